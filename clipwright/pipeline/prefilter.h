@@ -1,0 +1,19 @@
+#pragma once
+// Prefilter stage: zero-phase low-pass of the 25 body joints of the raw stream, segment by
+// segment, followed by recomputed joint velocities.
+
+#include "clipwright/pipeline/motion_stream.h"
+#include "clipwright/pipeline/stage_params.h"
+
+namespace clipwright {
+
+// Filters positions (columns 0-74) and rotations (75-224, six floats per joint, matrix columns a
+// and b stored row by row) of every segment of at least two rows with a Butterworth low-pass at
+// params.body_butter_fc_hz (raw rate 20 rows/s), then overwrites the linear velocities (225-299,
+// units/s) and angular velocities (300-374, rad/s rotation vectors) from the filtered pose.
+// Columns 375 and above, frame ids and row count are untouched. A segment ends where consecutive
+// frame ids differ by more than 3 (unsigned).
+// Returns 0, or -1 (reported, stream unchanged) when fpf is not 672 or there are no rows.
+int run_prefilter(const StageParams& params, MotionStream& raw);
+
+}  // namespace clipwright
