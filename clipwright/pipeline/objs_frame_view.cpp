@@ -1,0 +1,81 @@
+#include "clipwright/pipeline/objs_frame_view.h"
+
+#include "clipwright/pipeline/run_log.h"
+#include "clipwright/pipeline/wire_field.h"
+
+namespace clipwright {
+namespace {
+
+constexpr uint64_t kMaxU32 = 0xffffffffull;
+
+int malformed(size_t index, size_t position, const char* why) {
+  report_error("[clipwright] packets: malformed message %zu at byte %zu (%s)\n", index, position,
+               why);
+  return -1;
+}
+
+int decode_entry(const uint8_t* bytes, size_t begin, size_t end, size_t index,
+                 ObjEntryView& entry) {
+  size_t pos = begin;
+  while (pos < end) {
+    WireField f;
+    if (!read_wire_field(bytes, end, pos, f))
+      return malformed(index, pos, "truncated ObjEntry field or unsupported wire type");
+    if (f.field == 1 && f.wire_type == 0) {
+      if (f.value > kMaxU32) return malformed(index, pos, "obj_id varint out of uint32 range");
+      entry.obj_id = static_cast<uint32_t>(f.value);
+    } else if (f.field == 5 && f.wire_type == 0) {
+      entry.flag = f.value != 0;
+    } else if (f.field == 9 && f.wire_type == 2) {
+      entry.has_motion = true;
+      entry.motion_offset = f.offset;
+      entry.motion_length = f.length;
+    } else if (f.field == 16 && f.wire_type == 2) {
+      entry.raw_motion_offset = f.offset;
+      entry.raw_motion_length = f.length;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view) {
+  view.frame_id = 0;
+  view.sub_frame_index = 0;
+  view.entries.clear();
+  const uint8_t* bytes = record.data();
+  const size_t n = record.size();
+  size_t pos = 0;
+  while (pos < n) {
+    WireField f;
+    if (!read_wire_field(bytes, n, pos, f))
+      return malformed(index, pos, "truncated field or unsupported wire type");
+    if (f.field == 1 && f.wire_type == 0) {
+      if (f.value > kMaxU32) return malformed(index, pos, "frame_id varint out of uint32 range");
+      view.frame_id = static_cast<uint32_t>(f.value);
+    } else if (f.field == 4 && f.wire_type == 0) {
+      if (f.value > kMaxU32)
+        return malformed(index, pos, "sub_frame_index varint out of uint32 range");
+      view.sub_frame_index = static_cast<uint32_t>(f.value);
+    } else if (f.field == 6 && f.wire_type == 2) {
+      ObjEntryView entry;
+      // read_wire_field guarantees offset + length <= n.
+      const size_t begin = static_cast<size_t>(f.offset);
+      if (decode_entry(bytes, begin, begin + static_cast<size_t>(f.length), index, entry) != 0)
+        return -1;
+      view.entries.push_back(entry);
+    }
+  }
+  return 0;
+}
+
+int decode_all_messages(const MessageList& messages, std::vector<ObjsFrameView>& views) {
+  views.clear();
+  views.resize(messages.size());
+  for (size_t i = 0; i < messages.size(); ++i)
+    if (decode_objs_frame(messages[i], i, views[i]) != 0) return -1;
+  return 0;
+}
+
+}  // namespace clipwright

@@ -1,0 +1,109 @@
+#include "clipwright/pipeline/replay.h"
+
+#include <cstring>
+
+#include "clipwright/pipeline/postprocessor_session.h"
+#include "clipwright/pipeline/run_log.h"
+
+namespace clipwright {
+namespace {
+
+constexpr size_t kCalibrationBase = 510;
+constexpr size_t kHandBase = 380;
+constexpr size_t kHandStateLeft = 508;
+constexpr size_t kHandStateRight = 509;
+constexpr float kHandMissing = 2.0f;
+
+bool calibration_all_zero(const float* cal) {
+  for (int32_t k = 0; k < kCalibrationFloats; ++k)
+    if (!(cal[k] == 0.0f)) return false;  // NaN compares unequal, so it is not "zero"
+  return true;
+}
+
+}  // namespace
+
+int replay_segment(const MotionStream& raw, size_t first, size_t end,
+                   const ReplayOptions& options, ReplayResultMap& results, int32_t& skipped) {
+  PostprocessorSession session;
+  if (!session.configure(options.use_one_euro, options.use_foot_lock, 1)) {
+    report_error("[clipwright] Postprocessor init failed\n");
+    return -1;
+  }
+  // The solver always takes the hand-wrist source 1; the command-line choice reaches it through
+  // the parameter block's wrist_locked field instead.
+  session.set_hand_wrist_source(1);
+  if (options.hand_wrist_source == 1) session.set_mode(1);
+
+  bool have_offsets = false;
+  float last_cal[kCalibrationFloats];
+  std::vector<float> rows(kSolverOutputFloats);
+  for (size_t i = first; i < end; ++i) {
+    const uint32_t fid = raw.fids[i];
+    const float* row = raw.row(i);
+    const float* cal = row + kCalibrationBase;
+    if (calibration_all_zero(cal)) {
+      ++skipped;
+      continue;
+    }
+    if (!have_offsets || std::memcmp(cal, last_cal, sizeof last_cal) != 0) {
+      if (!session.set_custom_offsets(cal, kCalibrationFloats)) {
+        report_error("[clipwright] set_custom_offsets failed at fid %u\n", fid);
+        return -1;
+      }
+      std::memcpy(last_cal, cal, sizeof last_cal);
+      have_offsets = true;
+    }
+    const bool no_hands = row[kHandStateLeft] == kHandMissing && row[kHandStateRight] == kHandMissing;
+    if (!session.run(fid, row, no_hands ? nullptr : row + kHandBase,
+                     no_hands ? 0 : kHandBlockFloats, rows.data())) {
+      report_error("[clipwright] run failed at fid %u\n", fid);
+      return -1;
+    }
+    results[fid] = rows;
+  }
+  return 0;
+}
+
+int run_replay(const MotionStream& raw, const ReplayOptions& options, MotionStream& post,
+               int32_t* skipped) {
+  if (raw.fpf != kRawFloatsPerFrame || raw.fids.empty() || !raw.consistent()) {
+    report_error("[clipwright] replay: bad raw stream\n");
+    return -1;
+  }
+  std::vector<size_t> starts{0};
+  for (size_t i = 1; i < raw.fids.size(); ++i) {
+    const uint32_t previous = raw.fids[i - 1];
+    const uint32_t fid = raw.fids[i];
+    if (previous >= fid) {
+      report_error("[clipwright] non-monotonic frame ids at row %d (%u -> %u)\n",
+                   static_cast<int>(i), previous, fid);
+      return -1;
+    }
+    if (starts_segment(previous, fid)) starts.push_back(i);
+  }
+  int32_t skip_count = 0;
+  ReplayResultMap results;
+  for (size_t s = 0; s < starts.size(); ++s) {
+    const size_t end = s + 1 < starts.size() ? starts[s + 1] : raw.fids.size();
+    if (replay_segment(raw, starts[s], end, options, results, skip_count) != 0) return -1;
+  }
+  if (results.empty()) {
+    report_error(
+        "[clipwright] replay: no playable frames (all %d rows are calibration-in-flight)\n",
+        static_cast<int>(raw.fids.size()));
+    return -1;
+  }
+  if (skipped) *skipped = skip_count;
+  post.fpf = kPostFloatsPerFrame;
+  post.floats.clear();
+  post.fids.clear();
+  post.fids.reserve(3 * results.size());
+  post.floats.reserve(static_cast<size_t>(kSolverOutputFloats) * results.size());
+  for (const auto& [fid, three_rows] : results) {
+    for (int k = 0; k < 3; ++k) post.fids.push_back(fid);
+    post.floats.insert(post.floats.end(), three_rows.begin(), three_rows.end());
+  }
+  return 0;
+}
+
+}  // namespace clipwright
