@@ -1,0 +1,70 @@
+// Values of the tracking link and of the system's own UDP datagrams that the protocol leaves to
+// this implementation. They are kept in one place because peers (the local tracking service, the
+// fake service in tools/, hand-tracking devices) must agree on every one of them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace appweave::link_constants {
+
+// ZeroMQ endpoints of the local tracking service: prefix + host + per-stream suffix.
+inline constexpr std::string_view kEndpointPrefix = "tcp://";
+inline constexpr std::string_view kObjsFrameSuffix = ":5570";        // ObjsFrame stream
+inline constexpr std::string_view kCameraImageSuffix = ":5571";      // CameraImageFrame stream
+inline constexpr std::string_view kPointCloudSuffix = ":5572";       // PointCloudFrame stream
+inline constexpr std::uint16_t kObjsFramePort = 5570;
+inline constexpr std::uint16_t kCameraImagePort = 5571;
+inline constexpr std::uint16_t kPointCloudPort = 5572;
+
+// Stored preference holding the local service's host, and its default.
+inline constexpr std::string_view kLocalServiceHostKey = "LocalServiceHost";
+inline constexpr std::string_view kLocalServiceDefaultHost = "127.0.0.1";
+
+// HTTP interface of the local service (requests are made by the web subsystem).
+inline constexpr int kServiceHttpPort = 8000;
+
+// Suffix of every packet store file: "<MessageName>.packets.bin".
+inline constexpr std::string_view kPacketStoreSuffix = ".packets.bin";
+
+// Bounds of the subscriber queues.
+inline constexpr int kDefaultQueueLimit = 20;
+inline constexpr int kCameraQueueLimit = 3;
+inline constexpr int kCameraBufferCount = 6;
+inline constexpr int kReceiveHighWaterMark = 1000;
+
+// Largest camera picture that is decoded (pixels), and largest encoded picture (bytes).
+inline constexpr std::uint64_t kMaxDecodedPixels = 8192ull * 8192ull;
+inline constexpr std::size_t kMaxEncodedImageBytes = 64u * 1024u * 1024u;
+
+// UDP ports of the hand input and the discovery responder.
+inline constexpr int kHandDatagramPort = 14044;
+inline constexpr int kDiscoveryResponderPort = 14045;
+
+// Four-byte magics of the system's own UDP datagrams (ASCII).
+inline constexpr std::array<std::uint8_t, 4> kHandDatagramMagic = {'Q', 'H', 'N', 'D'};
+inline constexpr std::array<std::uint8_t, 4> kControllerDatagramMagic = {'Q', 'C', 'T', 'L'};
+inline constexpr std::array<std::uint8_t, 4> kFeedbackMagic = {'Q', 'H', 'F', 'B'};
+inline constexpr std::array<std::uint8_t, 4> kDiscoveryRequestMagic = {'Q', 'D', 'R', 'Q'};
+inline constexpr std::array<std::uint8_t, 4> kDiscoveryReplyMagic = {'Q', 'D', 'R', 'P'};
+
+// The discovery responder answers at most this many requests per second (all senders).
+inline constexpr int kDiscoveryRepliesPerSecond = 20;
+
+// Multicast DNS.
+inline constexpr std::string_view kMulticastDnsGroup = "224.0.0.251";
+inline constexpr std::uint16_t kMulticastDnsPort = 5353;
+inline constexpr std::string_view kServiceTypeSuffix = ".local.";
+// Addresses starting with this prefix (link-local) are offered after all others.
+inline constexpr std::string_view kDeprioritisedAddressPrefix = "169.254.";
+
+// Hand-off file in the persistent data folder.
+inline constexpr std::string_view kHandoffFileName = "handoff.txt";
+inline constexpr std::string_view kHandoffSeparator = "/";
+
+// Statistics log files in the persistent data folder.
+inline constexpr std::string_view kStatsLogFileName = "runtime_stats.log";
+inline constexpr std::string_view kStatsLogBackupName = "runtime_stats.prev.log";
+
+}  // namespace appweave::link_constants

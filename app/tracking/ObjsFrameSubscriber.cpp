@@ -1,0 +1,49 @@
+#include "app/tracking/ObjsFrameSubscriber.h"
+
+#include "app/tracking/LinkConstants.h"
+#include "app/tracking/LinkErrors.h"
+#include "app/tracking/LocalServiceConfig.h"
+
+namespace appweave {
+
+namespace {
+std::string BuildEndpoint(const std::string& host) {
+  return std::string(link_constants::kEndpointPrefix) + host +
+         std::string(link_constants::kObjsFrameSuffix);
+}
+}  // namespace
+
+ObjsFrameSubscriber::ObjsFrameSubscriber(SubscriberWorkerOptions options)
+    : ObjsFrameSubscriber(std::move(options), LocalServiceConfig::Host()) {}
+
+ObjsFrameSubscriber::ObjsFrameSubscriber(SubscriberWorkerOptions options, const std::string& host)
+    : ObjsFrameSubscriber(EndpointTag{}, std::move(options), BuildEndpoint(host)) {}
+
+ObjsFrameSubscriber::ObjsFrameSubscriber(EndpointTag, SubscriberWorkerOptions options,
+                                         const std::string& endpoint)
+    : SubscriberWorker<ObjsFrame>(endpoint, ObjsFrame::descriptor()->name(), std::move(options)) {
+}
+
+std::unique_ptr<ObjsFrameSubscriber> ObjsFrameSubscriber::ForEndpoint(
+    SubscriberWorkerOptions options, const std::string& endpoint) {
+  return std::unique_ptr<ObjsFrameSubscriber>(
+      new ObjsFrameSubscriber(EndpointTag{}, std::move(options), endpoint));
+}
+
+ObjsFrameSubscriber::~ObjsFrameSubscriber() { Stop(); }
+
+ObjsFrame ObjsFrameSubscriber::Parse(std::span<const std::uint8_t> bytes) {
+  ObjsFrame frame;
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
+      !frame.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    throw LinkInvalidDataError("ObjsFrame does not parse");
+  }
+  std::uint64_t pointBytes = 0;
+  for (const auto& entry : frame.objs()) pointBytes += entry.points().size();
+  RuntimeStats::SetFloat(kPointsKey, static_cast<float>(pointBytes) * 0.0625f);
+  RuntimeStats::SetLong(kFrameIdKey, frame.frame_id());
+  RuntimeStats::SetLong(kSendTimeKey, static_cast<std::int64_t>(frame.send_time()));
+  return frame;
+}
+
+}  // namespace appweave

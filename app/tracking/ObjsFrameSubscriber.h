@@ -1,0 +1,38 @@
+// Subscriber of the object stream: records every ObjsFrame into "ObjsFrame.packets.bin", parses
+// only the newest pending frame and publishes its point count, frame id and send time.
+#pragma once
+
+#include <string>
+
+#include "app/tracking/SubscriberWorker.h"
+#include "app/tracking/proto/objs_frame.pb.h"
+
+namespace appweave {
+
+using link::ObjsFrame;
+
+class ObjsFrameSubscriber final : public SubscriberWorker<ObjsFrame> {
+ public:
+  // Endpoint: prefix + host + the object stream's suffix (host from LocalServiceConfig).
+  explicit ObjsFrameSubscriber(SubscriberWorkerOptions options);
+  ObjsFrameSubscriber(SubscriberWorkerOptions options, const std::string& host);
+  // Connects to an explicit ZeroMQ endpoint (tests, tools).
+  static std::unique_ptr<ObjsFrameSubscriber> ForEndpoint(SubscriberWorkerOptions options,
+                                                          const std::string& endpoint);
+  ~ObjsFrameSubscriber() override;
+
+  ObjsFrame Parse(std::span<const std::uint8_t> bytes) override;
+
+  static constexpr const char* kPointsKey = "objs.points";
+  static constexpr const char* kFrameIdKey = "objs.frame_id";
+  static constexpr const char* kSendTimeKey = "objs.send_time";
+
+ protected:
+  bool ShouldDrainToLatest() const override { return true; }
+
+ private:
+  struct EndpointTag {};
+  ObjsFrameSubscriber(EndpointTag, SubscriberWorkerOptions options, const std::string& endpoint);
+};
+
+}  // namespace appweave
