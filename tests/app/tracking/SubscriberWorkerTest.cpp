@@ -1,0 +1,244 @@
+// Subscriber workers over an in-process ZeroMQ link: every frame is recorded byte for byte before
+// it is parsed, the main thread's drain gives the newest item, and the queues stay bounded when
+// the main thread stalls.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/tracking/AuxStreamSubscriber.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
+#include "app/tracking/RuntimeStats.h"
+#include "tests/app/tracking/TrackingTestSupport.h"
+
+namespace appweave {
+namespace {
+
+using testing::InprocPublisher;
+using testing::LogCapture;
+using testing::TempFolder;
+using testing::WaitFor;
+
+std::string FrameBytes(std::uint32_t frameId, int objects) {
+  link::ObjsFrame frame;
+  frame.set_frame_id(frameId);
+  frame.set_send_time(1000u + frameId);
+  for (int i = 0; i < objects; ++i) {
+    link::ObjEntry* entry = frame.add_objs();
+    entry->set_obj_id(static_cast<std::uint32_t>(i + 1));
+    entry->set_state(link::TRACKING);
+    entry->set_points(std::string(32, static_cast<char>(i)));
+    entry->set_raw_motion(std::string(672 * 4, static_cast<char>(frameId)));
+  }
+  return frame.SerializeAsString();
+}
+
+// Reads a packet store independently of the writer: count, then length-prefixed records.
+std::vector<std::string> ReadStore(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto le32 = [&data](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])) << (8 * i);
+    return v;
+  };
+  std::vector<std::string> records;
+  if (data.size() < 4) return records;
+  const std::uint32_t count = le32(0);
+  std::size_t at = 4;
+  for (std::uint32_t i = 0; i < count && at + 4 <= data.size(); ++i) {
+    const std::uint32_t length = le32(at);
+    at += 4;
+    if (length > data.size() - at) break;
+    records.push_back(data.substr(at, length));
+    at += length;
+  }
+  EXPECT_EQ(at, data.size()) << "trailing bytes in store";
+  EXPECT_EQ(records.size(), count);
+  return records;
+}
+
+struct Link {
+  std::shared_ptr<zmq::context_t> context = std::make_shared<zmq::context_t>();
+  std::string endpoint = testing::UniqueInprocName("objs");
+  TempFolder folder;
+  SubscriberWorkerOptions Options() { return {context, folder.Path(), {}}; }
+};
+
+// Sends warm-up frames one at a time until the worker has seen one, so that later frames are not
+// lost to the subscription still being set up.
+template <class Worker>
+void WarmUp(InprocPublisher& publisher, Worker& worker, const std::string& frame) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    const auto before = RuntimeStats::CounterValue(worker.ReceivedCounterKey());
+    publisher.Send(frame);
+    if (WaitFor([&] { return RuntimeStats::CounterValue(worker.ReceivedCounterKey()) > before; },
+                std::chrono::milliseconds(20))) {
+      return;
+    }
+  }
+  FAIL() << "worker never received a frame";
+}
+
+TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
+  Link link;
+  InprocPublisher publisher(*link.context, link.endpoint);
+  auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
+  EXPECT_EQ(worker->Recorder().Path().filename(), "ObjsFrame.packets.bin");
+  worker->Start();
+  WarmUp(publisher, *worker, FrameBytes(0, 1));
+  std::optional<ObjsFrame> ignored;
+  worker->DrainLatest(ignored);
+
+  worker->Recorder().Open();
+  const auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
+  std::vector<std::string> sent;
+  for (std::uint32_t id = 1; id <= 500; ++id) {
+    sent.push_back(FrameBytes(id, 8));
+    publisher.Send(sent.back());
+  }
+  ASSERT_TRUE(WaitFor(
+      [&] { return RuntimeStats::CounterValue(worker->ReceivedCounterKey()) - before == 500; }));
+  std::optional<ObjsFrame> newest;
+  ASSERT_TRUE(WaitFor([&] {
+    std::optional<ObjsFrame> item;
+    if (worker->DrainLatest(item)) newest = item;
+    return newest && newest->frame_id() == 500;
+  }));
+  worker->Recorder().Close();
+  worker->Stop();
+
+  EXPECT_EQ(newest->objs_size(), 8);
+  EXPECT_FLOAT_EQ(RuntimeStats::FloatValue(ObjsFrameSubscriber::kPointsKey), 16.0f);
+  EXPECT_EQ(RuntimeStats::LongValue(ObjsFrameSubscriber::kFrameIdKey), 500);
+  EXPECT_EQ(ReadStore(worker->Recorder().Path()), sent);
+}
+
+TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
+  Link link;
+  InprocPublisher objsPublisher(*link.context, link.endpoint);
+  const std::string cloudEndpoint = testing::UniqueInprocName("cloud");
+  InprocPublisher cloudPublisher(*link.context, cloudEndpoint);
+  auto objs = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
+  auto cloud = AuxStreamSubscriber::ForEndpoint(link.Options(), cloudEndpoint);
+  objs->Start();
+  cloud->Start();
+  link::PointCloudFrame cloudFrame;
+  WarmUp(objsPublisher, *objs, FrameBytes(0, 1));
+  WarmUp(cloudPublisher, *cloud, cloudFrame.SerializeAsString());
+  objs->ClearQueue();
+  cloud->ClearQueue();
+
+  LogCapture log;
+  const auto droppedBefore = RuntimeStats::CounterValue(cloud->DroppedCounterKey());
+  const auto cloudBefore = RuntimeStats::CounterValue(cloud->ReceivedCounterKey());
+  const auto objsBefore = RuntimeStats::CounterValue(objs->ReceivedCounterKey());
+  for (std::uint32_t id = 1; id <= 100; ++id) {
+    cloudFrame.set_frame_id(id);
+    cloudPublisher.Send(cloudFrame.SerializeAsString());
+    objsPublisher.Send(FrameBytes(id, 2));
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    return RuntimeStats::CounterValue(cloud->ReceivedCounterKey()) - cloudBefore == 100 &&
+           RuntimeStats::CounterValue(objs->ReceivedCounterKey()) - objsBefore == 100 &&
+           RuntimeStats::CounterValue(cloud->DroppedCounterKey()) - droppedBefore == 80;
+  }));
+  // The point-cloud worker parses every frame: 100 items, 20 kept, 80 dropped with a warning each.
+  EXPECT_EQ(cloud->QueuedCount(), 20u);
+  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning) >= 80, true);
+  EXPECT_LE(objs->QueuedCount(), 20u);
+
+  std::optional<PointCloudFrame> newestCloud;
+  ASSERT_TRUE(cloud->DrainLatest(newestCloud));
+  EXPECT_EQ(newestCloud->frame_id(), 100u);
+  std::optional<ObjsFrame> newestObjs;
+  ASSERT_TRUE(WaitFor([&] {
+    std::optional<ObjsFrame> item;
+    if (objs->DrainLatest(item)) newestObjs = item;
+    return newestObjs && newestObjs->frame_id() == 100;
+  }));
+  objs->Stop();
+  cloud->Stop();
+}
+
+TEST(SubscriberWorkerTest, UnparsableAndClosedStoreFramesAreCountedAsSpecified) {
+  Link link;
+  InprocPublisher publisher(*link.context, link.endpoint);
+  auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
+  worker->Start();
+  WarmUp(publisher, *worker, FrameBytes(0, 0));
+  worker->ClearQueue();
+
+  // While the store is closed a frame is counted but not recorded.
+  auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
+  publisher.Send(FrameBytes(1, 1));
+  ASSERT_TRUE(WaitFor([&] { return worker->QueuedCount() == 1; }));
+  EXPECT_EQ(RuntimeStats::CounterValue(worker->ReceivedCounterKey()) - before, 1);
+
+  // A frame that fails to parse is recorded, logs one error and queues nothing.
+  LogCapture log;
+  worker->ClearQueue();
+  worker->Recorder().Open();
+  before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
+  const std::string garbage = "\x0a\xff\xff\xff";
+  publisher.Send(garbage);
+  ASSERT_TRUE(WaitFor([&] { return log.Count(TrackingLogLevel::kError) == 1; }));
+  EXPECT_EQ(RuntimeStats::CounterValue(worker->ReceivedCounterKey()) - before, 1);
+  EXPECT_EQ(worker->QueuedCount(), 0u);
+  worker->Stop();
+  worker->Recorder().Close();
+  EXPECT_EQ(ReadStore(worker->Recorder().Path()), std::vector<std::string>{garbage});
+}
+
+TEST(SubscriberWorkerTest, QueueOverflowDropsOldestWithOneWarningEach) {
+  Link link;
+  auto worker = AuxStreamSubscriber::ForEndpoint(link.Options(), link.endpoint);
+  LogCapture log;
+  const auto before = RuntimeStats::CounterValue(worker->DroppedCounterKey());
+  for (std::uint32_t id = 1; id <= 25; ++id) {
+    PointCloudFrame frame;
+    frame.set_frame_id(id);
+    worker->Enqueue(frame);
+  }
+  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning), 5);
+  EXPECT_EQ(RuntimeStats::CounterValue(worker->DroppedCounterKey()) - before, 5);
+  PointCloudFrame oldest;
+  ASSERT_TRUE(worker->TryDequeue(oldest));
+  EXPECT_EQ(oldest.frame_id(), 6u);
+  std::optional<PointCloudFrame> newest;
+  ASSERT_TRUE(worker->DrainLatest(newest));
+  EXPECT_EQ(newest->frame_id(), 25u);
+  EXPECT_FALSE(worker->DrainLatest(newest));
+  EXPECT_FALSE(newest.has_value());
+}
+
+TEST(SubscriberWorkerTest, StartStopLifecycle) {
+  Link link;
+  std::atomic<bool> ownerAlive{true};
+  SubscriberWorkerOptions options = link.Options();
+  options.OwnerAlive = [&ownerAlive] { return ownerAlive.load(); };
+  auto worker = ObjsFrameSubscriber::ForEndpoint(options, link.endpoint);
+  worker->Stop();  // never started: nothing
+  EXPECT_FALSE(worker->IsThreadAlive());
+  worker->Start();
+  worker->Start();
+  EXPECT_TRUE(worker->IsThreadAlive());
+  // Destroying the owner ends the loop without Stop; a later Start runs a fresh thread.
+  ownerAlive = false;
+  ASSERT_TRUE(WaitFor([&] { return !worker->IsThreadAlive(); }));
+  ownerAlive = true;
+  worker->Start();
+  EXPECT_TRUE(worker->IsThreadAlive());
+  worker->Stop();
+  EXPECT_FALSE(worker->IsThreadAlive());
+
+  // A malformed endpoint ends the thread only.
+  auto broken = ObjsFrameSubscriber::ForEndpoint(link.Options(), "no-such-transport://x");
+  LogCapture log;
+  broken->Start();
+  ASSERT_TRUE(WaitFor([&] { return !broken->IsThreadAlive(); }));
+  broken->Stop();
+}
+
+}  // namespace
+}  // namespace appweave

@@ -1,0 +1,93 @@
+// Helpers shared by the tracking tests: a temporary folder, a log capture, bounded waiting and an
+// in-process ZeroMQ publisher.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include <zmq.hpp>
+
+#include "app/tracking/TrackingLog.h"
+
+namespace appweave::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("tracking-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = TrackingLog::SetSink([this](TrackingLogLevel level, std::string_view text) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entries_.emplace_back(level, std::string(text));
+    });
+  }
+  ~LogCapture() { TrackingLog::SetSink(std::move(previous_)); }
+  int Count(TrackingLogLevel level) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int count = 0;
+    for (const auto& entry : entries_) count += entry.first == level ? 1 : 0;
+    return count;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<TrackingLogLevel, std::string>> entries_;
+  TrackingLog::Sink previous_;
+};
+
+// Polls `condition` every millisecond for at most `limit`; returns its last value.
+inline bool WaitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+inline std::string UniqueInprocName(const std::string& stem) {
+  static std::atomic<int> counter{0};
+  return "inproc://" + stem + "-" + std::to_string(counter.fetch_add(1));
+}
+
+class InprocPublisher {
+ public:
+  InprocPublisher(zmq::context_t& context, const std::string& endpoint)
+      : socket_(context, zmq::socket_type::pub) {
+    socket_.set(zmq::sockopt::sndhwm, 0);
+    socket_.set(zmq::sockopt::linger, 0);
+    socket_.bind(endpoint);
+  }
+  void Send(const std::string& bytes) {
+    socket_.send(zmq::buffer(bytes.data(), bytes.size()), zmq::send_flags::none);
+  }
+
+ private:
+  zmq::socket_t socket_;
+};
+
+}  // namespace appweave::testing
