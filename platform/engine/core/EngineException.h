@@ -1,0 +1,32 @@
+#pragma once
+// Failures the engine layer raises, so that callers and tests can tell them apart.
+
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+class EngineException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Use of a reference that refers to nothing.
+class NullReferenceException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
+// Use of a reference to an engine object that has been destroyed.
+class MissingReferenceException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
+// An argument the engine cannot accept (for example text that is not valid JSON).
+class ArgumentException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// Base of scripted behaviours. The engine calls the virtual messages below (each optional):
+//
+//   Awake      once, when the component is added to an active object, or when its object first
+//              becomes active in the hierarchy
+//   OnEnable   after Awake and whenever the behaviour becomes enabled on an active object
+//   Start      once, in the player loop before the behaviour's first Update
+//   Update     every frame, after input and before coroutines resume
+//   LateUpdate every frame, after coroutines resumed
+//   OnDisable  when it stops being enabled and active (disabled, deactivated, destroyed)
+//   OnDestroy  once, when it is destroyed (only if it was awake)
+//
+// Behaviours are called in the order they were created. An exception thrown by a message is
+// logged (Debug::LogException) and the loop goes on with the next behaviour.
+//
+// Coroutines run on a behaviour (their host): they stop when it is disabled, its object is
+// deactivated or either is destroyed.
+
+#include "platform/engine/core/Behaviour.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Scene.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/runtime/Coroutine.h"
+#include "platform/engine/runtime/IEnumerator.h"
+
+namespace engine {
+
+class MonoBehaviour : public Behaviour {
+ public:
+  ~MonoBehaviour() override;
+
+  // Starts routine on this behaviour: its first step runs inside this call. Returns the handle.
+  // On a behaviour whose object is inactive or destroyed nothing starts: an error is logged and
+  // the returned handle is already finished. An exception in the first step is logged and ends
+  // the routine (the call itself does not throw).
+  Coroutine StartCoroutine(IEnumerator routine);
+  // Stops the routine of handle when it runs on this behaviour.
+  void StopCoroutine(const Coroutine& handle);
+  // Stops the coroutine whose outermost routine is routine, when it runs on this behaviour.
+  void StopCoroutine(const IEnumerator& routine);
+  void StopAllCoroutines();
+
+ protected:
+  MonoBehaviour();
+  MonoBehaviour(const MonoBehaviour& other);
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class internal::ObjectAccess;
+  void OnEnabledChanged() override;
+
+  bool awake_ = false;    // Awake has been called
+  bool started_ = false;  // Start has been called
+  bool enabledNow_ = false;  // OnEnable called without a matching OnDisable
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// Runs frames. One frame, in order:
+//   1. time advances (Time)
+//   2. input is latched (Input)
+//   3. new behaviours get Start (Awake/OnEnable of new components already ran when they were
+//      added or activated; any still pending run here first)
+//   4. Update of every enabled behaviour on an active object, in creation order
+//   5. coroutines waiting on a frame (nullptr), seconds, real seconds, a condition, a handle or
+//      a custom instruction resume, in the order they were started
+//   6. LateUpdate
+//   7. render callbacks, in the order they were added
+//   8. coroutines waiting on WaitForEndOfFrame resume
+//   9. deferred destroys (Object::Destroy) take effect
+// Tests call RunFrame with explicit frame times on the virtual clock; the player drives it from
+// the steady clock. Main thread only; not re-entrant (RunFrame inside a frame throws).
+
+#include <functional>
+
+namespace engine {
+
+class PlayerLoop {
+ public:
+  PlayerLoop() = delete;
+
+  // Runs one frame of unscaledDeltaSeconds (>= 0); real time advances by the same amount.
+  static void RunFrame(double unscaledDeltaSeconds);
+  // Runs one frame whose game clock advances by unscaledDeltaSeconds and whose real-time clock
+  // advances by realDeltaSeconds.
+  static void RunFrame(double unscaledDeltaSeconds, double realDeltaSeconds);
+  // Runs count frames of dt each.
+  static void RunFrames(int count, double unscaledDeltaSeconds);
+
+  // Adds a callback run in the render step of every frame; returns its id (> 0).
+  static int AddRenderCallback(std::function<void()> callback);
+  static void RemoveRenderCallback(int id);
+
+  // True while a frame is running.
+  static bool InFrame();
+
+  // Back to the start-up state: every object destroyed at once, coroutines stopped, render
+  // callbacks removed, clocks at 0, input released, layer names and Random reset. PlayerPrefs
+  // and Application settings are left alone. Tests call it between cases.
+  static void Reset();
+};
+
+}  // namespace engine
