@@ -1,0 +1,248 @@
+#include "app/tracking/HandDatagramReceiver.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/tracking/ByteReader.h"
+#include "app/tracking/LinkConstants.h"
+#include "app/tracking/TrackingLog.h"
+#include "platform/engine/math/Mathf.h"
+
+namespace appweave {
+namespace {
+
+using namespace byte_reader;
+
+constexpr std::size_t kHeaderSize = 14;
+constexpr std::size_t kRecordSizeV3 = 280;
+constexpr std::size_t kRecordSizeV4 = 293;
+constexpr std::size_t kControllerSize = 137;
+constexpr std::size_t kControllerHandSize = 56;
+
+double MonotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool MagicMatches(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, 4>& magic) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), magic.data(), 4) == 0;
+}
+
+// Reads x, y, z, w at `at`; valid when finite with a squared norm above 1e-8. Valid rotations are
+// normalised unless already of unit length.
+engine::Quaternion ReadRotation(std::span<const std::uint8_t> b, std::size_t at, bool& valid) {
+  engine::Quaternion q(F32(b, at), F32(b, at + 4), F32(b, at + 8), F32(b, at + 12));
+  const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  valid = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+          sq > 1e-8f;
+  if (!valid) return kIdentityRotation;
+  if (engine::Mathf::Approximately(sq, 1.0f)) return q;
+  const float n = std::sqrt(sq);
+  return engine::Quaternion(q.x / n, q.y / n, q.z / n, q.w / n);
+}
+
+bool SameSender(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+}  // namespace
+
+HandDatagramReceiver::HandDatagramReceiver(int port, double followTimeoutSeconds)
+    : port_(port), followTimeout_(followTimeoutSeconds) {}
+
+HandDatagramReceiver::~HandDatagramReceiver() { Stop(); }
+
+void HandDatagramReceiver::SetFrameHandler(FrameHandler handler) {
+  std::lock_guard<std::mutex> lock(handlerMutex_);
+  frameHandler_ = std::move(handler);
+}
+
+void HandDatagramReceiver::SetControllerHandler(ControllerHandler handler) {
+  std::lock_guard<std::mutex> lock(handlerMutex_);
+  controllerHandler_ = std::move(handler);
+}
+
+void HandDatagramReceiver::Start() {
+  if (running_.load()) return;
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<std::uint16_t>(port_));
+  timeval timeout{0, 500000};
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const std::string reason = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    TrackingLog::Error("Hand datagram receiver could not open port " + std::to_string(port_) +
+                       ": " + reason);
+    return;
+  }
+  socket_ = fd;
+  boundPort_.store(ntohs(address.sin_port));
+  running_.store(true);
+  thread_ = std::thread([this] { ReceiveLoop(); });
+}
+
+void HandDatagramReceiver::Stop() {
+  running_.store(false);
+  if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);  // wakes the blocked receive
+  if (thread_.joinable()) thread_.join();
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+  std::lock_guard<std::mutex> lock(senderMutex_);
+  lastSender_.reset();
+}
+
+std::optional<sockaddr_in> HandDatagramReceiver::LastSender() const {
+  std::lock_guard<std::mutex> lock(senderMutex_);
+  return lastSender_;
+}
+
+bool HandDatagramReceiver::SendToLastSender(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || !running_.load() || socket_ < 0) return false;
+  sockaddr_in target{};
+  {
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    if (!lastSender_) return false;
+    target = *lastSender_;
+  }
+  const ssize_t sent = ::sendto(socket_, bytes.data(), bytes.size(), 0,
+                                reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  if (sent < 0) {
+    TrackingLog::Warning(std::string("Hand feedback send failed: ") + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void HandDatagramReceiver::ReceiveLoop() {
+  std::vector<std::uint8_t> buffer(65536);
+  while (running_.load()) {
+    sockaddr_in source{};
+    socklen_t sourceLength = sizeof source;
+    const ssize_t received = ::recvfrom(socket_, buffer.data(), buffer.size(), 0,
+                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      if (errno == EBADF || errno == ENOTSOCK) break;
+      if (running_.load()) {
+        TrackingLog::Warning(std::string("Hand datagram receive failed: ") + std::strerror(errno));
+      }
+      continue;
+    }
+    if (!running_.load()) break;  // woken by Stop
+    std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(received));
+    std::optional<HandPoseFrame> frame = ParseHandFrame(bytes);
+    ControllerFrame controller;
+    if (!frame) {
+      controller = ParseControllerDatagram(bytes);
+      if (!controller.Present) continue;
+    }
+    {
+      std::lock_guard<std::mutex> lock(senderMutex_);
+      const double now = MonotonicSeconds();
+      if (lastSender_ && !SameSender(*lastSender_, source) &&
+          now - lastSenderTime_ <= followTimeout_) {
+        ignored_.fetch_add(1);
+        continue;
+      }
+      lastSender_ = source;
+      lastSenderTime_ = now;
+    }
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    if (frame) {
+      if (frameHandler_) frameHandler_(*frame);
+    } else if (controllerHandler_) {
+      controllerHandler_(controller);
+    }
+  }
+}
+
+std::optional<HandPoseFrame> HandDatagramReceiver::ParseHandFrame(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize || !MagicMatches(bytes, link_constants::kHandDatagramMagic)) {
+    return std::nullopt;
+  }
+  const std::uint8_t version = bytes[4];
+  if (version != 3 && version != 4) return std::nullopt;
+  const std::uint8_t handCount = bytes[13];
+  if (handCount > 2) return std::nullopt;
+  const std::size_t recordSize = version == 4 ? kRecordSizeV4 : kRecordSizeV3;
+
+  HandPoseFrame frame;
+  frame.Timestamp = F64(bytes, 5);
+  std::size_t at = kHeaderSize;
+  for (std::uint8_t hand = 0; hand < handCount; ++hand, at += recordSize) {
+    // Every read below stays inside [at, at + recordSize), which lies inside the datagram.
+    if (bytes.size() - at < 8 || bytes[at + 5] != 16 || bytes.size() - at < recordSize ||
+        bytes[at] > 1) {
+      return std::nullopt;
+    }
+    HandPose& pose = bytes[at] == 0 ? frame.Side0 : frame.Side1;
+    pose = HandPose{};
+    pose.Confidence = F32(bytes, at + 1);
+    const std::uint16_t mask = U16(bytes, at + 6);
+    for (std::size_t j = 0; j < 16; ++j) {
+      bool finite = false;
+      const engine::Quaternion q = ReadRotation(bytes, at + 8 + 16 * j, finite);
+      const bool valid = finite && ((mask >> j) & 1u) != 0;
+      pose.JointRotations[j] = valid ? q : kIdentityRotation;
+      pose.JointValid[j] = valid;
+    }
+    pose.WristRotation = ReadRotation(bytes, at + 264, pose.WristValid);
+    if (version == 4) {
+      const engine::Vector3 p(F32(bytes, at + 281), F32(bytes, at + 285), F32(bytes, at + 289));
+      const bool present = bytes[at + 280] != 0 && std::isfinite(p.x) && std::isfinite(p.y) &&
+                           std::isfinite(p.z);
+      pose.Position = present ? p : engine::Vector3(0.0f, 0.0f, 0.0f);
+      pose.PositionValid = present;
+    }
+  }
+  return frame;
+}
+
+ControllerFrame HandDatagramReceiver::ParseControllerDatagram(std::span<const std::uint8_t> bytes) {
+  ControllerFrame frame;
+  if (!MagicMatches(bytes, link_constants::kControllerDatagramMagic)) return frame;
+  if (bytes.size() != kControllerSize || bytes[4] != 2) {
+    if (!warnedController_.exchange(true)) {
+      TrackingLog::Warning("Unrecognised controller datagram: version " +
+                           std::to_string(bytes.size() > 4 ? bytes[4] : 0) + ", length " +
+                           std::to_string(bytes.size()));
+    }
+    return frame;
+  }
+  frame.Present = true;
+  frame.Timestamp = F64(bytes, 17);
+  auto readHand = [&bytes](std::size_t at) {
+    ControllerHand hand;
+    const std::uint8_t flags = bytes[at];
+    hand.Position = engine::Vector3(F32(bytes, at + 1), F32(bytes, at + 5), F32(bytes, at + 9));
+    hand.PositionValid = (flags & 1u) != 0 && std::isfinite(hand.Position.x) &&
+                         std::isfinite(hand.Position.y) && std::isfinite(hand.Position.z);
+    hand.Value = F32(bytes, at + 29);
+    hand.ValueValid = (flags & 4u) != 0 && std::isfinite(hand.Value);
+    bool usable = false;
+    const engine::Quaternion raw(F32(bytes, at + 40), F32(bytes, at + 44), F32(bytes, at + 48),
+                                 F32(bytes, at + 52));
+    ReadRotation(bytes, at + 40, usable);
+    hand.Rotation = raw;
+    hand.RotationValid = (bytes[at + 39] & 2u) != 0 && usable;
+    return hand;
+  };
+  frame.First = readHand(25);
+  frame.Second = readHand(25 + kControllerHandSize);
+  return frame;
+}
+
+}  // namespace appweave

@@ -1,0 +1,61 @@
+#include "app/tracking/ServiceHost.h"
+
+#include <stdexcept>
+#include <zmq.hpp>
+
+#include "app/tracking/LocalServiceConfig.h"
+
+namespace appweave {
+
+ServiceHost::ServiceHost(ServiceHostOptions options)
+    : options_(std::move(options)), context_(std::make_shared<zmq::context_t>()) {}
+
+ServiceHost::~ServiceHost() { Shutdown(); }
+
+SubscriberWorkerOptions ServiceHost::WorkerOptions() const {
+  return {context_, options_.TemporaryFolder, options_.OwnerAlive};
+}
+
+void ServiceHost::OnStart() {
+  if (!context_) return;
+  objectFrames_ = std::make_unique<ObjsFrameSubscriber>(WorkerOptions());
+  cameraImages_ =
+      std::make_unique<CameraImageSubscriber>(WorkerOptions(), LocalServiceConfig::Host());
+  auxStream_ = std::make_unique<AuxStreamSubscriber>(WorkerOptions());
+}
+
+void ServiceHost::StartSubscribers() {
+  if (!context_) return;
+  if (auxStream_) auxStream_->Start();
+  if (cameraImages_) cameraImages_->Start();
+  if (objectFrames_) objectFrames_->Start();
+}
+
+void ServiceHost::Shutdown() {
+  if (objectFrames_) objectFrames_->Stop();
+  if (cameraImages_) cameraImages_->Stop();
+  if (auxStream_) auxStream_->Stop();
+  const bool macOs = options_.Platform == 0 || options_.Platform == 1;
+  if (context_ && !macOs) {
+    // Every socket of the context belongs to a stopped worker and is closed, so this returns.
+    context_->close();
+    context_.reset();
+  }
+}
+
+void ServiceHost::SetObjectFrames(std::unique_ptr<ObjsFrameSubscriber> value) {
+  objectFrames_ = std::move(value);
+}
+void ServiceHost::SetCameraImages(std::unique_ptr<CameraImageSubscriber> value) {
+  cameraImages_ = std::move(value);
+}
+void ServiceHost::SetAuxStream(std::unique_ptr<AuxStreamSubscriber> value) {
+  auxStream_ = std::move(value);
+}
+
+engine::Vector3 ServiceHost::AreaOffset() const {
+  if (area_.Values.size() < 2) throw std::out_of_range("area values hold fewer than 2 elements");
+  return engine::Vector3(0.0f, 0.0f, area_.Values[1]);
+}
+
+}  // namespace appweave

@@ -1,0 +1,88 @@
+// Owner of the application's connections to the local tracking service: the three stream
+// subscribers (created at start, started by the application core once the service answers) and
+// the HTTP endpoint objects. At destroy and at quit it stops the subscribers and releases the
+// ZeroMQ context. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/tracking/AuxStreamSubscriber.h"
+#include "app/tracking/CameraImageSubscriber.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
+#include "app/tracking/ServiceEndpoints.h"
+#include "platform/engine/math/Vector3.h"
+
+namespace appweave {
+
+struct ServiceHostOptions {
+  std::filesystem::path TemporaryFolder;  // folder of the packet stores
+  std::function<bool()> OwnerAlive;       // false once the host's game object is destroyed
+  int Platform = 13;                      // engine platform value; 0 and 1 are macOS
+};
+
+class ServiceHost {
+ public:
+  explicit ServiceHost(ServiceHostOptions options);
+  ~ServiceHost();
+  ServiceHost(const ServiceHost&) = delete;
+  ServiceHost& operator=(const ServiceHost&) = delete;
+
+  // Start message: creates the object-frame, camera-image and point-cloud subscribers (in this
+  // order) on the host read from LocalServiceConfig. Nothing is started.
+  void OnStart();
+  // Starts the subscribers in the order the application core uses: point clouds, camera images,
+  // object frames.
+  void StartSubscribers();
+  // Stops object frames, camera images and point clouds (each joins its thread), then releases
+  // the ZeroMQ context unless the platform is macOS. A second call does nothing.
+  void Shutdown();
+
+  ObjsFrameSubscriber* ObjectFrames() { return objectFrames_.get(); }
+  CameraImageSubscriber* CameraImages() { return cameraImages_.get(); }
+  AuxStreamSubscriber* AuxStream() { return auxStream_.get(); }
+  void SetObjectFrames(std::unique_ptr<ObjsFrameSubscriber> value);
+  void SetCameraImages(std::unique_ptr<CameraImageSubscriber> value);
+  void SetAuxStream(std::unique_ptr<AuxStreamSubscriber> value);
+  // Names the viewport code uses for the same slots.
+  ObjsFrameSubscriber* ObjsSubscriber() { return ObjectFrames(); }
+  CameraImageSubscriber* ImageSubscriber() { return CameraImages(); }
+  AuxStreamSubscriber* AuxSubscriber() { return AuxStream(); }
+
+  // (0, 0, v) with v the second of the area endpoint's values. Throws std::out_of_range when the
+  // values hold fewer than two elements.
+  engine::Vector3 AreaOffset() const;
+  engine::Vector3 GetAreaDepthPoint() const { return AreaOffset(); }
+  engine::Vector3 GetAreaCentreOffset() const { return AreaOffset(); }
+
+  TransformEndpoint& Transform() { return transform_; }
+  AreaEndpoint& Area() { return area_; }
+  ServiceEndpointD& EndpointD() { return endpointD_; }
+  ServiceEndpointE& EndpointE() { return endpointE_; }
+  StringListEndpoint& StringList() { return stringList_; }
+  CameraIntrinsicsEndpoint& CameraIntrinsics() { return cameraIntrinsics_; }
+  ServiceEndpointF& EndpointF() { return endpointF_; }
+
+  bool ContextReleased() const { return context_ == nullptr; }
+  // The ZeroMQ context every subscriber of this host uses (null after release).
+  std::shared_ptr<zmq::context_t> Context() const { return context_; }
+
+ private:
+  SubscriberWorkerOptions WorkerOptions() const;
+
+  ServiceHostOptions options_;
+  TransformEndpoint transform_;
+  AreaEndpoint area_;
+  ServiceEndpointD endpointD_;
+  ServiceEndpointE endpointE_;
+  StringListEndpoint stringList_;
+  CameraIntrinsicsEndpoint cameraIntrinsics_;
+  ServiceEndpointF endpointF_;
+  std::shared_ptr<zmq::context_t> context_;
+  std::unique_ptr<ObjsFrameSubscriber> objectFrames_;
+  std::unique_ptr<CameraImageSubscriber> cameraImages_;
+  std::unique_ptr<AuxStreamSubscriber> auxStream_;
+};
+
+}  // namespace appweave

@@ -1,0 +1,94 @@
+// The service host: subscribers created at start and idle, started in the core's order, and
+// stopped with the ZeroMQ context released at quit, leaving no thread behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/tracking/LocalServiceConfig.h"
+#include "app/tracking/ServiceHost.h"
+#include "tests/app/tracking/TrackingTestSupport.h"
+
+namespace appweave {
+namespace {
+
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ServiceHostTest, CreatesStartsAndStopsTheThreeWorkersWithoutLeavingThreads) {
+  testing::TempFolder folder;
+  testing::LogCapture log;
+  const std::size_t threadsBefore = ThreadCount();
+  {
+    ServiceHost host({folder.Path(), {}, 13});
+    EXPECT_EQ(host.ObjsSubscriber(), nullptr);
+    EXPECT_EQ(host.ImageSubscriber(), nullptr);
+    EXPECT_EQ(host.AuxSubscriber(), nullptr);
+    host.OnStart();
+    ASSERT_NE(host.ObjectFrames(), nullptr);
+    ASSERT_NE(host.CameraImages(), nullptr);
+    ASSERT_NE(host.AuxStream(), nullptr);
+    EXPECT_FALSE(host.ObjectFrames()->IsThreadAlive());
+    EXPECT_FALSE(host.CameraImages()->IsThreadAlive());
+    EXPECT_FALSE(host.AuxStream()->IsThreadAlive());
+    EXPECT_EQ(host.CameraImages()->QueueLimit(), 3);
+    EXPECT_EQ(host.ObjectFrames()->Recorder().Path(), folder.Path() / "ObjsFrame.packets.bin");
+    EXPECT_EQ(host.CameraImages()->Recorder().Path().filename(), "CameraImageFrame.packets.bin");
+    EXPECT_EQ(host.AuxStream()->Recorder().Path().filename(), "PointCloudFrame.packets.bin");
+
+    // No service is listening; the workers connect lazily and wait for it.
+    host.StartSubscribers();
+    EXPECT_TRUE(host.ObjectFrames()->IsThreadAlive());
+    EXPECT_TRUE(host.CameraImages()->IsThreadAlive());
+    EXPECT_TRUE(host.AuxStream()->IsThreadAlive());
+    EXPECT_GT(ThreadCount(), threadsBefore);
+
+    host.Shutdown();
+    EXPECT_FALSE(host.ObjectFrames()->IsThreadAlive());
+    EXPECT_FALSE(host.CameraImages()->IsThreadAlive());
+    EXPECT_FALSE(host.AuxStream()->IsThreadAlive());
+    EXPECT_TRUE(host.ContextReleased());
+    host.Shutdown();  // quit after destroy: nothing more happens
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+  }
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(ServiceHostTest, MacOsKeepsTheContextAndEndpointsFollowTheConfiguredHost) {
+  testing::TempFolder folder;
+  LocalServiceConfig::SetHost("10.1.2.3");
+  ServiceHost host({folder.Path(), {}, 0});
+  host.OnStart();
+  LocalServiceConfig::SetHost("");  // later changes affect only subscribers created afterwards
+  EXPECT_EQ(host.ObjectFrames()->Endpoint(), "tcp://10.1.2.3:5570");
+  EXPECT_EQ(host.CameraImages()->Endpoint(), "tcp://10.1.2.3:5571");
+  EXPECT_EQ(host.AuxStream()->Endpoint(), "tcp://10.1.2.3:5572");
+  host.Shutdown();
+  EXPECT_FALSE(host.ContextReleased());
+  EXPECT_EQ(LocalServiceConfig::Host(), "127.0.0.1");
+}
+
+TEST(ServiceHostTest, EndpointValuesAfterConstructionAndAreaOffset) {
+  testing::TempFolder folder;
+  ServiceHost host({folder.Path(), {}, 13});
+  EXPECT_EQ(host.AreaOffset().z, 0.0f);
+  host.Area().Values = {4.0f, 7.0f};
+  const engine::Vector3 offset = host.GetAreaDepthPoint();
+  EXPECT_EQ(offset.x, 0.0f);
+  EXPECT_EQ(offset.y, 0.0f);
+  EXPECT_EQ(offset.z, 7.0f);
+  host.Area().Values = {4.0f};
+  EXPECT_THROW(host.AreaOffset(), std::out_of_range);
+  EXPECT_EQ(host.StringList().State, 15);
+  EXPECT_EQ(host.Transform().State, 3);
+  EXPECT_EQ(host.CameraIntrinsics().Port, 8000);
+  EXPECT_FLOAT_EQ(host.CameraIntrinsics().First.FocalX, 965.77307f);
+  EXPECT_EQ(host.Transform().Matrix[5], 1.0f);
+}
+
+}  // namespace
+}  // namespace appweave
