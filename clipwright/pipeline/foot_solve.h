@@ -1,0 +1,36 @@
+#pragma once
+// Foot-solve stage: plants the feet of the post stream during detected contacts.
+
+#include <cstdint>
+#include <span>
+
+#include "clipwright/pipeline/motion_stream.h"
+#include "clipwright/postprocessor/rotation_math.h"
+#include "clipwright/pipeline/stage_params.h"
+
+namespace clipwright {
+
+struct FootSolveResult {
+  int32_t intervals = 0;      // contact intervals planted (both feet, all segments)
+  int32_t adjusted_rows = 0;  // leg re-solves (a row adjusted twice counts twice)
+};
+
+// For each segment (frame-id gap > 3) of at least 20 raw positions and each foot (left first),
+// finds the contact intervals from the raw rows' contact probabilities (columns 375 left, 376
+// right), pins the toe to one floor point during each contact with a two-bone leg IK blended in
+// and out over params.contact_blend_s seconds, lifts the toe to the floor where it sinks below it
+// outside contact, and writes contact flags (825 left, 826 right). Every local rotation of every
+// post row is re-encoded at the end; positions are not written.
+// raw: the working raw stream (fpf 672); post: three rows per raw position (fpf 989, 60 rows/s).
+// result may be null. Returns 0, or -1 (reported, nothing changed) on a malformed stream.
+int run_foot_solve(const MotionStream& raw, const StageParams& params, MotionStream& post,
+                   FootSolveResult* result);
+
+// World pose of one row by forward kinematics in joint order (a parent precedes its children).
+// A joint whose parent is -1 (or not a smaller index) takes its local values as world values.
+// Every span holds at least joint_count entries.
+void compute_world_pose(std::span<Vec3> world_positions, std::span<Quat> world_rotations,
+                        std::span<const Vec3> local_positions, std::span<const Quat> local_rotations,
+                        int joint_count, std::span<const int32_t> parents);
+
+}  // namespace clipwright
