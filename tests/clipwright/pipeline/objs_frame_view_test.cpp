@@ -1,0 +1,185 @@
+#include "clipwright/pipeline/objs_frame_view.h"
+
+#include <gtest/gtest.h>
+
+#include "clipwright/pipeline/wire_field.h"
+#include "take_fixture.h"
+
+namespace clipwright {
+namespace {
+
+using testing::Bytes;
+using testing::EntrySpec;
+
+int decode_quiet(const Bytes& record, ObjsFrameView& view, std::string* err = nullptr) {
+  ::testing::internal::CaptureStderr();
+  const int rc = decode_objs_frame(record, 0, view);
+  const std::string text = ::testing::internal::GetCapturedStderr();
+  if (err) *err = text;
+  return rc;
+}
+
+TEST(WireField, VarintLimits) {
+  struct Case {
+    Bytes bytes;
+    bool ok;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {{0x00}, true, 0},
+      {{0x96, 0x01}, true, 150},
+      {{0xff, 0xff, 0xff, 0xff, 0x0f}, true, 0xffffffffull},
+      // Ten bytes: the last contributes only bit 63.
+      {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}, true, ~0ull},
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x03}, true, 1ull << 63},
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, false, 0},
+      {{0x80}, false, 0},
+      {{}, false, 0},
+  };
+  for (const Case& c : cases) {
+    size_t pos = 0;
+    uint64_t v = 0;
+    EXPECT_EQ(read_varint(c.bytes.data(), c.bytes.size(), pos, v), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    }
+  }
+}
+
+TEST(ObjsFrameView, DecodesKnownFieldsAndSkipsTheRest) {
+  const Bytes motion(3956, 0x11);
+  const Bytes raw(2688, 0x22);
+  EntrySpec a{7, true, motion, raw};
+  EntrySpec b{9, false, std::nullopt, std::nullopt};
+  const Bytes record = testing::encode_frame(4000000000u, 2, {a, b});
+  ObjsFrameView view;
+  ASSERT_EQ(decode_quiet(record, view), 0);
+  EXPECT_EQ(view.frame_id, 4000000000u);
+  EXPECT_EQ(view.sub_frame_index, 2u);
+  ASSERT_EQ(view.entries.size(), 2u);
+  const ObjEntryView& e = view.entries[0];
+  EXPECT_EQ(e.obj_id, 7u);
+  EXPECT_TRUE(e.flag);
+  ASSERT_TRUE(e.has_motion);
+  ASSERT_EQ(e.motion_length, 3956u);
+  ASSERT_EQ(e.raw_motion_length, 2688u);
+  // The views point at the payload bytes inside the record.
+  ASSERT_LE(e.motion_offset + e.motion_length, record.size());
+  ASSERT_LE(e.raw_motion_offset + e.raw_motion_length, record.size());
+  EXPECT_EQ(Bytes(record.begin() + static_cast<long>(e.motion_offset),
+                  record.begin() + static_cast<long>(e.motion_offset + e.motion_length)),
+            motion);
+  EXPECT_EQ(Bytes(record.begin() + static_cast<long>(e.raw_motion_offset),
+                  record.begin() + static_cast<long>(e.raw_motion_offset + e.raw_motion_length)),
+            raw);
+  EXPECT_EQ(view.entries[1].obj_id, 9u);
+  EXPECT_FALSE(view.entries[1].flag);
+  EXPECT_FALSE(view.entries[1].has_motion);
+  EXPECT_EQ(view.entries[1].raw_motion_length, 0u);
+
+  // An empty record decodes to an empty view; a fixed32 field 1 is skipped, later field 1 wins.
+  ASSERT_EQ(decode_quiet({}, view), 0);
+  EXPECT_EQ(view.frame_id, 0u);
+  EXPECT_TRUE(view.entries.empty());
+  Bytes odd;
+  testing::put_tag(odd, 1, 5);
+  odd.insert(odd.end(), {1, 0, 0, 0});
+  ASSERT_EQ(decode_quiet(odd, view), 0);
+  EXPECT_EQ(view.frame_id, 0u);
+  testing::put_varint_field(odd, 1, 5);
+  testing::put_varint_field(odd, 1, 6);
+  testing::put_bytes_field(odd, 6, {});  // an empty entry still counts
+  ASSERT_EQ(decode_quiet(odd, view), 0);
+  EXPECT_EQ(view.frame_id, 6u);
+  EXPECT_EQ(view.entries.size(), 1u);
+}
+
+TEST(ObjsFrameView, MalformedRecordsNameTheReason) {
+  struct Case {
+    const char* name;
+    Bytes record;
+    const char* reason;
+  };
+  Bytes group;
+  testing::put_tag(group, 2, 3);
+  Bytes field_zero{0x00, 0x01};
+  Bytes big_fid;
+  testing::put_varint_field(big_fid, 1, 4294967296ull);
+  Bytes big_sub;
+  testing::put_varint_field(big_sub, 4, 1ull << 40);
+  Bytes short_fixed64;
+  testing::put_tag(short_fixed64, 3, 1);
+  short_fixed64.insert(short_fixed64.end(), 7, 0);
+  // An entry whose last field runs past the entry's end although the record continues.
+  Bytes entry_overrun;
+  testing::put_tag(entry_overrun, 6, 2);
+  testing::put_varint(entry_overrun, 3);
+  testing::put_tag(entry_overrun, 9, 2);
+  testing::put_varint(entry_overrun, 5);
+  entry_overrun.insert(entry_overrun.end(), {0, 0, 0, 0, 0, 0, 0});
+  Bytes big_obj;
+  Bytes entry;
+  testing::put_varint_field(entry, 1, 1ull << 33);
+  testing::put_bytes_field(big_obj, 6, entry);
+  Bytes big_field_number;
+  testing::put_varint(big_field_number, (1ull << 35) | 0);
+  big_field_number.push_back(0);
+  const Case cases[] = {
+      {"start group", group, "truncated field or unsupported wire type"},
+      {"field number 0", field_zero, "truncated field or unsupported wire type"},
+      {"field number above uint32", big_field_number, "truncated field or unsupported wire type"},
+      {"frame id 2^32", big_fid, "frame_id varint out of uint32 range"},
+      {"sub frame 2^40", big_sub, "sub_frame_index varint out of uint32 range"},
+      {"fixed64 with 7 bytes", short_fixed64, "truncated field or unsupported wire type"},
+      {"entry field past entry end", entry_overrun,
+       "truncated ObjEntry field or unsupported wire type"},
+      {"obj id 2^33", big_obj, "obj_id varint out of uint32 range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjsFrameView view;
+    std::string err;
+    EXPECT_EQ(decode_quiet(c.record, view, &err), -1);
+    EXPECT_NE(err.find("[clipwright] packets: malformed message 0 at byte"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+  }
+}
+
+// Decoding every prefix of a valid record never reads outside it (checked under the sanitizer
+// build): each prefix either fails or decodes to views that stay inside the prefix.
+TEST(ObjsFrameView, DecodeAtEveryTruncation) {
+  EntrySpec a{3, true, Bytes(40, 1), Bytes(24, 2)};
+  EntrySpec b{4, true, Bytes(12, 3), std::nullopt};
+  const Bytes full = testing::encode_frame(300, 1, {a, b});
+  for (size_t n = 0; n <= full.size(); ++n) {
+    SCOPED_TRACE(n);
+    // A separately allocated exact-size copy, so any over-read is caught by the sanitizer.
+    const Bytes prefix(full.begin(), full.begin() + static_cast<long>(n));
+    ObjsFrameView view;
+    if (decode_quiet(prefix, view) != 0) continue;
+    for (const ObjEntryView& e : view.entries) {
+      EXPECT_LE(e.motion_offset + e.motion_length, n);
+      EXPECT_LE(e.raw_motion_offset + e.raw_motion_length, n);
+    }
+  }
+  ObjsFrameView view;
+  ASSERT_EQ(decode_quiet(full, view), 0);
+  EXPECT_EQ(view.entries.size(), 2u);
+}
+
+TEST(ObjsFrameView, DecodeAllStopsAtFirstBadRecord) {
+  MessageList messages = {testing::encode_frame(1, 0, {}), Bytes{0x0b}, testing::encode_frame(2, 0, {})};
+  std::vector<ObjsFrameView> views;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(decode_all_messages(messages, views), -1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("malformed message 1 at byte"),
+            std::string::npos);
+  messages.erase(messages.begin() + 1);
+  ASSERT_EQ(decode_all_messages(messages, views), 0);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[1].frame_id, 2u);
+}
+
+}  // namespace
+}  // namespace clipwright
