@@ -1,0 +1,97 @@
+#include "platform/engine/gui/GUI.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "platform/engine/gui/GUILayout.h"
+
+namespace engine {
+namespace {
+
+// The process-wide GUI state (the engine's GUI is a singleton too).
+struct GuiState {
+  Color background = Color::white;
+  Color content = Color::white;
+  GUISkin skin;
+  std::vector<GuiDrawCommand> commands;
+  std::deque<std::string> clicks;
+};
+
+GuiState& State() {
+  static GuiState state;
+  return state;
+}
+
+GuiDrawCommand Make(GuiDrawCommand::Kind kind, std::string_view text, const GUIStyle& style,
+                    const Rect& position) {
+  GuiDrawCommand c;
+  c.kind = kind;
+  c.text = std::string(text);
+  c.style = style;
+  c.position = position;
+  return c;
+}
+
+}  // namespace
+
+Color GUI::backgroundColor() { return State().background; }
+void GUI::SetBackgroundColor(Color color) { State().background = color; }
+Color GUI::contentColor() { return State().content; }
+void GUI::SetContentColor(Color color) { State().content = color; }
+GUISkin& GUI::skin() { return State().skin; }
+
+bool GUI::Record(GuiDrawCommand command) {
+  GuiState& s = State();
+  command.backgroundColor = s.background;
+  command.contentColor = s.content;
+  if (command.kind == GuiDrawCommand::Kind::Button) {
+    const auto it = std::find(s.clicks.begin(), s.clicks.end(), command.text);
+    if (it != s.clicks.end()) {
+      s.clicks.erase(it);
+      command.clicked = true;
+    }
+  }
+  const bool clicked = command.clicked;
+  s.commands.push_back(std::move(command));
+  return clicked;
+}
+
+bool GUI::Button(const Rect& position, std::string_view text, const GUIStyle& style) {
+  return Record(Make(GuiDrawCommand::Kind::Button, text, style, position));
+}
+bool GUI::Button(const Rect& position, std::string_view text) {
+  return Button(position, text, skin().button());
+}
+void GUI::Label(const Rect& position, std::string_view text, const GUIStyle& style) {
+  Record(Make(GuiDrawCommand::Kind::Label, text, style, position));
+}
+void GUI::Label(const Rect& position, std::string_view text) {
+  Label(position, text, skin().label());
+}
+void GUI::Box(const Rect& position, std::string_view text) {
+  Record(Make(GuiDrawCommand::Kind::Box, text, skin().box(), position));
+}
+
+const std::vector<GuiDrawCommand>& GUI::Commands() { return State().commands; }
+void GUI::ClearCommands() { State().commands.clear(); }
+void GUI::QueueClick(std::string text) { State().clicks.push_back(std::move(text)); }
+void GUI::Reset() { State() = GuiState{}; }
+
+bool GUILayout::Button(std::string_view text, const GUIStyle& style,
+                       std::initializer_list<GUILayoutOption> options) {
+  GuiDrawCommand c = Make(GuiDrawCommand::Kind::Button, text, style, Rect::zero);
+  c.options.assign(options.begin(), options.end());
+  return GUI::Record(std::move(c));
+}
+bool GUILayout::Button(std::string_view text, std::initializer_list<GUILayoutOption> options) {
+  return Button(text, GUI::skin().button(), options);
+}
+void GUILayout::Label(std::string_view text, std::initializer_list<GUILayoutOption> options) {
+  GuiDrawCommand c = Make(GuiDrawCommand::Kind::Label, text, GUI::skin().label(), Rect::zero);
+  c.options.assign(options.begin(), options.end());
+  GUI::Record(std::move(c));
+}
+
+}  // namespace engine

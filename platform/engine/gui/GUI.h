@@ -1,0 +1,52 @@
+#pragma once
+// The immediate-mode GUI, headless: the colour state of the engine's GUI, the current skin, and
+// controls that record what they would draw (GuiDrawCommand) instead of drawing it.
+//
+// Input comes from a scriptable source: QueueClick(text) makes the next Button with that text
+// report a click (once). Main thread only; all state is process-wide, like the engine's GUI.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/gui/GUISkin.h"
+#include "platform/engine/gui/GuiDrawCommand.h"
+#include "platform/engine/math/Color.h"
+#include "platform/engine/math/Rect.h"
+
+namespace engine {
+
+class GUI {
+ public:
+  GUI() = delete;
+
+  // Tint of control backgrounds; white by default.
+  static Color backgroundColor();
+  static void SetBackgroundColor(Color color);
+  // Tint of control text; white by default.
+  static Color contentColor();
+  static void SetContentColor(Color color);
+  // The skin in use (the default skin unless replaced).
+  static GUISkin& skin();
+
+  // Explicitly placed controls. Button returns true in the pass in which it was clicked.
+  static bool Button(const Rect& position, std::string_view text, const GUIStyle& style);
+  static bool Button(const Rect& position, std::string_view text);
+  static void Label(const Rect& position, std::string_view text, const GUIStyle& style);
+  static void Label(const Rect& position, std::string_view text);
+  static void Box(const Rect& position, std::string_view text);
+
+  // ---- headless recording and scripted input ----
+  // The controls recorded since the last ClearCommands, in call order.
+  static const std::vector<GuiDrawCommand>& Commands();
+  static void ClearCommands();
+  // The next button drawn with exactly this text reports one click.
+  static void QueueClick(std::string text);
+  // Drops queued clicks, recorded commands, colours and skin changes (tests call it first).
+  static void Reset();
+
+  // Records a control and, for buttons, consumes a queued click (used by GUILayout).
+  static bool Record(GuiDrawCommand command);
+};
+
+}  // namespace engine
