@@ -241,6 +241,49 @@ TEST_F(PacketsRun, TqrxRunOnTheRawDumpReproducesThePostDumpAndRunsRepeat) {
   EXPECT_EQ(tq, pk);
 }
 
+#ifdef TAKE_GENERATOR_EXE
+// On a generated take, the repair log reports exactly the counts the generator planted, and the
+// selected object's motion fields are the only bytes that change.
+TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
+  TempDir dir;
+  const std::string take = dir.file("take");
+  const ProgramResult g = testing::run_program(
+      TAKE_GENERATOR_EXE, {"--out", take, "--frames", "300", "--seed", "7"}, dir.path());
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const auto planted = nlohmann::json::parse(slurp(take + "/take_summary.json"));
+  const ProgramResult r = testing::run_program(
+      kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
+      dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto doc = nlohmann::json::parse(slurp(take + "/post_motion.repair.json"));
+  for (const char* key : {"input_frames", "skipped_calibration_frames", "output_rows"})
+    EXPECT_EQ(doc[key], planted[key]) << key;
+  for (const char* key : {"obj_id", "candidates", "recorder", "spliced", "verbatim",
+                          "rows_without_message", "motion_without_row"})
+    EXPECT_EQ(doc["packets"][key], planted[key]) << key;
+  EXPECT_EQ(doc["packets"]["messages"], planted["messages"]);
+
+  const std::vector<Bytes> in = read_store(take + "/ObjsFrame.packets.bin");
+  const std::vector<Bytes> out = read_store(take + "/post_motion.packets.bin");
+  ASSERT_EQ(out.size(), in.size());
+  const uint32_t obj = planted["obj_id"];
+  for (size_t i = 0; i < in.size(); ++i) {
+    ASSERT_EQ(out[i].size(), in[i].size());
+    ObjsFrameView view;
+    ASSERT_EQ(decode_objs_frame(in[i], i, view), 0);
+    Bytes a = out[i], b = in[i];
+    for (const ObjEntryView& e : view.entries)
+      if (e.obj_id == obj && e.flag)
+        for (uint64_t k = 0; k < e.motion_length; ++k) a[e.motion_offset + k] = b[e.motion_offset + k] = 0;
+    ASSERT_EQ(a, b) << "message " << i;
+  }
+  std::map<uint32_t, int> per_fid;
+  for (uint32_t f : read_fids(take + "/post_motion")) ++per_fid[f];
+  for (const auto& [fid, n] : per_fid) EXPECT_EQ(n, 3) << fid;
+  EXPECT_EQ(static_cast<int>(per_fid.size()) * 3, planted["output_rows"].get<int>());
+}
+#endif  // TAKE_GENERATOR_EXE
+
 // Bad input: exit 1, one "[clipwright] " line on standard error, an ERROR line in the run log,
 // nothing on standard output, no repair log, never a crash.
 TEST(ClipwrightProgram, BadInputFailsCleanly) {
