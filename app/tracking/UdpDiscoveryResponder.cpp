@@ -1,0 +1,143 @@
+#include "app/tracking/UdpDiscoveryResponder.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/tracking/ByteReader.h"
+#include "app/tracking/LinkConstants.h"
+#include "app/tracking/TrackingLog.h"
+
+namespace appweave {
+namespace {
+
+double UnixSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr const char* kFallbackName = "Motion Studio";
+
+}  // namespace
+
+UdpDiscoveryResponder::~UdpDiscoveryResponder() { StopResponder(); }
+
+bool UdpDiscoveryResponder::IsRequest(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 13) return false;
+  if (std::memcmp(bytes.data(), link_constants::kDiscoveryRequestMagic.data(), 4) != 0) {
+    return false;
+  }
+  return bytes[4] == 1;
+}
+
+std::vector<std::uint8_t> UdpDiscoveryResponder::GetNameBytes() const {
+  std::string name = DeviceName;
+  if (name.empty()) {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0) name = host;
+  }
+  if (name.empty()) name = kFallbackName;
+  if (name.size() > 64) name.resize(64);
+  return std::vector<std::uint8_t>(name.begin(), name.end());
+}
+
+std::vector<std::uint8_t> UdpDiscoveryResponder::BuildReply(double unixSeconds,
+                                                            int announcedPort,
+                                                            std::span<const std::uint8_t> name) {
+  const std::size_t n = name.size() > 64 ? 64 : name.size();
+  std::vector<std::uint8_t> reply(16 + n);
+  std::memcpy(reply.data(), link_constants::kDiscoveryReplyMagic.data(), 4);
+  reply[4] = 1;
+  byte_reader::PutF64(&reply[5], unixSeconds);
+  byte_reader::PutU16(&reply[13], static_cast<std::uint16_t>(announcedPort & 0xffff));
+  reply[15] = static_cast<std::uint8_t>(n);
+  if (n > 0) std::memcpy(&reply[16], name.data(), n);
+  return reply;
+}
+
+void UdpDiscoveryResponder::StartResponder() {
+  if (running_.load()) return;
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int on = 1;
+  timeval timeout{0, 500000};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<std::uint16_t>(ListenPort));
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const std::string reason = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    TrackingLog::Warning("Discovery responder could not listen on port " +
+                         std::to_string(ListenPort) + ": " + reason);
+    return;
+  }
+  socket_ = fd;
+  boundPort_.store(ntohs(address.sin_port));
+  nameBytes_ = GetNameBytes();
+  repliesInWindow_ = 0;
+  windowStart_ = std::chrono::steady_clock::now();
+  running_.store(true);
+  thread_ = std::thread([this] { ReceiveLoop(); });
+}
+
+void UdpDiscoveryResponder::StopResponder() {
+  running_.store(false);
+  if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+}
+
+bool UdpDiscoveryResponder::TakeReplyToken() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - windowStart_ >= std::chrono::seconds(1)) {
+    windowStart_ = now;
+    repliesInWindow_ = 0;
+  }
+  if (repliesInWindow_ >= RepliesPerSecond) return false;
+  ++repliesInWindow_;
+  return true;
+}
+
+void UdpDiscoveryResponder::ReceiveLoop() {
+  std::uint8_t buffer[2048];
+  while (running_.load()) {
+    sockaddr_in source{};
+    socklen_t sourceLength = sizeof source;
+    const ssize_t received = ::recvfrom(socket_, buffer, sizeof buffer, 0,
+                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      if (errno == EBADF || errno == ENOTSOCK) break;
+      if (running_.load()) {
+        TrackingLog::Warning(std::string("Discovery responder receive failed: ") +
+                             std::strerror(errno));
+      }
+      continue;
+    }
+    if (!running_.load()) break;
+    if (!IsRequest({buffer, static_cast<std::size_t>(received)})) continue;
+    if (!TakeReplyToken()) {
+      suppressed_.fetch_add(1);
+      continue;
+    }
+    const std::vector<std::uint8_t> reply = BuildReply(UnixSeconds(), AnnouncedPort, nameBytes_);
+    if (::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&source),
+                 sizeof source) < 0) {
+      if (running_.load()) {
+        TrackingLog::Warning(std::string("Discovery reply failed: ") + std::strerror(errno));
+      }
+      continue;
+    }
+    replies_.fetch_add(1);
+  }
+}
+
+}  // namespace appweave

@@ -1,0 +1,261 @@
+// The hand input controller on a virtual clock: queueing, acquisition and release of each hand,
+// feedback timing over loopback, controller frames, and the yaw calibration and bone rotations.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "app/tracking/HandInputController.h"
+#include "tests/app/tracking/HandDatagramBuilder.h"
+#include "tests/app/tracking/TrackingTestSupport.h"
+
+namespace appweave {
+namespace {
+
+using testing::HandDatagram;
+using testing::HandRecordSpec;
+
+HandPoseFrame GoodFrame(double timestamp, float confidence = 0.9f, int validJoints = 16) {
+  HandPoseFrame frame;
+  frame.Timestamp = timestamp;
+  for (HandPose* pose : {&frame.Side0, &frame.Side1}) {
+    pose->Confidence = confidence;
+    pose->WristValid = true;
+    pose->PositionValid = true;
+    for (int j = 0; j < validJoints; ++j) pose->JointValid[static_cast<std::size_t>(j)] = true;
+  }
+  frame.Side0.Position = engine::Vector3(-0.3f, 1.0f, 0.0f);
+  frame.Side1.Position = engine::Vector3(0.3f, 1.0f, 0.0f);
+  return frame;
+}
+
+// A controller that runs without advertising, on an ephemeral port.
+struct Rig {
+  HandInputController controller;
+  std::vector<HandOutputFrame> emitted;
+  Rig() {
+    controller.HandPort = 0;
+    controller.SetFrameProcessedHandler(
+        [this](const HandOutputFrame& frame) { emitted.push_back(frame); });
+    controller.StartReceiver();
+  }
+};
+
+TEST(HandInputControllerTest, NineFramesLeaveTheLastEightProcessedInOrder) {
+  Rig rig;
+  for (int i = 1; i <= 9; ++i) rig.controller.OnHandFrame(GoodFrame(i));
+  EXPECT_EQ(rig.controller.QueuedHandFrames(), 8u);
+  rig.controller.ProcessQueues(1.0f, 0.016f);
+  ASSERT_EQ(rig.emitted.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(rig.emitted[i].Timestamp, static_cast<double>(i + 2));
+  EXPECT_EQ(rig.controller.FramesReceived(), 9);
+  EXPECT_EQ(rig.controller.QueuedHandFrames(), 0u);
+}
+
+TEST(HandInputControllerTest, AcquisitionNeedsThreeGoodFramesAndReleaseWaitsForTheHold) {
+  struct Case {
+    const char* name;
+    float confidence;
+    int validJoints;
+    bool trackedAtThird;
+  } cases[] = {
+      {"good", 0.4f, 10, true},
+      {"too few joints", 0.9f, 9, false},
+      {"low confidence", 0.25f, 16, false},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    float now = 1.0f;
+    for (int frame = 1; frame <= 3; ++frame) {
+      rig.controller.OnHandFrame(GoodFrame(frame, c.confidence, c.validJoints));
+      rig.controller.ProcessQueues(now, 0.016f);
+      if (frame < 3) {
+        EXPECT_FALSE(rig.controller.FirstHand().Valid) << c.name << frame;
+      }
+      now += 0.016f;
+    }
+    EXPECT_EQ(rig.controller.FirstHand().Valid, c.trackedAtThird) << c.name;
+    EXPECT_EQ(rig.controller.IsAnyHandTracked(), c.trackedAtThird) << c.name;
+  }
+
+  // A tracked hand whose confidence drops stays tracked for the hold time, then is released.
+  Rig rig;
+  for (int frame = 1; frame <= 3; ++frame) {
+    rig.controller.OnHandFrame(GoodFrame(frame));
+    rig.controller.ProcessQueues(1.0f, 0.016f);
+  }
+  ASSERT_TRUE(rig.controller.FirstHand().Valid);
+  rig.controller.OnHandFrame(GoodFrame(4, 0.1f));
+  rig.controller.ProcessQueues(1.25f, 0.016f);
+  EXPECT_TRUE(rig.controller.FirstHand().Valid);
+  rig.controller.OnHandFrame(GoodFrame(5, 0.1f));
+  rig.controller.ProcessQueues(1.35f, 0.016f);
+  EXPECT_FALSE(rig.controller.FirstHand().Valid);
+  EXPECT_FALSE(rig.controller.FirstHand().PositionValid);
+}
+
+TEST(HandInputControllerTest, SwapHandsFeedsTheFirstHandFromSideOne) {
+  Rig rig;
+  rig.controller.SwapHands = true;
+  for (int frame = 1; frame <= 3; ++frame) {
+    HandPoseFrame f = GoodFrame(frame);
+    f.Side0.WristValid = false;
+    rig.controller.OnHandFrame(f);
+    rig.controller.ProcessQueues(1.0f, 0.016f);
+  }
+  EXPECT_TRUE(rig.controller.FirstHand().Valid);
+  EXPECT_FALSE(rig.controller.SecondHand().Valid);
+  EXPECT_FLOAT_EQ(rig.controller.FirstHand().Position.x, 0.3f);
+}
+
+TEST(HandInputControllerTest, ControllerFramesReplaceQueuedHandFrames) {
+  Rig rig;
+  rig.controller.OnHandFrame(GoodFrame(1));
+  ControllerFrame controller;
+  controller.Present = true;
+  controller.Timestamp = 42.0;
+  controller.First.RotationValid = true;
+  controller.First.ValueValid = true;
+  controller.First.Value = 1.0f;
+  rig.controller.OnControllerFrame(controller);
+  rig.controller.ProcessQueues(1.0f, 0.016f);
+  ASSERT_EQ(rig.emitted.size(), 1u);
+  EXPECT_EQ(rig.emitted[0].Timestamp, 42.0);
+  EXPECT_TRUE(rig.emitted[0].First.WristValid);
+  EXPECT_FALSE(rig.emitted[0].Second.WristValid);
+  EXPECT_EQ(rig.controller.FramesReceived(), 2);
+}
+
+TEST(HandInputControllerTest, FeedbackGoesBackOverLoopbackWhileFramesArrive) {
+  Rig rig;
+  HandDatagramReceiver* receiver = rig.controller.Receiver();
+  ASSERT_NE(receiver, nullptr);
+  ASSERT_TRUE(receiver->IsRunning());
+  const int device = ::socket(AF_INET, SOCK_DGRAM, 0);
+  timeval timeout{0, 200000};
+  ::setsockopt(device, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  target.sin_port = htons(static_cast<std::uint16_t>(receiver->BoundPort()));
+  auto send = [&](std::uint8_t version, double timestamp) {
+    const auto bytes = HandDatagram(version, timestamp, {HandRecordSpec{}});
+    const int before = rig.controller.FramesReceived();
+    ::sendto(device, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target),
+             sizeof target);
+    return testing::WaitFor([&] { return rig.controller.FramesReceived() == before + 1; });
+  };
+  auto receiveFeedback = [&] {
+    std::uint8_t buffer[64];
+    const ssize_t n = ::recv(device, buffer, sizeof buffer, 0);
+    return n;
+  };
+
+  // Frames at 0.1 s intervals of virtual time; the first feedback goes out at 0.5 s, the next
+  // one 0.5 s later.
+  int feedbackCount = 0;
+  float now = 0.1f;
+  for (int i = 0; i < 10; ++i, now += 0.1f) {
+    ASSERT_TRUE(send(i % 2 == 0 ? 3 : 4, i));
+    rig.controller.ProcessQueues(now, 0.1f);
+    if (rig.controller.FeedbackSent() > feedbackCount) {
+      feedbackCount = rig.controller.FeedbackSent();
+      EXPECT_EQ(receiveFeedback(), 17);
+    }
+  }
+  EXPECT_EQ(feedbackCount, 2);
+  EXPECT_TRUE(rig.controller.IsAnyHandTracked());
+
+  // Silence beyond the frame time-out clears both hands and stops the feedback.
+  rig.controller.ProcessQueues(now + 0.6f, 0.016f);
+  EXPECT_FALSE(rig.controller.IsReceiving());
+  EXPECT_FALSE(rig.controller.FirstHand().Valid);
+  rig.controller.ProcessQueues(now + 2.0f, 0.016f);
+  EXPECT_EQ(rig.controller.FeedbackSent(), 2);
+  ::close(device);
+
+  const auto bytes = HandInputController::BuildFeedback(1.5, 7);
+  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(byte_reader::F64(bytes, 5), 1.5);
+  EXPECT_EQ(byte_reader::U32(bytes, 13), 7u);
+}
+
+TEST(HandInputControllerTest, SourceSettingStartsAndStopsTheReceiver) {
+  HandInputController controller;
+  controller.HandPort = 0;
+  std::pair<bool, int> source{true, 1};
+  controller.StartRoutineOnce([&source] { return source; });
+  EXPECT_FALSE(controller.IsRunning());
+  source = {true, 4};
+  controller.Update(0.0f, 0.016f);
+  EXPECT_TRUE(controller.IsRunning());
+  source = {false, 4};
+  controller.Update(0.1f, 0.016f);
+  EXPECT_FALSE(controller.IsRunning());
+}
+
+void Track(HandInputController& controller, engine::Vector3 first, engine::Vector3 second) {
+  HandPoseFrame frame = GoodFrame(0);
+  frame.Side0.Position = first;
+  frame.Side1.Position = second;
+  for (int i = 0; i < 3; ++i) {
+    controller.OnHandFrame(frame);
+    controller.ProcessQueues(1.0f, 0.0f);
+  }
+}
+
+TEST(HandInputControllerTest, YawCalibrationTakesTheMedianAndIgnoresSmallDisagreements) {
+  Rig rig;
+  HandInputController& c = rig.controller;
+  Track(c, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});  // device axis along +x
+  // Rig axis along -z: a quarter turn about up.
+  const engine::Vector3 a(0.0f, 1.0f, 0.0f), b(0.0f, 1.0f, -1.0f);
+  int finished = 0;
+  for (int i = 0; i < 30; ++i) finished += c.UpdateYawCalibration(a, b) ? 1 : 0;
+  EXPECT_EQ(finished, 1);
+  ASSERT_TRUE(c.HasCalibration());
+  EXPECT_NEAR(std::fabs(c.CalibratedYaw()), 90.0f, 1e-3f);
+
+  EXPECT_FLOAT_EQ(HandInputController::WrapAngle(190.0f), -170.0f);
+  EXPECT_FLOAT_EQ(HandInputController::WrapAngle(-180.0f), -180.0f);
+
+  // Smoothing: a jump of 30 degrees or more snaps, smaller differences decay.
+  HandInputController fresh;
+  fresh.SmoothYaw(0.016f);
+  EXPECT_FLOAT_EQ(fresh.SmoothedYaw(), 180.0f);
+  c.SmoothYaw(0.016f);
+  EXPECT_NEAR(c.SmoothedYaw(), c.CalibratedYaw(), 1e-3f);
+}
+
+TEST(HandInputControllerTest, ApplyFrameComposesJointsOnTheirParents) {
+  HandInputController controller;
+  HandOutputFrame frame;
+  frame.Yaw = 180.0f;
+  frame.First.Tracked = true;
+  frame.First.WristValid = true;
+  frame.First.WristRotation = kIdentityRotation;
+  for (auto& joint : frame.First.JointRotations) joint = kIdentityRotation;
+  const float half = 0.5f * 30.0f * 0.017453292f;
+  frame.First.JointRotations[1] = engine::Quaternion(std::sin(half), 0.0f, 0.0f, std::cos(half));
+  frame.First.JointValid[1] = true;
+  frame.First.JointValid[2] = false;  // inherits joint 1's rotation
+  controller.ApplyFrame(frame);
+  const auto& buffer = controller.RotationBuffer();
+  ASSERT_EQ(buffer.size(), 32u);
+  const engine::Quaternion j1 = buffer[1];
+  const engine::Quaternion j2 = buffer[2];
+  EXPECT_NEAR(j2.x, j1.x, 1e-6f);
+  EXPECT_NEAR(j2.y, j1.y, 1e-6f);
+  EXPECT_NEAR(j2.z, j1.z, 1e-6f);
+  EXPECT_NEAR(j2.w, j1.w, 1e-6f);
+  // The untracked second hand leaves its entries at identity.
+  EXPECT_EQ(buffer[16].w, 1.0f);
+  // The wrist is the device rotation turned a quarter about up: never identity.
+  EXPECT_LT(std::fabs(buffer[0].w), 0.99f);
+}
+
+}  // namespace
+}  // namespace appweave
