@@ -60,7 +60,7 @@ struct TwoBoneIkInput {
   Vec3 middle;  // B, world position of the middle joint
   Vec3 end;     // C, world position of the end joint
   Vec3 target;  // T, wanted world position of the end joint
-  Vec3 bend_reference;  // P, chooses the bend plane together with C - A
+  Vec3 bend_reference;  // P, a direction in the bend plane (where the middle joint points)
   Quat upper_rotation;   // QA, world rotation of the upper joint
   Quat middle_rotation;  // QB, world rotation of the middle joint
   Quat parent_rotation;  // QH, world rotation of the upper joint's parent
