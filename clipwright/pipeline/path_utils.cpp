@@ -32,7 +32,9 @@ std::string current_dir() {
 
 std::string packets_output_stem(const std::string& out_path) {
   static const std::string kStoreSuffix = ".packets.bin";
-  if (out_path.size() > kStoreSuffix.size() &&
+  // A path that is only the store suffix (".packets.bin", or "dir/.packets.bin") names no file:
+  // its stem comes out empty (or ending in a separator) and the caller refuses it.
+  if (out_path.size() >= kStoreSuffix.size() &&
       out_path.compare(out_path.size() - kStoreSuffix.size(), kStoreSuffix.size(), kStoreSuffix) ==
           0)
     return out_path.substr(0, out_path.size() - kStoreSuffix.size());

@@ -14,8 +14,8 @@ std::string path_with_suffix(const std::string& path, const std::string& suffix)
 int64_t file_size(const std::string& path);
 // The working directory, "?" when it cannot be read.
 std::string current_dir();
-// Stem of the packets-mode outputs: out_path without a final ".packets.bin" (when longer than 12
-// characters), else without its extension (a '.' after the last separator), else out_path.
+// Stem of the packets-mode outputs: out_path without a final ".packets.bin", else without its
+// extension (a '.' after the last separator), else out_path. Empty for exactly ".packets.bin".
 std::string packets_output_stem(const std::string& out_path);
 
 }  // namespace clipwright
