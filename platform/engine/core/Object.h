@@ -49,7 +49,7 @@ class Object : public std::enable_shared_from_this<Object> {
   static void DestroyImmediate(const Ref<Object>& object);
 
   // A deep copy of original: the object, its components (through Component::Clone) and all its
-  // descendants, active state, layer and tag; named after the original with " (Clone)" appended
+  // descendants, active state, layer and tag; named after the original with "(Clone)" appended
   // and placed at the scene root with the original's world pose. Awake/OnEnable of the copies
   // run inside the call when the copy is active. References that components hold to other
   // objects are copied as they are (they still point at the originals).

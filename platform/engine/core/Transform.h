@@ -20,7 +20,13 @@ namespace engine {
 class Transform : public Component {
  public:
   Transform() = default;
-  ~Transform() override;
+  // Copies the local pose only; the copy has no parent and no children.
+  Transform(const Transform& other)
+      : Component(other),
+        localPosition_(other.localPosition_),
+        localRotation_(other.localRotation_),
+        localScale_(other.localScale_) {}
+  ~Transform() override = default;
 
   // ---- local pose (relative to the parent) ----
   Vector3 localPosition() const { return localPosition_; }
