@@ -3,7 +3,8 @@
 //
 // Format strings follow the small subset of numeric formats the engine's ToString accepts:
 //   ""          shortest text that reads back to the same float ("0.1", "1E+20" style exponents)
-//   "F<n>"      fixed, n decimals (default 2), e.g. F2 -> "1.50", "-0.00"
+//   "F<n>"      fixed, n decimals (default 2), halves of the exact value away from zero
+//               (0.125 -> "0.13"); a value that rounds to zero is written without sign ("0.00")
 //   "N<n>"      as F with ',' between thousands groups
 //   "E<n>"      scientific, n decimals (default 6), exponent of at least three digits ("1.5E+003")
 //   "G<n>"      n significant digits (shortest round-trip when n is absent or 0)

@@ -85,7 +85,8 @@ struct Vector3 {
   static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis);
   // vector projected on onNormal; zero when onNormal's squared length is below Mathf::Epsilon.
   static Vector3 Project(Vector3 vector, Vector3 onNormal);
-  // vector minus its projection on planeNormal (same guard as Project).
+  // vector minus its projection on planeNormal; vector itself when planeNormal's squared length
+  // is below Mathf::Epsilon.
   static Vector3 ProjectOnPlane(Vector3 vector, Vector3 planeNormal);
   // Reflection of inDirection off the plane with normal inNormal (unit length expected).
   static constexpr Vector3 Reflect(Vector3 inDirection, Vector3 inNormal) {

@@ -1,0 +1,91 @@
+#include "platform/engine/math/Gradient.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+template <typename Key>
+void SortByTime(std::vector<Key>& keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+}
+
+// Evaluates one key channel (colour or alpha) at t in [0, 1]. Blend interpolates between the
+// neighbouring keys with lerp(a, b, f); Fixed takes the first key at or after t.
+template <typename Key, typename Value, typename Lerp>
+Value EvaluateKeys(const std::vector<Key>& keys, float t, GradientMode mode, Value (*valueOf)(const Key&),
+                   Lerp lerp) {
+  if (t <= keys.front().time) return valueOf(keys.front());
+  if (t >= keys.back().time) return valueOf(keys.back());
+  if (mode == GradientMode::Fixed) {
+    const auto at = std::lower_bound(keys.begin(), keys.end(), t,
+                                     [](const Key& k, float time) { return k.time < time; });
+    return valueOf(*at);
+  }
+  // keys.front().time < t < keys.back().time, so both neighbours exist.
+  const auto next = std::upper_bound(keys.begin(), keys.end(), t,
+                                     [](float time, const Key& k) { return time < k.time; });
+  const Key& k0 = *(next - 1);
+  const Key& k1 = *next;
+  const float f = (t - k0.time) / (k1.time - k0.time);
+  return lerp(valueOf(k0), valueOf(k1), f);
+}
+
+Color ColorOf(const GradientColorKey& k) { return k.color; }
+float AlphaOf(const GradientAlphaKey& k) { return k.alpha; }
+
+}  // namespace
+
+Gradient::Gradient()
+    : colorKeys_{{Color::white, 0.0f}, {Color::white, 1.0f}}, alphaKeys_{{1.0f, 0.0f}, {1.0f, 1.0f}} {}
+
+Color Gradient::Evaluate(float time) const {
+  const float t = Mathf::Clamp01(time);
+  Color c = Color::white;
+  if (!colorKeys_.empty()) {
+    c = EvaluateKeys(colorKeys_, t, mode_, &ColorOf,
+                     [](Color a, Color b, float f) { return Color::LerpUnclamped(a, b, f); });
+  }
+  float alpha = 1.0f;
+  if (!alphaKeys_.empty()) {
+    alpha = EvaluateKeys(alphaKeys_, t, mode_, &AlphaOf,
+                         [](float a, float b, float f) { return Mathf::LerpUnclamped(a, b, f); });
+  }
+  return {c.r, c.g, c.b, alpha};
+}
+
+void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys) {
+  SetColorKeys(std::move(colorKeys));
+  SetAlphaKeys(std::move(alphaKeys));
+}
+
+void Gradient::SetColorKeys(std::vector<GradientColorKey> keys) {
+  colorKeys_ = std::move(keys);
+  SortByTime(colorKeys_);
+}
+
+void Gradient::SetAlphaKeys(std::vector<GradientAlphaKey> keys) {
+  alphaKeys_ = std::move(keys);
+  SortByTime(alphaKeys_);
+}
+
+bool operator==(const Gradient& a, const Gradient& b) {
+  if (a.mode_ != b.mode_ || a.colorKeys_.size() != b.colorKeys_.size() ||
+      a.alphaKeys_.size() != b.alphaKeys_.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.colorKeys_.size(); ++i) {
+    const GradientColorKey& x = a.colorKeys_[i];
+    const GradientColorKey& y = b.colorKeys_[i];
+    if (x.time != y.time || x.color.r != y.color.r || x.color.g != y.color.g || x.color.b != y.color.b ||
+        x.color.a != y.color.a) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < a.alphaKeys_.size(); ++i) {
+    if (a.alphaKeys_[i].time != b.alphaKeys_[i].time || a.alphaKeys_[i].alpha != b.alphaKeys_[i].alpha) return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "platform/engine/math/Vector2.h"
+
+#include "platform/engine/math/MathInternal.h"
+
+namespace engine {
+
+float Vector2::operator[](int index) const {
+  switch (index) {
+    case 0: return x;
+    case 1: return y;
+    default: internal::ThrowBadIndex("Vector2");
+  }
+}
+
+float& Vector2::operator[](int index) {
+  switch (index) {
+    case 0: return x;
+    case 1: return y;
+    default: internal::ThrowBadIndex("Vector2");
+  }
+}
+
+Vector2 Vector2::normalized() const {
+  const float mag = magnitude();
+  if (mag > kEpsilon) return *this / mag;
+  return zero;
+}
+
+Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
+  const Vector2 diff = target - current;
+  const float sqDist = diff.sqrMagnitude();
+  if (sqDist == 0.0f || (maxDistanceDelta >= 0.0f && sqDist <= maxDistanceDelta * maxDistanceDelta)) {
+    return target;
+  }
+  return current + diff / Mathf::Sqrt(sqDist) * maxDistanceDelta;
+}
+
+float Vector2::Angle(Vector2 from, Vector2 to) {
+  const float denominator = Mathf::Sqrt(from.sqrMagnitude() * to.sqrMagnitude());
+  if (denominator < kEpsilonNormalSqrt) return 0.0f;
+  const float dot = Mathf::Clamp(Dot(from, to) / denominator, -1.0f, 1.0f);
+  return Mathf::Acos(dot) * Mathf::Rad2Deg;
+}
+
+float Vector2::SignedAngle(Vector2 from, Vector2 to) {
+  const float sign = Mathf::Sign(from.x * to.y - from.y * to.x);
+  return Angle(from, to) * sign;
+}
+
+Vector2 Vector2::ClampMagnitude(Vector2 vector, float maxLength) {
+  const float sqr = vector.sqrMagnitude();
+  if (sqr > maxLength * maxLength) return vector / Mathf::Sqrt(sqr) * maxLength;
+  return vector;
+}
+
+Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime) {
+  smoothTime = Mathf::Max(0.0001f, smoothTime);
+  const float omega = 2.0f / smoothTime;
+  const float xStep = omega * deltaTime;
+  const float decay = 1.0f / (1.0f + xStep + 0.48f * xStep * xStep + 0.235f * xStep * xStep * xStep);
+  const Vector2 originalTarget = target;
+  const float maxChange = maxSpeed * smoothTime;
+  Vector2 change = current - target;
+  const float sqr = change.sqrMagnitude();
+  if (sqr > maxChange * maxChange) change = change / Mathf::Sqrt(sqr) * maxChange;
+  target = current - change;
+  const Vector2 temp = (currentVelocity + omega * change) * deltaTime;
+  currentVelocity = (currentVelocity - omega * temp) * decay;
+  Vector2 output = target + (change + temp) * decay;
+  if (Dot(originalTarget - current, output - originalTarget) > 0.0f) {
+    output = originalTarget;
+    currentVelocity = (output - originalTarget) / deltaTime;
+  }
+  return output;
+}
+
+std::string Vector2::ToString(std::string_view format) const {
+  return internal::JoinFloats("(", format, ")", x, y);
+}
+
+}  // namespace engine
