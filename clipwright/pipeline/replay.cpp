@@ -1,6 +1,8 @@
 #include "clipwright/pipeline/replay.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "clipwright/pipeline/postprocessor_session.h"
 #include "clipwright/pipeline/run_log.h"
@@ -23,7 +25,7 @@ bool calibration_all_zero(const float* cal) {
 }  // namespace
 
 int replay_segment(const MotionStream& raw, size_t first, size_t end,
-                   const ReplayOptions& options, ReplayResultMap& results, int32_t& skipped) {
+                   const ReplayOptions& options, MotionStream& post, int32_t& skipped) {
   PostprocessorSession session;
   if (!session.configure(options.use_one_euro, options.use_foot_lock, 1)) {
     report_error("[clipwright] Postprocessor init failed\n");
@@ -37,6 +39,7 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
   bool have_offsets = false;
   float last_cal[kCalibrationFloats];
   std::vector<float> rows(kSolverOutputFloats);
+  post.fpf = kPostFloatsPerFrame;
   for (size_t i = first; i < end; ++i) {
     const uint32_t fid = raw.fids[i];
     const float* row = raw.row(i);
@@ -59,7 +62,8 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
       report_error("[clipwright] run failed at fid %u\n", fid);
       return -1;
     }
-    results[fid] = rows;
+    post.floats.insert(post.floats.end(), rows.begin(), rows.end());
+    for (int k = 0; k < 3; ++k) post.fids.push_back(fid);
   }
   return 0;
 }
@@ -82,27 +86,23 @@ int run_replay(const MotionStream& raw, const ReplayOptions& options, MotionStre
     if (starts_segment(previous, fid)) starts.push_back(i);
   }
   int32_t skip_count = 0;
-  ReplayResultMap results;
+  MotionStream played;
+  played.fpf = kPostFloatsPerFrame;
+  // At most three rows per raw row: reserve once instead of growing a 100+ MB buffer.
+  played.fids.reserve(3 * raw.fids.size());
+  played.floats.reserve(static_cast<size_t>(kSolverOutputFloats) * raw.fids.size());
   for (size_t s = 0; s < starts.size(); ++s) {
     const size_t end = s + 1 < starts.size() ? starts[s + 1] : raw.fids.size();
-    if (replay_segment(raw, starts[s], end, options, results, skip_count) != 0) return -1;
+    if (replay_segment(raw, starts[s], end, options, played, skip_count) != 0) return -1;
   }
-  if (results.empty()) {
+  if (played.fids.empty()) {
     report_error(
         "[clipwright] replay: no playable frames (all %d rows are calibration-in-flight)\n",
         static_cast<int>(raw.fids.size()));
     return -1;
   }
   if (skipped) *skipped = skip_count;
-  post.fpf = kPostFloatsPerFrame;
-  post.floats.clear();
-  post.fids.clear();
-  post.fids.reserve(3 * results.size());
-  post.floats.reserve(static_cast<size_t>(kSolverOutputFloats) * results.size());
-  for (const auto& [fid, three_rows] : results) {
-    for (int k = 0; k < 3; ++k) post.fids.push_back(fid);
-    post.floats.insert(post.floats.end(), three_rows.begin(), three_rows.end());
-  }
+  post = std::move(played);
   return 0;
 }
 

@@ -5,16 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <vector>
 
 #include "clipwright/pipeline/motion_stream.h"
 #include "clipwright/pipeline/replay_options.h"
 
 namespace clipwright {
-
-// Frame id -> its three post rows (3 x 989 floats).
-using ReplayResultMap = std::map<uint32_t, std::vector<float>>;
 
 // Replays raw into post (three consecutive rows per played frame id, ascending). Frame ids must
 // strictly increase. skipped (may be null) receives the rows skipped for a zero calibration.
@@ -22,8 +17,11 @@ using ReplayResultMap = std::map<uint32_t, std::vector<float>>;
 int run_replay(const MotionStream& raw, const ReplayOptions& options, MotionStream& post,
                int32_t* skipped);
 
-// Replays rows [first, end) of raw with one solver into results. Returns 0 or -1 (reported).
+// Replays rows [first, end) of raw with one solver, appending three post rows per played row to
+// post (fpf 989). run_replay has checked that frame ids strictly increase, so appending keeps the
+// post stream in ascending frame-id order with one group of three rows per frame id, without an
+// intermediate map of every result. Returns 0 or -1 (reported).
 int replay_segment(const MotionStream& raw, size_t first, size_t end,
-                   const ReplayOptions& options, ReplayResultMap& results, int32_t& skipped);
+                   const ReplayOptions& options, MotionStream& post, int32_t& skipped);
 
 }  // namespace clipwright
