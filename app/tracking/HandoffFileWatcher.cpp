@@ -1,0 +1,49 @@
+#include "app/tracking/HandoffFileWatcher.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "app/tracking/LinkConstants.h"
+#include "app/tracking/TrackingLog.h"
+
+namespace appweave {
+
+HandoffFileWatcher::HandoffFileWatcher(std::filesystem::path persistentDataPath)
+    : folder_(std::move(persistentDataPath)) {}
+
+std::string HandoffFileWatcher::FilePath() const {
+  return folder_.string() + std::string(link_constants::kHandoffSeparator) +
+         std::string(link_constants::kHandoffFileName);
+}
+
+bool HandoffFileWatcher::Step(float now) {
+  if (finished_) return false;
+  const std::string path = FilePath();
+  if (!started_) {
+    started_ = true;
+    nextCheck_ = now;
+    TrackingLog::Info("Waiting for hand-off file " + path);
+  }
+  if (now < nextCheck_) return true;
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    nextCheck_ = now + 0.5f;
+    return true;
+  }
+  finished_ = true;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    TrackingLog::Error("Hand-off file could not be read: " + path);
+    return false;
+  }
+  result_ = std::move(text);
+  if (!std::filesystem::remove(path, error) || error) {
+    TrackingLog::Error("Hand-off file could not be deleted: " + path);
+  }
+  TrackingLog::Info("Took hand-off file " + path);
+  return false;
+}
+
+}  // namespace appweave

@@ -1,0 +1,33 @@
+// Waits for a text file that another program leaves at a fixed name in the persistent data
+// folder, takes its text and deletes it. The wait is stepped by the caller once per engine frame
+// (a coroutine or a test): the file is checked at the first step and then every 0.5 s of scaled
+// time. There is no time-out.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace appweave {
+
+class HandoffFileWatcher {
+ public:
+  explicit HandoffFileWatcher(std::filesystem::path persistentDataPath);
+
+  // persistent data folder + separator + file name (plain concatenation).
+  std::string FilePath() const;
+
+  // One step at scaled engine time `now`; returns false once the file was taken (the result is
+  // then set) or reading it failed (an error is logged and the result stays empty).
+  bool Step(float now);
+  const std::optional<std::string>& Result() const { return result_; }
+
+ private:
+  std::filesystem::path folder_;
+  bool started_ = false;
+  bool finished_ = false;
+  float nextCheck_ = 0.0f;
+  std::optional<std::string> result_;
+};
+
+}  // namespace appweave

@@ -1,0 +1,126 @@
+// The discovery responder over loopback: which requests are answered, the reply's bytes, the
+// announced name, and the rate limit.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "app/tracking/ByteReader.h"
+#include "app/tracking/LinkConstants.h"
+#include "app/tracking/UdpDiscoveryResponder.h"
+#include "tests/app/tracking/TrackingTestSupport.h"
+
+namespace appweave {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Request(std::size_t length, std::uint8_t type) {
+  Bytes bytes(length, 0);
+  std::memcpy(bytes.data(), link_constants::kDiscoveryRequestMagic.data(), std::min<std::size_t>(4, length));
+  if (length > 4) bytes[4] = type;
+  return bytes;
+}
+
+class Client {
+ public:
+  Client() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    timeval timeout{0, 150000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  ~Client() { ::close(fd_); }
+  Bytes Ask(int port, const Bytes& request) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&target),
+             sizeof target);
+    Bytes buffer(256);
+    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return buffer;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(UdpDiscoveryResponderTest, AnswersRequestsOnLoopbackWithPortTimeAndName) {
+  UdpDiscoveryResponder responder;
+  responder.ListenPort = 0;
+  responder.DeviceName = "Studio";
+  responder.StartResponder();
+  ASSERT_TRUE(responder.IsRunning());
+  const int port = responder.BoundPort();
+
+  Client first;
+  Client second;
+  const Bytes reply = first.Ask(port, Request(13, 1));
+  ASSERT_EQ(reply.size(), 16u + 6u);
+  EXPECT_EQ(0, std::memcmp(reply.data(), link_constants::kDiscoveryReplyMagic.data(), 4));
+  EXPECT_EQ(reply[4], 1);
+  EXPECT_GT(byte_reader::F64(reply, 5), 1.6e9);  // seconds since 1970
+  EXPECT_EQ(reply[13], 0xDC);                    // 14044, low byte first
+  EXPECT_EQ(reply[14], 0x36);
+  EXPECT_EQ(reply[15], 6);
+  EXPECT_EQ(std::string(reply.begin() + 16, reply.end()), "Studio");
+  EXPECT_EQ(second.Ask(port, Request(40, 1)).size(), 22u);  // longer requests are accepted
+
+  // No answer to a short request, another type or another magic.
+  EXPECT_TRUE(first.Ask(port, Request(12, 1)).empty());
+  EXPECT_TRUE(first.Ask(port, Request(13, 2)).empty());
+  Bytes wrongMagic = Request(13, 1);
+  wrongMagic[0] = 'X';
+  EXPECT_TRUE(first.Ask(port, wrongMagic).empty());
+  responder.StopResponder();
+  EXPECT_FALSE(responder.IsRunning());
+}
+
+TEST(UdpDiscoveryResponderTest, NameIsCutTo64BytesAndFallsBackToTheMachineName) {
+  UdpDiscoveryResponder responder;
+  responder.DeviceName = std::string(70, 'n');
+  EXPECT_EQ(responder.GetNameBytes().size(), 64u);
+  responder.DeviceName = std::string(64, 'm');
+  EXPECT_EQ(responder.GetNameBytes().size(), 64u);
+  responder.DeviceName.clear();
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const Bytes name = responder.GetNameBytes();
+  const std::string expected = std::string(host).substr(0, 64);
+  EXPECT_EQ(std::string(name.begin(), name.end()), expected.empty() ? "Motion Studio" : expected);
+  const Bytes reply = UdpDiscoveryResponder::BuildReply(0.0, 0x1234ABCD, name);
+  EXPECT_EQ(reply[13], 0xCD);
+  EXPECT_EQ(reply[14], 0xAB);
+}
+
+TEST(UdpDiscoveryResponderTest, RepliesAreRateLimited) {
+  UdpDiscoveryResponder responder;
+  responder.ListenPort = 0;
+  responder.RepliesPerSecond = 3;
+  responder.StartResponder();
+  Client client;
+  int answered = 0;
+  for (int i = 0; i < 5; ++i) answered += client.Ask(responder.BoundPort(), Request(13, 1)).empty() ? 0 : 1;
+  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(responder.RepliesSuppressed(), 2);
+  responder.StopResponder();
+}
+
+TEST(UdpDiscoveryResponderTest, PortInUseLogsOneWarning) {
+  UdpDiscoveryResponder first;
+  first.ListenPort = 0;
+  first.StartResponder();
+  testing::LogCapture log;
+  UdpDiscoveryResponder second;
+  second.ListenPort = first.BoundPort();
+  second.StartResponder();
+  EXPECT_FALSE(second.IsRunning());
+  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning), 1);
+}
+
+}  // namespace
+}  // namespace appweave
