@@ -1,11 +1,11 @@
 #include "app/foundation/FoundationLog.h"
 
-#include <cstdio>
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave::internal {
 
-void LogInfo(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
-void LogWarning(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
-void LogError(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void LogInfo(const std::string& message) { engine::Debug::Log(message); }
+void LogWarning(const std::string& message) { engine::Debug::LogWarning(message); }
+void LogError(const std::string& message) { engine::Debug::LogError(message); }
 
 }  // namespace appweave::internal

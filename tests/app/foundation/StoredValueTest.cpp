@@ -1,0 +1,84 @@
+#include "app/foundation/StoredValue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+
+#include "platform/engine/runtime/PlayerPrefs.h"
+#include "tests/app/foundation/PacketStoreTestSupport.h"
+
+namespace appweave {
+namespace {
+
+// Keeps the preference store in a scratch folder, empty at the start of each test.
+class StoredValueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("STUDIO_PERSISTENT_DATA_PATH", folder_.Path().c_str(), 1);
+    engine::PlayerPrefs::Reload();
+    engine::PlayerPrefs::DeleteAll();
+  }
+  void TearDown() override { engine::PlayerPrefs::DeleteAll(); }
+
+  testing::ScratchFolder folder_;
+};
+
+TEST_F(StoredValueTest, BooleansAreStoredInvertedAndAnyOtherIntegerReadsFalse) {
+  struct Case {
+    const char* name;
+    bool defaultValue;
+    std::optional<int> stored;  // none: key absent
+    bool expected;
+  };
+  const Case cases[] = {
+      {"stored 0", false, 0, true},   {"stored 1", true, 1, false},
+      {"stored 7", true, 7, false},   {"stored -1", true, -1, false},
+      {"absent, default true", true, std::nullopt, true},
+      {"absent, default false", false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::PlayerPrefs::DeleteAll();
+    if (c.stored) engine::PlayerPrefs::SetInt("flag", *c.stored);
+    const StoredBool flag("flag", c.defaultValue);
+    EXPECT_EQ(flag.Get(), c.expected);
+  }
+  const StoredBool flag("flag", false);
+  flag.Set(true);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("flag", 99), 0);
+  flag.Set(false);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("flag", 99), 1);
+  EXPECT_EQ(flag.ToString(), "False");
+}
+
+TEST_F(StoredValueTest, TypedValuesRoundTripAndFallBackToTheirDefaults) {
+  const StoredInt count("count");
+  const StoredString host("host", "127.0.0.1");
+  const StoredFloat scale("scale", 1.25f);
+  EXPECT_EQ(count.Get(), 0);
+  EXPECT_EQ(host.Get(), "127.0.0.1");
+  EXPECT_EQ(scale.Get(), 1.25f);
+  EXPECT_FALSE(host.HasKey());
+
+  count.Set(-42);
+  host.Set("studio.local");
+  scale.Set(0.5f);
+  EXPECT_EQ(count.Get(), -42);
+  EXPECT_EQ(host.Get(), "studio.local");
+  EXPECT_EQ(scale.Get(), 0.5f);
+  EXPECT_EQ(count.ToString(), "-42");
+  EXPECT_EQ(scale.ToString(), "0.5");
+  EXPECT_TRUE(host.HasKey());
+
+  host.Delete();
+  EXPECT_FALSE(host.HasKey());
+  EXPECT_EQ(host.Get(), "127.0.0.1");
+
+  // Each read goes to the store: a change made behind the value's back is seen.
+  engine::PlayerPrefs::SetInt("count", 5);
+  EXPECT_EQ(count.Get(), 5);
+}
+
+}  // namespace
+}  // namespace appweave
