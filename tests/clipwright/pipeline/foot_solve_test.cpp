@@ -1,0 +1,166 @@
+#include "clipwright/pipeline/foot_solve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "clipwright/postprocessor/skeleton_def.h"
+#include "stage_fixture.h"
+
+namespace clipwright {
+namespace {
+
+constexpr float kMm = 0.001f;
+constexpr int kLeftToe = 54;
+constexpr int kRightToe = 50;
+
+std::vector<uint32_t> tripled(const std::vector<uint32_t>& fids) {
+  std::vector<uint32_t> out;
+  for (uint32_t f : fids) out.insert(out.end(), {f, f, f});
+  return out;
+}
+
+// A standing body with bent knees and level feet; the hips (and with them both feet) move by
+// hips_shift(post row).
+template <typename Shift>
+MotionStream standing_post(const std::vector<uint32_t>& raw_fids, Shift hips_shift) {
+  MotionStream post = testing::make_stream(kPostFloatsPerFrame, tripled(raw_fids));
+  const float deg = 3.1415927f / 180.0f;
+  for (size_t r = 0; r < post.rows(); ++r) {
+    float* row = post.row(r);
+    const auto [dy, dz] = hips_shift(r);
+    const float hips[3] = {0.0f, 0.90f + dy, dz};
+    std::memcpy(row + 3, hips, sizeof hips);
+    for (int up : {47, 51}) {
+      const float x = up == 51 ? 0.09f : -0.09f;
+      const float offsets[4][3] = {{x, -0.05f, 0.0f}, {0.0f, -0.42f, 0.0f}, {0.0f, -0.40f, 0.0f}, {0.0f, -0.06f, 0.13f}};
+      for (int k = 0; k < 4; ++k) std::memcpy(row + 3 * (up + k), offsets[k], sizeof offsets[k]);
+      testing::put_six(row + 165 + 6 * up, testing::axis_angle(1, 0, 0, -25.0f * deg));
+      testing::put_six(row + 165 + 6 * (up + 1), testing::axis_angle(1, 0, 0, 50.0f * deg));
+      testing::put_six(row + 165 + 6 * (up + 2), testing::axis_angle(1, 0, 0, -25.0f * deg));
+    }
+    row[825] = 0.5f;  // what the replay left; must survive where no contact is decided
+    row[826] = 0.5f;
+  }
+  return post;
+}
+
+Vec3 toe_world(const MotionStream& post, size_t r, int toe) {
+  static const SkeletonDef skeleton = [] {
+    SkeletonDef s;
+    build_fingers55_skeleton_def(s);
+    return s;
+  }();
+  std::vector<Vec3> lp(55), wp(55);
+  std::vector<Quat> lr(55), wr(55);
+  const float* row = post.row(r);
+  for (int j = 0; j < 55; ++j) {
+    lp[j] = {row[3 * j], row[3 * j + 1], row[3 * j + 2]};
+    const float* f = row + 165 + 6 * j;
+    lr[j] = quat_from_columns({f[0], f[2], f[4]}, {f[1], f[3], f[5]});
+  }
+  compute_world_pose(wp, wr, lp, lr, 55, skeleton.parents);
+  return wp[static_cast<size_t>(toe)];
+}
+
+TEST(FootSolve, RefusesMalformedStreamsAndChangesNothing) {
+  const auto fids = testing::consecutive_fids(1, 30);
+  const auto still = [](size_t) { return std::pair{0.0f, 0.0f}; };
+  MotionStream raw = testing::make_stream(kRawFloatsPerFrame, fids);
+  MotionStream post = standing_post(fids, still);
+  MotionStream short_post = post;
+  short_post.fids.pop_back();
+  short_post.floats.resize(short_post.fids.size() * kPostFloatsPerFrame);
+  MotionStream wrong_width = testing::make_stream(kRawFloatsPerFrame, tripled(fids));
+  MotionStream empty_raw = testing::make_stream(kRawFloatsPerFrame, {});
+  MotionStream post_as_raw = post;
+  FootSolveResult result{7, 7};
+  EXPECT_EQ(run_foot_solve(raw, StageParams{}, short_post, &result), -1);
+  EXPECT_EQ(run_foot_solve(raw, StageParams{}, wrong_width, &result), -1);
+  MotionStream copy = post;
+  EXPECT_EQ(run_foot_solve(empty_raw, StageParams{}, copy, &result), -1);
+  EXPECT_EQ(run_foot_solve(post_as_raw, StageParams{}, copy, &result), -1);
+  EXPECT_EQ(copy.floats, post.floats);
+  EXPECT_EQ(result.intervals, 7);
+}
+
+// The left foot is planted while the body slides 4 cm forward: the toe must stay put within a few
+// millimetres, on the floor height it had. Later rows dip the toe 2 mm (lifted back to the floor)
+// and 0.5 mm (tolerated) below it. The right foot never has contact and is only re-encoded.
+TEST(FootSolve, PlantedToeStaysPutWhileTheBodySlides) {
+  constexpr size_t kRaw = 40;
+  const auto fids = testing::consecutive_fids(500, kRaw);
+  const auto shift = [](size_t r) {
+    const float z = r < 75 ? 0.04f * static_cast<float>(r) / 75.0f : 0.04f + 0.01f * static_cast<float>(r - 75);
+    float dy = 0.0f;
+    if (r >= 96 && r < 108) dy = -0.002f;
+    if (r >= 108) dy = -0.0005f;
+    return std::pair{dy, z};
+  };
+  MotionStream raw = testing::make_stream(kRawFloatsPerFrame, fids);
+  for (size_t k = 0; k < kRaw; ++k) {
+    raw.row(k)[375] = k < 25 ? 0.95f : 0.05f;
+    raw.row(k)[376] = 0.02f;
+  }
+  MotionStream post = standing_post(fids, shift);
+  const MotionStream before = post;
+  FootSolveResult result;
+  ASSERT_EQ(run_foot_solve(raw, StageParams{}, post, &result), 0);
+  EXPECT_EQ(result.intervals, 1);
+
+  const float floor_y = toe_world(before, 0, kLeftToe).y;
+  Vec3 anchor{};
+  bool have_anchor = false;
+  float input_drift = 0.0f;
+  size_t planted = 0;
+  for (size_t r = 0; r < post.rows(); ++r) {
+    const Vec3 toe = toe_world(post, r, kLeftToe);
+    if (post.row(r)[825] == 1.0f) {
+      if (!have_anchor) {
+        anchor = toe;
+        have_anchor = true;
+      }
+      EXPECT_LT(std::hypot(toe.x - anchor.x, toe.z - anchor.z), 3 * kMm) << "row " << r;
+      EXPECT_NEAR(toe.y, floor_y, 1 * kMm) << "row " << r;
+      input_drift = std::fmax(input_drift, distance(toe_world(before, r, kLeftToe), toe_world(before, 0, kLeftToe)));
+      ++planted;
+    } else {
+      EXPECT_EQ(post.row(r)[825], 0.0f) << "row " << r;
+    }
+    EXPECT_EQ(post.row(r)[826], 0.5f) << "no contact decided for the right foot";
+    const Vec3 right_before = toe_world(before, r, kRightToe);
+    EXPECT_LT(distance(toe_world(post, r, kRightToe), right_before), 0.01f * kMm);
+    if (r >= 96 && r < 108) {
+      EXPECT_NEAR(toe.y, floor_y, 0.2f * kMm) << "a toe below the floor is lifted, row " << r;
+    } else if (r >= 108) {
+      EXPECT_NEAR(toe.y, floor_y - 0.5f * kMm, 0.05f * kMm) << "within the slack it stays, row " << r;
+    }
+    // Positions are never written.
+    EXPECT_EQ(std::memcmp(post.row(r), before.row(r), 165 * sizeof(float)), 0);
+  }
+  EXPECT_GE(planted, 60u);
+  EXPECT_GT(input_drift, 0.03f);
+}
+
+// Segments shorter than 20 raw rows are not solved; their rotations are only re-encoded.
+TEST(FootSolve, ShortSegmentsAreOnlyReencoded) {
+  std::vector<uint32_t> fids;
+  for (uint32_t s = 0; s < 4; ++s) {
+    for (uint32_t k = 0; k < 19; ++k) fids.push_back(100 * s + k);
+  }
+  MotionStream raw = testing::make_stream(kRawFloatsPerFrame, fids);
+  for (size_t k = 0; k < raw.rows(); ++k) raw.row(k)[375] = raw.row(k)[376] = 0.95f;
+  MotionStream post = standing_post(fids, [](size_t r) { return std::pair{0.0f, 0.001f * static_cast<float>(r)}; });
+  const MotionStream before = post;
+  FootSolveResult result{5, 5};
+  ASSERT_EQ(run_foot_solve(raw, StageParams{}, post, &result), 0);
+  EXPECT_EQ(result.intervals, 0);
+  EXPECT_EQ(result.adjusted_rows, 0);
+  for (size_t i = 0; i < post.floats.size(); ++i) {
+    ASSERT_NEAR(post.floats[i], before.floats[i], 1e-6f) << "float " << i;
+  }
+}
+
+}  // namespace
+}  // namespace clipwright
