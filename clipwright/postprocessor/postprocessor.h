@@ -90,6 +90,10 @@ class Postprocessor {
   // the calibration; false for text that does not parse.
   bool apply_reset(const std::string& text);
 
+  // Foot contact flags with hysteresis: a foot switches on above 0.7 and off
+  // at or below 0.55; a non-finite value counts as 0. Sizes the state on first use.
+  void update_contacts(const PoseArray<float>& values, std::uint8_t (&flags)[2]);
+
   // ---- State.
   // Forgets every history so the next frame is solved as the first.
   void reset_solver_state();
@@ -100,7 +104,6 @@ class Postprocessor {
 
  private:
   void first_frame_setup(const PoseFrame& frame);
-  void update_contacts(const PoseArray<float>& values, std::uint8_t (&flags)[2]);
   void reset_hand_solver();
   void sanitize_frame();
   void align_to_previous();

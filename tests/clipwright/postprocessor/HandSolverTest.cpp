@@ -247,5 +247,34 @@ TEST(HandSolve, BodyModelRetargetGivesUnitRotations) {
   }
 }
 
+TEST(WristTwist, ChainVariantTurnsTheHandTowardsItsTargetAndKeepsItsPlace) {
+  struct Case {
+    std::int32_t chain;
+    Vec3 axis;
+    float deg;
+  };
+  const Case cases[] = {{2, {-1, 0, 0}, 60.0f}, {3, {-1, 0, 0}, 120.0f}, {2, {0, 1, 0}, 30.0f},
+                        {4, {0.3f, 1.0f, 0.2f}, 45.0f}};
+  for (const Case& c : cases) {
+    HandSolver solver = fingers55_solver();
+    solver.params.twist_chain = c.chain;
+    ArmPose arm = standing_pose();
+    arm.rotations[kRightForearm] = roll({0, 0, 1}, 20.0f);
+    const auto& parents = get_skeleton_def(2).parents;
+    const Vec3 hand_before = world_position(arm.positions.span(), arm.rotations.span(), parents,
+                                            kRightHand);
+    const Quat target = quat_mul(roll(c.axis, c.deg), world(arm, kRightHand));
+    const float before = test::rotation_angle(world(arm, kRightHand), target);
+    HandSideState state;
+    solver.solve_twist_chain(state, arm.view(), kRightHand, target, HandSolver::kStep);
+    const float after = test::rotation_angle(world(arm, kRightHand), target);
+    const Vec3 hand_after = world_position(arm.positions.span(), arm.rotations.span(), parents,
+                                           kRightHand);
+    EXPECT_GT(before, 0.5f) << c.chain;
+    EXPECT_LT(after, 0.5f * kDeg) << c.chain;                        // turned onto the target
+    EXPECT_LT(distance(hand_before, hand_after), 0.005f) << c.chain;  // metres
+  }
+}
+
 }  // namespace
 }  // namespace clipwright
