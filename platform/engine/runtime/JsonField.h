@@ -1,0 +1,42 @@
+#pragma once
+// How a type tells JsonUtility which members it serialises, in order, once per type:
+//
+//   struct TakeInfo {
+//     std::string name;
+//     int frames = 0;
+//     std::vector<float> marks;
+//     static constexpr auto JsonFields() {
+//       return std::tuple{engine::JsonField("name", &TakeInfo::name),
+//                         engine::JsonField("frames", &TakeInfo::frames),
+//                         engine::JsonField("marks", &TakeInfo::marks)};
+//     }
+//   };
+//
+// A type that cannot hold the declaration (one of another module) specialises JsonFieldsOf.
+// Members may be bool, integers, float, double, enums (as their number), std::string, another
+// declared type, or std::vector / std::array of those.
+
+#include <tuple>
+#include <type_traits>
+
+namespace engine {
+
+template <class Owner, class Member>
+struct JsonField {
+  const char* name;
+  Member Owner::*member;
+};
+
+template <class Owner, class Member>
+JsonField(const char*, Member Owner::*) -> JsonField<Owner, Member>;
+
+// The field list of T; by default T::JsonFields().
+template <class T>
+struct JsonFieldsOf {
+  static constexpr auto Get() { return T::JsonFields(); }
+};
+
+template <class T>
+concept JsonObject = requires { JsonFieldsOf<std::remove_cv_t<T>>::Get(); };
+
+}  // namespace engine
