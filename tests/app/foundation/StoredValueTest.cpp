@@ -1,5 +1,12 @@
 #include "app/foundation/StoredValue.h"
 
+#include <string>
+#include <vector>
+
+#include "app/foundation/JsonStoredValue.h"
+#include "app/foundation/StoredColor.h"
+#include "platform/engine/core/EngineException.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -78,6 +85,64 @@ TEST_F(StoredValueTest, TypedValuesRoundTripAndFallBackToTheirDefaults) {
   // Each read goes to the store: a change made behind the value's back is seen.
   engine::PlayerPrefs::SetInt("count", 5);
   EXPECT_EQ(count.Get(), 5);
+}
+
+TEST_F(StoredValueTest, ColoursAreStoredAsCompactJson) {
+  const StoredColor accent("accent");
+  const engine::Color white = accent.Get();
+  EXPECT_EQ(white.r, 1.0f);
+  EXPECT_EQ(white.g, 1.0f);
+  EXPECT_EQ(white.b, 1.0f);
+  EXPECT_EQ(white.a, 1.0f);
+
+  accent.Set(engine::Color(0.25f, 0.5f, 0.75f, 0.125f));
+  EXPECT_EQ(engine::PlayerPrefs::GetString("accent"), "{\"r\":0.25,\"g\":0.5,\"b\":0.75,\"a\":0.125}");
+  const engine::Color back = accent.Get();
+  EXPECT_EQ(back.g, 0.5f);
+  EXPECT_EQ(back.a, 0.125f);
+
+  engine::PlayerPrefs::SetString("accent", "not json");
+  EXPECT_THROW(accent.Get(), engine::ArgumentException);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("accent"), "not json");
+}
+
+TEST_F(StoredValueTest, JsonValuesFallBackToTheDefaultUnlessTheirMemberIsStored) {
+  const std::vector<std::string> fallback = {"a", "b"};
+  const JsonStoredValue<std::vector<std::string>> recent("recent", fallback);
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;  // none: key absent
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, fallback},
+      {"empty text", "", fallback},
+      {"object without the member", "{\"other\": [\"x\"]}", fallback},
+      {"stored member", "{\"value\": [\"x\", \"y\", \"z\"]}", {"x", "y", "z"}},
+      {"stored empty array", "{\"value\": []}", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recent.Delete();
+    if (c.stored) engine::PlayerPrefs::SetString("recent", *c.stored);
+    EXPECT_EQ(recent.Get(), c.expected);
+  }
+
+  recent.Set({"one", "two \"quoted\""});
+  EXPECT_EQ(recent.Get(), (std::vector<std::string>{"one", "two \"quoted\""}));
+  EXPECT_NE(recent.GetStoredText().find("\n"), std::string::npos);  // pretty-printed
+  EXPECT_NE(recent.GetStoredText().find("\"value\""), std::string::npos);
+
+  const JsonStoredValue<int> number("number", 7);
+  EXPECT_EQ(number.Get(), 7);
+  number.Set(-3);
+  EXPECT_EQ(number.Get(), -3);
+  number.Delete();
+  EXPECT_FALSE(number.HasKey());
+  EXPECT_EQ(number.Get(), 7);
+
+  engine::PlayerPrefs::SetString("number", "{broken");
+  EXPECT_THROW(number.Get(), engine::ArgumentException);
 }
 
 }  // namespace
