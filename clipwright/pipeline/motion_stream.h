@@ -33,10 +33,12 @@ struct MotionStream {
   }
 };
 
-// True when row i (i >= 1) starts a new segment: the unsigned 32-bit difference
-// fids[i] - fids[i - 1] exceeds kSegmentFidGap (so a frame id going backwards also starts one).
+// True when a row with frame id `fid` after one with `previous_fid` starts a new segment: the
+// id goes backwards, or rises by more than kSegmentFidGap. Computed in 64 bits so that no id pair
+// wraps around (4294967295 followed by 0 goes backwards and starts a segment).
 inline bool starts_segment(uint32_t previous_fid, uint32_t fid) {
-  return static_cast<uint32_t>(fid - previous_fid) > kSegmentFidGap;
+  return fid < previous_fid ||
+         static_cast<uint64_t>(fid) - static_cast<uint64_t>(previous_fid) > kSegmentFidGap;
 }
 
 }  // namespace clipwright

@@ -138,6 +138,8 @@ TEST(StreamFile, SummaryListsSegments) {
   for (uint32_t s = 0; s < 25; ++s) many.push_back(10 * s);
   log_stream_summary(log, "recorder", small_stream(1, many));
   log_stream_summary(log, "cli", small_stream(1, {}));  // nothing at all
+  // Ids never wrap: 4294967295 followed by 0 goes backwards and starts a segment.
+  log_stream_summary(log, "output", small_stream(1, {4294967294u, 4294967295u, 0, 1}));
   log.close(0);
   const Bytes bytes = testing::read_file(dir.file("log.txt"));
   const std::string text(bytes.begin(), bytes.end());
@@ -149,6 +151,8 @@ TEST(StreamFile, SummaryListsSegments) {
   EXPECT_NE(text.find("[recorder] segment 19: fid 190..190"), std::string::npos);
   EXPECT_EQ(text.find("segment 20:"), std::string::npos);
   EXPECT_NE(text.find("[recorder] ... 5 more segment(s)"), std::string::npos);
+  EXPECT_NE(text.find("[output] raw stream: 4 frames x 1 floats, fid 4294967294..1, 2 segment(s)"),
+            std::string::npos);
 }
 
 }  // namespace
