@@ -9,12 +9,15 @@
 namespace clipwright {
 namespace {
 
-// Shortest-arc rotation taking direction a onto b (both unit).
+// Shortest-arc rotation taking direction a onto b. Opposite directions have
+// no unique arc; they give the identity, leaving the joint as it was.
 Quat arc_between(Vec3 a, Vec3 b) {
   const float d = dot(a, b);
   const Vec3 c = cross(a, b);
   const float w = d + std::sqrt(dot(a, a) * dot(b, b));
-  return quat_normalize_eps({w, c.x, c.y, c.z});
+  const Quat q{w, c.x, c.y, c.z};
+  if (std::sqrt(dot(q, q)) < 1e-6f) return kQuatIdentity;
+  return quat_normalize_eps(q);
 }
 
 std::int32_t parent_or_none(const PoseArray<std::int32_t>& parents, std::int32_t joint) {

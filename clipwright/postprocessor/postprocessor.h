@@ -156,7 +156,8 @@ class Postprocessor {
   PoseArray<Vec3> output_offsets_;  // bone offsets written to the output rows
   PoseArray<Vec3> calibration_copy_;
   bool frame_uses_calibration_ = false;
-  PoseArray<float> row_buffer_;  // full row built by run_compact
+  PoseArray<float> row_buffer_;      // full row built by run_compact
+  PoseArray<Vec3> compact_offsets_;  // offsets run_compact completes the row with
   PoseTable<float> records_;
   float root_record_[kRootRecordSize] = {};
 };

@@ -15,7 +15,7 @@ bool Postprocessor::run_compact(std::int32_t frame_id, const float* compact, std
     return false;
   }
 
-  PoseArray<Vec3> offsets;
+  PoseArray<Vec3>& offsets = compact_offsets_;
   float weight = 0.0f;
   bool have_copy = false;
   {

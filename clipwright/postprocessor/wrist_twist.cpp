@@ -190,10 +190,14 @@ void HandSolver::solve_twist_chain(HandSideState& s, HandPose pose, std::int32_t
         const Vec3 from = normalize_eps(to_hand);
         const Vec3 to = normalize_eps(to_target);
         const Vec3 cr = cross(from, to);
-        const Quat S = quat_normalize_eps({dot(from, to) + 1.0f, cr.x, cr.y, cr.z});
-        const RotationColumns bx = quat_to_columns(quat_slerp(R, quat_mul(S, R), frac));
-        axes.a = (axes.a + bx.a) * 0.5f;
-        axes.b = (axes.b + bx.b) * 0.5f;
+        const Quat arc{dot(from, to) + 1.0f, cr.x, cr.y, cr.z};
+        // Opposite directions have no unique arc: keep the rotation candidate alone.
+        if (std::sqrt(dot(arc, arc)) > 1e-6f) {
+          const Quat S = quat_normalize_eps(arc);
+          const RotationColumns bx = quat_to_columns(quat_slerp(R, quat_mul(S, R), frac));
+          axes.a = (axes.a + bx.a) * 0.5f;
+          axes.b = (axes.b + bx.b) * 0.5f;
+        }
       }
       const Vec3 x = normalize_eps(axes.a);
       Vec3 z = cross(x, axes.b);
