@@ -65,7 +65,7 @@ SlideResult slide(float dy, int frames) {
   return r;
 }
 
-TEST(FootLock, PlantedFootStaysPutWhileTheBodySlides) {
+TEST(ClipwrightFootLock, PlantedFootStaysPutWhileTheBodySlides) {
   const SlideResult r = slide(0.0f, 14);
   ASSERT_TRUE(r.locked);
   EXPECT_GT(r.raw_travel, 0.03f);           // the raw foot slid several centimetres...
@@ -73,13 +73,13 @@ TEST(FootLock, PlantedFootStaysPutWhileTheBodySlides) {
   EXPECT_GE(r.min_toe_y, 0.04f - 1e-3f);    // and never below the floor height
 }
 
-TEST(FootLock, AFootHighAboveTheFloorNeverLocks) {
+TEST(ClipwrightFootLock, AFootHighAboveTheFloorNeverLocks) {
   // Contact values say "on the ground", but the toes are 0.33 m up.
   const SlideResult r = slide(0.3f, 10);
   EXPECT_FALSE(r.locked);
 }
 
-TEST(FootLock, ContactNeedsFourQualifyingSubFramesToLock) {
+TEST(ClipwrightFootLock, ContactNeedsFourQualifyingSubFramesToLock) {
   Postprocessor p(2, 0, 0, 0, 1);
   std::vector<float> out(test::kOutputSize);
   const auto row = test::standing_compact_row();
@@ -102,7 +102,7 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
-TEST(FootLock, TraceIsWrittenOnlyWhenTheVariableNamesAFile) {
+TEST(ClipwrightFootLock, TraceIsWrittenOnlyWhenTheVariableNamesAFile) {
   const std::string path = ::testing::TempDir() + "foot_lock_trace.csv";
   std::remove(path.c_str());
   std::vector<float> out(test::kOutputSize);

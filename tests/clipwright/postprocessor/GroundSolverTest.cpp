@@ -40,7 +40,7 @@ Frame standing_frame(float hips_y, float shin_extra, float contact) {
   return f;
 }
 
-TEST(GroundSolver, LongerLegsLiftTheHipsTowardsTheFloorNeverFasterThanTheStepLimit) {
+TEST(ClipwrightGroundSolver, LongerLegsLiftTheHipsTowardsTheFloorNeverFasterThanTheStepLimit) {
   const SkeletonDef& skeleton = get_skeleton_def(2);
   GroundSolver ground;
   float previous = 0.0f;
@@ -61,7 +61,7 @@ TEST(GroundSolver, LongerLegsLiftTheHipsTowardsTheFloorNeverFasterThanTheStepLim
   EXPECT_NEAR(toe.y, 0.04f, 0.005f);
 }
 
-TEST(GroundSolver, OffsetDecaysWhileSittingAndUnusableFeetChangeNothing) {
+TEST(ClipwrightGroundSolver, OffsetDecaysWhileSittingAndUnusableFeetChangeNothing) {
   const SkeletonDef& skeleton = get_skeleton_def(2);
   GroundSolver ground;
   for (int k = 0; k < 10; ++k) {
@@ -94,7 +94,7 @@ TEST(GroundSolver, OffsetDecaysWhileSittingAndUnusableFeetChangeNothing) {
   EXPECT_TRUE(std::isfinite(ground.ground_offset()));
 }
 
-TEST(GroundSolver, FirstFrameAfterResetHasZeroBoneVelocities) {
+TEST(ClipwrightGroundSolver, FirstFrameAfterResetHasZeroBoneVelocities) {
   const SkeletonDef& skeleton = get_skeleton_def(2);
   GroundSolver ground;
   Frame a = standing_frame(0.98f, 0.0f, 1.0f);

@@ -54,7 +54,7 @@ Quat world(ArmPose& a, std::int32_t joint) {
   return world_rotation(a.rotations.span(), get_skeleton_def(2).parents, joint);
 }
 
-TEST(WristTwist, RollIsSpreadOverTheArmAndTheHandReachesItsTarget) {
+TEST(ClipwrightWristTwist, RollIsSpreadOverTheArmAndTheHandReachesItsTarget) {
   const Vec3 axis{-1.0f, 0.0f, 0.0f};  // along the right forearm and hand bones
   struct Case {
     const char* what;
@@ -90,7 +90,7 @@ TEST(WristTwist, RollIsSpreadOverTheArmAndTheHandReachesItsTarget) {
   }
 }
 
-TEST(WristTwist, TwistCrossingHalfTurnIsUnwrappedNotFlipped) {
+TEST(ClipwrightWristTwist, TwistCrossingHalfTurnIsUnwrappedNotFlipped) {
   const Vec3 axis{-1.0f, 0.0f, 0.0f};
   HandSolver solver = fingers55_solver();
   HandSideState state;
@@ -112,7 +112,7 @@ TEST(WristTwist, TwistCrossingHalfTurnIsUnwrappedNotFlipped) {
   EXPECT_NEAR(state.accumulated_twist, 180.0f * kDeg, 1e-4f);
 }
 
-TEST(WristRateLimit, OutliersAreHeldForFourFramesThenLetThroughAtMaxSpeed) {
+TEST(ClipwrightWristRateLimit, OutliersAreHeldForFourFramesThenLetThroughAtMaxSpeed) {
   HandSolver solver = fingers55_solver();
   HandSideState state;
   const Vec3 axis{0, 1, 0};
@@ -153,7 +153,7 @@ std::vector<float> hand_block(Quat right_wrist, bool right_present, Quat left_wr
   return block;
 }
 
-TEST(HandSolve, WristWeightChoosesBetweenBodyAndHandData) {
+TEST(ClipwrightHandSolve, WristWeightChoosesBetweenBodyAndHandData) {
   const Quat body_hand = roll({0, 1, 0}, 20.0f);
   const Quat source = roll({0, 0, 1}, 35.0f);  // hand rotation in tracking space
   struct Case {
@@ -176,7 +176,7 @@ TEST(HandSolve, WristWeightChoosesBetweenBodyAndHandData) {
   }
 }
 
-TEST(HandSolve, AbsentHandRelaxesFingersAndWristThenHandsStopping) {
+TEST(ClipwrightHandSolve, AbsentHandRelaxesFingersAndWristThenHandsStopping) {
   HandSolver solver = fingers55_solver();
   ArmPose arm = standing_pose();
   std::uint8_t solved = 0;
@@ -216,7 +216,7 @@ TEST(HandSolve, AbsentHandRelaxesFingersAndWristThenHandsStopping) {
   EXPECT_EQ(solver.right.last_time, -1.0f);
 }
 
-TEST(HandSolve, LockedWristWritesOnlyFingers) {
+TEST(ClipwrightHandSolve, LockedWristWritesOnlyFingers) {
   HandSolver solver = fingers55_solver();
   solver.params.wrist_locked = 1;
   ArmPose arm = standing_pose();
@@ -234,7 +234,7 @@ TEST(HandSolve, LockedWristWritesOnlyFingers) {
   EXPECT_NEAR(test::rotation_angle(arm.rotations[16], bent_finger), 0.0f, kAngleTol);
 }
 
-TEST(HandSolve, BodyModelRetargetGivesUnitRotations) {
+TEST(ClipwrightHandSolve, BodyModelRetargetGivesUnitRotations) {
   Quat source[16];
   for (int i = 0; i < 16; ++i) source[i] = roll({0.3f, 1.0f, -0.2f}, 7.0f * static_cast<float>(i));
   for (int side = 0; side < 2; ++side) {
@@ -247,7 +247,7 @@ TEST(HandSolve, BodyModelRetargetGivesUnitRotations) {
   }
 }
 
-TEST(WristTwist, ChainVariantTurnsTheHandTowardsItsTargetAndKeepsItsPlace) {
+TEST(ClipwrightWristTwist, ChainVariantTurnsTheHandTowardsItsTargetAndKeepsItsPlace) {
   struct Case {
     std::int32_t chain;
     Vec3 axis;

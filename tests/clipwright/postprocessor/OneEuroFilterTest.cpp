@@ -8,7 +8,7 @@
 namespace clipwright {
 namespace {
 
-TEST(OneEuroFilter, FirstValuePassesAndClockFollowsTimestamps) {
+TEST(ClipwrightOneEuroFilter, FirstValuePassesAndClockFollowsTimestamps) {
   OneEuroFilter bank(20.0f, 2.0f, 3.0f, 1.0f);
   bank.set_channel_count(2);
   EXPECT_EQ(bank.filter(0, 5.0f, 0.0f), 5.0f);
@@ -27,7 +27,7 @@ TEST(OneEuroFilter, FirstValuePassesAndClockFollowsTimestamps) {
   EXPECT_EQ(bank.last_time(), 0.05f);
 }
 
-TEST(OneEuroFilter, ConstantSignalStaysPutAndFastMovesAreFollowedFaster) {
+TEST(ClipwrightOneEuroFilter, ConstantSignalStaysPutAndFastMovesAreFollowedFaster) {
   OneEuroFilter slow(20.0f, 1.0f, 0.0f, 1.0f);
   OneEuroFilter adaptive(20.0f, 1.0f, 3.0f, 1.0f);
   slow.set_channel_count(1);
@@ -43,7 +43,7 @@ TEST(OneEuroFilter, ConstantSignalStaysPutAndFastMovesAreFollowedFaster) {
   EXPECT_LT(a, 3.5f);
 }
 
-TEST(OneEuroFilter, ClearRestartsChannelsButKeepsFrequency) {
+TEST(ClipwrightOneEuroFilter, ClearRestartsChannelsButKeepsFrequency) {
   OneEuroFilter bank(20.0f, 2.0f, 3.0f, 1.0f);
   bank.set_channel_count(1);
   bank.filter(0, 1.0f, 0.0f);
@@ -55,7 +55,7 @@ TEST(OneEuroFilter, ClearRestartsChannelsButKeepsFrequency) {
   EXPECT_NEAR(bank.frequency(), 10.0f, 1e-3f);  // the first timestamp only sets last_time
 }
 
-TEST(OneEuroFilter, BackwardTimestampRaisesRangeErrorAndBankStaysUsable) {
+TEST(ClipwrightOneEuroFilter, BackwardTimestampRaisesRangeErrorAndBankStaysUsable) {
   OneEuroFilter bank(20.0f, 2.0f, 3.0f, 1.0f);
   bank.set_channel_count(1);
   bank.filter(0, 1.0f, 0.1f);

@@ -21,7 +21,7 @@ bool same_rotation(Quat a, Quat b, float tol) {
   return std::fabs(std::fabs(dot(a, b)) - 1.0f) < tol;
 }
 
-TEST(PoseArray, ResizeKeepsPrefixZeroFillsGrowthAndIgnoresNoOps) {
+TEST(ClipwrightPoseArray, ResizeKeepsPrefixZeroFillsGrowthAndIgnoresNoOps) {
   PoseArray<Vec3> a;
   a.resize(2);
   a[0] = {1, 2, 3};
@@ -50,7 +50,7 @@ TEST(PoseArray, ResizeKeepsPrefixZeroFillsGrowthAndIgnoresNoOps) {
   EXPECT_EQ(t.at(1, 1).w, 0.0f);
 }
 
-TEST(RotationMath, ColumnsRoundTripForManyRotations) {
+TEST(ClipwrightRotationMath, ColumnsRoundTripForManyRotations) {
   const Vec3 axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {-1, 2, 3}, {0.2f, -1, 0.4f}};
   const float angles[] = {0.0f, 10.0f, 90.0f, 179.0f, 180.0f, 270.0f, -135.0f};
   for (const Vec3 axis : axes) {
@@ -68,7 +68,7 @@ TEST(RotationMath, ColumnsRoundTripForManyRotations) {
   }
 }
 
-TEST(RotationMath, SlerpEndpointsShortArcAndHalfway) {
+TEST(ClipwrightRotationMath, SlerpEndpointsShortArcAndHalfway) {
   const Quat a = axis_angle({0, 1, 0}, 20.0f);
   const Quat b = axis_angle({0, 1, 0}, 100.0f);
   EXPECT_TRUE(same_rotation(quat_slerp(a, b, 1.0f), b, kRotTol));
@@ -82,7 +82,7 @@ TEST(RotationMath, SlerpEndpointsShortArcAndHalfway) {
   EXPECT_NEAR(std::sqrt(dot(same, same)), 1.0f, kRotTol);
 }
 
-TEST(Kinematics, WorldTransformsComposeAlongTheChain) {
+TEST(ClipwrightKinematics, WorldTransformsComposeAlongTheChain) {
   const std::vector<std::int32_t> parents = {-1, 0, 1};
   const std::vector<Vec3> pos = {{1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
   const std::vector<Quat> rot = {axis_angle({0, 0, 1}, 90.0f), kQuatIdentity,
@@ -125,7 +125,7 @@ Chain apply_ik(const Chain& in, Quat qh, Quat upper, Quat middle) {
   return out;
 }
 
-TEST(TwoBoneIk, ReachableTargetsAreReachedAndBoneLengthsKept) {
+TEST(ClipwrightTwoBoneIk, ReachableTargetsAreReachedAndBoneLengthsKept) {
   const Quat qh = axis_angle({0, 1, 0}, 25.0f);
   const Chain chain{{0, 0, 0}, {0, -0.4f, 0.05f}, {0, -0.8f, 0}};
   const Vec3 targets[] = {{0.1f, -0.6f, 0.1f}, {0.0f, -0.5f, 0.0f}, {-0.3f, -0.4f, 0.2f},
@@ -150,7 +150,7 @@ TEST(TwoBoneIk, ReachableTargetsAreReachedAndBoneLengthsKept) {
   }
 }
 
-TEST(TwoBoneIk, FarTargetsAreNotOvershotAndDegenerateChainsWriteNothing) {
+TEST(ClipwrightTwoBoneIk, FarTargetsAreNotOvershotAndDegenerateChainsWriteNothing) {
   const Chain chain{{0, 0, 0}, {0, -0.4f, 0.05f}, {0, -0.75f, 0}};
   TwoBoneIkInput in;
   in.upper = chain.a;
@@ -178,7 +178,7 @@ TEST(TwoBoneIk, FarTargetsAreNotOvershotAndDegenerateChainsWriteNothing) {
   EXPECT_EQ(u.w, sentinel.w);
 }
 
-TEST(TwoBoneIk, TargetAtTheEndKeepsTheRotationsWithoutSoftness) {
+TEST(ClipwrightTwoBoneIk, TargetAtTheEndKeepsTheRotationsWithoutSoftness) {
   const Quat qh = axis_angle({1, 0, 1}, 40.0f);
   const Quat qa = quat_mul(qh, axis_angle({0, 0, 1}, 10.0f));
   const Quat qb = quat_mul(qa, axis_angle({1, 0, 0}, 35.0f));

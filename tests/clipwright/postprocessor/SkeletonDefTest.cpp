@@ -9,7 +9,7 @@
 namespace clipwright {
 namespace {
 
-TEST(SkeletonDef, TypeSelectsTableAndUnknownTypesFallBackToType0) {
+TEST(ClipwrightSkeletonDef, TypeSelectsTableAndUnknownTypesFallBackToType0) {
   struct Case {
     std::int32_t type;
     std::int32_t reported_type;
@@ -29,7 +29,7 @@ TEST(SkeletonDef, TypeSelectsTableAndUnknownTypesFallBackToType0) {
   }
 }
 
-TEST(SkeletonDef, EveryTableIsATreeRootedAtEntityWithHipsAndValidRoles) {
+TEST(ClipwrightSkeletonDef, EveryTableIsATreeRootedAtEntityWithHipsAndValidRoles) {
   for (std::int32_t type = 0; type < 3; ++type) {
     const SkeletonDef& def = get_skeleton_def(type);
     ASSERT_EQ(def.parents.size(), static_cast<std::size_t>(def.joint_count));
@@ -70,7 +70,7 @@ TEST(SkeletonDef, EveryTableIsATreeRootedAtEntityWithHipsAndValidRoles) {
   }
 }
 
-TEST(SkeletonDef, FlatQueriesBoundTheirIndices) {
+TEST(ClipwrightSkeletonDef, FlatQueriesBoundTheirIndices) {
   EXPECT_STREQ(postprocessor_skeleton_joint_name(2, 54), "LeftToeBase");
   EXPECT_STREQ(postprocessor_skeleton_joint_name(2, 12), "RightHand");
   EXPECT_STREQ(postprocessor_skeleton_joint_name(2, 55), "");
@@ -82,7 +82,7 @@ TEST(SkeletonDef, FlatQueriesBoundTheirIndices) {
   EXPECT_EQ(postprocessor_skeleton_joint_parent(1, 24), 23);
 }
 
-TEST(SkeletonDef, BuiltCopyOfTheFingerTableMatchesTheSharedOne) {
+TEST(ClipwrightSkeletonDef, BuiltCopyOfTheFingerTableMatchesTheSharedOne) {
   SkeletonDef copy;
   build_fingers55_skeleton_def(copy);
   const SkeletonDef& shared = get_skeleton_def(2);

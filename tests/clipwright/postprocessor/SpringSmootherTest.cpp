@@ -7,7 +7,7 @@
 namespace clipwright {
 namespace {
 
-TEST(SpringSmoother, FirstStepCopiesInputWithZeroVelocity) {
+TEST(ClipwrightSpringSmoother, FirstStepCopiesInputWithZeroVelocity) {
   SpringSmoother s(0.03f, 0.05f);
   const std::vector<float> in = {1.0f, -2.0f, 3.5f};
   s.smooth(in);
@@ -18,7 +18,7 @@ TEST(SpringSmoother, FirstStepCopiesInputWithZeroVelocity) {
   }
 }
 
-TEST(SpringSmoother, StepInputConvergesWithoutOvershootAndResetRestarts) {
+TEST(ClipwrightSpringSmoother, StepInputConvergesWithoutOvershootAndResetRestarts) {
   SpringSmoother s(0.03f, 0.05f);
   s.smooth(std::vector<float>{0.0f, 10.0f});
   const std::vector<float> goal = {1.0f, 4.0f};
