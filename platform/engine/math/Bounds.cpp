@@ -1,5 +1,7 @@
 #include "platform/engine/math/Bounds.h"
 
+#include <ostream>
+
 #include <cmath>
 #include <utility>
 
@@ -49,5 +51,7 @@ float Bounds::SqrDistance(Vector3 point) const { return (ClosestPoint(point) - p
 std::string Bounds::ToString(std::string_view format) const {
   return "Center: " + center.ToString(format) + ", Extents: " + extents.ToString(format);
 }
+
+std::ostream& operator<<(std::ostream& os, const Bounds& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Axis-aligned box given by its centre and extents (half the size). == is Vector3 equality of
 // centre and extents.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -60,5 +61,8 @@ struct Bounds {
     return a.center == b.center && a.extents == b.extents;
   }
 };
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Bounds& value);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/math/Color.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -86,5 +88,7 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
 std::string Color::ToString(std::string_view format) const {
   return internal::JoinFloats("RGBA(", format, ")", r, g, b, a);
 }
+
+std::ostream& operator<<(std::ostream& os, const Color& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Linear RGBA colour of floats, channels usually in [0, 1] (values outside are kept: HDR).
 // == uses the Vector4 threshold (squared distance below 9.99999944e-11).
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -70,5 +71,8 @@ inline constexpr Color Color::magenta{1.0f, 0.0f, 1.0f, 1.0f};
 inline constexpr Color Color::gray{0.5f, 0.5f, 0.5f, 1.0f};
 inline constexpr Color Color::grey{0.5f, 0.5f, 0.5f, 1.0f};
 inline constexpr Color Color::clear{0.0f, 0.0f, 0.0f, 0.0f};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Color& value);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/math/Color32.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -50,5 +52,7 @@ std::string Color32::ToString(std::string_view format) const {
   return "RGBA(" + FormatInt(r, format) + ", " + FormatInt(g, format) + ", " + FormatInt(b, format) + ", " +
          FormatInt(a, format) + ")";
 }
+
+std::ostream& operator<<(std::ostream& os, const Color32& value) { return os << value.ToString({}); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // 255 and rounds halves to even; converting to Color divides by 255.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,8 @@ struct Color32 {
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
   }
 };
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Color32& value);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/math/Matrix4x4.h"
 
+#include <ostream>
+
 #include <cmath>
 
 #include "platform/engine/math/MathInternal.h"
@@ -13,6 +15,9 @@ constexpr float Matrix4x4::* kElements[16] = {
     &Matrix4x4::m01, &Matrix4x4::m11, &Matrix4x4::m21, &Matrix4x4::m31,
     &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
     &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33};
+
+// Unchecked element access for the loops below (row, column in 0..3).
+float At(const Matrix4x4& m, int row, int column) { return m.*kElements[row + 4 * column]; }
 
 int CheckedIndex(int index) {
   if (index < 0 || index > 15) internal::ThrowBadIndex("Matrix4x4");
@@ -276,9 +281,10 @@ std::string Matrix4x4::ToString(std::string_view format) const {
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
   Matrix4x4 m;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      m(r, c) = a(r, 0) * b(0, c) + a(r, 1) * b(1, c) + a(r, 2) * b(2, c) + a(r, 3) * b(3, c);
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      m.*kElements[r + 4 * c] = At(a, r, 0) * At(b, 0, c) + At(a, r, 1) * At(b, 1, c) +
+                                At(a, r, 2) * At(b, 2, c) + At(a, r, 3) * At(b, 3, c);
     }
   }
   return m;
@@ -297,5 +303,7 @@ bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
   }
   return true;
 }
+
+std::ostream& operator<<(std::ostream& os, const Matrix4x4& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // 4x4 float matrix, column-major as in the engine: element mRC is row R, column C; column 3 holds
 // the translation (m03, m13, m23). A * B applies B first. Points are column vectors.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -91,5 +92,8 @@ struct Matrix4x4 {
 inline constexpr Matrix4x4 Matrix4x4::identity{Vector4{1.0f, 0.0f, 0.0f, 0.0f}, Vector4{0.0f, 1.0f, 0.0f, 0.0f},
                                                Vector4{0.0f, 0.0f, 1.0f, 0.0f}, Vector4{0.0f, 0.0f, 0.0f, 1.0f}};
 inline constexpr Matrix4x4 Matrix4x4::zero{};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Matrix4x4& value);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/math/Plane.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -36,5 +38,7 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
 std::string Plane::ToString(std::string_view format) const {
   return "(normal:" + normal.ToString(format) + ", distance:" + FormatFloat(distance, format) + ")";
 }
+
+std::ostream& operator<<(std::ostream& os, const Plane& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

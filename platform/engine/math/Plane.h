@@ -2,6 +2,7 @@
 // Plane dot(normal, p) + distance = 0 with a unit normal. Points on the normal's side are
 // "positive" (GetSide true).
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -50,5 +51,8 @@ struct Plane {
   std::string ToString() const { return ToString("F2"); }
   std::string ToString(std::string_view format) const;
 };
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Plane& value);
 
 }  // namespace engine

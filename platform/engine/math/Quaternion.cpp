@@ -1,5 +1,7 @@
 #include "platform/engine/math/Quaternion.h"
 
+#include <ostream>
+
 #include <cmath>
 
 #include "platform/engine/math/MathInternal.h"
@@ -146,15 +148,21 @@ Quaternion Quaternion::FromToRotation(Vector3 fromDirection, Vector3 toDirection
   const Vector3 a = fromDirection.normalized();
   const Vector3 b = toDirection.normalized();
   if (a == Vector3::zero || b == Vector3::zero) return identity;
-  const float dot = Vector3::Dot(a, b);
-  if (dot < -1.0f + 1e-6f) {
+  // Axis from the cross product and angle from atan2(|a x b|, a . b): both stay accurate for
+  // nearly parallel and nearly opposite directions, where forms built on 1 + a . b or a + b lose
+  // the small component to cancellation.
+  const Vector3 c = Vector3::Cross(a, b);
+  const float sinAngle = c.magnitude();
+  const float cosAngle = Vector3::Dot(a, b);
+  if (sinAngle < 1e-7f) {
+    if (cosAngle > 0.0f) return identity;
     // Opposite: half a turn about any axis perpendicular to from.
     const Vector3 axis = internal::AnyPerpendicular(a);
     return {axis.x, axis.y, axis.z, 0.0f};
   }
-  // The quaternion of twice the half-way rotation: (a x b, 1 + a.b), normalised.
-  const Vector3 c = Vector3::Cross(a, b);
-  return Normalize({c.x, c.y, c.z, 1.0f + dot});
+  const float half = 0.5f * Mathf::Atan2(sinAngle, cosAngle);
+  const float k = Mathf::Sin(half) / sinAngle;
+  return Normalize({c.x * k, c.y * k, c.z * k, Mathf::Cos(half)});
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
@@ -214,5 +222,7 @@ Vector3 operator*(Quaternion q, Vector3 v) {
           (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
           (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z};
 }
+
+std::ostream& operator<<(std::ostream& os, const Quaternion& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // == is "the same rotation within rounding": Dot(a, b) > 0.999999 (note q and -q compare unequal,
 // as in the engine).
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -95,5 +96,8 @@ struct Quaternion {
 };
 
 inline constexpr Quaternion Quaternion::identity{0.0f, 0.0f, 0.0f, 1.0f};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Quaternion& value);
 
 }  // namespace engine

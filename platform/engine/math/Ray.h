@@ -1,6 +1,7 @@
 #pragma once
 // Half-line from origin along a unit direction.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,8 @@ struct Ray {
   Vector3 origin_;
   Vector3 direction_;
 };
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Ray& value);
 
 }  // namespace engine

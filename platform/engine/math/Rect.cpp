@@ -1,5 +1,7 @@
 #include "platform/engine/math/Rect.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -48,5 +50,7 @@ std::string Rect::ToString(std::string_view format) const {
   return "(x:" + FormatFloat(x, format) + ", y:" + FormatFloat(y, format) + ", width:" +
          FormatFloat(width, format) + ", height:" + FormatFloat(height, format) + ")";
 }
+
+std::ostream& operator<<(std::ostream& os, const Rect& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // Width or height may be negative (an "inverted" rectangle): xMin is always x and xMax always
 // x + width, and only the functions taking allowInverse normalise first. == is exact.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -82,5 +83,8 @@ struct Rect {
 };
 
 inline constexpr Rect Rect::zero{0.0f, 0.0f, 0.0f, 0.0f};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Rect& value);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/math/Vector2.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -78,5 +80,7 @@ Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVel
 std::string Vector2::ToString(std::string_view format) const {
   return internal::JoinFloats("(", format, ")", x, y);
 }
+
+std::ostream& operator<<(std::ostream& os, const Vector2& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

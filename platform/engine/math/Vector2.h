@@ -2,6 +2,7 @@
 // Two-component float vector (x, y) with the engine's semantics: normalisation gives zero at a
 // length of 1e-5 or less, and == is a squared distance below 9.99999944e-11.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -93,5 +94,8 @@ inline constexpr Vector2 Vector2::left{-1.0f, 0.0f};
 inline constexpr Vector2 Vector2::right{1.0f, 0.0f};
 inline constexpr Vector2 Vector2::positiveInfinity{Mathf::Infinity, Mathf::Infinity};
 inline constexpr Vector2 Vector2::negativeInfinity{Mathf::NegativeInfinity, Mathf::NegativeInfinity};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Vector2& value);
 
 }  // namespace engine

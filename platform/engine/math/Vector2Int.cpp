@@ -1,5 +1,7 @@
 #include "platform/engine/math/Vector2Int.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -23,5 +25,7 @@ int& Vector2Int::operator[](int index) {
 std::string Vector2Int::ToString(std::string_view format) const {
   return "(" + FormatInt(x, format) + ", " + FormatInt(y, format) + ")";
 }
+
+std::ostream& operator<<(std::ostream& os, const Vector2Int& value) { return os << value.ToString({}); }
 
 }  // namespace engine

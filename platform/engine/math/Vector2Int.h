@@ -1,6 +1,7 @@
 #pragma once
 // Two-component integer vector (x, y); == is exact.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -66,5 +67,8 @@ inline constexpr Vector2Int Vector2Int::up{0, 1};
 inline constexpr Vector2Int Vector2Int::down{0, -1};
 inline constexpr Vector2Int Vector2Int::left{-1, 0};
 inline constexpr Vector2Int Vector2Int::right{1, 0};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Vector2Int& value);
 
 }  // namespace engine

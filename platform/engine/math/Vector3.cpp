@@ -1,5 +1,7 @@
 #include "platform/engine/math/Vector3.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -174,5 +176,7 @@ void Vector3::OrthoNormalize(Vector3& normal, Vector3& tangent, Vector3& binorma
 std::string Vector3::ToString(std::string_view format) const {
   return internal::JoinFloats("(", format, ")", x, y, z);
 }
+
+std::ostream& operator<<(std::ostream& os, const Vector3& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // normalized gives zero at a length of 1e-5 or less; == is a squared distance below
 // 9.99999944e-11 (so it is approximate and not transitive).
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -133,5 +134,8 @@ inline constexpr Vector3 Vector3::back{0.0f, 0.0f, -1.0f};
 inline constexpr Vector3 Vector3::positiveInfinity{Mathf::Infinity, Mathf::Infinity, Mathf::Infinity};
 inline constexpr Vector3 Vector3::negativeInfinity{Mathf::NegativeInfinity, Mathf::NegativeInfinity,
                                                     Mathf::NegativeInfinity};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Vector3& value);
 
 }  // namespace engine

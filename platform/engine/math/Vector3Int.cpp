@@ -1,5 +1,7 @@
 #include "platform/engine/math/Vector3Int.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -25,5 +27,7 @@ int& Vector3Int::operator[](int index) {
 std::string Vector3Int::ToString(std::string_view format) const {
   return "(" + FormatInt(x, format) + ", " + FormatInt(y, format) + ", " + FormatInt(z, format) + ")";
 }
+
+std::ostream& operator<<(std::ostream& os, const Vector3Int& value) { return os << value.ToString({}); }
 
 }  // namespace engine

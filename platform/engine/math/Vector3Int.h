@@ -1,6 +1,7 @@
 #pragma once
 // Three-component integer vector (x, y, z); == is exact.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -85,5 +86,8 @@ inline constexpr Vector3Int Vector3Int::left{-1, 0, 0};
 inline constexpr Vector3Int Vector3Int::right{1, 0, 0};
 inline constexpr Vector3Int Vector3Int::forward{0, 0, 1};
 inline constexpr Vector3Int Vector3Int::back{0, 0, -1};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Vector3Int& value);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/math/Vector4.h"
 
+#include <ostream>
+
 #include "platform/engine/math/MathInternal.h"
 
 namespace engine {
@@ -48,5 +50,7 @@ Vector4 Vector4::Project(Vector4 a, Vector4 b) {
 std::string Vector4::ToString(std::string_view format) const {
   return internal::JoinFloats("(", format, ")", x, y, z, w);
 }
+
+std::ostream& operator<<(std::ostream& os, const Vector4& value) { return os << value.ToString("R"); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Four-component float vector (x, y, z, w). Normalisation and == use the same 1e-5 thresholds as
 // Vector3, over four components.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -88,5 +89,8 @@ inline constexpr Vector4 Vector4::positiveInfinity{Mathf::Infinity, Mathf::Infin
                                                     Mathf::Infinity};
 inline constexpr Vector4 Vector4::negativeInfinity{Mathf::NegativeInfinity, Mathf::NegativeInfinity,
                                                     Mathf::NegativeInfinity, Mathf::NegativeInfinity};
+
+// Writes the shortest round-trip text of each number (diagnostics and test failure messages).
+std::ostream& operator<<(std::ostream& os, const Vector4& value);
 
 }  // namespace engine

@@ -176,7 +176,8 @@ TEST(QuaternionTest, FromToRotationTurnsFromOntoTo) {
   const std::vector<Case> cases = {
       {Vector3::forward, Vector3::right}, {{1, 2, 3}, {-3, 0.5f, 2}}, {Vector3::up, {0, 2, 0}},
       {Vector3::forward, Vector3::back},  {Vector3::up, Vector3::down}, {Vector3::right, Vector3::left},
-      {{1, 1, 1}, {-1, -1, -1}},          {{0.3f, -0.2f, 0.9f}, {-0.3f, 0.2f, -0.9f}}};
+      {{1, 1, 1}, {-1, -1, -1}},          {{0.3f, -0.2f, 0.9f}, {-0.3f, 0.2f, -0.9f}},
+      {Vector3::right, {-1, 1e-4f, 0}},   {{0, 0, 1}, {2e-4f, -1e-4f, -1}}};  // nearly opposite
   for (const Case& c : cases) {
     const Quaternion q = Quaternion::FromToRotation(c.from, c.to);
     EXPECT_NEAR(std::sqrt(Quaternion::Dot(q, q)), 1.0f, 1e-5f);
@@ -184,8 +185,8 @@ TEST(QuaternionTest, FromToRotationTurnsFromOntoTo) {
         << c.from.ToString() << " -> " << c.to.ToString();
     const float expectedAngle = Vector3::Angle(c.from, c.to);
     EXPECT_NEAR(Quaternion::Angle(Quaternion::identity, q), expectedAngle, 0.05f);
-    if (expectedAngle > 179.9f) {
-      // Half a turn about an axis perpendicular to from.
+    if (Vector3::Cross(c.from, c.to) == Vector3::zero && Vector3::Dot(c.from, c.to) < 0.0f) {
+      // Exactly opposite: half a turn about an axis perpendicular to from.
       float angle = 0.0f;
       Vector3 axis;
       q.ToAngleAxis(angle, axis);

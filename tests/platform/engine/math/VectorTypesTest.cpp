@@ -2,6 +2,7 @@
 // conversions between them rely on.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/engine/math/Vector2.h"
@@ -62,6 +63,12 @@ TEST(VectorTypesTest, IntegerVectorsRoundHalvesToEven) {
   EXPECT_EQ((Vector3Int{7, -7, 8}) / 2, (Vector3Int{3, -3, 4}));
   Vector3Int i;
   EXPECT_THROW(i[-1], std::out_of_range);
+}
+
+TEST(VectorTypesTest, StreamsWriteShortestRoundTripText) {
+  std::ostringstream os;
+  os << Vector3{0.1f, 1, -2} << ' ' << Vector2Int{3, -4} << ' ' << Vector4{1e20f, 0, 0, 0.5f};
+  EXPECT_EQ(os.str(), "(0.1, 1, -2) (3, -4) (1E+20, 0, 0, 0.5)");
 }
 
 }  // namespace
