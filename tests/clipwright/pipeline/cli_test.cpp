@@ -241,6 +241,39 @@ TEST_F(PacketsRun, TqrxRunOnTheRawDumpReproducesThePostDumpAndRunsRepeat) {
   EXPECT_EQ(tq, pk);
 }
 
+// Where the outputs land: beside the output store, or in the working directory when the output
+// path has no folder; --no-tqrx drops the stream dumps, --no-log the default run log.
+TEST_F(PacketsRun, OutputFilesFollowTheOutputPathAndSwitches) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"defaults", {},
+       {"x.packets.bin", "x.repair.json", "raw_motion.f32", "raw_motion.fids", "post_motion.f32",
+        "post_motion.fids", "post_motion.log"},
+       {}},
+      {"no dumps, no log", {"--no-tqrx", "--no-log"}, {"x.packets.bin", "x.repair.json"},
+       {"raw_motion.f32", "post_motion.f32", "post_motion.log"}},
+      {"explicit log wins over --no-log", {"--no-log", "--log", "mine.log"},
+       {"x.repair.json", "mine.log"}, {"post_motion.log"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cwd = dir_.file(std::string("cwd-") + std::to_string(&c - cases));
+    std::filesystem::create_directory(cwd);
+    std::vector<std::string> args = {"--packets", dir_.file("ObjsFrame.packets.bin"),
+                                     "x.packets.bin"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramResult r = testing::run_program(kExe, args, dir_.path(), cwd);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const std::string& name : c.present) EXPECT_TRUE(testing::file_exists(cwd + "/" + name)) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(testing::file_exists(cwd + "/" + name)) << name;
+  }
+}
+
 #ifdef TAKE_GENERATOR_EXE
 // On a generated take, the repair log reports exactly the counts the generator planted, and the
 // selected object's motion fields are the only bytes that change.
