@@ -1,0 +1,30 @@
+// `TextUtil`: small text formatting helpers for messages and rich-text labels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/math/Color.h"
+
+namespace appweave::TextUtil {
+
+// Rich-text markup that sets a name off inside a message: the text in the highlight colour.
+inline constexpr std::string_view kWrapOpen = "<color=#FFC857>";
+inline constexpr std::string_view kColorWrapOpen = "<color=#";
+inline constexpr std::string_view kColorWrapMiddle = ">";
+inline constexpr std::string_view kWrapClose = "</color>";
+
+// kWrapOpen + text + kWrapClose.
+std::string Wrap(std::string_view text);
+// kColorWrapOpen + ColorCode(colour) + kColorWrapMiddle + text + kWrapClose.
+std::string ColorWrap(std::string_view text, engine::Color colour);
+// r, g, b, a each times 255, truncated to an integer, as two (or more) upper-case hex digits.
+std::string ColorCode(engine::Color colour);
+// "<text>: <n>".
+std::string FormatTextInt(std::string_view text, int32_t n);
+// "<n> <text>"; the number comes first whatever the argument order.
+std::string FormatIntText(int32_t n, std::string_view text);
+std::string FormatIntText(std::string_view text, int32_t n);
+
+}  // namespace appweave::TextUtil
