@@ -106,8 +106,9 @@ TEST(HandDatagramTest, ParsesJointsWristAndPositionByTheRules) {
 std::vector<std::uint8_t> ControllerDatagram(std::size_t length, std::uint8_t version) {
   using namespace byte_reader;
   std::vector<std::uint8_t> bytes(length);
-  std::memcpy(bytes.data(), link_constants::kControllerDatagramMagic.data(), 4);
-  bytes[4] = version;
+  std::memcpy(bytes.data(), link_constants::kControllerDatagramMagic.data(),
+              std::min<std::size_t>(4, length));
+  if (length > 4) bytes[4] = version;
   if (length < 137) return bytes;
   PutF64(&bytes[17], 3.5);
   std::uint8_t* first = &bytes[25];
