@@ -1,0 +1,106 @@
+#include "platform/engine/runtime/Application.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/runtime/LogCapture.h"
+#include "tests/platform/engine/runtime/TempFolder.h"
+
+namespace engine {
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+TEST(ApplicationTest, FoldersFollowTheirVariablesAndTheCacheIsPrivate) {
+  testing::TempFolder folder;
+  EXPECT_EQ(static_cast<int>(Application::platform()), 13);
+  EXPECT_EQ(Application::persistentDataPath(), folder.path() + "/data");
+  EXPECT_EQ(Application::temporaryCachePath(), folder.path() + "/cache");
+  EXPECT_EQ(ModeOf(folder.path() + "/cache"), 0700u);
+  EXPECT_EQ(ModeOf(folder.path() + "/data"), 0700u);
+
+  // An existing cache folder open to others is narrowed before use.
+  ::setenv("STUDIO_TEMPORARY_CACHE_PATH", (folder.path() + "/shared/").c_str(), 1);
+  ::mkdir((folder.path() + "/shared").c_str(), 0777);
+  ::chmod((folder.path() + "/shared").c_str(), 0777);
+  EXPECT_EQ(Application::temporaryCachePath(), folder.path() + "/shared");
+  EXPECT_EQ(ModeOf(folder.path() + "/shared"), 0700u);
+}
+
+TEST(ApplicationTest, DefaultFoldersSitUnderTheUsersOwnFolders) {
+  testing::TempFolder folder;
+  ::unsetenv("STUDIO_PERSISTENT_DATA_PATH");
+  ::unsetenv("STUDIO_TEMPORARY_CACHE_PATH");
+  ::setenv("XDG_DATA_HOME", (folder.path() + "/xdg-data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (folder.path() + "/xdg-cache").c_str(), 1);
+  Application::SetCompanyName("Acme");
+  Application::SetProductName("../Mocap");  // cannot climb out of its folder
+  EXPECT_EQ(Application::persistentDataPath(), folder.path() + "/xdg-data/Acme/.._Mocap");
+  EXPECT_EQ(Application::temporaryCachePath(), folder.path() + "/xdg-cache/Acme/.._Mocap");
+  EXPECT_EQ(ModeOf(folder.path() + "/xdg-cache/Acme/.._Mocap"), 0700u);
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("XDG_CACHE_HOME");
+  Application::SetCompanyName("DefaultCompany");
+  Application::SetProductName("Studio");
+}
+
+TEST(ApplicationTest, OpenUrlPassesOnlyWebAndFileAddressesAsOneArgument) {
+  std::vector<std::string> opened;
+  auto previous = Application::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  struct Case {
+    const char* url;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"https://example.org/a?b=c&d=$(rm -rf ~)", true},
+      {"HTTP://example.org", true},
+      {"mailto:someone@example.org", true},
+      {"file:///home/user/take.fbx", true},
+      {"--help", false},
+      {"javascript:alert(1)", false},
+      {"/etc/passwd", false},
+      {"https://example.org/\nsecond-line", false},
+      {"", false},
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    opened.clear();
+    EXPECT_EQ(Application::OpenURL(c.url), c.accepted);
+    if (c.accepted) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0], c.url) << "handed over unchanged";
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+  }
+  EXPECT_EQ(log.Count(LogType::Error), 5u);
+  Application::SetUrlOpener(previous);
+}
+
+TEST(ApplicationTest, QuitRunsCallbacksOnceAndRecordsTheExitCode) {
+  testing::TempFolder folder;
+  int calls = 0;
+  const int id = Application::AddQuittingCallback([&] { ++calls; });
+  Application::Quit(3);
+  Application::Quit(4);
+  EXPECT_TRUE(Application::quitRequested());
+  EXPECT_EQ(Application::exitCode(), 3);
+  EXPECT_EQ(calls, 1);
+  Application::RemoveQuittingCallback(id);
+  Application::ResetQuit();
+  EXPECT_FALSE(Application::quitRequested());
+}
+
+}  // namespace
+}  // namespace engine
