@@ -97,6 +97,22 @@ TEST(QuaternionTest, EulerAnglesRoundTripAndStayInRange) {
   }
 }
 
+TEST(QuaternionTest, EulerAnglesRoundTripOverAGridOfRotations) {
+  // Every branch of the extraction (including near gimbal lock) must give angles that rebuild the
+  // same rotation within float rounding.
+  std::vector<float> pitches;
+  for (float x = -180.0f; x <= 180.0f; x += 7.7f) pitches.push_back(x);
+  for (float x : {89.9f, 89.99f, 89.999f, 90.0f, 90.001f, -89.999f, -90.0f, -90.01f}) pitches.push_back(x);
+  for (float x : pitches) {
+    for (float y = -180.0f; y <= 180.0f; y += 23.0f) {
+      for (float z = -180.0f; z <= 180.0f; z += 31.0f) {
+        const Quaternion q = Quaternion::Euler(x, y, z);
+        ASSERT_TRUE(SameRotation(Quaternion::Euler(q.eulerAngles()), q, 5e-3f)) << x << ", " << y << ", " << z;
+      }
+    }
+  }
+}
+
 TEST(QuaternionTest, AngleAxisAndBack) {
   EXPECT_TRUE(SameRotation(Quaternion::AngleAxis(90.0f, Vector3::up), Quaternion::Euler(0, 90, 0), kAngleTolDeg));
   // The axis need not be unit length.
