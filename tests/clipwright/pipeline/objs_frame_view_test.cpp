@@ -168,6 +168,45 @@ TEST(ObjsFrameView, DecodeAtEveryTruncation) {
   EXPECT_EQ(view.entries.size(), 2u);
 }
 
+// Deterministic mutation fuzzing: random byte flips, insertions and cuts of a valid record must
+// decode or fail cleanly, and every view of a decoded record must stay inside it.
+TEST(ObjsFrameView, MutatedRecordsNeverReadOutside) {
+  EntrySpec a{3, true, Bytes(40, 1), Bytes(24, 2)};
+  EntrySpec b{4, false, Bytes(12, 3), Bytes(8, 4)};
+  const Bytes seed = testing::encode_frame(300, 1, {a, b});
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int decoded = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes record = seed;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !record.empty(); ++e) {
+      const size_t at = next() % record.size();
+      switch (next() % 3) {
+        case 0: record[at] = static_cast<uint8_t>(next()); break;
+        case 1: record.insert(record.begin() + static_cast<long>(at), static_cast<uint8_t>(next())); break;
+        default: record.resize(at); break;
+      }
+    }
+    ObjsFrameView view;
+    ::testing::internal::CaptureStderr();
+    const int rc = decode_objs_frame(record, 0, view);
+    ::testing::internal::GetCapturedStderr();
+    if (rc != 0) continue;
+    ++decoded;
+    for (const ObjEntryView& e : view.entries) {
+      ASSERT_LE(e.motion_offset + e.motion_length, record.size());
+      ASSERT_LE(e.raw_motion_offset + e.raw_motion_length, record.size());
+    }
+  }
+  EXPECT_GT(decoded, 0);  // the mutations also reach the success path
+}
+
 TEST(ObjsFrameView, DecodeAllStopsAtFirstBadRecord) {
   MessageList messages = {testing::encode_frame(1, 0, {}), Bytes{0x0b}, testing::encode_frame(2, 0, {})};
   std::vector<ObjsFrameView> views;
