@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "app/foundation/Errors.h"
@@ -128,6 +129,38 @@ TEST(PacketStoreReaderTest, EveryTruncationFailsCleanlyAndLeavesTheReaderCleared
     EXPECT_EQ(reader.Count(), 0);
     EXPECT_TRUE(reader.Records().empty());
   }
+}
+
+// Random damage to a valid store: every outcome is a clean load or one of the two format errors,
+// never a crash, an out-of-range read or a huge allocation (the sanitizer build checks the last two).
+TEST(PacketStoreReaderTest, RandomlyDamagedStoresLoadOrFailCleanly) {
+  ScratchFolder folder;
+  const std::string path = folder.File("store.bin");
+  const Bytes valid = StoreImage(4, {Payload(6, 1), Payload(0, 2), Payload(9, 3), Payload(2, 4)});
+  std::mt19937 random(20261217);  // fixed seed: the same damage on every run
+  int loaded = 0, rejected = 0;
+  for (int round = 0; round < 400; ++round) {
+    Bytes damaged = valid;
+    const int flips = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < flips; ++i) {
+      damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+    }
+    if (random() % 4 == 0) damaged.resize(random() % damaged.size());
+    WriteFileBytes(path, damaged);
+    try {
+      PacketStoreReader<Bytes> reader(path, Identity);
+      std::size_t total = 4;
+      for (const auto& record : reader.Records()) total += 4 + record.Bytes.size();
+      EXPECT_EQ(total, damaged.size());  // a store that loads accounts for every byte
+      ++loaded;
+    } catch (const InvalidDataError&) {
+      ++rejected;
+    } catch (const EndOfStreamError&) {
+      ++rejected;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(rejected, 0);
 }
 
 TEST(PacketStoreReaderTest, ArgumentFileAndDecoderFailures) {
