@@ -65,20 +65,31 @@ struct Link {
   SubscriberWorkerOptions Options() { return {context, folder.Path(), {}}; }
 };
 
-// Sends warm-up frames one at a time until the worker has seen one, so that later frames are not
-// lost to the subscription still being set up.
-template <class Worker>
-void WarmUp(InprocPublisher& publisher, Worker& worker, const std::string& frame) {
+// Brings a worker to a known idle state: sends marker frames with fresh ids until the newest
+// marker comes out of the queue. Delivery is ordered, so every frame sent before it (lost to the
+// subscription still being set up, or delivered late) has then been handled, and the queue is
+// left empty.
+template <class Item, class Worker>
+void Sync(InprocPublisher& publisher, Worker& worker, std::uint32_t& markerId) {
   for (int attempt = 0; attempt < 500; ++attempt) {
-    const auto before = RuntimeStats::CounterValue(worker.ReceivedCounterKey());
-    publisher.Send(frame);
-    if (WaitFor([&] { return RuntimeStats::CounterValue(worker.ReceivedCounterKey()) > before; },
-                std::chrono::milliseconds(20))) {
-      return;
-    }
+    const std::uint32_t id = ++markerId;
+    Item marker;
+    marker.set_frame_id(id);
+    publisher.Send(marker.SerializeAsString());
+    bool seen = false;
+    testing::WaitFor(
+        [&] {
+          Item item;
+          while (worker.TryDequeue(item)) seen = seen || item.frame_id() == id;
+          return seen;
+        },
+        std::chrono::milliseconds(20));
+    if (seen) return;
   }
-  FAIL() << "worker never received a frame";
+  FAIL() << "worker never received a marker";
 }
+
+constexpr std::uint32_t kMarkerBase = 1000000;
 
 TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
   Link link;
@@ -86,9 +97,8 @@ TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
   auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
   EXPECT_EQ(worker->Recorder().Path().filename(), "ObjsFrame.packets.bin");
   worker->Start();
-  WarmUp(publisher, *worker, FrameBytes(0, 1));
-  std::optional<ObjsFrame> ignored;
-  worker->DrainLatest(ignored);
+  std::uint32_t marker = kMarkerBase;
+  Sync<ObjsFrame>(publisher, *worker, marker);
 
   worker->Recorder().Open();
   const auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
@@ -124,10 +134,9 @@ TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
   objs->Start();
   cloud->Start();
   link::PointCloudFrame cloudFrame;
-  WarmUp(objsPublisher, *objs, FrameBytes(0, 1));
-  WarmUp(cloudPublisher, *cloud, cloudFrame.SerializeAsString());
-  objs->ClearQueue();
-  cloud->ClearQueue();
+  std::uint32_t marker = kMarkerBase;
+  Sync<ObjsFrame>(objsPublisher, *objs, marker);
+  Sync<PointCloudFrame>(cloudPublisher, *cloud, marker);
 
   LogCapture log;
   const auto droppedBefore = RuntimeStats::CounterValue(cloud->DroppedCounterKey());
@@ -166,8 +175,8 @@ TEST(SubscriberWorkerTest, UnparsableAndClosedStoreFramesAreCountedAsSpecified) 
   InprocPublisher publisher(*link.context, link.endpoint);
   auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
   worker->Start();
-  WarmUp(publisher, *worker, FrameBytes(0, 0));
-  worker->ClearQueue();
+  std::uint32_t marker = kMarkerBase;
+  Sync<ObjsFrame>(publisher, *worker, marker);
 
   // While the store is closed a frame is counted but not recorded.
   auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
@@ -177,7 +186,8 @@ TEST(SubscriberWorkerTest, UnparsableAndClosedStoreFramesAreCountedAsSpecified) 
 
   // A frame that fails to parse is recorded, logs one error and queues nothing.
   LogCapture log;
-  worker->ClearQueue();
+  ObjsFrame taken;
+  ASSERT_TRUE(worker->TryDequeue(taken));
   worker->Recorder().Open();
   before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
   const std::string garbage = "\x0a\xff\xff\xff";
