@@ -66,7 +66,9 @@ class Postprocessor {
   // changes nothing for bad sizes, null pointers or a frame id not above the
   // last one. Non-finite input values are not used: positions and rotations
   // fall back to the previous frame (or zero / identity), velocities and
-  // contacts to zero. May throw std::range_error from the One Euro filter.
+  // contacts to zero; should a solved row still not be finite (overflow from
+  // huge inputs) the frame is refused with false instead of written.
+  // May throw std::range_error from the One Euro filter.
   bool solve_frame(std::int32_t frame_id, const float* input, std::int32_t input_count,
                    const float* hand_block, std::int32_t hand_count, float* output,
                    std::int32_t output_count);

@@ -35,7 +35,8 @@ struct RowLayout {
 void read_input_row(RowLayout layout, const float* row, PoseFrame& pose,
                     PoseArray<Vec3>& bone_offsets, float& offset_weight);
 
-// Writes output row k (0..2) from a sub-frame; rotations through quat_to_columns.
+// Writes one output row (layout.output_row_size() floats) from a sub-frame;
+// rotations through quat_to_columns.
 void write_output_row(RowLayout layout, const PoseFrame& sub_frame,
                       const PoseArray<Vec3>& bone_offsets, float* row);
 
