@@ -91,7 +91,9 @@ float Mathf::SmoothDamp(float current, float target, float& currentVelocity, flo
   // Never overshoot the real target.
   if ((originalTarget - current > 0.0f) == (output > originalTarget)) {
     output = originalTarget;
-    currentVelocity = (output - originalTarget) / deltaTime;
+    // The textbook form divides (output - target), which is 0 here, by deltaTime: 0 for every
+    // deltaTime except 0, where it would leave NaN in the caller's velocity for good.
+    currentVelocity = 0.0f;
   }
   return output;
 }

@@ -95,6 +95,7 @@ struct Mathf {
   // Critically damped spring toward target (Game Programming Gems 4, ch. 1.10). currentVelocity
   // is the caller's state across frames; smoothTime and deltaTime are seconds; maxSpeed caps the
   // change in units per second. deltaTime is explicit because the math module has no clock.
+  // Once the target is reached the velocity is 0 (also for deltaTime 0, which leaves current as is).
   static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
                           float maxSpeed, float deltaTime);
   static float SmoothDampAngle(float current, float target, float& currentVelocity,
@@ -106,7 +107,7 @@ struct Mathf {
   }
 
   static constexpr bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
-  // Smallest power of two >= value (0 for value <= 0).
+  // Smallest power of two >= value (0 for value <= 0); value must be at most 2^30.
   static int NextPowerOfTwo(int value);
   // Power of two nearest to value (0 for value <= 0).
   static int ClosestPowerOfTwo(int value);

@@ -68,9 +68,13 @@ float& Quaternion::operator[](int index) {
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-  const float hx = xDeg * Mathf::Deg2Rad * 0.5f;
-  const float hy = yDeg * Mathf::Deg2Rad * 0.5f;
-  const float hz = zDeg * Mathf::Deg2Rad * 0.5f;
+  return FromEulerRadians({xDeg * Mathf::Deg2Rad, yDeg * Mathf::Deg2Rad, zDeg * Mathf::Deg2Rad});
+}
+
+Quaternion Quaternion::FromEulerRadians(Vector3 eulerRad) {
+  const float hx = eulerRad.x * 0.5f;
+  const float hy = eulerRad.y * 0.5f;
+  const float hz = eulerRad.z * 0.5f;
   const Quaternion qx{Mathf::Sin(hx), 0.0f, 0.0f, Mathf::Cos(hx)};
   const Quaternion qy{0.0f, Mathf::Sin(hy), 0.0f, Mathf::Cos(hy)};
   const Quaternion qz{0.0f, 0.0f, Mathf::Sin(hz), Mathf::Cos(hz)};
@@ -104,7 +108,7 @@ Vector3 Quaternion::eulerAngles() const {
     const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
     ey = std::atan2(-m20, m00);
   }
-  constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+  constexpr double kToDegrees = Mathf::Rad2Deg;
   return {WrapDegrees(ex * kToDegrees), WrapDegrees(ey * kToDegrees), WrapDegrees(ez * kToDegrees)};
 }
 

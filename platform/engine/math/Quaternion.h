@@ -37,6 +37,9 @@ struct Quaternion {
   // Rotation from Euler angles in degrees (order z, x, y; see above).
   static Quaternion Euler(float xDeg, float yDeg, float zDeg);
   static Quaternion Euler(Vector3 eulerDeg) { return Euler(eulerDeg.x, eulerDeg.y, eulerDeg.z); }
+  // The same rotation from Euler angles already in radians (Euler multiplies by Mathf::Deg2Rad
+  // and calls this).
+  static Quaternion FromEulerRadians(Vector3 eulerRad);
   // Euler angles in degrees, each in [0, 360), such that Euler(eulerAngles()) is this rotation.
   // At gimbal lock (x = +-90) z is 0 and the whole turn about the vertical goes to y.
   Vector3 eulerAngles() const;

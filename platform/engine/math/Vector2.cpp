@@ -72,7 +72,9 @@ Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVel
   Vector2 output = target + (change + temp) * decay;
   if (Dot(originalTarget - current, output - originalTarget) > 0.0f) {
     output = originalTarget;
-    currentVelocity = (output - originalTarget) / deltaTime;
+    // The textbook form divides (output - target), which is 0 here, by deltaTime: 0 for every
+    // deltaTime except 0, where it would leave NaN in the caller's velocity for good.
+    currentVelocity = Vector2::zero;
   }
   return output;
 }

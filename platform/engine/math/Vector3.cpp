@@ -122,7 +122,9 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVel
   // Never overshoot the real target.
   if (Dot(originalTarget - current, output - originalTarget) > 0.0f) {
     output = originalTarget;
-    currentVelocity = (output - originalTarget) / deltaTime;
+    // The textbook form divides (output - target), which is 0 here, by deltaTime: 0 for every
+    // deltaTime except 0, where it would leave NaN in the caller's velocity for good.
+    currentVelocity = Vector3::zero;
   }
   return output;
 }

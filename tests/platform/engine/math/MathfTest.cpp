@@ -101,6 +101,12 @@ TEST(MathfTest, SmoothDampReachesTargetWithoutOvershoot) {
   float v2 = 0.0f;
   capped = Mathf::SmoothDamp(capped, 100.0f, v2, 0.1f, 5.0f, 0.1f);
   EXPECT_LE(capped, 0.5f + 1e-4f);
+  // A zero time step at the target must not leave NaN in the velocity for later frames.
+  float atTarget = 2.0f;
+  float v3 = 0.0f;
+  EXPECT_EQ(Mathf::SmoothDamp(atTarget, 2.0f, v3, 0.15f, Mathf::Infinity, 0.0f), 2.0f);
+  EXPECT_EQ(v3, 0.0f);
+  EXPECT_FLOAT_EQ(Mathf::SmoothDamp(atTarget, 3.0f, v3, 0.15f, Mathf::Infinity, 0.0f), 2.0f);
 }
 
 TEST(MathfTest, PowersOfTwo) {

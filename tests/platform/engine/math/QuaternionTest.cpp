@@ -33,6 +33,7 @@ Vector3 RotateByEulerReference(Vector3 eulerDeg, Vector3 v) {
 
 TEST(QuaternionTest, EulerMatchesKnownEngineValues) {
   const Quaternion pitch = Quaternion::Euler(90.0f, 0.0f, 0.0f);
+  EXPECT_EQ(Quaternion::FromEulerRadians({90.0f * 0.017453292f, 0, 0}).x, pitch.x);
   EXPECT_NEAR(pitch.x, 0.70710677f, 1e-6f);
   EXPECT_NEAR(pitch.y, 0.0f, 1e-6f);
   EXPECT_NEAR(pitch.z, 0.0f, 1e-6f);
