@@ -121,10 +121,15 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 }
 
 void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
+  ToAngleAxisRadians(angleDeg, axis);
+  angleDeg *= Mathf::Rad2Deg;
+}
+
+void Quaternion::ToAngleAxisRadians(float& angleRad, Vector3& axis) const {
   const Quaternion q = normalized();
   const float vecLen = Mathf::Sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
   // 2 * atan2(|v|, w) keeps small angles accurate where 2 * acos(w) would not.
-  angleDeg = 2.0f * Mathf::Atan2(vecLen, q.w) * Mathf::Rad2Deg;
+  angleRad = 2.0f * Mathf::Atan2(vecLen, q.w);
   if (vecLen > 1e-20f) {
     axis = {q.x / vecLen, q.y / vecLen, q.z / vecLen};
   } else {

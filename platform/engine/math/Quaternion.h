@@ -50,6 +50,8 @@ struct Quaternion {
   // Angle in degrees [0, 360] and unit axis of this rotation. For (near) identity the axis is
   // (1, 0, 0). The quaternion is normalised first.
   void ToAngleAxis(float& angleDeg, Vector3& axis) const;
+  // As ToAngleAxis with the angle in radians [0, 2 pi].
+  void ToAngleAxisRadians(float& angleRad, Vector3& axis) const;
 
   // Rotation whose forward (+z) is along `forward` and whose up is as close to `upwards` as
   // possible. A zero forward logs "Look rotation viewing vector is zero" through MathLog and gives

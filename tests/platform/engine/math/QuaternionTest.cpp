@@ -134,6 +134,12 @@ TEST(QuaternionTest, AngleAxisAndBack) {
     EXPECT_TRUE(Near(axis, c.axis.normalized(), 1e-4f)) << c.angle;
   }
 
+  float radians = -1.0f;
+  Vector3 radiansAxis;
+  Quaternion::AngleAxis(270.0f, Vector3::back).ToAngleAxisRadians(radians, radiansAxis);
+  EXPECT_NEAR(radians, 1.5f * Mathf::PI, 1e-5f);
+  EXPECT_TRUE(Near(radiansAxis, Vector3::back, 1e-5f));
+
   float angle = -1.0f;
   Vector3 axis;
   Quaternion::identity.ToAngleAxis(angle, axis);
