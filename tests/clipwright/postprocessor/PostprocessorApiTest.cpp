@@ -312,6 +312,23 @@ TEST(PostprocessorApi, NonFiniteInputNeverReachesTheOutput) {
   EXPECT_TRUE(all_finite(out));
 }
 
+TEST(PostprocessorApi, HugeFiniteInputIsEitherSolvedFinitelyOrRefused) {
+  Solver s(2, 1, 1, 1, 1);
+  std::vector<float> out;
+  ASSERT_TRUE(s.compact(1, moved_row(0.0f), out));
+  auto row = moved_row(0.0f);
+  const float huge = 3e38f;
+  row[3 * 1] = huge;                                // hips x
+  row[static_cast<std::size_t>(9 * test::kJoints + 3)] = huge;  // hips velocity x
+  for (std::int32_t fid = 2; fid < 5; ++fid) {
+    if (s.compact(fid, row, out)) {
+      EXPECT_TRUE(all_finite(out)) << fid;
+    } else {
+      EXPECT_TRUE(untouched(out)) << fid;
+    }
+  }
+}
+
 TEST(PostprocessorApi, ParamsAreBroughtIntoRange) {
   Solver s;
   const PostprocessorParams fresh = postprocessor_get_params(s.handle());
