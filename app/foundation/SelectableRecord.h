@@ -3,6 +3,10 @@
 #pragma once
 
 #include <string>
+#include <tuple>
+#include <utility>
+
+#include "platform/engine/runtime/JsonField.h"
 
 namespace appweave {
 
@@ -18,6 +22,13 @@ class SelectableRecord {
   std::string Id;         // the record's identifier
   std::string Label;      // the text shown for it
   bool Selected = false;  // whether it is the selected entry of its list
+
+  // Serialised fields; derived records list these first, then their own.
+  static constexpr auto JsonFields() {
+    return std::tuple{engine::JsonField("Id", &SelectableRecord::Id),
+                      engine::JsonField("Label", &SelectableRecord::Label),
+                      engine::JsonField("Selected", &SelectableRecord::Selected)};
+  }
 };
 
 }  // namespace appweave
