@@ -70,9 +70,14 @@ TEST(Matrix4x4Test, InverseUndoesTheTransform) {
     EXPECT_TRUE(Near(m * inv, Matrix4x4::identity, 1e-4f));
     EXPECT_NEAR(m.determinant(), pose.s.x * pose.s.y * pose.s.z, 1e-3f * pose.s.x * pose.s.y * pose.s.z);
   }
-  // A general (projective) matrix inverts too.
+  // General matrices invert too: a projection and a dense one with every element in play.
   const Matrix4x4 proj = Matrix4x4::Perspective(60, 1.5f, 0.3f, 100);
   EXPECT_TRUE(Near(proj * proj.inverse(), Matrix4x4::identity, 1e-4f));
+  const Matrix4x4 dense{Vector4{2, 1, 0.5f, 0.25f}, Vector4{-1, 3, 0.3f, 0.1f}, Vector4{0.7f, -0.2f, 4, -0.5f},
+                        Vector4{1, 2, 3, 5}};
+  EXPECT_TRUE(Near(dense * dense.inverse(), Matrix4x4::identity, 1e-5f));
+  EXPECT_TRUE(Near(dense.inverse() * dense, Matrix4x4::identity, 1e-5f));
+  EXPECT_TRUE(Near(dense.transpose().inverse(), dense.inverse().transpose(), 1e-6f));
 }
 
 TEST(Matrix4x4Test, SingularInverseIsZero) {
