@@ -1,6 +1,7 @@
 #include "platform/engine/runtime/PlayerLoop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -23,6 +24,8 @@ namespace {
 
 struct LoopState {
   bool inFrame = false;
+  bool clockStarted = false;
+  std::chrono::steady_clock::time_point lastClockFrame;
   int nextCallbackId = 1;
   std::vector<std::pair<int, std::function<void()>>> renderCallbacks;
 };
@@ -122,6 +125,16 @@ void PlayerLoop::RunFrames(int count, double unscaledDeltaSeconds) {
   for (int i = 0; i < count; ++i) RunFrame(unscaledDeltaSeconds);
 }
 
+void PlayerLoop::RunFrameFromClock() {
+  LoopState& state = State();
+  const auto now = std::chrono::steady_clock::now();
+  double real = 0.0;
+  if (state.clockStarted) real = std::chrono::duration<double>(now - state.lastClockFrame).count();
+  state.clockStarted = true;
+  state.lastClockFrame = now;
+  RunFrame(std::min(real, kMaximumDeltaTime), real);
+}
+
 int PlayerLoop::AddRenderCallback(std::function<void()> callback) {
   LoopState& state = State();
   const int id = state.nextCallbackId++;
@@ -141,6 +154,7 @@ void PlayerLoop::Reset() {
   Scene::Clear();
   internal::CoroutineScheduler::Instance().Clear();
   State().renderCallbacks.clear();
+  State().clockStarted = false;
   Time::Reset();
   Input::Reset();
   LayerMask::ResetLayerNames();

@@ -29,6 +29,11 @@ class PlayerLoop {
   static void RunFrame(double unscaledDeltaSeconds, double realDeltaSeconds);
   // Runs count frames of dt each.
   static void RunFrames(int count, double unscaledDeltaSeconds);
+  // Runs one frame timed by the steady clock: real time advances by the time since the previous
+  // call (0 at the first), the game clock by the same amount capped at kMaximumDeltaTime so that
+  // a stall does not make the game jump. For the player's main loop.
+  static void RunFrameFromClock();
+  static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
 
   // Adds a callback run in the render step of every frame; returns its id (> 0).
   static int AddRenderCallback(std::function<void()> callback);
