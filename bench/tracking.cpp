@@ -14,7 +14,7 @@
 #include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/RuntimeStats.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Debug.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
 
 namespace {
@@ -83,7 +83,8 @@ struct Pipeline {
 };
 
 void WorkerThroughput(benchmark::State& state, bool tcp) {
-  TrackingLog::SetSink([](TrackingLogLevel, std::string_view) {});
+  const engine::LogSink previousSink =
+      engine::Debug::SetSink([](engine::LogType, std::string_view) {});
   Pipeline pipeline(tcp);
   const auto frames = MakeFrames(240);
   const auto key = pipeline.worker->ReceivedCounterKey();
@@ -102,7 +103,7 @@ void WorkerThroughput(benchmark::State& state, bool tcp) {
   }
   state.SetItemsProcessed(total);
   state.counters["recorded"] = static_cast<double>(pipeline.worker->Recorder().RecordCount());
-  TrackingLog::SetSink({});
+  engine::Debug::SetSink(previousSink);
 }
 
 void BM_WorkerThroughputInproc(benchmark::State& state) { WorkerThroughput(state, false); }

@@ -1,7 +1,7 @@
 #include "app/tracking/AuxStreamSubscriber.h"
 
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/LinkErrors.h"
+#include "app/foundation/Errors.h"
 #include "app/tracking/LocalServiceConfig.h"
 
 namespace appweave {
@@ -36,7 +36,7 @@ PointCloudFrame AuxStreamSubscriber::Parse(std::span<const std::uint8_t> bytes) 
   PointCloudFrame frame;
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
       !frame.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    throw LinkInvalidDataError("PointCloudFrame does not parse");
+    throw InvalidDataError("PointCloudFrame does not parse");
   }
   RuntimeStats::SetFloat(kPointCountKey, static_cast<float>(frame.point_count()));
   RuntimeStats::SetLong(kFrameIdKey, frame.frame_id());

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/LinkErrors.h"
+#include "app/foundation/Errors.h"
 #include "app/tracking/LocalServiceConfig.h"
 
 namespace appweave {
@@ -52,7 +52,7 @@ CameraImageSubscriber::~CameraImageSubscriber() { Stop(); }
 void CameraImageSubscriber::DecodeImage(CameraImageItem& item, FrameBufferRing& ring) {
   const std::string& packed = item.Frame.packed_data();
   if (packed.empty() || packed.size() > link_constants::kMaxEncodedImageBytes) {
-    throw LinkInvalidDataError(std::string("Camera image decode failed: ") +
+    throw InvalidDataError(std::string("Camera image decode failed: ") +
                                (packed.empty() ? "no data" : "encoded image too large"));
   }
   const auto* data = reinterpret_cast<const stbi_uc*>(packed.data());
@@ -60,12 +60,12 @@ void CameraImageSubscriber::DecodeImage(CameraImageItem& item, FrameBufferRing& 
   // The header gives the size before any pixel memory is allocated.
   int width = 0, height = 0, channels = 0;
   if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) {
-    throw LinkInvalidDataError(std::string("Camera image decode failed: ") + FailureReason());
+    throw InvalidDataError(std::string("Camera image decode failed: ") + FailureReason());
   }
   if (width <= 0 || height <= 0 ||
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
           link_constants::kMaxDecodedPixels) {
-    throw LinkInvalidDataError("Camera image decode failed: image too large");
+    throw InvalidDataError("Camera image decode failed: image too large");
   }
   // The flip is set per thread so decoders on other threads are not affected; the first row of
   // the buffer is the bottom row of the picture.
@@ -73,7 +73,7 @@ void CameraImageSubscriber::DecodeImage(CameraImageItem& item, FrameBufferRing& 
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load_from_memory(data, length, &width, &height, &channels, 3), stbi_image_free);
   if (!pixels) {
-    throw LinkInvalidDataError(std::string("Camera image decode failed: ") + FailureReason());
+    throw InvalidDataError(std::string("Camera image decode failed: ") + FailureReason());
   }
   item.DecodedImage = ring.Lease(width, height);
   std::memcpy(item.DecodedImage.Buffer->data(), pixels.get(), item.DecodedImage.Buffer->size());
@@ -83,7 +83,7 @@ CameraImageItem CameraImageSubscriber::Parse(std::span<const std::uint8_t> bytes
   CameraImageItem item;
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
       !item.Frame.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    throw LinkInvalidDataError("CameraImageFrame does not parse");
+    throw InvalidDataError("CameraImageFrame does not parse");
   }
   const auto start = std::chrono::steady_clock::now();
   DecodeImage(item, buffers_);

@@ -31,7 +31,7 @@ class CameraImageSubscriber final : public SubscriberWorker<CameraImageItem> {
   CameraImageItem Parse(std::span<const std::uint8_t> bytes) override;
 
   // Decodes item.Frame.packed_data into a lease of `ring` stored in item.DecodedImage. Throws
-  // LinkInvalidDataError (with the decoder's reason) when the picture cannot be decoded or is
+  // InvalidDataError (with the decoder's reason) when the picture cannot be decoded or is
   // larger than the decode cap. Any thread; the ring must be leased by one thread at a time.
   static void DecodeImage(CameraImageItem& item, FrameBufferRing& ring);
 

@@ -12,7 +12,7 @@
 
 #include "app/tracking/ByteReader.h"
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Debug.h"
 #include "platform/engine/math/Mathf.h"
 
 namespace appweave {
@@ -83,7 +83,7 @@ void HandDatagramReceiver::Start() {
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    TrackingLog::Error("Hand datagram receiver could not open port " + std::to_string(port_) +
+    engine::Debug::LogError("Hand datagram receiver could not open port " + std::to_string(port_) +
                        ": " + reason);
     return;
   }
@@ -119,7 +119,7 @@ bool HandDatagramReceiver::SendToLastSender(std::span<const std::uint8_t> bytes)
   const ssize_t sent = ::sendto(socket_, bytes.data(), bytes.size(), 0,
                                 reinterpret_cast<const sockaddr*>(&target), sizeof target);
   if (sent < 0) {
-    TrackingLog::Warning(std::string("Hand feedback send failed: ") + std::strerror(errno));
+    engine::Debug::LogWarning(std::string("Hand feedback send failed: ") + std::strerror(errno));
     return false;
   }
   return true;
@@ -136,7 +136,7 @@ void HandDatagramReceiver::ReceiveLoop() {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
       if (errno == EBADF || errno == ENOTSOCK) break;
       if (running_.load()) {
-        TrackingLog::Warning(std::string("Hand datagram receive failed: ") + std::strerror(errno));
+        engine::Debug::LogWarning(std::string("Hand datagram receive failed: ") + std::strerror(errno));
       }
       continue;
     }
@@ -216,7 +216,7 @@ ControllerFrame HandDatagramReceiver::ParseControllerDatagram(std::span<const st
   if (!MagicMatches(bytes, link_constants::kControllerDatagramMagic)) return frame;
   if (bytes.size() != kControllerSize || bytes[4] != 2) {
     if (!warnedController_.exchange(true)) {
-      TrackingLog::Warning("Unrecognised controller datagram: version " +
+      engine::Debug::LogWarning("Unrecognised controller datagram: version " +
                            std::to_string(bytes.size() > 4 ? bytes[4] : 0) + ", length " +
                            std::to_string(bytes.size()));
     }

@@ -5,9 +5,15 @@
 #include <system_error>
 
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Time.h"
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave {
+
+engine::IEnumerator HandoffFileWatcher::CreateWaitRoutine(
+    std::shared_ptr<HandoffFileWatcher> watcher) {
+  while (watcher->Step(engine::Time::time())) co_yield nullptr;
+}
 
 HandoffFileWatcher::HandoffFileWatcher(std::filesystem::path persistentDataPath)
     : folder_(std::move(persistentDataPath)) {}
@@ -23,7 +29,7 @@ bool HandoffFileWatcher::Step(float now) {
   if (!started_) {
     started_ = true;
     nextCheck_ = now;
-    TrackingLog::Info("Waiting for hand-off file " + path);
+    engine::Debug::Log("Waiting for hand-off file " + path);
   }
   if (now < nextCheck_) return true;
   std::error_code error;
@@ -35,14 +41,14 @@ bool HandoffFileWatcher::Step(float now) {
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    TrackingLog::Error("Hand-off file could not be read: " + path);
+    engine::Debug::LogError("Hand-off file could not be read: " + path);
     return false;
   }
   result_ = std::move(text);
   if (!std::filesystem::remove(path, error) || error) {
-    TrackingLog::Error("Hand-off file could not be deleted: " + path);
+    engine::Debug::LogError("Hand-off file could not be deleted: " + path);
   }
-  TrackingLog::Info("Took hand-off file " + path);
+  engine::Debug::Log("Took hand-off file " + path);
   return false;
 }
 

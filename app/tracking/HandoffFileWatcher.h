@@ -5,14 +5,21 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/engine/runtime/IEnumerator.h"
 
 namespace appweave {
 
 class HandoffFileWatcher {
  public:
   explicit HandoffFileWatcher(std::filesystem::path persistentDataPath);
+
+  // The waiting routine on the engine's persistent data folder and scaled time (not started);
+  // the caller starts it on a host behaviour and reads watcher->Result() once it has finished.
+  static engine::IEnumerator CreateWaitRoutine(std::shared_ptr<HandoffFileWatcher> watcher);
 
   // persistent data folder + separator + file name (plain concatenation).
   std::string FilePath() const;

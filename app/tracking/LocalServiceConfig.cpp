@@ -1,38 +1,20 @@
 #include "app/tracking/LocalServiceConfig.h"
 
-#include <mutex>
-#include <optional>
-
 #include "app/tracking/LinkConstants.h"
+#include "platform/engine/runtime/PlayerPrefs.h"
 
 namespace appweave {
-namespace {
-
-struct StoredHost {
-  std::mutex mutex;
-  std::optional<std::string> value;
-};
-
-StoredHost& Storage() {
-  static StoredHost storage;
-  return storage;
-}
-
-}  // namespace
 
 std::string LocalServiceConfig::Host() {
-  StoredHost& storage = Storage();
-  std::lock_guard<std::mutex> lock(storage.mutex);
-  return storage.value ? *storage.value : DefaultHost();
+  return engine::PlayerPrefs::GetString(link_constants::kLocalServiceHostKey,
+                                        link_constants::kLocalServiceDefaultHost);
 }
 
 void LocalServiceConfig::SetHost(const std::string& host) {
-  StoredHost& storage = Storage();
-  std::lock_guard<std::mutex> lock(storage.mutex);
   if (host.empty()) {
-    storage.value.reset();
+    engine::PlayerPrefs::DeleteKey(link_constants::kLocalServiceHostKey);
   } else {
-    storage.value = host;
+    engine::PlayerPrefs::SetString(link_constants::kLocalServiceHostKey, host);
   }
 }
 

@@ -1,6 +1,7 @@
 // The host name or address of the local tracking service, kept as a stored preference under a
 // fixed key with a fixed default. Every subscriber endpoint and endpoint URL is built from it when
-// the object is created; later changes affect only objects created afterwards. Thread-safe.
+// the object is created; later changes affect only objects created afterwards. Main thread (the
+// engine's preference store).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/tracking/ObjsFrameSubscriber.h"
 
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/LinkErrors.h"
+#include "app/foundation/Errors.h"
 #include "app/tracking/LocalServiceConfig.h"
 
 namespace appweave {
@@ -36,7 +36,7 @@ ObjsFrame ObjsFrameSubscriber::Parse(std::span<const std::uint8_t> bytes) {
   ObjsFrame frame;
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
       !frame.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    throw LinkInvalidDataError("ObjsFrame does not parse");
+    throw InvalidDataError("ObjsFrame does not parse");
   }
   std::uint64_t pointBytes = 0;
   for (const auto& entry : frame.objs()) pointBytes += entry.points().size();

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/runtime/IEnumerator.h"
+
 namespace appweave {
 
 class RuntimeStats {
@@ -31,6 +33,10 @@ class RuntimeStats {
   // Current value of a gauge; `fallback` when it does not exist.
   static float FloatValue(std::string_view name, float fallback = 0.0f);
   static std::int64_t LongValue(std::string_view name, std::int64_t fallback = 0);
+
+  // A routine (not started) that appends one line per second of unscaled time to the statistics
+  // log in the persistent data folder, labelled `label`; the caller starts it on a behaviour.
+  static engine::IEnumerator CreateSamplingRoutine(std::string label);
 
   // True once the first sampling routine of the process has rotated the log; the first caller
   // that gets false has the duty of rotating.

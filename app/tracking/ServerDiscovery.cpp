@@ -12,8 +12,9 @@
 #include <cstring>
 
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/LinkErrors.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Time.h"
+#include "app/foundation/Errors.h"
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave {
 namespace {
@@ -50,7 +51,7 @@ std::vector<std::string> LocalIPv4Addresses() {
   std::vector<std::string> out;
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
-    TrackingLog::Warning(std::string("Network interfaces could not be listed: ") +
+    engine::Debug::LogWarning(std::string("Network interfaces could not be listed: ") +
                          std::strerror(errno));
     return out;
   }
@@ -70,7 +71,23 @@ std::vector<std::string> LocalIPv4Addresses() {
   return out;
 }
 
+// Ends the run when the routine's frame goes away, finished or abandoned.
+struct ProbeGuard {
+  ServerDiscovery* discovery;
+  ~ProbeGuard() { discovery->FinishProbe(); }
+};
+
+engine::IEnumerator ProbeRoutine(ServerDiscovery* discovery, float duration) {
+  ProbeGuard guard{discovery};
+  if (!discovery->BeginProbe(engine::Time::time(), duration)) co_return;
+  while (discovery->Tick(engine::Time::time())) co_yield nullptr;
+}
+
 }  // namespace
+
+engine::IEnumerator ServerDiscovery::CreateProbeRoutine(float duration) {
+  return ProbeRoutine(this, duration);
+}
 
 ServerDiscovery::ServerDiscovery(std::string serviceType, ServerDiscoverySocketOptions options)
     : serviceName_(Normalise(std::move(serviceType))), socketOptions_(std::move(options)) {}
@@ -90,7 +107,7 @@ std::vector<std::uint8_t> ServerDiscovery::BuildQuery() const {
     if (dot == std::string::npos) dot = serviceName_.size();
     const std::string label = serviceName_.substr(start, dot - start);
     if (!label.empty()) {
-      if (label.size() >= 64) throw LinkArgumentError("DNS label too long: " + label);
+      if (label.size() >= 64) throw std::invalid_argument("DNS label too long: " + label);
       out.push_back(static_cast<std::uint8_t>(label.size()));
       out.insert(out.end(), label.begin(), label.end());
     }
@@ -285,7 +302,7 @@ bool ServerDiscovery::OpenSocket() {
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
       ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-    TrackingLog::Warning(std::string("Service discovery socket failed: ") +
+    engine::Debug::LogWarning(std::string("Service discovery socket failed: ") +
                          std::strerror(errno));
     ::close(fd);
     return false;
@@ -297,7 +314,7 @@ bool ServerDiscovery::OpenSocket() {
     auto join = [&](in_addr interfaceAddress, const std::string& label) {
       ip_mreq request{group, interfaceAddress};
       if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
-        TrackingLog::Warning("Multicast join failed on " + label + ": " + std::strerror(errno));
+        engine::Debug::LogWarning("Multicast join failed on " + label + ": " + std::strerror(errno));
       }
     };
     if (localAddresses_.empty()) {
@@ -322,7 +339,7 @@ void ServerDiscovery::SendQuery() {
   auto sendOnce = [&](const std::string& label) {
     if (::sendto(socket_, query_.data(), query_.size(), 0, reinterpret_cast<sockaddr*>(&target),
                  sizeof target) < 0) {
-      TrackingLog::Warning("Service discovery query failed on " + label + ": " +
+      engine::Debug::LogWarning("Service discovery query failed on " + label + ": " +
                            std::strerror(errno));
     }
   };
@@ -349,7 +366,7 @@ void ServerDiscovery::ReceiveLoop() {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
       if (errno == EBADF || errno == ENOTSOCK) break;
       if (running_.load()) {
-        TrackingLog::Warning(std::string("Service discovery receive failed: ") +
+        engine::Debug::LogWarning(std::string("Service discovery receive failed: ") +
                              std::strerror(errno));
       }
       continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/tracking/DiscoveredService.h"
+#include "platform/engine/runtime/IEnumerator.h"
 
 namespace appweave {
 
@@ -40,9 +41,13 @@ class ServerDiscovery {
   ServerDiscovery(const ServerDiscovery&) = delete;
   ServerDiscovery& operator=(const ServerDiscovery&) = delete;
 
+  // The routine of one run of `duration` seconds on scaled engine time (not started). Disposing
+  // of it while it waits ends the run as FinishProbe does. The discovery must outlive it.
+  engine::IEnumerator CreateProbeRoutine(float duration);
+
   // Starts a run of `duration` seconds at engine time `now`: clears the previous results, opens
   // the socket, starts the receiver and sends the query. Returns false when no socket could be
-  // opened (the run has then ended). Throws LinkArgumentError for a label of 64 bytes or more.
+  // opened (the run has then ended). Throws std::invalid_argument for a label of 64 bytes or more.
   bool BeginProbe(float now, float duration);
   // One engine frame of a run; returns false once the run has finished and published results.
   bool Tick(float now);

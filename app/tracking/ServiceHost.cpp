@@ -4,11 +4,17 @@
 #include <zmq.hpp>
 
 #include "app/tracking/LocalServiceConfig.h"
+#include "platform/engine/runtime/Application.h"
 
 namespace appweave {
 
 ServiceHost::ServiceHost(ServiceHostOptions options)
-    : options_(std::move(options)), context_(std::make_shared<zmq::context_t>()) {}
+    : options_(std::move(options)), context_(std::make_shared<zmq::context_t>()) {
+  if (options_.TemporaryFolder.empty()) {
+    options_.TemporaryFolder = engine::Application::temporaryCachePath();
+  }
+  if (options_.Platform < 0) options_.Platform = static_cast<int>(engine::Application::platform());
+}
 
 ServiceHost::~ServiceHost() { Shutdown(); }
 

@@ -17,9 +17,12 @@
 namespace appweave {
 
 struct ServiceHostOptions {
-  std::filesystem::path TemporaryFolder;  // folder of the packet stores
-  std::function<bool()> OwnerAlive;       // false once the host's game object is destroyed
-  int Platform = 13;                      // engine platform value; 0 and 1 are macOS
+  // Folder of the packet stores; empty means the engine's temporary folder.
+  std::filesystem::path TemporaryFolder;
+  // False once the host's game object is destroyed; empty means never.
+  std::function<bool()> OwnerAlive;
+  // Engine platform value (0 and 1 are macOS); -1 means the running platform.
+  int Platform = -1;
 };
 
 class ServiceHost {

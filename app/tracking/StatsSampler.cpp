@@ -9,7 +9,9 @@
 
 #include "app/tracking/LinkConstants.h"
 #include "app/tracking/RuntimeStats.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Application.h"
+#include "platform/engine/runtime/Time.h"
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave {
 namespace {
@@ -30,7 +32,22 @@ double HeapMebibytes() {
   return static_cast<double>(info.uordblks + info.hblkhd) * (1.0 / 1048576.0);
 }
 
+engine::IEnumerator SamplingRoutine(std::string label) {
+  StatsSampler sampler(engine::Application::persistentDataPath(), std::move(label));
+  if (!sampler.Begin(engine::Time::unscaledTime())) co_return;
+  for (;;) {
+    co_yield nullptr;
+    if (!sampler.OnFrame(engine::Time::unscaledTime(), engine::Time::unscaledDeltaTime())) {
+      co_return;
+    }
+  }
+}
+
 }  // namespace
+
+engine::IEnumerator RuntimeStats::CreateSamplingRoutine(std::string label) {
+  return SamplingRoutine(std::move(label));
+}
 
 StatsSampler::StatsSampler(std::filesystem::path persistentDataPath, std::string label)
     : logPath_(persistentDataPath / link_constants::kStatsLogFileName),
@@ -103,7 +120,7 @@ bool StatsSampler::RotateLogFile() {
                              std::filesystem::copy_options::overwrite_existing, error);
   if (!error) std::filesystem::remove(logPath_, error);
   if (error) {
-    TrackingLog::Error("Statistics log could not be rotated: " + error.message());
+    engine::Debug::LogError("Statistics log could not be rotated: " + error.message());
     return false;
   }
   return true;
@@ -113,7 +130,7 @@ bool StatsSampler::AppendLine(const std::string& line) {
   std::ofstream out(logPath_, std::ios::app);
   if (out) out << line << '\n';
   if (!out) {
-    TrackingLog::Error("Statistics log could not be written: " + logPath_.string());
+    engine::Debug::LogError("Statistics log could not be written: " + logPath_.string());
     return false;
   }
   linesWritten_ += 1;

@@ -9,7 +9,7 @@
 
 #include "app/tracking/RuntimeStats.h"
 #include "app/tracking/SubscriberWorkerBase.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave {
 
@@ -65,7 +65,7 @@ class SubscriberWorker : public SubscriberWorkerBase {
     }
     for (int i = 0; i < dropped; ++i) {
       RuntimeStats::IncrementCounter(DroppedCounterKey());
-      TrackingLog::Warning("Subscriber queue full, dropped oldest " + TypeName() + " item");
+      engine::Debug::LogWarning("Subscriber queue full, dropped oldest " + TypeName() + " item");
     }
   }
 

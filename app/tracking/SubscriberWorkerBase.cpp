@@ -6,7 +6,7 @@
 
 #include "app/tracking/LinkConstants.h"
 #include "app/tracking/RuntimeStats.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave {
 namespace {
@@ -28,8 +28,9 @@ SubscriberWorkerBase::SubscriberWorkerBase(std::string endpoint, std::string typ
       receivedKey_(kReceivedPrefix + typeName_),
       droppedKey_(receivedKey_ + kDroppedSuffix),
       options_(std::move(options)) {
-  recorder_ = std::make_unique<LinkPacketStore>(
-      options_.StoreFolder / (typeName_ + std::string(link_constants::kPacketStoreSuffix)));
+  recorder_ = std::make_unique<PacketStoreWriter>(
+      (options_.StoreFolder / (typeName_ + std::string(link_constants::kPacketStoreSuffix)))
+          .string());
 }
 
 SubscriberWorkerBase::~SubscriberWorkerBase() {
@@ -89,12 +90,12 @@ void SubscriberWorkerBase::ThreadLoop() {
       } catch (const zmq::error_t&) {
         throw;
       } catch (const std::exception& error) {
-        TrackingLog::Error("Failed to handle " + typeName_ + " frame: " + error.what());
+        engine::Debug::LogError("Failed to handle " + typeName_ + " frame: " + error.what());
       }
     }
   } catch (const std::exception& error) {
     // A malformed endpoint or a terminated context ends this thread only.
-    TrackingLog::Error("Subscriber " + typeName_ + " on " + endpoint_ + " stopped: " +
+    engine::Debug::LogError("Subscriber " + typeName_ + " on " + endpoint_ + " stopped: " +
                        error.what());
   }
   threadDone_.store(true);

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "app/tracking/LinkPacketStore.h"
+#include "app/foundation/PacketStoreWriter.h"
 
 namespace zmq {
 class context_t;
@@ -21,7 +21,9 @@ class context_t;
 namespace appweave {
 
 // What a worker needs besides its endpoint. The context is shared by every socket of the
-// process; ownerAlive returns false once the owning engine object is destroyed (empty: never).
+// process; StoreFolder is the folder of the packet store (the engine's temporary folder in the
+// application); OwnerAlive returns false once the owning engine object is destroyed (empty:
+// never).
 struct SubscriberWorkerOptions {
   std::shared_ptr<zmq::context_t> Context;
   std::filesystem::path StoreFolder;
@@ -49,7 +51,9 @@ class SubscriberWorkerBase {
   const std::string& TypeName() const { return typeName_; }
   const std::string& ReceivedCounterKey() const { return receivedKey_; }
   const std::string& DroppedCounterKey() const { return droppedKey_; }
-  LinkPacketStore& Recorder() { return *recorder_; }
+  // The stream's packet store, created closed; the application core opens and closes it around
+  // a take.
+  PacketStoreWriter& Recorder() { return *recorder_; }
 
  protected:
   // True when a readiness event should receive every pending frame and parse only the newest.
@@ -66,7 +70,7 @@ class SubscriberWorkerBase {
   std::string receivedKey_;
   std::string droppedKey_;
   SubscriberWorkerOptions options_;
-  std::unique_ptr<LinkPacketStore> recorder_;
+  std::unique_ptr<PacketStoreWriter> recorder_;
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> threadDone_{true};

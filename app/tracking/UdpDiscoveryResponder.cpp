@@ -9,7 +9,7 @@
 
 #include "app/tracking/ByteReader.h"
 #include "app/tracking/LinkConstants.h"
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/Debug.h"
 
 namespace appweave {
 namespace {
@@ -74,7 +74,7 @@ void UdpDiscoveryResponder::StartResponder() {
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    TrackingLog::Warning("Discovery responder could not listen on port " +
+    engine::Debug::LogWarning("Discovery responder could not listen on port " +
                          std::to_string(ListenPort) + ": " + reason);
     return;
   }
@@ -117,7 +117,7 @@ void UdpDiscoveryResponder::ReceiveLoop() {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
       if (errno == EBADF || errno == ENOTSOCK) break;
       if (running_.load()) {
-        TrackingLog::Warning(std::string("Discovery responder receive failed: ") +
+        engine::Debug::LogWarning(std::string("Discovery responder receive failed: ") +
                              std::strerror(errno));
       }
       continue;
@@ -132,7 +132,7 @@ void UdpDiscoveryResponder::ReceiveLoop() {
     if (::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&source),
                  sizeof source) < 0) {
       if (running_.load()) {
-        TrackingLog::Warning(std::string("Discovery reply failed: ") + std::strerror(errno));
+        engine::Debug::LogWarning(std::string("Discovery reply failed: ") + std::strerror(errno));
       }
       continue;
     }

@@ -7,7 +7,7 @@
 
 #include "app/tracking/AuxStreamSubscriber.h"
 #include "app/tracking/CameraImageSubscriber.h"
-#include "app/tracking/LinkErrors.h"
+#include "app/foundation/Errors.h"
 #include "app/tracking/PointCloudPoints.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
@@ -53,7 +53,7 @@ TEST(CameraImageDecodeTest, RejectsDataThatIsNotAPicture) {
     FrameBufferRing ring(6);
     CameraImageItem item;
     item.Frame.set_packed_data(data);
-    EXPECT_THROW(CameraImageSubscriber::DecodeImage(item, ring), LinkInvalidDataError)
+    EXPECT_THROW(CameraImageSubscriber::DecodeImage(item, ring), InvalidDataError)
         << data.size();
     EXPECT_EQ(ring.Counter(), 0);
     EXPECT_FALSE(item.DecodedImage.Buffer);
@@ -68,7 +68,7 @@ TEST(CameraImageDecodeTest, HugeDeclaredSizeIsRefusedBeforeAllocation) {
   FrameBufferRing ring(6);
   CameraImageItem item;
   item.Frame.set_packed_data(png);
-  EXPECT_THROW(CameraImageSubscriber::DecodeImage(item, ring), LinkInvalidDataError);
+  EXPECT_THROW(CameraImageSubscriber::DecodeImage(item, ring), InvalidDataError);
 }
 
 TEST(CameraImageDecodeTest, RingLeasesRotateAndExpire) {

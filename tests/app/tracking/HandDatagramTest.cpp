@@ -124,7 +124,7 @@ std::vector<std::uint8_t> ControllerDatagram(std::size_t length, std::uint8_t ve
 
 TEST(HandDatagramTest, ControllerDatagramsAndOneWarningForUnknownLayouts) {
   HandDatagramReceiver receiver(0);
-  testing::LogCapture log;
+  engine::LogCapture log;
   const ControllerFrame frame = receiver.ParseControllerDatagram(ControllerDatagram(137, 2));
   ASSERT_TRUE(frame.Present);
   EXPECT_EQ(frame.Timestamp, 3.5);
@@ -137,7 +137,7 @@ TEST(HandDatagramTest, ControllerDatagramsAndOneWarningForUnknownLayouts) {
   EXPECT_FALSE(receiver.ParseControllerDatagram(ControllerDatagram(136, 2)).Present);
   EXPECT_FALSE(receiver.ParseControllerDatagram(ControllerDatagram(137, 3)).Present);
   EXPECT_FALSE(receiver.ParseControllerDatagram(ControllerDatagram(3, 2)).Present);
-  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
 }
 
 class LoopbackSender {
@@ -225,11 +225,11 @@ TEST(HandDatagramTest, AnotherDeviceIsFollowedAfterTheFirstFallsSilent) {
 TEST(HandDatagramTest, PortInUseLogsOneErrorAndStaysStopped) {
   HandDatagramReceiver first(0);
   first.Start();
-  testing::LogCapture log;
+  engine::LogCapture log;
   HandDatagramReceiver second(first.BoundPort());
   second.Start();
   EXPECT_FALSE(second.IsRunning());
-  EXPECT_EQ(log.Count(TrackingLogLevel::kError), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
   first.Stop();
 }
 

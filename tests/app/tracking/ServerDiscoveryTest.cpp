@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/tracking/LinkErrors.h"
+#include "app/foundation/Errors.h"
 #include "app/tracking/ServerDiscovery.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
@@ -93,7 +93,7 @@ TEST(ServerDiscoveryTest, QueryBytesAndOverlongLabel) {
   EXPECT_EQ(ServerDiscovery(kService).ServiceName(), kService);  // suffix not doubled
 
   ServerDiscovery longLabel(std::string(64, 'a') + "._tcp");
-  EXPECT_THROW(longLabel.BuildQuery(), LinkArgumentError);
+  EXPECT_THROW(longLabel.BuildQuery(), std::invalid_argument);
   ServerDiscovery maxLabel(std::string(63, 'a') + "._tcp");
   EXPECT_NO_THROW(maxLabel.BuildQuery());
 }

@@ -21,7 +21,7 @@ std::size_t ThreadCount() {
 
 TEST(ServiceHostTest, CreatesStartsAndStopsTheThreeWorkersWithoutLeavingThreads) {
   testing::TempFolder folder;
-  testing::LogCapture log;
+  engine::LogCapture log;
   const std::size_t threadsBefore = ThreadCount();
   {
     ServiceHost host({folder.Path(), {}, 13});
@@ -36,9 +36,10 @@ TEST(ServiceHostTest, CreatesStartsAndStopsTheThreeWorkersWithoutLeavingThreads)
     EXPECT_FALSE(host.CameraImages()->IsThreadAlive());
     EXPECT_FALSE(host.AuxStream()->IsThreadAlive());
     EXPECT_EQ(host.CameraImages()->QueueLimit(), 3);
-    EXPECT_EQ(host.ObjectFrames()->Recorder().Path(), folder.Path() / "ObjsFrame.packets.bin");
-    EXPECT_EQ(host.CameraImages()->Recorder().Path().filename(), "CameraImageFrame.packets.bin");
-    EXPECT_EQ(host.AuxStream()->Recorder().Path().filename(), "PointCloudFrame.packets.bin");
+    EXPECT_EQ(std::filesystem::path(host.ObjectFrames()->Recorder().Path()),
+              folder.Path() / "ObjsFrame.packets.bin");
+    EXPECT_EQ(std::filesystem::path(host.CameraImages()->Recorder().Path()).filename(), "CameraImageFrame.packets.bin");
+    EXPECT_EQ(std::filesystem::path(host.AuxStream()->Recorder().Path()).filename(), "PointCloudFrame.packets.bin");
 
     // No service is listening; the workers connect lazily and wait for it.
     host.StartSubscribers();

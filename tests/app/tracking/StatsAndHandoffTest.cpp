@@ -74,13 +74,13 @@ TEST(RuntimeStatsTest, SamplerWritesOneLinePerSecondAndRotatesOncePerProcess) {
 TEST(RuntimeStatsTest, AFailedAppendEndsTheRoutineAfterItsWindow) {
   testing::TempFolder folder;
   const auto missing = folder.Path() / "no-such-folder";
-  testing::LogCapture log;
+  engine::LogCapture log;
   StatsSampler sampler(missing, "label");
   ASSERT_TRUE(sampler.Begin(0.0f));
   EXPECT_TRUE(sampler.OnFrame(0.5f, 0.5f));
   EXPECT_FALSE(sampler.OnFrame(1.0f, 0.5f));
   EXPECT_FALSE(sampler.OnFrame(2.0f, 0.5f));
-  EXPECT_EQ(log.Count(TrackingLogLevel::kError), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
 }
 
 TEST(HandoffFileWatcherTest, TakesTheFileAtTheNextHalfSecondStepAndDeletesIt) {
@@ -90,7 +90,7 @@ TEST(HandoffFileWatcherTest, TakesTheFileAtTheNextHalfSecondStepAndDeletesIt) {
   } cases[] = {{"text", "token=abc\nline 2"}, {"empty", ""}};
   for (const Case& c : cases) {
     testing::TempFolder folder;
-    testing::LogCapture log;
+    engine::LogCapture log;
     HandoffFileWatcher watcher(folder.Path());
     float now = 0.0f;
     float takenAt = -1.0f;
@@ -102,7 +102,7 @@ TEST(HandoffFileWatcherTest, TakesTheFileAtTheNextHalfSecondStepAndDeletesIt) {
     ASSERT_TRUE(watcher.Result()) << c.name;
     EXPECT_EQ(*watcher.Result(), c.text) << c.name;
     EXPECT_FALSE(std::filesystem::exists(watcher.FilePath())) << c.name;
-    EXPECT_EQ(log.Count(TrackingLogLevel::kInfo), 2) << c.name;
+    EXPECT_EQ(log.Count(engine::LogType::Log), 2u) << c.name;
   }
 }
 

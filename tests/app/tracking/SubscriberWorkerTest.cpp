@@ -15,7 +15,6 @@ namespace appweave {
 namespace {
 
 using testing::InprocPublisher;
-using testing::LogCapture;
 using testing::TempFolder;
 using testing::WaitFor;
 
@@ -95,7 +94,7 @@ TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
   Link link;
   InprocPublisher publisher(*link.context, link.endpoint);
   auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
-  EXPECT_EQ(worker->Recorder().Path().filename(), "ObjsFrame.packets.bin");
+  EXPECT_EQ(std::filesystem::path(worker->Recorder().Path()).filename(), "ObjsFrame.packets.bin");
   worker->Start();
   std::uint32_t marker = kMarkerBase;
   Sync<ObjsFrame>(publisher, *worker, marker);
@@ -138,7 +137,7 @@ TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
   Sync<ObjsFrame>(objsPublisher, *objs, marker);
   Sync<PointCloudFrame>(cloudPublisher, *cloud, marker);
 
-  LogCapture log;
+  engine::LogCapture log;
   const auto droppedBefore = RuntimeStats::CounterValue(cloud->DroppedCounterKey());
   const auto cloudBefore = RuntimeStats::CounterValue(cloud->ReceivedCounterKey());
   const auto objsBefore = RuntimeStats::CounterValue(objs->ReceivedCounterKey());
@@ -154,7 +153,7 @@ TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
   }));
   // The point-cloud worker parses every frame: 100 items, 20 kept, 80 dropped with a warning each.
   EXPECT_EQ(cloud->QueuedCount(), 20u);
-  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning) >= 80, true);
+  EXPECT_EQ(log.Count(engine::LogType::Warning) >= 80u, true);
   EXPECT_LE(objs->QueuedCount(), 20u);
 
   std::optional<PointCloudFrame> newestCloud;
@@ -185,14 +184,14 @@ TEST(SubscriberWorkerTest, UnparsableAndClosedStoreFramesAreCountedAsSpecified) 
   EXPECT_EQ(RuntimeStats::CounterValue(worker->ReceivedCounterKey()) - before, 1);
 
   // A frame that fails to parse is recorded, logs one error and queues nothing.
-  LogCapture log;
+  engine::LogCapture log;
   ObjsFrame taken;
   ASSERT_TRUE(worker->TryDequeue(taken));
   worker->Recorder().Open();
   before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
   const std::string garbage = "\x0a\xff\xff\xff";
   publisher.Send(garbage);
-  ASSERT_TRUE(WaitFor([&] { return log.Count(TrackingLogLevel::kError) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return log.Count(engine::LogType::Error) == 1u; }));
   EXPECT_EQ(RuntimeStats::CounterValue(worker->ReceivedCounterKey()) - before, 1);
   EXPECT_EQ(worker->QueuedCount(), 0u);
   worker->Stop();
@@ -203,14 +202,14 @@ TEST(SubscriberWorkerTest, UnparsableAndClosedStoreFramesAreCountedAsSpecified) 
 TEST(SubscriberWorkerTest, QueueOverflowDropsOldestWithOneWarningEach) {
   Link link;
   auto worker = AuxStreamSubscriber::ForEndpoint(link.Options(), link.endpoint);
-  LogCapture log;
+  engine::LogCapture log;
   const auto before = RuntimeStats::CounterValue(worker->DroppedCounterKey());
   for (std::uint32_t id = 1; id <= 25; ++id) {
     PointCloudFrame frame;
     frame.set_frame_id(id);
     worker->Enqueue(frame);
   }
-  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning), 5);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 5u);
   EXPECT_EQ(RuntimeStats::CounterValue(worker->DroppedCounterKey()) - before, 5);
   PointCloudFrame oldest;
   ASSERT_TRUE(worker->TryDequeue(oldest));
@@ -244,7 +243,7 @@ TEST(SubscriberWorkerTest, StartStopLifecycle) {
 
   // A malformed endpoint ends the thread only.
   auto broken = ObjsFrameSubscriber::ForEndpoint(link.Options(), "no-such-transport://x");
-  LogCapture log;
+  engine::LogCapture log;
   broken->Start();
   ASSERT_TRUE(WaitFor([&] { return !broken->IsThreadAlive(); }));
   broken->Stop();

@@ -1,5 +1,5 @@
-// Helpers shared by the tracking tests: a temporary folder, a log capture, bounded waiting and an
-// in-process ZeroMQ publisher.
+// Helpers shared by the tracking tests: a temporary folder, bounded waiting and an in-process
+// ZeroMQ publisher.
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,7 @@
 #include <vector>
 #include <zmq.hpp>
 
-#include "app/tracking/TrackingLog.h"
+#include "platform/engine/runtime/LogCapture.h"
 
 namespace appweave::testing {
 
@@ -34,28 +34,6 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
-};
-
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = TrackingLog::SetSink([this](TrackingLogLevel level, std::string_view text) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      entries_.emplace_back(level, std::string(text));
-    });
-  }
-  ~LogCapture() { TrackingLog::SetSink(std::move(previous_)); }
-  int Count(TrackingLogLevel level) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int count = 0;
-    for (const auto& entry : entries_) count += entry.first == level ? 1 : 0;
-    return count;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<TrackingLogLevel, std::string>> entries_;
-  TrackingLog::Sink previous_;
 };
 
 // Polls `condition` every millisecond for at most `limit`; returns its last value.

@@ -114,12 +114,12 @@ TEST(UdpDiscoveryResponderTest, PortInUseLogsOneWarning) {
   UdpDiscoveryResponder first;
   first.ListenPort = 0;
   first.StartResponder();
-  testing::LogCapture log;
+  engine::LogCapture log;
   UdpDiscoveryResponder second;
   second.ListenPort = first.BoundPort();
   second.StartResponder();
   EXPECT_FALSE(second.IsRunning());
-  EXPECT_EQ(log.Count(TrackingLogLevel::kWarning), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
 }
 
 }  // namespace
