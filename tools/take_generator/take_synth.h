@@ -23,9 +23,9 @@ struct TakeOptions {
   bool spin = false;              // plant a whole-turn spin of the right forearm
   uint32_t first_fid = 1000;      // frame id of the first message
   uint32_t gap_fids = 30;         // frame-id jump at the gap; values up to 3 plant no gap
-  double slide_m = 0.03;          // how far a planted foot slips during one contact, metres
+  double slide_m = 0.04;          // how far a planted foot slips during one contact, metres
   double hip_noise_m = 0.006;     // standard deviation of the hips' position noise, metres
-  double joint_noise_deg = 0.6;   // standard deviation of joint rotation noise, degrees
+  double joint_noise_deg = 0.4;   // standard deviation of joint rotation noise, degrees
 };
 
 inline constexpr uint32_t kMinFrames = 100;
