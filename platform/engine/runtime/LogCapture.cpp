@@ -5,17 +5,27 @@
 namespace engine {
 
 LogCapture::LogCapture(bool forward) {
-  // The previous sink is only written here, before the new sink can run.
+  // Held while installing, so a thread that logs at once waits until previous_ is set.
+  std::lock_guard<std::mutex> hold(mutex_);
   previous_ = Debug::SetSink([this, forward](LogType type, std::string_view message) {
+    LogSink next;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       entries_.push_back(Entry{type, std::string(message)});
+      if (forward) next = previous_;
     }
-    if (forward && previous_) previous_(type, message);
+    if (next) next(type, message);
   });
 }
 
-LogCapture::~LogCapture() { Debug::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  LogSink previous;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    previous = previous_;
+  }
+  Debug::SetSink(std::move(previous));
+}
 
 std::vector<LogCapture::Entry> LogCapture::Entries() const {
   std::lock_guard<std::mutex> lock(mutex_);
