@@ -119,6 +119,11 @@ class HandInputController {
 
   // Yaw calibration against two world points of the avatar's rig (first hand side, second).
   bool UpdateYawCalibration(engine::Vector3 a, engine::Vector3 b);
+  // Name under which the body code hands over the world positions of the avatar's two hand
+  // bones (first hand, second hand); same as UpdateYawCalibration.
+  bool SetHandAnchors(engine::Vector3 first, engine::Vector3 second) {
+    return UpdateYawCalibration(first, second);
+  }
   void ResetCalibration();
   void ResetSampling();
   void SmoothYaw(float deltaTime);

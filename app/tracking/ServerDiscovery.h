@@ -59,6 +59,8 @@ class ServerDiscovery {
   const std::vector<std::string>& Addresses() const { return addresses_; }
   const std::vector<DiscoveredService>& Services() const { return services_; }
   int QueriesSent() const { return queriesSent_; }
+  // True between BeginProbe and the end of the run (receiver thread alive).
+  bool IsActive() const { return active_; }
   // Instances collected so far in the current run (any thread).
   std::size_t PendingInstanceCount() {
     std::lock_guard<std::mutex> lock(mutex_);

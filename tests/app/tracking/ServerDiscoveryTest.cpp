@@ -257,5 +257,27 @@ TEST(ServerDiscoveryTest, ProbeOverLoopbackCollectsTheAnswer) {
   EXPECT_EQ(discovery.Addresses().front(), "192.168.1.20");
 }
 
+TEST(ServerDiscoveryTest, RoutineEndsTheRunWhenFinishedOrAbandoned) {
+  ServerDiscoverySocketOptions options;
+  options.BindPort = 0;
+  options.Destination = "127.0.0.1";
+  options.DestinationPort = 9;  // nothing answers
+  options.UseInterfaces = false;
+  ServerDiscovery discovery(kType, options);
+  {
+    engine::IEnumerator routine = discovery.CreateProbeRoutine(0.0f);
+    EXPECT_FALSE(routine.MoveNext());  // a zero duration ends at the first step
+  }
+  EXPECT_FALSE(discovery.IsActive());
+  EXPECT_EQ(discovery.QueriesSent(), 1);
+  {
+    engine::IEnumerator routine = discovery.CreateProbeRoutine(60.0f);
+    EXPECT_TRUE(routine.MoveNext());
+    EXPECT_TRUE(discovery.IsActive());
+  }  // abandoned while waiting: the receiver is stopped and results are published
+  EXPECT_FALSE(discovery.IsActive());
+  EXPECT_TRUE(discovery.Services().empty());
+}
+
 }  // namespace
 }  // namespace appweave
