@@ -130,6 +130,50 @@ TEST_F(TweenUtilTest, SlideOutToLeftMovesOffScreenAndComesBack) {
   ExpectNear(element->transform()->localPosition(), Vector3(300, 200, 0), "back home");
 }
 
+TEST_F(TweenUtilTest, SlidesTravelBetweenHomeAndJustBeyondEachScreenEdge) {
+  // Element rectangle 100 x 100 with its pivot at the bottom-left, standing at (300, 200) on a
+  // 1920 x 1080 display.
+  const engine::Vector2 display(1920, 1080);
+  const Vector3 home(300, 200, 0);
+  using Slide = std::function<engine::IEnumerator(engine::Ref<engine::RectTransform>, TweenUtil::Settings)>;
+  struct Case {
+    const char* name;
+    Slide slide;
+    bool in;
+    Vector3 offScreen;
+  };
+  const Case cases[] = {
+      {"in from left", [&](auto t, auto s) { return TweenUtil::SlideInFromLeft(t, s); }, true, {-100, 200, 0}},
+      {"in from right", [&](auto t, auto s) { return TweenUtil::SlideInFromRight(t, display, s); }, true,
+       {1920, 200, 0}},
+      {"in from top", [&](auto t, auto s) { return TweenUtil::SlideInFromTop(t, display, s); }, true, {300, 1080, 0}},
+      {"in from bottom", [&](auto t, auto s) { return TweenUtil::SlideInFromBottom(t, s); }, true, {300, -100, 0}},
+      {"out to left", [&](auto t, auto s) { return TweenUtil::SlideOutToLeft(t, s); }, false, {-100, 200, 0}},
+      {"out to right", [&](auto t, auto s) { return TweenUtil::SlideOutToRight(t, display, s); }, false,
+       {1920, 200, 0}},
+      {"out to top", [&](auto t, auto s) { return TweenUtil::SlideOutToTop(t, display, s); }, false, {300, 1080, 0}},
+      {"out to bottom", [&](auto t, auto s) { return TweenUtil::SlideOutToBottom(t, s); }, false, {300, -100, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = NewTarget("canvas");
+    auto element = engine::GameObject::Create("element");
+    element->transform()->SetParent(canvas);
+    element->transform()->SetLocalPosition(home);
+    auto rect = element->AddComponent<engine::RectTransform>();
+    const engine::Coroutine handle =
+        host_->StartCoroutine(c.slide(rect, TweenSettings::Make([](float t) { return t; }, 0.5f)));
+    const Vector3 start = c.in ? c.offScreen : home;
+    const Vector3 end = c.in ? home : c.offScreen;
+    ExpectNear(element->transform()->localPosition(), start, "first step");
+    Frames(2, kFrame);
+    ExpectNear(element->transform()->localPosition(), start + (end - start) * 0.5f, "half way");
+    Frames(2, kFrame);
+    EXPECT_TRUE(handle.IsFinished());
+    ExpectNear(element->transform()->localPosition(), home, "final");
+  }
+}
+
 TEST_F(TweenUtilTest, DestroyedTargetEndsTheTweenWithoutTouchingIt) {
   auto target = NewTarget();
   const engine::Coroutine handle = host_->StartCoroutine(TweenUtil::MoveLocal(target, a_, b_));
