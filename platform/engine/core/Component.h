@@ -17,6 +17,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class ObjectRemap;
 
 class Component : public Object {
  public:
@@ -43,6 +44,10 @@ class Component : public Object {
 
   // A new, unattached copy of this component's settings, or null when it cannot be copied.
   virtual std::shared_ptr<Component> Clone() const;
+  // Called on each copy made by Object::Instantiate once the whole tree is copied and before
+  // any copy is woken: a component that holds references to objects of its own tree points them
+  // at the copies here (field = remap(field)). The default keeps every reference as copied.
+  virtual void RemapReferences(const ObjectRemap& remap) { (void)remap; }
 
  protected:
   Component() = default;

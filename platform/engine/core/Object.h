@@ -51,8 +51,9 @@ class Object : public std::enable_shared_from_this<Object> {
   // A deep copy of original: the object, its components (through Component::Clone) and all its
   // descendants, active state, layer and tag; named after the original with "(Clone)" appended
   // and placed at the scene root with the original's world pose. Awake/OnEnable of the copies
-  // run inside the call when the copy is active. References that components hold to other
-  // objects are copied as they are (they still point at the originals).
+  // run inside the call when the copy is active. References that components hold are copied as
+  // they are; each copied component's RemapReferences then gets the chance to point those into
+  // the original tree at the matching copies.
   static Ref<GameObject> Instantiate(const Ref<GameObject>& original);
   // As above, then attached to parent (keeping the world pose when worldPositionStays).
   static Ref<GameObject> Instantiate(const Ref<GameObject>& original, const Ref<Transform>& parent,

@@ -5,6 +5,8 @@
 
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/core/ObjectRemap.h"
+#include "platform/engine/core/Scene.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/core/World.h"
 #include "platform/engine/runtime/CoroutineScheduler.h"
@@ -195,19 +197,23 @@ void ObjectAccess::DestroyComponent(Component& component) {
 
 namespace {
 
-// Copies go's components (after the Transform) and children into copy, without waking anything.
-void CopyInto(const GameObject& go, GameObject& copy) {
+// Copies go's components (after the Transform) into copy, without waking anything, and notes
+// every original -> copy pair in remap.
+void CopyInto(const GameObject& go, GameObject& copy, ObjectRemap& remap) {
   copy.SetLayer(go.layer());
   copy.SetTag(go.tag());
-  for (size_t i = 1; i < go.GetAllComponents().size(); ++i) {
-    const Ref<Component> source = go.GetAllComponents()[i];
-    std::shared_ptr<Component> clone = source->Clone();
+  remap.Add(&go, copy.shared_from_this());
+  remap.Add(go.transform().get(), copy.transform().shared());
+  const std::vector<Ref<Component>> components = go.GetAllComponents();
+  for (size_t i = 1; i < components.size(); ++i) {
+    std::shared_ptr<Component> clone = components[i]->Clone();
     if (!clone) {
       Debug::LogWarning("Instantiate: a component of '" + go.name() +
                         "' cannot be copied and was left out of the copy.");
       continue;
     }
     ObjectAccess::AttachWithoutWaking(copy, clone);
+    remap.Add(components[i].get(), clone);
   }
 }
 
@@ -225,7 +231,7 @@ Ref<GameObject> ObjectAccess::CopyTree(const GameObject& original) {
   struct Copier {
     // Makes the copy of go under parent (nullptr: root), active flags as the original's but
     // with nothing woken yet.
-    static Ref<GameObject> Copy(const GameObject& go, Transform* parent) {
+    static Ref<GameObject> Copy(const GameObject& go, Transform* parent, ObjectRemap& remap) {
       Ref<GameObject> copy = GameObject::Create(go.name());
       copy->activeSelf_ = go.activeSelf_;
       Transform& source = *go.transform().get();
@@ -234,13 +240,19 @@ Ref<GameObject> ObjectAccess::CopyTree(const GameObject& original) {
       target.localPosition_ = source.localPosition_;
       target.localRotation_ = source.localRotation_;
       target.localScale_ = source.localScale_;
-      CopyInto(go, *copy);
+      CopyInto(go, *copy, remap);
       const std::vector<Transform*> children = source.children_;
-      for (Transform* child : children) Copy(*child->gameObject().get(), &target);
+      for (Transform* child : children) Copy(*child->gameObject().get(), &target, remap);
       return copy;
     }
   };
-  Ref<GameObject> copy = Copier::Copy(original, nullptr);
+  ObjectRemap remap;
+  Ref<GameObject> copy = Copier::Copy(original, nullptr, remap);
+  for (const auto& go : Scene::AllGameObjectsUnder(copy)) {
+    for (const auto& c : go->GetAllComponents()) {
+      Guarded([&] { c->RemapReferences(remap); });
+    }
+  }
   copy->SetName(original.name() + "(Clone)");
   Transform& target = *copy->transform().get();
   const Transform& source = *original.transform().get();

@@ -34,6 +34,12 @@ std::vector<Ref<GameObject>> Scene::AllGameObjects() {
   return out;
 }
 
+std::vector<Ref<GameObject>> Scene::AllGameObjectsUnder(const Ref<GameObject>& root) {
+  std::vector<Ref<GameObject>> out;
+  if (root) Collect(root.get(), out);
+  return out;
+}
+
 void Scene::Clear() {
   internal::World& world = internal::World::Get();
   world.pendingDestroys.clear();

@@ -21,6 +21,8 @@ class Scene {
   static int rootCount();
   // Every live game object, depth-first in hierarchy order.
   static std::vector<Ref<GameObject>> AllGameObjects();
+  // root and its descendants, depth-first in sibling order (inactive ones included).
+  static std::vector<Ref<GameObject>> AllGameObjectsUnder(const Ref<GameObject>& root);
   // Destroys every object at once (OnDisable/OnDestroy run). Used at quit and by tests.
   static void Clear();
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/core/LayerMask.h"
 #include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/core/ObjectRemap.h"
 #include "platform/engine/core/Scene.h"
 #include "platform/engine/runtime/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
@@ -26,6 +27,18 @@ struct Plain : Component {
 struct Unique : Component {
   Unique() = default;
   Unique(const Unique&) = delete;
+};
+
+// Holds references into its own tree and outside it.
+struct Rig : MonoBehaviour {
+  Ref<Transform> hand;
+  Ref<Armor> armor;
+  Ref<GameObject> outside;
+  void RemapReferences(const ObjectRemap& remap) override {
+    hand = remap(hand);
+    armor = remap(armor);
+    outside = remap(outside);
+  }
 };
 
 class GameObjectTest : public ::testing::Test {
@@ -143,6 +156,27 @@ TEST_F(GameObjectTest, InstantiateCopiesTheWholeTreeWithItsComponents) {
   auto armorCopy = Object::Instantiate(arm->GetComponent<Armor>());
   ASSERT_TRUE(armorCopy);
   EXPECT_EQ(armorCopy->gameObject()->name(), "arm(Clone)");
+}
+
+TEST_F(GameObjectTest, InstantiatePointsReferencesIntoTheTreeAtTheCopies) {
+  auto original = GameObject::Create("avatar");
+  auto hand = GameObject::Create("hand");
+  hand->transform()->SetParent(original->transform(), false);
+  auto armor = hand->AddComponent<Armor>();
+  auto world = GameObject::Create("world");
+  auto rig = original->AddComponent<Rig>();
+  rig->hand = hand->transform();
+  rig->armor = armor;
+  rig->outside = world;
+
+  auto copy = Object::Instantiate(original);
+  auto copiedRig = copy->GetComponent<Rig>();
+  auto copiedHand = copy->transform()->Find("hand");
+  ASSERT_TRUE(copiedHand);
+  EXPECT_EQ(copiedRig->hand, copiedHand);
+  EXPECT_EQ(copiedRig->armor, copiedHand->GetComponent<Armor>());
+  EXPECT_EQ(copiedRig->outside, world) << "objects outside the tree stay shared";
+  EXPECT_EQ(rig->hand, hand->transform()) << "the original is untouched";
 }
 
 TEST_F(GameObjectTest, LayersByNameAndMasks) {
