@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t kFrameBytes = (672 + 989) * 4 + 32;
 
 std::string ScratchPath(const char* name) {
-  const auto folder = std::filesystem::temp_directory_path() / ("appweave-bench-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("appweave-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   return (folder / name).string();
 }
@@ -34,7 +35,8 @@ void BM_WriteRecords(benchmark::State& state) {
     for (int i = 0; i < recordsPerTake; ++i) writer.WriteRecord(frame);
     writer.Close();
   }
-  state.SetBytesProcessed(state.iterations() * recordsPerTake * static_cast<std::int64_t>(kFrameBytes + 4));
+  state.SetBytesProcessed(state.iterations() * recordsPerTake *
+                          static_cast<std::int64_t>(kFrameBytes + 4));
   state.SetItemsProcessed(state.iterations() * recordsPerTake);
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
@@ -51,7 +53,8 @@ void BM_LoadStore(benchmark::State& state) {
     writer.Close();
   }
   for (auto _ : state) {
-    appweave::PacketStoreReader<std::size_t> reader(path, [](std::span<const std::uint8_t> b) { return b.size(); });
+    appweave::PacketStoreReader<std::size_t> reader(
+        path, [](std::span<const std::uint8_t> b) { return b.size(); });
     benchmark::DoNotOptimize(reader.Count());
   }
   state.SetItemsProcessed(state.iterations() * records);

@@ -45,7 +45,8 @@ class ArrayPool {
     PooledArray<T> array = std::move(stack.top());
     stack.pop();
     if (pooledArrays_.erase(array.get()) == 0) {
-      throw InvalidOperationError("ArrayPool: the pool is inconsistent: a held array was not recorded");
+      throw InvalidOperationError(
+          "ArrayPool: the pool is inconsistent: a held array was not recorded");
     }
     return array;
   }

@@ -57,7 +57,8 @@ class AsyncResult : public engine::CustomYieldInstruction {
       co_yield nullptr;
     }
     if (!target || !source || !convert) {
-      throw engine::NullReferenceException("AsyncResult::CompleteFrom: missing target, source or converter");
+      throw engine::NullReferenceException(
+          "AsyncResult::CompleteFrom: missing target, source or converter");
     }
     target->SetResult(convert(source->Value()));
   }

@@ -23,7 +23,7 @@ class ChildProcess {
  public:
   struct StartResult {
     std::unique_ptr<ChildProcess> Process;  // null when the start failed
-    int ErrorNumber = 0;                     // errno of a failed start (ENOENT, EACCES, ...)
+    int ErrorNumber = 0;                    // errno of a failed start (ENOENT, EACCES, ...)
   };
 
   // Starts `program` with `arguments` (argv[0] is the program). A program without '/' is looked up

@@ -58,7 +58,8 @@ engine::Coroutine CoroutineUtil::RunAfterDelay(const engine::Ref<engine::MonoBeh
   return host->StartCoroutine(AfterDelayRoutine(std::move(action), seconds));
 }
 
-engine::IEnumerator CoroutineUtil::ProgressRoutine(ProgressCallback callback, float durationSeconds) {
+engine::IEnumerator CoroutineUtil::ProgressRoutine(ProgressCallback callback,
+                                                   float durationSeconds) {
   const float start = engine::Time::time();
   const float duration = durationSeconds;
   for (;;) {

@@ -28,20 +28,21 @@ class CoroutineUtil {
 
   // Every step: invoke the action, then wait one frame. Never ends by itself; the action has run
   // once when this returns.
-  static engine::Coroutine RunEveryFrame(const engine::Ref<engine::MonoBehaviour>& host, Action action);
+  static engine::Coroutine RunEveryFrame(const engine::Ref<engine::MonoBehaviour>& host,
+                                         Action action);
 
   // Every step: invoke the action, then wait `seconds` of game time. Never ends by itself.
-  static engine::Coroutine RunRepeating(const engine::Ref<engine::MonoBehaviour>& host, Action action,
-                                        float seconds);
+  static engine::Coroutine RunRepeating(const engine::Ref<engine::MonoBehaviour>& host,
+                                        Action action, float seconds);
   // Waits `delaySeconds` of game time first (none when <= 0), then as above with
   // `periodSeconds` between invocations.
-  static engine::Coroutine RunRepeating(const engine::Ref<engine::MonoBehaviour>& host, Action action,
-                                        float delaySeconds, float periodSeconds);
+  static engine::Coroutine RunRepeating(const engine::Ref<engine::MonoBehaviour>& host,
+                                        Action action, float delaySeconds, float periodSeconds);
 
   // Waits `seconds` of game time, then invokes the action once and ends. Even with 0 seconds the
   // action runs in a later frame, never inside this call.
-  static engine::Coroutine RunAfterDelay(const engine::Ref<engine::MonoBehaviour>& host, Action action,
-                                         float seconds);
+  static engine::Coroutine RunAfterDelay(const engine::Ref<engine::MonoBehaviour>& host,
+                                         Action action, float seconds);
 
   // Unstarted routine reporting normalised progress on the game clock: its clock starts at its
   // first step, which reports 0; each frame it reports elapsed / duration, in [0, 1); once

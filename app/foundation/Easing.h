@@ -91,7 +91,9 @@ class Easing {
   // or the discriminant is negative; otherwise x1 = (sqrt(d) - b) / 2a, x2 = (-b - sqrt(d)) / 2a.
   static QuadraticRoots SolveQuadratic(float a, float b, float c);
   // The cells of a width x height grid; see GridCellRange.
-  static GridCellRange GridCells(std::int32_t width, std::int32_t height) { return {width, height}; }
+  static GridCellRange GridCells(std::int32_t width, std::int32_t height) {
+    return {width, height};
+  }
 };
 
 }  // namespace appweave

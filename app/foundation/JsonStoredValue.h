@@ -23,7 +23,9 @@ namespace appweave {
 template <typename T>
 struct JsonValueWrapper {
   T value{};
-  static constexpr auto JsonFields() { return std::tuple{engine::JsonField("value", &JsonValueWrapper::value)}; }
+  static constexpr auto JsonFields() {
+    return std::tuple{engine::JsonField("value", &JsonValueWrapper::value)};
+  }
 };
 
 template <typename T>
@@ -46,7 +48,8 @@ class JsonStoredValue : public StoredValue<T> {
     JsonValueWrapper<T> wrapper;
     wrapper.value = defaultValue;
     const std::string defaultText = engine::JsonUtility::ToJson(wrapper, /*prettyPrint=*/true);
-    engine::JsonUtility::FromJsonOverwrite(engine::PlayerPrefs::GetString(key, defaultText), wrapper);
+    engine::JsonUtility::FromJsonOverwrite(engine::PlayerPrefs::GetString(key, defaultText),
+                                           wrapper);
     return std::move(wrapper.value);
   }
 

@@ -50,10 +50,9 @@ class StoreFile {
   bool ReadInt32(std::int32_t& value) {
     std::uint8_t b[4];
     if (Read(b, 4) != 4) return false;
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
-                                      (static_cast<std::uint32_t>(b[1]) << 8) |
-                                      (static_cast<std::uint32_t>(b[2]) << 16) |
-                                      (static_cast<std::uint32_t>(b[3]) << 24));
+    value = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
     return true;
   }
 
@@ -86,9 +85,8 @@ void ReadPacketStore(const std::string& path, const std::function<void(std::int3
   }
   // Every record needs at least its 4-byte length, so the count is bounded by the file size.
   if (count < 0 || file.Remaining() / 4 < static_cast<std::uint64_t>(count)) {
-    throw InvalidDataError(where + "record count " + std::to_string(count) +
-                           " does not fit the " + std::to_string(file.Remaining()) +
-                           " bytes that follow it");
+    throw InvalidDataError(where + "record count " + std::to_string(count) + " does not fit the " +
+                           std::to_string(file.Remaining()) + " bytes that follow it");
   }
   onCount(count);
 

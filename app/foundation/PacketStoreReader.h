@@ -87,8 +87,9 @@ class PacketStoreReader {
   // The messages in file order, as a lazy view over the records (valid until the next Load or
   // Clear).
   auto Messages() const {
-    return records_ | std::views::transform(
-                          [](const PacketStoreRecord<T>& record) -> const T& { return record.Message; });
+    return records_ | std::views::transform([](const PacketStoreRecord<T>& record) -> const T& {
+             return record.Message;
+           });
   }
 
   const std::vector<PacketStoreRecord<T>>& Records() const { return records_; }

@@ -227,11 +227,11 @@ void PacketStoreWriter::AppendLocked(const std::uint8_t* data, std::size_t size)
 
 void PacketStoreWriter::HoldWriteError(int errorNumber) {
   const std::string text = ErrorText(errorNumber);
-  lastError_ =
-      std::make_exception_ptr(IoError("PacketStoreWriter: write to '" + path_ + "' failed: " + text));
+  lastError_ = std::make_exception_ptr(
+      IoError("PacketStoreWriter: write to '" + path_ + "' failed: " + text));
   recordCount_ = completeCount_;
-  internal::LogError("Packet store '" + path_ + "': write failed, later records are dropped: " +
-                     text);
+  internal::LogError("Packet store '" + path_ +
+                     "': write failed, later records are dropped: " + text);
 }
 
 }  // namespace appweave

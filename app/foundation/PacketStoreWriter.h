@@ -94,9 +94,9 @@ class PacketStoreWriter {
   // File offsets at which each buffered record ends, so that a failed flush can tell which of
   // them reached the file completely.
   std::vector<std::uint64_t> bufferedRecordEnds_;
-  std::uint64_t fileEnd_ = 0;         // bytes that reached the file
-  std::uint64_t completeEnd_ = 0;     // end of the last record that reached the file completely
-  std::int32_t completeCount_ = 0;    // records that reached the file completely
+  std::uint64_t fileEnd_ = 0;       // bytes that reached the file
+  std::uint64_t completeEnd_ = 0;   // end of the last record that reached the file completely
+  std::int32_t completeCount_ = 0;  // records that reached the file completely
   std::atomic<bool> closed_{true};
   RawWrite rawWrite_;
 };

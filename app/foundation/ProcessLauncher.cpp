@@ -179,9 +179,9 @@ std::vector<std::string> ProcessLauncher::SplitArgumentLine(const std::string& l
       for (++i; i < line.size() && line[i] != '\''; ++i) word += line[i];
     } else if (c == '"') {
       for (++i; i < line.size() && line[i] != '"'; ++i) {
-        const bool escapes = line[i] == '\\' && i + 1 < line.size() &&
-                             (line[i + 1] == '"' || line[i + 1] == '\\' || line[i + 1] == '$' ||
-                              line[i + 1] == '`');
+        const bool escapes =
+            line[i] == '\\' && i + 1 < line.size() &&
+            (line[i + 1] == '"' || line[i + 1] == '\\' || line[i + 1] == '$' || line[i + 1] == '`');
         if (escapes) ++i;
         word += line[i];
       }
@@ -222,8 +222,8 @@ bool ProcessLauncher::OpenFile(const std::string& file, const std::vector<std::s
     return false;
   }
   struct stat info {};
-  const bool executable =
-      ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  const bool executable = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                          ::access(path.c_str(), X_OK) == 0;
   if (!executable) {
     if (!arguments.empty()) {
       internal::LogWarning("'" + path + "' is not a program; its arguments are not passed on");
@@ -307,15 +307,32 @@ std::string ProcessLauncher::DescribeExitCode(std::int32_t code, engine::Runtime
   if (PlatformUtil::IsWindowsPlatform(platform)) {
     const char* name = nullptr;
     switch (static_cast<std::uint32_t>(code)) {
-      case 0xC0000005u: name = "an access violation"; break;
-      case 0xC0000017u: name = "out of memory"; break;
-      case 0xC000007Bu: name = "an invalid image format"; break;
-      case 0xC0000135u: name = "a required library that was not found"; break;
-      case 0xC0000139u: name = "an entry point that was not found"; break;
-      case 0xC000013Au: name = "termination by Ctrl+C"; break;
-      case 0xC0000142u: name = "a library that failed to initialise"; break;
-      case 0xC0000409u: name = "a stack buffer overrun"; break;
-      default: break;
+      case 0xC0000005u:
+        name = "an access violation";
+        break;
+      case 0xC0000017u:
+        name = "out of memory";
+        break;
+      case 0xC000007Bu:
+        name = "an invalid image format";
+        break;
+      case 0xC0000135u:
+        name = "a required library that was not found";
+        break;
+      case 0xC0000139u:
+        name = "an entry point that was not found";
+        break;
+      case 0xC000013Au:
+        name = "termination by Ctrl+C";
+        break;
+      case 0xC0000142u:
+        name = "a library that failed to initialise";
+        break;
+      case 0xC0000409u:
+        name = "a stack buffer overrun";
+        break;
+      default:
+        break;
     }
     if (name != nullptr) {
       char text[128];
@@ -325,12 +342,18 @@ std::string ProcessLauncher::DescribeExitCode(std::int32_t code, engine::Runtime
     }
   } else if (PlatformUtil::IsLinuxPlatform(platform)) {
     switch (code) {
-      case 126: return "The command could not be executed (126)";
-      case 127: return "The command was not found (127)";
-      case 134: return "The program aborted (signal 6)";
-      case 137: return "The program was killed (signal 9)";
-      case 139: return "The program crashed with a segmentation fault (signal 11)";
-      default: break;
+      case 126:
+        return "The command could not be executed (126)";
+      case 127:
+        return "The command was not found (127)";
+      case 134:
+        return "The program aborted (signal 6)";
+      case 137:
+        return "The program was killed (signal 9)";
+      case 139:
+        return "The program crashed with a segmentation fault (signal 11)";
+      default:
+        break;
     }
   }
   return "The program ended with exit code " + std::to_string(code);

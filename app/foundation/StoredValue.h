@@ -10,7 +10,8 @@
 //   StoredBool     int entry holding 0 for true and 1 for false; any other stored integer reads
 //                  false, an absent key reads the default
 //   StoredColor    string entry holding the colour's compact JSON text   (StoredColor.h)
-//   JsonStoredValue<T>  string entry holding pretty JSON of a one-member wrapper (JsonStoredValue.h)
+//   JsonStoredValue<T>  string entry holding pretty JSON of a one-member wrapper
+//   (JsonStoredValue.h)
 //
 // Owners of settings choose their own keys. Main thread only, as the preference store requires.
 
@@ -45,8 +46,13 @@ class StoredValue {
   std::string ToString() const { return text_(Get()); }
 
  protected:
-  StoredValue(std::string key, T defaultValue, WriteFunction write, ReadFunction read, TextFunction text)
-      : key_(std::move(key)), default_(std::move(defaultValue)), write_(write), read_(read), text_(text) {}
+  StoredValue(std::string key, T defaultValue, WriteFunction write, ReadFunction read,
+              TextFunction text)
+      : key_(std::move(key)),
+        default_(std::move(defaultValue)),
+        write_(write),
+        read_(read),
+        text_(text) {}
 
  private:
   std::string key_;

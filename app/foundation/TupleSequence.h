@@ -31,7 +31,8 @@ class ItemSequence {
     using reference = const T&;
 
     Iterator() = default;
-    Iterator(const std::array<T, N>* items, std::size_t position) : items_(items), position_(position) {}
+    Iterator(const std::array<T, N>* items, std::size_t position)
+        : items_(items), position_(position) {}
 
     const T& operator*() const { return (*items_)[position_]; }
     const T* operator->() const { return &(*items_)[position_]; }
@@ -44,7 +45,9 @@ class ItemSequence {
       ++position_;
       return before;
     }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.position_ == b.position_; }
+    friend bool operator==(const Iterator& a, const Iterator& b) {
+      return a.position_ == b.position_;
+    }
 
    private:
     const std::array<T, N>* items_ = nullptr;
@@ -74,9 +77,13 @@ class TupleSequence {
   TupleSequence() = delete;
 
   template <typename T>
-  static ItemSequence<T, 2> FromPair(std::tuple<T, T> items) { return From<T, 2>(std::move(items)); }
+  static ItemSequence<T, 2> FromPair(std::tuple<T, T> items) {
+    return From<T, 2>(std::move(items));
+  }
   template <typename T>
-  static ItemSequence<T, 3> FromTriple(std::tuple<T, T, T> items) { return From<T, 3>(std::move(items)); }
+  static ItemSequence<T, 3> FromTriple(std::tuple<T, T, T> items) {
+    return From<T, 3>(std::move(items));
+  }
   template <typename T>
   static ItemSequence<T, 4> FromQuadruple(std::tuple<T, T, T, T> items) {
     return From<T, 4>(std::move(items));
@@ -131,7 +138,9 @@ struct QuintetValue {
   T Fifth{};
 
   // The five items in order, as a sequence over a copy taken now.
-  ItemSequence<T, 5> Items() const { return ItemSequence<T, 5>({First, Second, Third, Fourth, Fifth}); }
+  ItemSequence<T, 5> Items() const {
+    return ItemSequence<T, 5>({First, Second, Third, Fourth, Fifth});
+  }
 
   // A new quintet of function(item) for each item; the function is called once per item, first
   // to fifth.

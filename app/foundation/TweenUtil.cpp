@@ -30,7 +30,8 @@ TweenUtil::Settings MakeSettings(DefaultEasing easing) {
 
 template <typename T>
 void RequireTarget(const Ref<T>& target, const char* what) {
-  if (target.get() == nullptr) throw engine::NullReferenceException(std::string("TweenUtil: ") + what + " is missing");
+  if (target.get() == nullptr)
+    throw engine::NullReferenceException(std::string("TweenUtil: ") + what + " is missing");
 }
 
 void Write(const Ref<Transform>& t, VectorProperty property, Vector3 value) {
@@ -54,8 +55,9 @@ void Write(const Ref<Transform>& t, RotationProperty property, Quaternion value)
 }
 
 // One transform tween; see TweenUtil.h for the contract of every step.
-engine::IEnumerator VectorTween(Ref<Transform> t, Vector3 from, Vector3 to, TweenUtil::Settings settings,
-                                VectorProperty property, DefaultEasing defaults) {
+engine::IEnumerator VectorTween(Ref<Transform> t, Vector3 from, Vector3 to,
+                                TweenUtil::Settings settings, VectorProperty property,
+                                DefaultEasing defaults) {
   RequireTarget(t, "the transform");
   if (!settings) settings = MakeSettings(defaults);
   const float start = engine::Time::time();
@@ -70,8 +72,8 @@ engine::IEnumerator VectorTween(Ref<Transform> t, Vector3 from, Vector3 to, Twee
   if (t) Write(t, property, to);
 }
 
-engine::IEnumerator RotationTween(Ref<Transform> t, Quaternion from, Quaternion to, TweenUtil::Settings settings,
-                                  RotationProperty property) {
+engine::IEnumerator RotationTween(Ref<Transform> t, Quaternion from, Quaternion to,
+                                  TweenUtil::Settings settings, RotationProperty property) {
   RequireTarget(t, "the transform");
   if (!settings) settings = MakeSettings(DefaultEasing::kSineInOut);
   const float start = engine::Time::time();
@@ -101,7 +103,8 @@ engine::IEnumerator OutAndBack(Ref<Transform> t, Vector3 target, TweenUtil::Sett
 enum class Edge { kLeft, kRight, kTop, kBottom };
 
 // Where the element's pivot must stand, in its parent's space, to be just beyond the edge.
-Vector3 OffScreenPosition(const Ref<engine::RectTransform>& rect, Edge edge, engine::Vector2 displaySize) {
+Vector3 OffScreenPosition(const Ref<engine::RectTransform>& rect, Edge edge,
+                          engine::Vector2 displaySize) {
   RequireTarget(rect, "the element");
   std::array<Vector3, 4> corners;  // bottom-left, top-left, top-right, bottom-right
   rect->GetWorldCorners(corners);
@@ -109,29 +112,38 @@ Vector3 OffScreenPosition(const Ref<engine::RectTransform>& rect, Edge edge, eng
   const Vector3 p = t->position();
   Vector3 world = p;
   switch (edge) {
-    case Edge::kLeft: world = p + Vector3(-1.0f, 0.0f, 0.0f) * corners[2].x; break;
-    case Edge::kRight: world = p + Vector3(1.0f, 0.0f, 0.0f) * (displaySize.x - corners[0].x); break;
-    case Edge::kTop: world = p + Vector3(0.0f, 1.0f, 0.0f) * (displaySize.y - corners[0].y); break;
-    case Edge::kBottom: world = p + Vector3(0.0f, -1.0f, 0.0f) * corners[1].y; break;
+    case Edge::kLeft:
+      world = p + Vector3(-1.0f, 0.0f, 0.0f) * corners[2].x;
+      break;
+    case Edge::kRight:
+      world = p + Vector3(1.0f, 0.0f, 0.0f) * (displaySize.x - corners[0].x);
+      break;
+    case Edge::kTop:
+      world = p + Vector3(0.0f, 1.0f, 0.0f) * (displaySize.y - corners[0].y);
+      break;
+    case Edge::kBottom:
+      world = p + Vector3(0.0f, -1.0f, 0.0f) * corners[1].y;
+      break;
   }
   const Ref<Transform> parent = t->parent();
   if (!parent) throw engine::NullReferenceException("TweenUtil: a sliding element needs a parent");
   return parent->InverseTransformPoint(world);
 }
 
-engine::IEnumerator SlideIn(const Ref<engine::RectTransform>& rect, Edge edge, engine::Vector2 displaySize,
-                            TweenUtil::Settings settings) {
+engine::IEnumerator SlideIn(const Ref<engine::RectTransform>& rect, Edge edge,
+                            engine::Vector2 displaySize, TweenUtil::Settings settings) {
   const Vector3 offScreen = OffScreenPosition(rect, edge, displaySize);
   return TweenUtil::MoveLocalFrom(rect->transform(), offScreen, std::move(settings));
 }
 
-engine::IEnumerator SlideOut(const Ref<engine::RectTransform>& rect, Edge edge, engine::Vector2 displaySize,
-                             TweenUtil::Settings settings) {
+engine::IEnumerator SlideOut(const Ref<engine::RectTransform>& rect, Edge edge,
+                             engine::Vector2 displaySize, TweenUtil::Settings settings) {
   const Vector3 offScreen = OffScreenPosition(rect, edge, displaySize);
   return TweenUtil::MoveLocalOutAndBack(rect->transform(), offScreen, std::move(settings));
 }
 
-engine::IEnumerator FadeRoutine(Ref<engine::Graphic> g, float fromAlpha, float toAlpha, float durationSeconds) {
+engine::IEnumerator FadeRoutine(Ref<engine::Graphic> g, float fromAlpha, float toAlpha,
+                                float durationSeconds) {
   RequireTarget(g, "the graphic");
   const float start = engine::Time::time();
   const float duration = durationSeconds;
@@ -154,7 +166,8 @@ engine::IEnumerator FadeOutAndRestoreRoutine(Ref<engine::Graphic> g, float durat
 
 }  // namespace
 
-engine::IEnumerator TweenUtil::MoveLocal(Ref<Transform> t, Vector3 from, Vector3 to, Settings settings) {
+engine::IEnumerator TweenUtil::MoveLocal(Ref<Transform> t, Vector3 from, Vector3 to,
+                                         Settings settings) {
   return VectorTween(std::move(t), from, to, std::move(settings), VectorProperty::kLocalPosition,
                      DefaultEasing::kSineInOut);
 }
@@ -166,20 +179,24 @@ engine::IEnumerator TweenUtil::MoveLocalFrom(Ref<Transform> t, Vector3 start, Se
                      DefaultEasing::kQuadOut);
 }
 
-engine::IEnumerator TweenUtil::MoveLocalOutAndBack(Ref<Transform> t, Vector3 target, Settings settings) {
+engine::IEnumerator TweenUtil::MoveLocalOutAndBack(Ref<Transform> t, Vector3 target,
+                                                   Settings settings) {
   return OutAndBack(std::move(t), target, std::move(settings), VectorProperty::kLocalPosition,
                     DefaultEasing::kQuadIn);
 }
 
-engine::IEnumerator TweenUtil::RotateLocal(Ref<Transform> t, Quaternion from, Quaternion to, Settings settings) {
+engine::IEnumerator TweenUtil::RotateLocal(Ref<Transform> t, Quaternion from, Quaternion to,
+                                           Settings settings) {
   return RotationTween(std::move(t), from, to, std::move(settings), RotationProperty::kLocal);
 }
 
-engine::IEnumerator TweenUtil::RotateWorld(Ref<Transform> t, Quaternion from, Quaternion to, Settings settings) {
+engine::IEnumerator TweenUtil::RotateWorld(Ref<Transform> t, Quaternion from, Quaternion to,
+                                           Settings settings) {
   return RotationTween(std::move(t), from, to, std::move(settings), RotationProperty::kWorld);
 }
 
-engine::IEnumerator TweenUtil::ScaleLocal(Ref<Transform> t, Vector3 from, Vector3 to, Settings settings) {
+engine::IEnumerator TweenUtil::ScaleLocal(Ref<Transform> t, Vector3 from, Vector3 to,
+                                          Settings settings) {
   return VectorTween(std::move(t), from, to, std::move(settings), VectorProperty::kLocalScale,
                      DefaultEasing::kSineInOut);
 }
@@ -187,8 +204,8 @@ engine::IEnumerator TweenUtil::ScaleLocal(Ref<Transform> t, Vector3 from, Vector
 engine::IEnumerator TweenUtil::ScaleFromZero(Ref<Transform> t, Settings settings) {
   RequireTarget(t, "the transform");
   const Vector3 to = t->localScale();
-  return VectorTween(std::move(t), Vector3::zero, to, std::move(settings), VectorProperty::kLocalScale,
-                     DefaultEasing::kSineInOut);
+  return VectorTween(std::move(t), Vector3::zero, to, std::move(settings),
+                     VectorProperty::kLocalScale, DefaultEasing::kSineInOut);
 }
 
 engine::IEnumerator TweenUtil::ScaleToZeroAndRestore(Ref<Transform> t, Settings settings) {
@@ -202,12 +219,12 @@ engine::IEnumerator TweenUtil::SlideInFromLeft(Ref<engine::RectTransform> t, Set
 engine::IEnumerator TweenUtil::SlideInFromBottom(Ref<engine::RectTransform> t, Settings settings) {
   return SlideIn(t, Edge::kBottom, {}, std::move(settings));
 }
-engine::IEnumerator TweenUtil::SlideInFromRight(Ref<engine::RectTransform> t, engine::Vector2 displaySize,
-                                                Settings settings) {
+engine::IEnumerator TweenUtil::SlideInFromRight(Ref<engine::RectTransform> t,
+                                                engine::Vector2 displaySize, Settings settings) {
   return SlideIn(t, Edge::kRight, displaySize, std::move(settings));
 }
-engine::IEnumerator TweenUtil::SlideInFromTop(Ref<engine::RectTransform> t, engine::Vector2 displaySize,
-                                              Settings settings) {
+engine::IEnumerator TweenUtil::SlideInFromTop(Ref<engine::RectTransform> t,
+                                              engine::Vector2 displaySize, Settings settings) {
   return SlideIn(t, Edge::kTop, displaySize, std::move(settings));
 }
 engine::IEnumerator TweenUtil::SlideOutToLeft(Ref<engine::RectTransform> t, Settings settings) {
@@ -216,12 +233,12 @@ engine::IEnumerator TweenUtil::SlideOutToLeft(Ref<engine::RectTransform> t, Sett
 engine::IEnumerator TweenUtil::SlideOutToBottom(Ref<engine::RectTransform> t, Settings settings) {
   return SlideOut(t, Edge::kBottom, {}, std::move(settings));
 }
-engine::IEnumerator TweenUtil::SlideOutToRight(Ref<engine::RectTransform> t, engine::Vector2 displaySize,
-                                               Settings settings) {
+engine::IEnumerator TweenUtil::SlideOutToRight(Ref<engine::RectTransform> t,
+                                               engine::Vector2 displaySize, Settings settings) {
   return SlideOut(t, Edge::kRight, displaySize, std::move(settings));
 }
-engine::IEnumerator TweenUtil::SlideOutToTop(Ref<engine::RectTransform> t, engine::Vector2 displaySize,
-                                             Settings settings) {
+engine::IEnumerator TweenUtil::SlideOutToTop(Ref<engine::RectTransform> t,
+                                             engine::Vector2 displaySize, Settings settings) {
   return SlideOut(t, Edge::kTop, displaySize, std::move(settings));
 }
 
@@ -246,7 +263,8 @@ void TweenUtil::SetAlpha(const Ref<engine::Graphic>& g, float alpha) {
   g->SetColor(color);
 }
 
-engine::IEnumerator TweenUtil::AnimateRoutine(std::function<void(float)> callback, float durationSeconds) {
+engine::IEnumerator TweenUtil::AnimateRoutine(std::function<void(float)> callback,
+                                              float durationSeconds) {
   if (!callback) throw ArgumentMissingError("TweenUtil::AnimateRoutine: callback is missing");
   float elapsed = 0.0f;
   for (;;) {
@@ -261,8 +279,8 @@ engine::IEnumerator TweenUtil::AnimateRoutine(std::function<void(float)> callbac
   }
 }
 
-engine::Coroutine TweenUtil::Animate(const Ref<engine::MonoBehaviour>& host, std::function<void(float)> callback,
-                                     float durationSeconds) {
+engine::Coroutine TweenUtil::Animate(const Ref<engine::MonoBehaviour>& host,
+                                     std::function<void(float)> callback, float durationSeconds) {
   if (!host) throw ArgumentMissingError("TweenUtil::Animate: host is missing");
   return host->StartCoroutine(AnimateRoutine(std::move(callback), durationSeconds));
 }

@@ -39,8 +39,8 @@ class TypedPacketStoreWriter : public PacketStoreWriter {
   // Throws ArgumentMissingError when the encoder is missing (and IoError when the temporary
   // folder cannot be created).
   explicit TypedPacketStoreWriter(PacketEncoder<T> encoder)
-      : PacketStoreWriter(engine::Application::temporaryCachePath() + "/" + PacketItemTypeName<T>() +
-                          ".packets.bin"),
+      : PacketStoreWriter(engine::Application::temporaryCachePath() + "/" +
+                          PacketItemTypeName<T>() + ".packets.bin"),
         encoder_(std::move(encoder)) {
     if (!encoder_) throw ArgumentMissingError("TypedPacketStoreWriter: encoder is missing");
   }

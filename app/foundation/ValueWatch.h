@@ -27,13 +27,14 @@ class ValueWatch {
 
   // Calls `callback(value)` with the value at the first step and after every change.
   template <typename T>
-  static engine::IEnumerator Observe(std::function<T()> getter, std::function<void(const T&)> callback) {
+  static engine::IEnumerator Observe(std::function<T()> getter,
+                                     std::function<void(const T&)> callback) {
     return ObserveRoutine<T>(std::move(getter), std::move(callback));
   }
 
   // The same, with the value type taken from the getter: Observe([&] { return x; }, [&](int v) {}).
   template <typename Getter, typename Callback>
-    requires std::is_invocable_v<Getter&>
+  requires std::is_invocable_v<Getter&>
   static engine::IEnumerator Observe(Getter getter, Callback callback) {
     using T = std::decay_t<std::invoke_result_t<Getter&>>;
     return ObserveRoutine<T>(std::function<T()>(std::move(getter)),
@@ -44,17 +45,18 @@ class ValueWatch {
   // goes on; the value for the next routine is the one seen after that end. A factory that
   // returns an empty routine costs one frame.
   template <typename T>
-  static engine::IEnumerator ObserveWithRoutine(std::function<T()> getter,
-                                                std::function<engine::IEnumerator(const T&)> factory) {
+  static engine::IEnumerator ObserveWithRoutine(
+      std::function<T()> getter, std::function<engine::IEnumerator(const T&)> factory) {
     return ObserveWithRoutineRoutine<T>(std::move(getter), std::move(factory));
   }
 
   template <typename Getter, typename Factory>
-    requires std::is_invocable_v<Getter&>
+  requires std::is_invocable_v<Getter&>
   static engine::IEnumerator ObserveWithRoutine(Getter getter, Factory factory) {
     using T = std::decay_t<std::invoke_result_t<Getter&>>;
-    return ObserveWithRoutineRoutine<T>(std::function<T()>(std::move(getter)),
-                                        std::function<engine::IEnumerator(const T&)>(std::move(factory)));
+    return ObserveWithRoutineRoutine<T>(
+        std::function<T()>(std::move(getter)),
+        std::function<engine::IEnumerator(const T&)>(std::move(factory)));
   }
 
  private:
@@ -73,7 +75,8 @@ class ValueWatch {
   static engine::IEnumerator ObserveWithRoutineRoutine(
       std::function<T()> getter, std::function<engine::IEnumerator(const T&)> factory) {
     ValueChangeWatcher<T> watcher(std::move(getter));
-    if (!factory) throw engine::NullReferenceException("ValueWatch: the routine factory is missing");
+    if (!factory)
+      throw engine::NullReferenceException("ValueWatch: the routine factory is missing");
     for (;;) {
       co_yield factory(watcher.LastValue());
       co_yield watcher.WaitForChange();

@@ -1,7 +1,6 @@
-#include "app/foundation/ArrayPool.h"
-
 #include <gtest/gtest.h>
 
+#include "app/foundation/ArrayPool.h"
 #include "app/foundation/ArrayPools.h"
 #include "app/foundation/Errors.h"
 

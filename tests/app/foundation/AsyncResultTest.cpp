@@ -1,9 +1,8 @@
-#include "app/foundation/AsyncResult.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/foundation/AsyncResult.h"
 #include "platform/engine/runtime/LogCapture.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 
@@ -57,8 +56,8 @@ TEST_F(AsyncResultTest, CompleteFromWithAMissingPieceFailsBeforeStoringAnything)
   auto target = std::make_shared<AsyncResult<int>>();
   const engine::Coroutine noConverter =
       host_->StartCoroutine(AsyncResult<int>::CompleteFrom<int>(target, source, nullptr));
-  const engine::Coroutine noSource = host_->StartCoroutine(AsyncResult<int>::CompleteFrom<int>(
-      target, nullptr, [](const int& v) { return v; }));
+  const engine::Coroutine noSource = host_->StartCoroutine(
+      AsyncResult<int>::CompleteFrom<int>(target, nullptr, [](const int& v) { return v; }));
   Frames(3, 0.1);
   EXPECT_TRUE(noConverter.IsFinished());
   EXPECT_TRUE(noSource.IsFinished());

@@ -1,5 +1,3 @@
-#include "app/foundation/ChildProcess.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/foundation/ChildProcess.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
 namespace appweave {
@@ -40,8 +39,9 @@ TEST(ChildProcessTest, ReportsExitStatusOrSignalAsShellCodes) {
     int expected;
   };
   const Case cases[] = {
-      {"exit 0", 0}, {"exit 3", 3}, {"exit 255", 255}, {"kill -KILL $$", 137},
-      {"kill -SEGV $$", 139}, {"kill -ABRT $$", 134}, {"kill -TERM $$", 143},
+      {"exit 0", 0},          {"exit 3", 3},          {"exit 255", 255},
+      {"kill -KILL $$", 137}, {"kill -SEGV $$", 139}, {"kill -ABRT $$", 134},
+      {"kill -TERM $$", 143},
   };
   for (const Case& c : cases) {
     ChildProcess::StartResult started = ChildProcess::Start("/bin/sh", {"-c", c.script});
@@ -56,9 +56,17 @@ TEST(ChildProcessTest, ReportsExitStatusOrSignalAsShellCodes) {
 TEST(ChildProcessTest, ArgumentsArriveUnchanged) {
   ScratchFolder folder;
   const std::string out = folder.File("args.txt");
-  const std::vector<std::string> tricky = {"a b  c", "it's \"quoted\"", "$(touch " + folder.File("pwned") + ")",
-                                           "`id`", "; rm -rf /", "", "*", "\\n", "-e"};
-  std::vector<std::string> arguments = {"-c", "for a; do printf '%s\\n' \"[$a]\"; done > \"$0\"", out};
+  const std::vector<std::string> tricky = {"a b  c",
+                                           "it's \"quoted\"",
+                                           "$(touch " + folder.File("pwned") + ")",
+                                           "`id`",
+                                           "; rm -rf /",
+                                           "",
+                                           "*",
+                                           "\\n",
+                                           "-e"};
+  std::vector<std::string> arguments = {"-c", "for a; do printf '%s\\n' \"[$a]\"; done > \"$0\"",
+                                        out};
   arguments.insert(arguments.end(), tricky.begin(), tricky.end());
   ChildProcess::StartResult started = ChildProcess::Start("/bin/sh", arguments);
   ASSERT_TRUE(started.Process);
@@ -88,8 +96,8 @@ TEST(ChildProcessTest, SignalGroupReachesWhatTheChildStarted) {
   ScratchFolder folder;
   const std::string pidFile = folder.File("helper.pid");
   // The child starts a helper in its own process group and waits for it.
-  ChildProcess::StartResult started = ChildProcess::Start(
-      "/bin/sh", {"-c", "sleep 30 & echo $! > \"$0\"; wait", pidFile});
+  ChildProcess::StartResult started =
+      ChildProcess::Start("/bin/sh", {"-c", "sleep 30 & echo $! > \"$0\"; wait", pidFile});
   ASSERT_TRUE(started.Process);
   std::string helper;
   for (int i = 0; i < 5000 && helper.find('\n') == std::string::npos; ++i) {

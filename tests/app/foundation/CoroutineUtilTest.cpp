@@ -1,10 +1,9 @@
-#include "app/foundation/CoroutineUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/foundation/CoroutineUtil.h"
 #include "platform/engine/core/EngineException.h"
 #include "platform/engine/runtime/LogCapture.h"
 #include "platform/engine/runtime/WaitForSeconds.h"
@@ -25,16 +24,20 @@ TEST_F(CoroutineUtilTest, RepeatingRoutinesInvokeAtStartThenOnSchedule) {
     std::vector<int> countsAfterEachFrame;  // invocation count after frames 1..6 (0 = at start)
   };
   const Case cases[] = {
-      {"every frame", [](auto host, auto a) { return CoroutineUtil::RunEveryFrame(host, a); },
+      {"every frame",
+       [](auto host, auto a) { return CoroutineUtil::RunEveryFrame(host, a); },
        {1, 2, 3, 4, 5, 6, 7}},
-      {"every 0.25 s", [](auto host, auto a) { return CoroutineUtil::RunRepeating(host, a, 0.25f); },
+      {"every 0.25 s",
+       [](auto host, auto a) { return CoroutineUtil::RunRepeating(host, a, 0.25f); },
        {1, 1, 2, 2, 3, 3, 4}},
       {"after 0.5 s, then every 0.25 s",
        [](auto host, auto a) { return CoroutineUtil::RunRepeating(host, a, 0.5f, 0.25f); },
        {0, 0, 0, 0, 1, 1, 2}},
-      {"once after 0.25 s", [](auto host, auto a) { return CoroutineUtil::RunAfterDelay(host, a, 0.25f); },
+      {"once after 0.25 s",
+       [](auto host, auto a) { return CoroutineUtil::RunAfterDelay(host, a, 0.25f); },
        {0, 0, 1, 1, 1, 1, 1}},
-      {"once after 0 s", [](auto host, auto a) { return CoroutineUtil::RunAfterDelay(host, a, 0.0f); },
+      {"once after 0 s",
+       [](auto host, auto a) { return CoroutineUtil::RunAfterDelay(host, a, 0.0f); },
        {0, 1, 1, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
@@ -58,7 +61,9 @@ TEST_F(CoroutineUtilTest, RepeatingRoutinesInvokeAtStartThenOnSchedule) {
 TEST_F(CoroutineUtilTest, MissingHostFailsAtOnceAndMissingActionEndsTheRoutine) {
   engine::Ref<engine::MonoBehaviour> none;
   EXPECT_THROW(CoroutineUtil::RunEveryFrame(none, [] {}), engine::NullReferenceException);
-  EXPECT_THROW(CoroutineUtil::RunProgress(none, [](float) {}, 1.0f), engine::NullReferenceException);
+  EXPECT_THROW(CoroutineUtil::RunProgress(
+                   none, [](float) {}, 1.0f),
+               engine::NullReferenceException);
 
   engine::LogCapture log;
   const engine::Coroutine handle = CoroutineUtil::RunEveryFrame(host_, nullptr);
@@ -80,8 +85,8 @@ TEST_F(CoroutineUtilTest, ProgressReportsZeroFirstAndExactlyOneLast) {
     SCOPED_TRACE(c.duration);
     std::vector<float> reports;
     Frames(1, kFrame);  // the clock starts at the routine's first step, not at zero
-    const engine::Coroutine handle =
-        CoroutineUtil::RunProgress(host_, [&](float p) { reports.push_back(p); }, c.duration);
+    const engine::Coroutine handle = CoroutineUtil::RunProgress(
+        host_, [&](float p) { reports.push_back(p); }, c.duration);
     Frames(8, kFrame);
     EXPECT_EQ(reports, c.reports);
     EXPECT_TRUE(handle.IsFinished());
@@ -98,7 +103,8 @@ TEST_F(CoroutineUtilTest, WhenAllEndsAfterItsSlowestRoutine) {
   std::vector<engine::IEnumerator> routines;
   routines.push_back(WaitFrames(3, &log, "slow"));
   routines.push_back(WaitFrames(1, &log, "fast"));
-  const engine::Coroutine all = host_->StartCoroutine(CoroutineUtil::WhenAll(host_, std::move(routines)));
+  const engine::Coroutine all =
+      host_->StartCoroutine(CoroutineUtil::WhenAll(host_, std::move(routines)));
   Frames(2, kFrame);
   EXPECT_EQ(log, (std::vector<std::string>{"fast"}));
   EXPECT_FALSE(all.IsFinished());

@@ -1,7 +1,6 @@
-#include "app/foundation/Countdown.h"
-
 #include <gtest/gtest.h>
 
+#include "app/foundation/Countdown.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 
 namespace appweave {

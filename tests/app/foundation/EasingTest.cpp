@@ -1,10 +1,10 @@
-#include "app/foundation/Easing.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "app/foundation/Easing.h"
 
 namespace appweave {
 namespace {
@@ -44,7 +44,7 @@ TEST(EasingTest, GreatestCommonDivisor) {
   struct Case {
     std::int32_t a, b, expected;
   };
-  const Case cases[] = {{12, -18, 6}, {-12, 0, 12}, {0, 7, 7},        {0, 0, 0},
+  const Case cases[] = {{12, -18, 6},    {-12, 0, 12},  {0, 7, 7},     {0, 0, 0},
                         {kMin, 0, kMin}, {kMin, -1, 1}, {-1, kMin, 1}, {kMin, 6, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(Easing::Gcd(c.a, c.b), c.expected) << c.a << ", " << c.b;

@@ -1,11 +1,10 @@
-#include "app/foundation/PacketStoreReader.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "app/foundation/Errors.h"
+#include "app/foundation/PacketStoreReader.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
 namespace appweave {
@@ -132,7 +131,8 @@ TEST(PacketStoreReaderTest, EveryTruncationFailsCleanlyAndLeavesTheReaderCleared
 }
 
 // Random damage to a valid store: every outcome is a clean load or one of the two format errors,
-// never a crash, an out-of-range read or a huge allocation (the sanitizer build checks the last two).
+// never a crash, an out-of-range read or a huge allocation (the sanitizer build checks the last
+// two).
 TEST(PacketStoreReaderTest, RandomlyDamagedStoresLoadOrFailCleanly) {
   ScratchFolder folder;
   const std::string path = folder.File("store.bin");

@@ -1,5 +1,3 @@
-#include "app/foundation/PacketStoreWriter.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 
 #include "app/foundation/Errors.h"
 #include "app/foundation/PacketStoreReader.h"
+#include "app/foundation/PacketStoreWriter.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
 namespace appweave {

@@ -1,5 +1,3 @@
-#include "app/foundation/ProcessLauncher.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/foundation/ProcessLauncher.h"
 #include "platform/engine/runtime/Time.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
@@ -63,9 +62,11 @@ class ProcessLauncherTest : public testing::EngineTest {
 
 TEST_F(ProcessLauncherTest, ReportsTheExitCodeOnceTheProgramHasEnded) {
   const std::string flag = folder_.File("go");
-  const std::string script = Script("wait.sh", "while [ ! -e \"$1\" ]; do sleep 0.005; done\nexit 3");
+  const std::string script =
+      Script("wait.sh", "while [ ! -e \"$1\" ]; do sleep 0.005; done\nexit 3");
   const double start = engine::Time::realtimeSinceStartupAsDouble();
-  const Result result = ProcessLauncher::StartAsync(host_, script, std::vector<std::string>{flag}, 0.0f);
+  const Result result =
+      ProcessLauncher::StartAsync(host_, script, std::vector<std::string>{flag}, 0.0f);
 
   // A time-out of 0 waits without limit: 60 s of virtual time pass while the program waits.
   for (int i = 0; i < 600; ++i) Frames(1, 0.1);
@@ -87,7 +88,8 @@ TEST_F(ProcessLauncherTest, TimeOutStopsTheProgramAndEverythingItStarted) {
   // Both the script and its helper ignore TERM, so only KILL can end them.
   const std::string script =
       Script("stubborn.sh", "trap '' TERM\nsleep 60 &\necho \"$$ $!\" > \"$1\"\nwait");
-  const Result result = ProcessLauncher::StartAsync(host_, script, std::vector<std::string>{pidFile}, 1.0f);
+  const Result result =
+      ProcessLauncher::StartAsync(host_, script, std::vector<std::string>{pidFile}, 1.0f);
   RunUntilDone(result);
   EXPECT_FALSE(result->Value().Success);
   EXPECT_EQ(result->Value().ExitCode, 0);
@@ -132,12 +134,14 @@ TEST_F(ProcessLauncherTest, StartFailuresAndSignalDeathsAreDescribed) {
     EXPECT_EQ(result->Value().Success, c.success);
     EXPECT_EQ(result->Value().ExitCode, c.exitCode);
     EXPECT_EQ(result->Value().Error.has_value(), !c.success);
-    EXPECT_NE(ProcessLauncher::DescribeExitCode(result->Value().ExitCode).find(c.description), std::string::npos)
+    EXPECT_NE(ProcessLauncher::DescribeExitCode(result->Value().ExitCode).find(c.description),
+              std::string::npos)
         << ProcessLauncher::DescribeExitCode(result->Value().ExitCode);
   }
 
   // Without a host nothing starts.
-  const Result noHost = ProcessLauncher::StartAsync(nullptr, "/bin/true", std::vector<std::string>{}, 1.0f);
+  const Result noHost =
+      ProcessLauncher::StartAsync(nullptr, "/bin/true", std::vector<std::string>{}, 1.0f);
   ASSERT_TRUE(noHost->IsDone());
   EXPECT_FALSE(noHost->Value().Success);
 }
@@ -145,9 +149,16 @@ TEST_F(ProcessLauncherTest, StartFailuresAndSignalDeathsAreDescribed) {
 TEST_F(ProcessLauncherTest, ArgumentsWithSpacesQuotesAndSubstitutionsArriveUnchanged) {
   const std::string out = folder_.File("args.txt");
   const std::string marker = folder_.File("substituted");
-  const std::string script = Script("echo.sh", "out=\"$1\"; shift\nfor a; do printf '[%s]\\n' \"$a\"; done > \"$out\"");
-  const std::vector<std::string> tricky = {"two words", "it's \"quoted\"", "$(touch " + marker + ")",
-                                           "`touch " + marker + "`", "a;b|c&&d", "", "~", "*"};
+  const std::string script =
+      Script("echo.sh", "out=\"$1\"; shift\nfor a; do printf '[%s]\\n' \"$a\"; done > \"$out\"");
+  const std::vector<std::string> tricky = {"two words",
+                                           "it's \"quoted\"",
+                                           "$(touch " + marker + ")",
+                                           "`touch " + marker + "`",
+                                           "a;b|c&&d",
+                                           "",
+                                           "~",
+                                           "*"};
   std::vector<std::string> arguments = {out};
   arguments.insert(arguments.end(), tricky.begin(), tricky.end());
   RunUntilDone(ProcessLauncher::StartAsync(host_, script, arguments, 30.0f));
@@ -222,7 +233,8 @@ TEST_F(ProcessLauncherTest, ShellHelpersUseThePrivateTemporaryFolder) {
 
   // A command started without waiting still runs, through the shell, as written.
   const std::string later = folder_.File("later");
-  EXPECT_TRUE(ProcessLauncher::RunShellCommand("touch " + ProcessLauncher::QuoteArgument(later), false));
+  EXPECT_TRUE(
+      ProcessLauncher::RunShellCommand("touch " + ProcessLauncher::QuoteArgument(later), false));
   for (int i = 0; i < 5000 && !std::filesystem::exists(later); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

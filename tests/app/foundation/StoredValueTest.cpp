@@ -1,17 +1,14 @@
-#include "app/foundation/StoredValue.h"
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/foundation/JsonStoredValue.h"
 #include "app/foundation/StoredColor.h"
+#include "app/foundation/StoredValue.h"
 #include "platform/engine/core/EngineException.h"
-
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <optional>
-
 #include "platform/engine/runtime/PlayerPrefs.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
@@ -39,8 +36,10 @@ TEST_F(StoredValueTest, BooleansAreStoredInvertedAndAnyOtherIntegerReadsFalse) {
     bool expected;
   };
   const Case cases[] = {
-      {"stored 0", false, 0, true},   {"stored 1", true, 1, false},
-      {"stored 7", true, 7, false},   {"stored -1", true, -1, false},
+      {"stored 0", false, 0, true},
+      {"stored 1", true, 1, false},
+      {"stored 7", true, 7, false},
+      {"stored -1", true, -1, false},
       {"absent, default true", true, std::nullopt, true},
       {"absent, default false", false, std::nullopt, false},
   };
@@ -96,7 +95,8 @@ TEST_F(StoredValueTest, ColoursAreStoredAsCompactJson) {
   EXPECT_EQ(white.a, 1.0f);
 
   accent.Set(engine::Color(0.25f, 0.5f, 0.75f, 0.125f));
-  EXPECT_EQ(engine::PlayerPrefs::GetString("accent"), "{\"r\":0.25,\"g\":0.5,\"b\":0.75,\"a\":0.125}");
+  EXPECT_EQ(engine::PlayerPrefs::GetString("accent"),
+            "{\"r\":0.25,\"g\":0.5,\"b\":0.75,\"a\":0.125}");
   const engine::Color back = accent.Get();
   EXPECT_EQ(back.g, 0.5f);
   EXPECT_EQ(back.a, 0.125f);

@@ -1,10 +1,10 @@
-#include "app/foundation/TupleSequence.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "app/foundation/TupleSequence.h"
 
 namespace appweave {
 namespace {
@@ -26,9 +26,10 @@ TEST(TupleSequenceTest, YieldsEveryItemInOrderOnEveryEnumeration) {
   EXPECT_EQ(Collect(TupleSequence::FromPair(std::tuple{7, 7})), (std::vector<int>{7, 7}));
   EXPECT_EQ(Collect(TupleSequence::FromDecuple(std::tuple{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})),
             (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(Collect(TupleSequence::FromQuadruple(std::tuple<std::string, std::string, std::string,
-                                                            std::string>{"a", "b", "c", "d"})),
-            (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(
+      Collect(TupleSequence::FromQuadruple(
+          std::tuple<std::string, std::string, std::string, std::string>{"a", "b", "c", "d"})),
+      (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(TupleSequenceTest, KeepsItsOwnCopyAndEnumerationsAdvanceIndependently) {

@@ -1,10 +1,9 @@
-#include "app/foundation/TweenUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/foundation/Errors.h"
+#include "app/foundation/TweenUtil.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/runtime/LogCapture.h"
 #include "tests/app/foundation/EngineTestSupport.h"
@@ -15,9 +14,9 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr double kFrame = 0.125;      // exact on the virtual clock
-constexpr float kPosition = 1e-5f;    // position tolerance, scene units
-constexpr float kRotation = 1e-5f;    // quaternion component tolerance
+constexpr double kFrame = 0.125;    // exact on the virtual clock
+constexpr float kPosition = 1e-5f;  // position tolerance, scene units
+constexpr float kRotation = 1e-5f;  // quaternion component tolerance
 
 void ExpectNear(Vector3 actual, Vector3 expected, const char* what) {
   EXPECT_NEAR(actual.x, expected.x, kPosition) << what;
@@ -69,16 +68,19 @@ TEST_F(TweenUtilTest, DefaultSettingsEaseOverPointFourSeconds) {
   auto target = NewTarget();
   target->SetLocalPosition(Vector3(10, 0, 0));
   // MoveLocalFrom ends where the element stands now, with QuadOut by default.
-  const engine::Coroutine handle = host_->StartCoroutine(TweenUtil::MoveLocalFrom(target, Vector3(0, 0, 0)));
+  const engine::Coroutine handle =
+      host_->StartCoroutine(TweenUtil::MoveLocalFrom(target, Vector3(0, 0, 0)));
   ExpectNear(target->localPosition(), Vector3(0, 0, 0), "start");
   Frames(1, 0.2);
-  ExpectNear(target->localPosition(), Vector3(10 * Easing::QuadOut(0.5f), 0, 0), "QuadOut at half time");
+  ExpectNear(target->localPosition(), Vector3(10 * Easing::QuadOut(0.5f), 0, 0),
+             "QuadOut at half time");
   Frames(1, 0.2);
   ExpectNear(target->localPosition(), Vector3(10, 0, 0), "end");
   EXPECT_TRUE(handle.IsFinished());
 
   auto zeroDuration = NewTarget();
-  host_->StartCoroutine(TweenUtil::MoveLocal(zeroDuration, a_, b_, TweenSettings::Make(&Easing::QuadIn, 0.0f)));
+  host_->StartCoroutine(
+      TweenUtil::MoveLocal(zeroDuration, a_, b_, TweenSettings::Make(&Easing::QuadIn, 0.0f)));
   ExpectNear(zeroDuration->localPosition(), b_, "a zero duration writes the to value at once");
 }
 
@@ -91,7 +93,8 @@ TEST_F(TweenUtilTest, RotateWorldEndsAtTheWorldRotationUnderARotatedParent) {
   host_->StartCoroutine(TweenUtil::RotateWorld(child, Quaternion::identity, to));
   Frames(4, kFrame);
   const Quaternion world = child->rotation();
-  const float sign = (world.w * to.w + world.x * to.x + world.y * to.y + world.z * to.z) < 0 ? -1.0f : 1.0f;
+  const float sign =
+      (world.w * to.w + world.x * to.x + world.y * to.y + world.z * to.z) < 0 ? -1.0f : 1.0f;
   EXPECT_NEAR(world.x * sign, to.x, kRotation);
   EXPECT_NEAR(world.y * sign, to.y, kRotation);
   EXPECT_NEAR(world.z * sign, to.z, kRotation);
@@ -135,7 +138,8 @@ TEST_F(TweenUtilTest, SlidesTravelBetweenHomeAndJustBeyondEachScreenEdge) {
   // 1920 x 1080 display.
   const engine::Vector2 display(1920, 1080);
   const Vector3 home(300, 200, 0);
-  using Slide = std::function<engine::IEnumerator(engine::Ref<engine::RectTransform>, TweenUtil::Settings)>;
+  using Slide =
+      std::function<engine::IEnumerator(engine::Ref<engine::RectTransform>, TweenUtil::Settings)>;
   struct Case {
     const char* name;
     Slide slide;
@@ -143,16 +147,38 @@ TEST_F(TweenUtilTest, SlidesTravelBetweenHomeAndJustBeyondEachScreenEdge) {
     Vector3 offScreen;
   };
   const Case cases[] = {
-      {"in from left", [&](auto t, auto s) { return TweenUtil::SlideInFromLeft(t, s); }, true, {-100, 200, 0}},
-      {"in from right", [&](auto t, auto s) { return TweenUtil::SlideInFromRight(t, display, s); }, true,
+      {"in from left",
+       [&](auto t, auto s) { return TweenUtil::SlideInFromLeft(t, s); },
+       true,
+       {-100, 200, 0}},
+      {"in from right",
+       [&](auto t, auto s) { return TweenUtil::SlideInFromRight(t, display, s); },
+       true,
        {1920, 200, 0}},
-      {"in from top", [&](auto t, auto s) { return TweenUtil::SlideInFromTop(t, display, s); }, true, {300, 1080, 0}},
-      {"in from bottom", [&](auto t, auto s) { return TweenUtil::SlideInFromBottom(t, s); }, true, {300, -100, 0}},
-      {"out to left", [&](auto t, auto s) { return TweenUtil::SlideOutToLeft(t, s); }, false, {-100, 200, 0}},
-      {"out to right", [&](auto t, auto s) { return TweenUtil::SlideOutToRight(t, display, s); }, false,
+      {"in from top",
+       [&](auto t, auto s) { return TweenUtil::SlideInFromTop(t, display, s); },
+       true,
+       {300, 1080, 0}},
+      {"in from bottom",
+       [&](auto t, auto s) { return TweenUtil::SlideInFromBottom(t, s); },
+       true,
+       {300, -100, 0}},
+      {"out to left",
+       [&](auto t, auto s) { return TweenUtil::SlideOutToLeft(t, s); },
+       false,
+       {-100, 200, 0}},
+      {"out to right",
+       [&](auto t, auto s) { return TweenUtil::SlideOutToRight(t, display, s); },
+       false,
        {1920, 200, 0}},
-      {"out to top", [&](auto t, auto s) { return TweenUtil::SlideOutToTop(t, display, s); }, false, {300, 1080, 0}},
-      {"out to bottom", [&](auto t, auto s) { return TweenUtil::SlideOutToBottom(t, s); }, false, {300, -100, 0}},
+      {"out to top",
+       [&](auto t, auto s) { return TweenUtil::SlideOutToTop(t, display, s); },
+       false,
+       {300, 1080, 0}},
+      {"out to bottom",
+       [&](auto t, auto s) { return TweenUtil::SlideOutToBottom(t, s); },
+       false,
+       {300, -100, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,7 +224,8 @@ TEST_F(TweenUtilTest, FadesUseAQuadraticEaseInAndRestore) {
 
   graphic->SetColor(engine::Color(0.2f, 0.4f, 0.6f, 0.8f));
   std::vector<float> alphas;
-  const engine::Coroutine handle = host_->StartCoroutine(TweenUtil::FadeOutAndRestore(graphic, 0.5f));
+  const engine::Coroutine handle =
+      host_->StartCoroutine(TweenUtil::FadeOutAndRestore(graphic, 0.5f));
   for (int frame = 0; frame < 6 && !handle.IsFinished(); ++frame) {
     alphas.push_back(graphic->color().a);
     Frames(1, kFrame);
@@ -212,18 +239,21 @@ TEST_F(TweenUtilTest, FadesUseAQuadraticEaseInAndRestore) {
 TEST_F(TweenUtilTest, AnimateSumsFrameDeltasAndEndsWithOne) {
   Frames(1, kFrame);  // so that the start call sees a frame delta
   std::vector<float> reports;
-  const engine::Coroutine handle =
-      TweenUtil::Animate(host_, [&](float p) { reports.push_back(p); }, 0.5f);
+  const engine::Coroutine handle = TweenUtil::Animate(
+      host_, [&](float p) { reports.push_back(p); }, 0.5f);
   EXPECT_EQ(reports, (std::vector<float>{0.25f}));  // the first report is already one delta in
   Frames(5, kFrame);
   EXPECT_EQ(reports, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f}));
   EXPECT_TRUE(handle.IsFinished());
 
   reports.clear();
-  TweenUtil::Animate(host_, [&](float p) { reports.push_back(p); }, 0.0f);
+  TweenUtil::Animate(
+      host_, [&](float p) { reports.push_back(p); }, 0.0f);
   EXPECT_EQ(reports, (std::vector<float>{1.0f}));
 
-  EXPECT_THROW(TweenUtil::Animate(nullptr, [](float) {}, 1.0f), ArgumentMissingError);
+  EXPECT_THROW(TweenUtil::Animate(
+                   nullptr, [](float) {}, 1.0f),
+               ArgumentMissingError);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "app/foundation/TypedPacketStoreWriter.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "app/foundation/PacketStoreReader.h"
+#include "app/foundation/TypedPacketStoreWriter.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
 namespace appweave {
@@ -28,7 +27,9 @@ TEST(TypedPacketStoreWriterTest, WritesItsTypeStoreInThePrivateTemporaryFolder) 
   writer.Close();
 
   PacketStoreReader<std::vector<std::uint8_t>> reader(
-      writer.Path(), [](std::span<const std::uint8_t> b) { return std::vector<std::uint8_t>(b.begin(), b.end()); });
+      writer.Path(), [](std::span<const std::uint8_t> b) {
+        return std::vector<std::uint8_t>(b.begin(), b.end());
+      });
   ASSERT_EQ(reader.Count(), 2);
   EXPECT_EQ(reader.GetRecord(0).Bytes, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_TRUE(reader.GetRecord(1).Bytes.empty());

@@ -1,5 +1,3 @@
-#include "app/foundation/ValueWatch.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/foundation/ValueWatch.h"
 #include "platform/engine/math/Vector3.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 
@@ -36,8 +35,8 @@ template <typename T>
 std::vector<int> CallbacksPerStep(engine::Ref<engine::MonoBehaviour> host, std::vector<T> changes) {
   T value = changes.front();
   int calls = 0;
-  const engine::Coroutine handle =
-      host->StartCoroutine(ValueWatch::Observe([&value] { return value; }, [&calls](const T&) { ++calls; }));
+  const engine::Coroutine handle = host->StartCoroutine(
+      ValueWatch::Observe([&value] { return value; }, [&calls](const T&) { ++calls; }));
   std::vector<int> perStep = {calls};
   for (std::size_t i = 1; i < changes.size(); ++i) {
     value = changes[i];
@@ -58,10 +57,12 @@ TEST_F(ValueWatchTest, ChangesAreDecidedByExactTypedEquality) {
   // A vector with a NaN member never equals itself, so it is reported at every test.
   const engine::Vector3 nanVector(kNaN, 0.0f, 0.0f);
   EXPECT_EQ(CallbacksPerStep<engine::Vector3>(
-                host_, {engine::Vector3(0, 0, 0), engine::Vector3(-0.0f, 0, 0), nanVector, nanVector, nanVector}),
+                host_, {engine::Vector3(0, 0, 0), engine::Vector3(-0.0f, 0, 0), nanVector,
+                        nanVector, nanVector}),
             (std::vector<int>{1, 0, 1, 1, 1}));
-  EXPECT_EQ(CallbacksPerStep<std::optional<int>>(host_, {std::nullopt, std::nullopt, 4, 4, std::nullopt}),
-            (std::vector<int>{1, 0, 1, 0, 1}));
+  EXPECT_EQ(
+      CallbacksPerStep<std::optional<int>>(host_, {std::nullopt, std::nullopt, 4, 4, std::nullopt}),
+      (std::vector<int>{1, 0, 1, 0, 1}));
   using Pair = std::tuple<bool, int>;
   EXPECT_EQ(CallbacksPerStep<Pair>(host_, {{true, 1}, {true, 1}, {true, 2}, {false, 2}}),
             (std::vector<int>{1, 0, 1, 1}));
@@ -73,21 +74,23 @@ TEST_F(ValueWatchTest, ReferencesCompareByIdentityUnlessTheirClassComparesByCont
   };
   auto plainA = std::make_shared<Plain>(), plainB = std::make_shared<Plain>();
   std::shared_ptr<Plain> none;
-  EXPECT_EQ(CallbacksPerStep<std::shared_ptr<Plain>>(host_, {plainA, plainA, plainB, none, none, plainB}),
-            (std::vector<int>{1, 0, 1, 1, 0, 1}));
+  EXPECT_EQ(
+      CallbacksPerStep<std::shared_ptr<Plain>>(host_, {plainA, plainA, plainB, none, none, plainB}),
+      (std::vector<int>{1, 0, 1, 1, 0, 1}));
 
   auto recordA = std::make_shared<ContentRecord>(ContentRecord{5});
   auto recordB = std::make_shared<ContentRecord>(ContentRecord{5});
   auto recordC = std::make_shared<ContentRecord>(ContentRecord{6});
-  EXPECT_EQ(CallbacksPerStep<std::shared_ptr<ContentRecord>>(host_, {recordA, recordB, recordC, nullptr}),
-            (std::vector<int>{1, 0, 1, 1}));
+  EXPECT_EQ(
+      CallbacksPerStep<std::shared_ptr<ContentRecord>>(host_, {recordA, recordB, recordC, nullptr}),
+      (std::vector<int>{1, 0, 1, 1}));
 }
 
 TEST_F(ValueWatchTest, ChangesAreSampledOncePerFrameWithTheValueSeenAfterTheChange) {
   int value = 1;
   std::vector<int> seen;
-  const engine::Coroutine handle = host_->StartCoroutine(
-      ValueWatch::Observe([&value] { return value; }, [&seen](const int& v) { seen.push_back(v); }));
+  const engine::Coroutine handle = host_->StartCoroutine(ValueWatch::Observe(
+      [&value] { return value; }, [&seen](const int& v) { seen.push_back(v); }));
   EXPECT_EQ(seen, (std::vector<int>{1}));  // the first callback comes during the start
   value = 2;
   value = 3;
@@ -106,10 +109,11 @@ TEST_F(ValueWatchTest, ChangesAreSampledOncePerFrameWithTheValueSeenAfterTheChan
 TEST_F(ValueWatchTest, ACallbackThatChangesTheValueCausesOneMoreCallback) {
   int value = 0;
   std::vector<int> seen;
-  host_->StartCoroutine(ValueWatch::Observe([&value] { return value; }, [&](const int& v) {
-    seen.push_back(v);
-    if (v == 0) value = 1;
-  }));
+  host_->StartCoroutine(ValueWatch::Observe([&value] { return value; },
+                                            [&](const int& v) {
+                                              seen.push_back(v);
+                                              if (v == 0) value = 1;
+                                            }));
   Frames(4, 0.125);
   EXPECT_EQ(seen, (std::vector<int>{0, 1}));
 }
@@ -121,8 +125,8 @@ TEST_F(ValueWatchTest, UnstartedWatchReadsNothingAndAMissingCallbackFailsAfterOn
   Frames(2, 0.125);
   EXPECT_EQ(reads, 0);
 
-  const engine::Coroutine failed = host_->StartCoroutine(
-      ValueWatch::Observe<int>([&reads] { return ++reads; }, nullptr));
+  const engine::Coroutine failed =
+      host_->StartCoroutine(ValueWatch::Observe<int>([&reads] { return ++reads; }, nullptr));
   EXPECT_EQ(reads, 1);
   EXPECT_TRUE(failed.IsFinished());
 }
@@ -147,7 +151,8 @@ TEST_F(ValueWatchTest, ObserveWithRoutineRunsOneRoutineAtATimeWithTheLatestValue
     int value = 1;
     std::vector<int> started;
     const engine::Coroutine handle = host_->StartCoroutine(ValueWatch::ObserveWithRoutine(
-        [&value] { return value; }, [&started](const int& v) { return RecordFor(4, v, &started); }));
+        [&value] { return value; },
+        [&started](const int& v) { return RecordFor(4, v, &started); }));
     for (int next : c.valuesWhileFirstRuns) {
       value = next;
       Frames(1, 0.125);
@@ -161,10 +166,11 @@ TEST_F(ValueWatchTest, ObserveWithRoutineRunsOneRoutineAtATimeWithTheLatestValue
 TEST_F(ValueWatchTest, ObserveWithRoutineAcceptsAnEmptyRoutine) {
   int value = 1;
   std::vector<int> seen;
-  host_->StartCoroutine(ValueWatch::ObserveWithRoutine([&value] { return value; }, [&seen](const int& v) {
-    seen.push_back(v);
-    return engine::IEnumerator();
-  }));
+  host_->StartCoroutine(ValueWatch::ObserveWithRoutine([&value] { return value; },
+                                                       [&seen](const int& v) {
+                                                         seen.push_back(v);
+                                                         return engine::IEnumerator();
+                                                       }));
   Frames(2, 0.125);
   value = 2;
   Frames(3, 0.125);
