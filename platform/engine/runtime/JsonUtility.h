@@ -37,6 +37,20 @@ double FloatAsShortDouble(float value);
 bool ParseJsonObject(std::string_view text, Json& out);
 std::string DumpJson(const Json& json, bool pretty);
 
+// d as a T; values beyond T's range become infinities instead of an undefined conversion.
+template <class T>
+T NarrowToFloating(double d) {
+  if constexpr (std::is_same_v<T, float>) {
+    if (d > static_cast<double>(std::numeric_limits<float>::max())) {
+      return std::numeric_limits<float>::infinity();
+    }
+    if (d < -static_cast<double>(std::numeric_limits<float>::max())) {
+      return -std::numeric_limits<float>::infinity();
+    }
+  }
+  return static_cast<T>(d);
+}
+
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
@@ -91,7 +105,8 @@ bool ReadInteger(const Json& json, I& target) {
     v = static_cast<long double>(json.get<std::uint64_t>());
   } else if (json.is_number_float()) {
     const double d = json.get<double>();
-    if (!(d == static_cast<double>(static_cast<long long>(d)))) return false;  // fraction, NaN
+    // Only whole numbers; the range test comes first so no conversion can overflow.
+    if (!(std::fabs(d) < 9.0e18) || std::trunc(d) != d) return false;
     v = static_cast<long double>(d);
   } else {
     return false;
@@ -132,7 +147,7 @@ void ReadJsonValue(const Json& json, T& target) {
   } else if constexpr (std::is_integral_v<T>) {
     ReadInteger(json, target);
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (json.is_number()) target = static_cast<T>(json.get<double>());
+    if (json.is_number()) target = NarrowToFloating<T>(json.get<double>());
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (json.is_string()) target = json.get<std::string>();
   } else if constexpr (IsVector<T>::value) {

@@ -70,7 +70,8 @@ void Load(Store& store) {
   }
   if (auto it = doc.find("floats"); it != doc.end() && it->is_object()) {
     for (const auto& [key, v] : it->items()) {
-      if (v.is_number()) {
+      if (v.is_number() && std::fabs(v.get<double>()) <=
+                               static_cast<double>(std::numeric_limits<float>::max())) {
         store.values[key] = static_cast<float>(v.get<double>());
       } else {
         ++skipped;

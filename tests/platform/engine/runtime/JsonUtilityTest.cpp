@@ -112,6 +112,8 @@ TEST(JsonUtilityTest, ValuesOfTheWrongKindKeepTheirOldValue) {
       {"object for array", R"({"frames":{"a":1}})"},
       {"number for bool", R"({"markers":[{"visible":1}]})"},
       {"null float", R"({"duration":null})"},
+      {"huge number for int", R"({"id":1e300})"},
+      {"huge negative number for int64", R"({"bytes":-1e300})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +128,10 @@ TEST(JsonUtilityTest, ValuesOfTheWrongKindKeepTheirOldValue) {
   JsonUtility::FromJsonOverwrite(R"({"id":12.0,"bytes":-4})", take);
   EXPECT_EQ(take.id, 12);
   EXPECT_EQ(take.bytes, -4);
+  // Beyond a float's range is an infinity, never an undefined conversion.
+  JsonUtility::FromJsonOverwrite(R"({"duration":1e300,"startedAt":1e300})", take);
+  EXPECT_TRUE(std::isinf(take.duration));
+  EXPECT_EQ(take.startedAt, 1e300);
 }
 
 TEST(JsonUtilityTest, BadTextIsRejectedAndBlankTextChangesNothing) {

@@ -117,6 +117,7 @@ TEST_F(PlayerPrefsTest, AMalformedFileGivesEmptyPreferencesAndAWarning) {
       {"not an object", "[1,2,3]", 1, 0},
       {"wrong kinds skipped", "{\"ints\":{\"a\":\"x\",\"b\":2},\"floats\":{\"c\":\"y\"}}", 1, 0},
       {"out of range int skipped", "{\"ints\":{\"a\":99999999999}}", 1, 0},
+      {"out of range float skipped", "{\"floats\":{\"f\":1e300},\"ints\":{\"a\":2}}", 1, 2},
       {"valid", "{\"ints\":{\"a\":4}}", 0, 4},
   };
   for (const Case& c : cases) {
