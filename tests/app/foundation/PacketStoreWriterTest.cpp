@@ -57,6 +57,23 @@ TEST(PacketStoreWriterTest, WritesTheDocumentedLayout) {
   }
 }
 
+TEST(PacketStoreWriterTest, MatchesTheGoldenBytesOfASmallStore) {
+  ScratchFolder folder;
+  const std::string path = folder.File("store.bin");
+  PacketStoreWriter writer(path);
+  writer.Open();
+  writer.WriteRecord(Bytes{0xAA, 0xBB});
+  writer.WriteRecord(Bytes{});
+  writer.WriteRecord(Bytes(258, 0x11));
+  writer.Close();
+  const Bytes file = ReadFileBytes(path);
+  ASSERT_EQ(file.size(), 4u + 6 + 4 + 262);
+  // Little-endian count 3, then length 2 and its payload, length 0, length 258 (0x0102).
+  const Bytes head = {0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0xAA, 0xBB,
+                      0x00, 0x00, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x11};
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+}
+
 TEST(PacketStoreWriterTest, ReopenTruncatesAndIgnoresWritesWhileClosed) {
   ScratchFolder folder;
   const std::string path = folder.File("store.bin");
