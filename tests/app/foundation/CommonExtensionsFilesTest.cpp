@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,35 @@ TEST(CommonExtensionsFilesTest, ReadersRejectMalformedInput) {
   EXPECT_THROW(CE::ReadText(lone), InvalidDataError);
   std::stringstream split(Bytes({1, 0, 0, 0, 0xF0, 0x9F, 0x98, 0x80}));
   EXPECT_THROW(CE::ReadText(split), InvalidDataError);
+}
+
+TEST(CommonExtensionsFilesTest, EveryTruncationIsReportedAsEndOfStream) {
+  struct Row {
+    const char* name;
+    std::function<void(std::ostream&)> write;
+    std::function<void(std::istream&)> read;
+  };
+  const Row rows[] = {
+      {"ints", [](std::ostream& s) { CE::WriteIntList(s, {7, -1, 1 << 30}); },
+       [](std::istream& s) { CE::ReadIntList(s); }},
+      {"bools", [](std::ostream& s) { CE::WriteBoolList(s, {true, false}); },
+       [](std::istream& s) { CE::ReadBoolList(s); }},
+      {"vectors", [](std::ostream& s) { CE::WriteVector3List(s, {{1, 2, 3}, {4, 5, 6}}); },
+       [](std::istream& s) { CE::ReadVector3List(s); }},
+      {"text", [](std::ostream& s) { CE::WriteText(s, "Größe 😀"); },
+       [](std::istream& s) { CE::ReadText(s); }},
+  };
+  for (const Row& r : rows) {
+    std::stringstream full;
+    r.write(full);
+    const std::string bytes = full.str();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+      std::stringstream prefix(bytes.substr(0, n));
+      EXPECT_THROW(r.read(prefix), EndOfStreamError) << r.name << " cut at " << n;
+    }
+    std::stringstream whole(bytes);
+    EXPECT_NO_THROW(r.read(whole)) << r.name;
+  }
 }
 
 }  // namespace
