@@ -20,6 +20,7 @@
 
 #include "app/tracking/HandDatagramReceiver.h"
 #include "app/tracking/HandOutputFrame.h"
+#include "app/tracking/LinkConstants.h"
 #include "app/tracking/UdpDiscoveryResponder.h"
 
 namespace appweave {
@@ -51,12 +52,12 @@ using FingerPoseTables = std::array<std::array<engine::Quaternion, 15>, 4>;
 class HandInputController {
  public:
   // Settings (seconds, degrees); configure before the receiver starts.
-  int HandPort = 14044;
+  int HandPort = link_constants::kHandDatagramPort;
   float FrameTimeout = 0.5f;
   bool FeedbackEnabled = true;
   float FeedbackInterval = 0.5f;  // used as at least 0.05
   bool AdvertiseEnabled = true;
-  int DiscoveryPort = 14045;
+  int DiscoveryPort = link_constants::kDiscoveryResponderPort;
   HandAcquisitionSettings Acquisition;
   bool SwapHands = false;
   int CalibrationSamples = 30;

@@ -49,6 +49,10 @@ inline constexpr std::array<std::uint8_t, 4> kFeedbackMagic = {'Q', 'H', 'F', 'B
 inline constexpr std::array<std::uint8_t, 4> kDiscoveryRequestMagic = {'Q', 'D', 'R', 'Q'};
 inline constexpr std::array<std::uint8_t, 4> kDiscoveryReplyMagic = {'Q', 'D', 'R', 'P'};
 
+// Name the discovery responder announces by default, and when the machine has no name.
+inline constexpr std::string_view kDefaultDeviceName = "Studio";
+inline constexpr std::string_view kFallbackDeviceName = "Studio Host";
+
 // The discovery responder answers at most this many requests per second (all senders).
 inline constexpr int kDiscoveryRepliesPerSecond = 20;
 

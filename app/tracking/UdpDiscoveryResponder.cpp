@@ -19,7 +19,6 @@ double UnixSeconds() {
       .count();
 }
 
-constexpr const char* kFallbackName = "Motion Studio";
 
 }  // namespace
 
@@ -39,7 +38,7 @@ std::vector<std::uint8_t> UdpDiscoveryResponder::GetNameBytes() const {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0) name = host;
   }
-  if (name.empty()) name = kFallbackName;
+  if (name.empty()) name = std::string(link_constants::kFallbackDeviceName);
   if (name.size() > 64) name.resize(64);
   return std::vector<std::uint8_t>(name.begin(), name.end());
 }

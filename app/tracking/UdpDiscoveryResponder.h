@@ -13,14 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/tracking/LinkConstants.h"
+
 namespace appweave {
 
 class UdpDiscoveryResponder {
  public:
-  int ListenPort = 14045;     // 0 picks an ephemeral port (see BoundPort)
-  int AnnouncedPort = 14044;  // only the low 16 bits are sent
-  std::string DeviceName = "Motion Studio";
-  int RepliesPerSecond = 20;
+  int ListenPort = link_constants::kDiscoveryResponderPort;  // 0: ephemeral (see BoundPort)
+  int AnnouncedPort = link_constants::kHandDatagramPort;     // only the low 16 bits are sent
+  std::string DeviceName = std::string(link_constants::kDefaultDeviceName);
+  int RepliesPerSecond = link_constants::kDiscoveryRepliesPerSecond;
 
   UdpDiscoveryResponder() = default;
   ~UdpDiscoveryResponder();

@@ -91,7 +91,7 @@ TEST(UdpDiscoveryResponderTest, NameIsCutTo64BytesAndFallsBackToTheMachineName) 
   ::gethostname(host, sizeof host - 1);
   const Bytes name = responder.GetNameBytes();
   const std::string expected = std::string(host).substr(0, 64);
-  EXPECT_EQ(std::string(name.begin(), name.end()), expected.empty() ? "Motion Studio" : expected);
+  EXPECT_EQ(std::string(name.begin(), name.end()), expected.empty() ? "Studio Host" : expected);
   const Bytes reply = UdpDiscoveryResponder::BuildReply(0.0, 0x1234ABCD, name);
   EXPECT_EQ(reply[13], 0xCD);
   EXPECT_EQ(reply[14], 0xAB);
