@@ -78,6 +78,23 @@ TEST_F(PointerPressTreeTest, HeldLastsUntilThePrimaryButtonIsReleased) {
   engine::PlayerLoop::RunFrame(kFrame);
   EXPECT_FALSE(itemA->Held);
   EXPECT_FALSE(menu->AnyHeld());
+
+  // Two presses before one release: both routines end at that release.
+  engine::Input::Source().SetMouseButton(0, true);
+  engine::PlayerLoop::RunFrame(kFrame);
+  itemB->OnPress(Press(PointerEventData::InputButton::Left));
+  engine::PlayerLoop::RunFrame(kFrame);
+  itemB->OnPress(Press(PointerEventData::InputButton::Left));
+  engine::PlayerLoop::RunFrame(kFrame);
+  EXPECT_TRUE(itemB->Held);
+  engine::Input::Source().SetMouseButton(0, false);
+  engine::PlayerLoop::RunFrame(kFrame);
+  EXPECT_FALSE(itemB->Held);
+  engine::Input::Source().SetMouseButton(0, true);
+  engine::PlayerLoop::RunFrame(kFrame);
+  itemB->OnPress(Press(PointerEventData::InputButton::Left));
+  engine::PlayerLoop::RunFrames(2, kFrame);
+  EXPECT_TRUE(itemB->Held);  // no stale routine clears a new press early
 }
 
 TEST_F(PointerPressTreeTest, EngagedAggregatesOverTheTree) {
