@@ -109,6 +109,36 @@ TEST_F(ProcessLauncherTest, TimeOutStopsTheProgramAndEverythingItStarted) {
   EXPECT_TRUE(gone);
 }
 
+TEST_F(ProcessLauncherTest, ProgramOutlivingItsHostRunsOnAndIsReapedWhenItEnds) {
+  const std::string flag = folder_.File("go");
+  const std::string pidFile = folder_.File("pid");
+  const std::string script =
+      Script("orphan.sh", "echo $$ > \"$2\"\nwhile [ ! -e \"$1\" ]; do sleep 0.005; done");
+  const Result result =
+      ProcessLauncher::StartAsync(host_, script, std::vector<std::string>{flag, pidFile}, 0.0f);
+  std::string pidText;
+  for (int i = 0; i < 5000 && pidText.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pidText = ReadText(pidFile);
+  }
+  ASSERT_FALSE(pidText.empty());
+  const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+
+  engine::Object::DestroyImmediate(host_->gameObject());
+  Frames(5, 0.1);
+  EXPECT_FALSE(result->IsDone());    // the watch went away with its host
+  EXPECT_FALSE(ProcessIsGone(pid));  // but the program runs on
+
+  std::ofstream(flag) << "";
+  bool removed = false;  // reaped: not even a zombie is left
+  for (int i = 0; i < 5000 && !removed; ++i) {
+    removed = !std::filesystem::exists("/proc/" + std::to_string(pid));
+    if (!removed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(result->IsDone());
+}
+
 TEST_F(ProcessLauncherTest, StartFailuresAndSignalDeathsAreDescribed) {
   struct Case {
     const char* name;
