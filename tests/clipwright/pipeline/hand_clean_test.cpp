@@ -182,3 +182,20 @@ TEST(HandClean, GaussianSmoothKeepsSteadyRotationsAndDampsJitter) {
 
 }  // namespace
 }  // namespace clipwright
+
+namespace clipwright {
+namespace {
+
+TEST(HandClean, TinyStreamsAndSegmentsPassThrough) {
+  for (const std::vector<uint32_t>& fids : {std::vector<uint32_t>{7}, std::vector<uint32_t>{7, 8},
+                                            std::vector<uint32_t>{1, 10, 20, 30, 40, 50, 60, 70, 80, 90}}) {
+    MotionStream s = tracked_hands(fids.size());
+    s.fids = fids;
+    const MotionStream before = s;
+    ASSERT_EQ(run_hand_clean(StageParams{}, s), 0);
+    EXPECT_EQ(s.floats, before.floats) << fids.size() << " rows";
+  }
+}
+
+}  // namespace
+}  // namespace clipwright

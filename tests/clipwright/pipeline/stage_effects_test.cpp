@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "clipwright/pipeline/foot_solve.h"
@@ -52,12 +51,14 @@ MotionStream read_pair(const fs::path& stem) {
   return s;
 }
 
+// The number after "key": inside the summary's object (or top level) named object.
 uint32_t summary_value(const std::string& json, const std::string& object, const std::string& key) {
-  const size_t at = json.find("\"" + object + "\"");
-  std::smatch m;
-  const std::string rest = json.substr(at == std::string::npos ? 0 : at);
-  if (!std::regex_search(rest, m, std::regex("\"" + key + "\": ([0-9]+)"))) return 0;
-  return static_cast<uint32_t>(std::stoul(m[1]));
+  size_t at = json.find("\"" + object + "\"");
+  if (at == std::string::npos) at = 0;
+  const std::string needle = "\"" + key + "\": ";
+  at = json.find(needle, at);
+  if (at == std::string::npos) return 0;
+  return static_cast<uint32_t>(std::strtoul(json.c_str() + at + needle.size(), nullptr, 10));
 }
 
 // World positions of every joint of one row by forward kinematics.
