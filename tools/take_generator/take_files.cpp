@@ -34,16 +34,26 @@ std::string write_packet_store(const std::string& path, const std::vector<std::s
   if (records.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     return "too many records for a packet store";
   }
-  std::string bytes;
-  put_u32(bytes, static_cast<uint32_t>(records.size()));
   for (const std::string& r : records) {
     if (r.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
       return "record too long for a packet store";
     }
-    put_u32(bytes, static_cast<uint32_t>(r.size()));
-    bytes += r;
   }
-  return write_all(path, bytes);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return "cannot open " + path + " for writing";
+  // Written record by record: a long take is hundreds of megabytes.
+  std::string head;
+  put_u32(head, static_cast<uint32_t>(records.size()));
+  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+  for (size_t i = 0; ok && i < records.size(); ++i) {
+    head.clear();
+    put_u32(head, static_cast<uint32_t>(records[i].size()));
+    ok = std::fwrite(head.data(), 1, 4, f) == 4 &&
+         (records[i].empty() || std::fwrite(records[i].data(), 1, records[i].size(), f) == records[i].size());
+  }
+  const bool closed = std::fclose(f) == 0;
+  if (!ok || !closed) return "short write: " + path;
+  return {};
 }
 
 std::string write_tqrx_pair(const std::string& stem, int32_t fpf, const std::vector<float>& floats,

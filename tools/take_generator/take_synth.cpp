@@ -180,6 +180,10 @@ GeneratedTake generate_take(const TakeOptions& o) {
   const double joint_sigma = o.joint_noise_deg * kPi / 180.0;
 
   std::vector<BodyPose> raw_poses;
+  raw_poses.reserve(o.frames);
+  take.raw_floats.reserve(static_cast<size_t>(o.frames) * kRawWidth);
+  take.raw_fids.reserve(o.frames);
+  take.records.reserve(static_cast<size_t>(o.frames) * kSubFrames);
   std::vector<bool> left_stance, right_stance;
   s.first_fid = fid_of(0);
   s.last_fid = fid_of(o.frames - 1);
