@@ -32,6 +32,9 @@ class ServiceHost {
   ServiceHost(const ServiceHost&) = delete;
   ServiceHost& operator=(const ServiceHost&) = delete;
 
+  // Sets the owner test of the subscribers created afterwards (the host's game object).
+  void SetOwnerAlive(std::function<bool()> ownerAlive) { options_.OwnerAlive = std::move(ownerAlive); }
+
   // Start message: creates the object-frame, camera-image and point-cloud subscribers (in this
   // order) on the host read from LocalServiceConfig. Nothing is started.
   void OnStart();

@@ -8,7 +8,10 @@
 
 #include <cmath>
 
+#include "app/tracking/HandInputComponent.h"
 #include "app/tracking/HandInputController.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/tracking/HandDatagramBuilder.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
@@ -255,6 +258,23 @@ TEST(HandInputControllerTest, ApplyFrameComposesJointsOnTheirParents) {
   EXPECT_EQ(buffer[16].w, 1.0f);
   // The wrist is the device rotation turned a quarter about up: never identity.
   EXPECT_LT(std::fabs(buffer[0].w), 0.99f);
+}
+
+TEST(HandInputControllerTest, ComponentAdvertisesAtStartAndStopsWhenDestroyed) {
+  engine::PlayerLoop::Reset();
+  auto object = engine::GameObject::Create("hands");
+  auto component = object->AddComponent<HandInputComponent>();
+  HandInputController& controller = component->Controller();
+  controller.HandPort = 0;
+  controller.DiscoveryPort = 0;
+  controller.StartRoutineOnce([] { return std::pair<bool, int>{true, 4}; });
+  engine::PlayerLoop::RunFrame(1.0 / 60.0);
+  ASSERT_NE(controller.Responder(), nullptr);
+  EXPECT_TRUE(controller.Responder()->IsRunning());
+  EXPECT_TRUE(controller.IsRunning());
+  engine::Object::DestroyImmediate(object);
+  EXPECT_FALSE(controller.IsRunning());
+  engine::PlayerLoop::Reset();
 }
 
 }  // namespace

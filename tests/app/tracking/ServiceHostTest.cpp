@@ -6,6 +6,9 @@
 
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ServiceHost.h"
+#include "app/tracking/ServiceHostComponent.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
 namespace appweave {
@@ -89,6 +92,27 @@ TEST(ServiceHostTest, EndpointValuesAfterConstructionAndAreaOffset) {
   EXPECT_EQ(host.CameraIntrinsics().Port, 8000);
   EXPECT_FLOAT_EQ(host.CameraIntrinsics().First.FocalX, 965.77307f);
   EXPECT_EQ(host.Transform().Matrix[5], 1.0f);
+}
+
+TEST(ServiceHostTest, ComponentCreatesSubscribersAtStartAndStopsThemWhenDestroyed) {
+  engine::PlayerLoop::Reset();
+  testing::TempFolder folder;
+  const std::size_t threadsBefore = ThreadCount();
+  auto object = engine::GameObject::Create("service host");
+  auto component = object->AddComponent<ServiceHostComponent>(ServiceHostOptions{folder.Path(), {}, 13});
+  EXPECT_EQ(component->Host().ObjectFrames(), nullptr);
+  engine::PlayerLoop::RunFrame(1.0 / 60.0);
+  ServiceHost& host = component->Host();
+  ASSERT_NE(host.ObjectFrames(), nullptr);
+  ASSERT_NE(host.CameraImages(), nullptr);
+  ASSERT_NE(host.AuxStream(), nullptr);
+  host.StartSubscribers();
+  EXPECT_TRUE(host.ObjectFrames()->IsThreadAlive());
+  engine::Object::DestroyImmediate(object);
+  EXPECT_FALSE(host.ObjectFrames()->IsThreadAlive());
+  EXPECT_TRUE(host.ContextReleased());
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  engine::PlayerLoop::Reset();
 }
 
 }  // namespace
