@@ -37,8 +37,13 @@ void six_from_quat(const Quat& q, float* f) {
   f[5] = 2.0f * (y * z + w * x);
 }
 
+// The value at index count/2 in ascending order. NaN sorts last, so a damaged row can neither
+// break the ordering the sort relies on nor move the median of the finite values below it.
 float median_at_half(std::vector<float> values) {
-  std::sort(values.begin(), values.end());
+  std::sort(values.begin(), values.end(), [](float a, float b) {
+    if (std::isnan(a)) return false;
+    return std::isnan(b) || a < b;
+  });
   return values[values.size() / 2];
 }
 

@@ -143,6 +143,18 @@ TEST(FootSolve, PlantedToeStaysPutWhileTheBodySlides) {
   EXPECT_GT(input_drift, 0.03f);
 }
 
+// A row of damaged (non-finite) positions inside a contact must not break the stage.
+TEST(FootSolve, NonFiniteRowsAreSurvived) {
+  const auto fids = testing::consecutive_fids(1, 30);
+  MotionStream raw = testing::make_stream(kRawFloatsPerFrame, fids);
+  for (size_t k = 0; k < raw.rows(); ++k) raw.row(k)[375] = 0.95f;
+  MotionStream post = standing_post(fids, [](size_t) { return std::pair{0.0f, 0.0f}; });
+  for (size_t r = 30; r < 45; ++r) post.row(r)[3 * 54 + 1] = r % 2 ? NAN : INFINITY;
+  FootSolveResult result;
+  EXPECT_EQ(run_foot_solve(raw, StageParams{}, post, &result), 0);
+  EXPECT_EQ(result.intervals, 1);
+}
+
 // Segments shorter than 20 raw rows are not solved; their rotations are only re-encoded.
 TEST(FootSolve, ShortSegmentsAreOnlyReencoded) {
   std::vector<uint32_t> fids;
