@@ -11,7 +11,7 @@
 
 namespace appweave::testing {
 
-struct HandRecordSpec {
+struct HandRecordFields {
   std::uint8_t Side = 0;
   float Confidence = 1.0f;
   std::uint8_t JointCount = 16;
@@ -29,7 +29,7 @@ struct HandRecordSpec {
 };
 
 inline std::vector<std::uint8_t> HandDatagram(std::uint8_t version, double timestamp,
-                                              const std::vector<HandRecordSpec>& hands) {
+                                              const std::vector<HandRecordFields>& hands) {
   using namespace byte_reader;
   const std::size_t recordSize = version == 4 ? 293 : 280;
   std::vector<std::uint8_t> bytes(14 + recordSize * hands.size());
@@ -39,18 +39,18 @@ inline std::vector<std::uint8_t> HandDatagram(std::uint8_t version, double times
   bytes[13] = static_cast<std::uint8_t>(hands.size());
   for (std::size_t h = 0; h < hands.size(); ++h) {
     std::uint8_t* r = &bytes[14 + h * recordSize];
-    const HandRecordSpec& spec = hands[h];
-    r[0] = spec.Side;
-    PutF32(r + 1, spec.Confidence);
-    r[5] = spec.JointCount;
-    PutU16(r + 6, spec.Mask);
+    const HandRecordFields& fields = hands[h];
+    r[0] = fields.Side;
+    PutF32(r + 1, fields.Confidence);
+    r[5] = fields.JointCount;
+    PutU16(r + 6, fields.Mask);
     for (std::size_t j = 0; j < 16; ++j) {
-      for (std::size_t c = 0; c < 4; ++c) PutF32(r + 8 + 16 * j + 4 * c, spec.Joints[j][c]);
+      for (std::size_t c = 0; c < 4; ++c) PutF32(r + 8 + 16 * j + 4 * c, fields.Joints[j][c]);
     }
-    for (std::size_t c = 0; c < 4; ++c) PutF32(r + 264 + 4 * c, spec.Wrist[c]);
+    for (std::size_t c = 0; c < 4; ++c) PutF32(r + 264 + 4 * c, fields.Wrist[c]);
     if (version == 4) {
-      r[280] = spec.PositionFlag;
-      for (std::size_t c = 0; c < 3; ++c) PutF32(r + 281 + 4 * c, spec.Position[c]);
+      r[280] = fields.PositionFlag;
+      for (std::size_t c = 0; c < 3; ++c) PutF32(r + 281 + 4 * c, fields.Position[c]);
     }
   }
   return bytes;

@@ -17,18 +17,18 @@ namespace appweave {
 namespace {
 
 using testing::HandDatagram;
-using testing::HandRecordSpec;
+using testing::HandRecordFields;
 
 TEST(HandDatagramTest, RejectsMalformedDatagrams) {
-  const auto good = HandDatagram(3, 1.5, {HandRecordSpec{}});
+  const auto good = HandDatagram(3, 1.5, {HandRecordFields{}});
   auto withByte = [&good](std::size_t at, std::uint8_t value) {
     auto copy = good;
     copy[at] = value;
     return copy;
   };
-  HandRecordSpec side2;
+  HandRecordFields side2;
   side2.Side = 2;
-  HandRecordSpec joints15;
+  HandRecordFields joints15;
   joints15.JointCount = 15;
   const std::vector<std::uint8_t> cases[] = {
       std::vector<std::uint8_t>(good.begin(), good.begin() + 13),  // 13 bytes
@@ -37,7 +37,7 @@ TEST(HandDatagramTest, RejectsMalformedDatagrams) {
       withByte(4, 5),                                               // version 5
       withByte(13, 3),                                              // three hands
       std::vector<std::uint8_t>(good.begin(), good.end() - 1),     // one byte short (v3)
-      HandDatagram(3, 0, {HandRecordSpec{}, side2}),                // side 2 after a valid hand
+      HandDatagram(3, 0, {HandRecordFields{}, side2}),                // side 2 after a valid hand
       HandDatagram(4, 0, {joints15}),                               // joint count 15
       withByte(4, 4),  // a v3-sized record read as version 4 is too short
   };
@@ -45,7 +45,7 @@ TEST(HandDatagramTest, RejectsMalformedDatagrams) {
     EXPECT_FALSE(HandDatagramReceiver::ParseHandFrame(cases[i])) << "case " << i;
   }
   // Every truncation of a valid two-hand v4 datagram is rejected without reading past the end.
-  const auto full = HandDatagram(4, 2.0, {HandRecordSpec{}, HandRecordSpec{1}});
+  const auto full = HandDatagram(4, 2.0, {HandRecordFields{}, HandRecordFields{1}});
   for (std::size_t cut = 0; cut < full.size(); ++cut) {
     std::vector<std::uint8_t> prefix(full.begin(), full.begin() + static_cast<long>(cut));
     EXPECT_FALSE(HandDatagramReceiver::ParseHandFrame(prefix)) << cut;
@@ -56,7 +56,7 @@ TEST(HandDatagramTest, RejectsMalformedDatagrams) {
 TEST(HandDatagramTest, ParsesJointsWristAndPositionByTheRules) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  HandRecordSpec hand;
+  HandRecordFields hand;
   hand.Side = 1;
   hand.Confidence = 0.75f;
   hand.Mask = 0xffff & ~(1u << 5);
@@ -187,9 +187,9 @@ TEST(HandDatagramTest, ReceiverFollowsOneDeviceAndSendsFeedbackOnlyToIt) {
 
   LoopbackSender device;
   LoopbackSender intruder;
-  device.Send(receiver.BoundPort(), HandDatagram(3, 1.0, {HandRecordSpec{}}));
+  device.Send(receiver.BoundPort(), HandDatagram(3, 1.0, {HandRecordFields{}}));
   ASSERT_TRUE(testing::WaitFor([&] { return frames.load() == 1; }));
-  intruder.Send(receiver.BoundPort(), HandDatagram(4, 2.0, {HandRecordSpec{}}));
+  intruder.Send(receiver.BoundPort(), HandDatagram(4, 2.0, {HandRecordFields{}}));
   ASSERT_TRUE(testing::WaitFor([&] { return receiver.IgnoredFromOtherSenders() == 1; }));
   EXPECT_EQ(frames.load(), 1);
   ASSERT_TRUE(receiver.LastSender());

@@ -19,7 +19,7 @@ namespace appweave {
 namespace {
 
 using testing::HandDatagram;
-using testing::HandRecordSpec;
+using testing::HandRecordFields;
 
 HandPoseFrame GoodFrame(double timestamp, float confidence = 0.9f, int validJoints = 16) {
   HandPoseFrame frame;
@@ -145,7 +145,7 @@ TEST(HandInputControllerTest, FeedbackGoesBackOverLoopbackWhileFramesArrive) {
   target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   target.sin_port = htons(static_cast<std::uint16_t>(receiver->BoundPort()));
   auto send = [&](std::uint8_t version, double timestamp) {
-    const auto bytes = HandDatagram(version, timestamp, {HandRecordSpec{}});
+    const auto bytes = HandDatagram(version, timestamp, {HandRecordFields{}});
     const int before = rig.controller.FramesReceived();
     ::sendto(device, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target),
              sizeof target);

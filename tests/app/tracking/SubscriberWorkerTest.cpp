@@ -169,7 +169,7 @@ TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
   cloud->Stop();
 }
 
-TEST(SubscriberWorkerTest, UnparsableAndClosedStoreFramesAreCountedAsSpecified) {
+TEST(SubscriberWorkerTest, UnparsableFramesAreRecordedAndClosedStoreFramesOnlyCounted) {
   Link link;
   InprocPublisher publisher(*link.context, link.endpoint);
   auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
