@@ -172,6 +172,8 @@ TEST(TakeSynth, OptionsThatWouldWrapFrameIdsOrMakeNoTakeAreRefused) {
       {100, 4294967295u - 130, 30, true},
       {100, 4294967295u - 129, 30, false},
       {100, 4294967295u, 0, false},
+      {72000, 1000, 30, true},
+      {72001, 1000, 30, false},
   };
   for (const auto& c : cases) {
     TakeOptions o;
