@@ -212,6 +212,28 @@ TEST_F(TweenUtilTest, DestroyedTargetEndsTheTweenWithoutTouchingIt) {
   EXPECT_EQ(log.Count(engine::LogType::Exception), 1u);
 }
 
+TEST_F(TweenUtilTest, FromZeroAndFadeInEndAtTheValueReadWhenMade) {
+  auto target = NewTarget();
+  target->SetLocalScale(Vector3(2, 3, 4));
+  const engine::Coroutine scale = host_->StartCoroutine(TweenUtil::ScaleFromZero(target));
+  ExpectNear(target->localScale(), Vector3(0, 0, 0), "scale at the first step");
+
+  auto graphic = engine::GameObject::Create("graphic")->AddComponent<engine::Graphic>();
+  graphic->SetColor(engine::Color(1, 1, 1, 0.6f));
+  const engine::Coroutine fade = host_->StartCoroutine(TweenUtil::FadeIn(graphic, 0.25f));
+  EXPECT_EQ(graphic->color().a, 0.0f);
+
+  const Quaternion to = Quaternion::Euler(0, 45, 0);
+  const engine::Coroutine rotate = host_->StartCoroutine(TweenUtil::RotateLocal(
+      target, Quaternion::identity, to, TweenSettings::Make(&Easing::QuadIn, 0.25f)));
+  Frames(4, kFrame);
+  EXPECT_TRUE(scale.IsFinished() && fade.IsFinished() && rotate.IsFinished());
+  EXPECT_EQ(target->localScale().y, 3.0f);
+  EXPECT_EQ(graphic->color().a, 0.6f);
+  EXPECT_EQ(target->localRotation().y, to.y);
+  EXPECT_EQ(target->localRotation().w, to.w);
+}
+
 TEST_F(TweenUtilTest, FadesUseAQuadraticEaseInAndRestore) {
   auto graphic = engine::GameObject::Create("graphic")->AddComponent<engine::Graphic>();
   graphic->SetColor(engine::Color(0.2f, 0.4f, 0.6f, 0.8f));
