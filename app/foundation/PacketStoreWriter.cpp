@@ -107,7 +107,8 @@ void PacketStoreWriter::WriteRecord(std::span<const std::uint8_t> bytes) {
   std::lock_guard<std::mutex> guard(lock_);
   if (closed_.load(std::memory_order_relaxed) || lastError_) return;
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 4) {
-    HoldWriteError(EFBIG);
+    // The records buffered before it are complete: keep them before giving up on the take.
+    if (FlushBufferLocked()) HoldWriteError(EFBIG);
     return;
   }
   std::uint8_t length[4];

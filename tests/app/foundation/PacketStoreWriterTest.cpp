@@ -213,6 +213,22 @@ TEST(PacketStoreWriterTest, WriteErrorDuringTakeIsHeldLaterWritesIgnoredAndRaise
   EXPECT_EQ(ReadFileBytes(path), StoreImage(0, {}));
 }
 
+TEST(PacketStoreWriterTest, OversizedRecordIsRefusedWithoutLosingTheBufferedOnes) {
+  ScratchFolder folder;
+  const std::string path = folder.File("store.bin");
+  PacketStoreWriter writer(path);
+  writer.Open();
+  writer.WriteRecord(Payload(3, 1));
+  writer.WriteRecord(Payload(4, 2));
+  // A length that does not fit the int32 length field; its bytes are never read.
+  const std::uint8_t byte = 0;
+  writer.WriteRecord(std::span<const std::uint8_t>(&byte, std::size_t{1} << 31));
+  ExpectRethrowsIoError(writer.LastError());
+  EXPECT_EQ(writer.RecordCount(), 2);
+  EXPECT_THROW(writer.Close(), IoError);
+  EXPECT_EQ(ReadFileBytes(path), StoreImage(2, {Payload(3, 1), Payload(4, 2)}));
+}
+
 TEST(PacketStoreWriterTest, ReceivingThreadWritesWhileMainThreadOpensAndCloses) {
   ScratchFolder folder;
   const std::string path = folder.File("store.bin");
