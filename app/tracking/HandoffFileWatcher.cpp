@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/tracking/LinkConstants.h"
+#include "platform/engine/runtime/Application.h"
 #include "platform/engine/runtime/Time.h"
 #include "platform/engine/runtime/Debug.h"
 
@@ -13,6 +14,23 @@ namespace appweave {
 engine::IEnumerator HandoffFileWatcher::CreateWaitRoutine(
     std::shared_ptr<HandoffFileWatcher> watcher) {
   while (watcher->Step(engine::Time::time())) co_yield nullptr;
+}
+
+namespace {
+
+engine::IEnumerator HandoffWaitRoutine(std::shared_ptr<HandoffFileWatcher> watcher,
+                                       std::shared_ptr<AsyncResult<std::string>> result) {
+  while (watcher->Step(engine::Time::time())) co_yield nullptr;
+  if (watcher->Result()) result->SetResult(*watcher->Result());
+}
+
+}  // namespace
+
+std::shared_ptr<AsyncResult<std::string>> HandoffFileWatcher::Start(engine::MonoBehaviour& host) {
+  auto result = std::make_shared<AsyncResult<std::string>>();
+  auto watcher = std::make_shared<HandoffFileWatcher>(engine::Application::persistentDataPath());
+  host.StartCoroutine(HandoffWaitRoutine(std::move(watcher), result));
+  return result;
 }
 
 HandoffFileWatcher::HandoffFileWatcher(std::filesystem::path persistentDataPath)

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "app/foundation/AsyncResult.h"
+#include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/runtime/IEnumerator.h"
 
 namespace appweave {
@@ -16,6 +18,11 @@ namespace appweave {
 class HandoffFileWatcher {
  public:
   explicit HandoffFileWatcher(std::filesystem::path persistentDataPath);
+
+  // Starts the wait for the file in the engine's persistent data folder on `host` and returns its
+  // result at once; the result completes with the file's text (never, when the host goes away
+  // first or the file cannot be read).
+  static std::shared_ptr<AsyncResult<std::string>> Start(engine::MonoBehaviour& host);
 
   // The waiting routine on the engine's persistent data folder and scaled time (not started);
   // the caller starts it on a host behaviour and reads watcher->Result() once it has finished.
@@ -36,5 +43,8 @@ class HandoffFileWatcher {
   float nextCheck_ = 0.0f;
   std::optional<std::string> result_;
 };
+
+// An engine behaviour without fields that only hosts the hand-off routine.
+class HandoffRoutineHost : public engine::MonoBehaviour {};
 
 }  // namespace appweave

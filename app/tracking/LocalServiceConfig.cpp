@@ -5,16 +5,19 @@
 
 namespace appweave {
 
-std::string LocalServiceConfig::Host() {
-  return engine::PlayerPrefs::GetString(link_constants::kLocalServiceHostKey,
-                                        link_constants::kLocalServiceDefaultHost);
+const StoredString& LocalServiceConfig::HostValue() {
+  static const StoredString value(std::string(link_constants::kLocalServiceHostKey),
+                                  std::string(link_constants::kLocalServiceDefaultHost));
+  return value;
 }
+
+std::string LocalServiceConfig::Host() { return HostValue().Get(); }
 
 void LocalServiceConfig::SetHost(const std::string& host) {
   if (host.empty()) {
     engine::PlayerPrefs::DeleteKey(link_constants::kLocalServiceHostKey);
   } else {
-    engine::PlayerPrefs::SetString(link_constants::kLocalServiceHostKey, host);
+    HostValue().Set(host);
   }
 }
 

@@ -6,10 +6,14 @@
 
 #include <string>
 
+#include "app/foundation/StoredValue.h"
+
 namespace appweave {
 
 class LocalServiceConfig {
  public:
+  // The stored preference itself, created on first use.
+  static const StoredString& HostValue();
   // The stored host, or the default when none is stored.
   static std::string Host();
   // Stores a host; an empty text removes the stored value (the default applies again).

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <zmq.hpp>
 
+#include "app/foundation/PlatformUtil.h"
 #include "app/tracking/LocalServiceConfig.h"
 #include "platform/engine/runtime/Application.h"
 
@@ -41,7 +42,9 @@ void ServiceHost::Shutdown() {
   if (objectFrames_) objectFrames_->Stop();
   if (cameraImages_) cameraImages_->Stop();
   if (auxStream_) auxStream_->Stop();
-  const bool macOs = options_.Platform == 0 || options_.Platform == 1;
+  // On macOS the context is left to the process exit.
+  const bool macOs =
+      PlatformUtil::IsMacPlatform(static_cast<engine::RuntimePlatform>(options_.Platform));
   if (context_ && !macOs) {
     // Every socket of the context belongs to a stopped worker and is closed, so this returns.
     context_->close();

@@ -11,6 +11,8 @@
 #include "app/tracking/HandoffFileWatcher.h"
 #include "app/tracking/RuntimeStats.h"
 #include "app/tracking/StatsSampler.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
 namespace appweave {
@@ -103,6 +105,32 @@ TEST(HandoffFileWatcherTest, TakesTheFileAtTheNextHalfSecondStepAndDeletesIt) {
     EXPECT_EQ(*watcher.Result(), c.text) << c.name;
     EXPECT_FALSE(std::filesystem::exists(watcher.FilePath())) << c.name;
     EXPECT_EQ(log.Count(engine::LogType::Log), 2u) << c.name;
+  }
+}
+
+TEST(HandoffFileWatcherTest, StartCompletesTheResultFromTheRoutineOnItsHost) {
+  testing::TempFolder folder;
+  const char* previous = std::getenv("STUDIO_PERSISTENT_DATA_PATH");
+  const std::string saved = previous != nullptr ? previous : "";
+  ::setenv("STUDIO_PERSISTENT_DATA_PATH", folder.Path().c_str(), 1);
+  engine::PlayerLoop::Reset();
+  engine::LogCapture log;
+  auto object = engine::GameObject::Create("handoff");
+  auto host = object->AddComponent<HandoffRoutineHost>();
+  auto result = HandoffFileWatcher::Start(*host);
+  engine::PlayerLoop::RunFrames(3, 0.1);
+  EXPECT_FALSE(result->IsDone());
+  HandoffFileWatcher paths(folder.Path());
+  std::ofstream(paths.FilePath()) << "account";
+  engine::PlayerLoop::RunFrames(10, 0.1);
+  ASSERT_TRUE(result->IsDone());
+  EXPECT_EQ(result->Value(), "account");
+  engine::Object::DestroyImmediate(object);
+  engine::PlayerLoop::Reset();
+  if (previous != nullptr) {
+    ::setenv("STUDIO_PERSISTENT_DATA_PATH", saved.c_str(), 1);
+  } else {
+    ::unsetenv("STUDIO_PERSISTENT_DATA_PATH");
   }
 }
 
