@@ -19,6 +19,7 @@
 #include "app/foundation/FoundationLog.h"
 #include "app/foundation/PlatformUtil.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/math/NumberText.h"
 #include "platform/engine/runtime/Application.h"
 #include "platform/engine/runtime/Time.h"
 #include "platform/engine/runtime/WaitForSecondsRealtime.h"
@@ -90,9 +91,9 @@ engine::IEnumerator ProcessWaitRoutine(std::shared_ptr<ProcessWatch> watch) {
       while (!watch->Process->TryReap(exitCode) && RealNow() - killedAt < kReapAfterKillSeconds) {
         co_yield engine::WaitForSecondsRealtime{ProcessLauncher::kPollSeconds};
       }
-      char text[160];
-      std::snprintf(text, sizeof text, "'%s' did not end within %.1f s and was stopped",
-                    watch->Program.c_str(), static_cast<double>(watch->TimeoutSeconds));
+      const std::string text = "'" + watch->Program + "' did not end within " +
+                               engine::FormatFloat(watch->TimeoutSeconds, "F1") +
+                               " s and was stopped";
       internal::LogWarning(text);
       watch->Result->SetResult(Failure(0, text));
       co_return;
