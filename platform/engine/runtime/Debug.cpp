@@ -94,4 +94,12 @@ LogSink Debug::SetSink(LogSink sink) {
   return previous;
 }
 
+LogSink Debug::WrapSink(const std::function<LogSink(const LogSink& previous)>& make) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  LogSink previous = state.sink ? state.sink : LogSink(WriteToStandardError);
+  state.sink = make(previous);
+  return previous;
+}
+
 }  // namespace engine

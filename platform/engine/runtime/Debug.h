@@ -32,6 +32,9 @@ class Debug {
   // Installs sink and returns the previous one; an empty sink restores the standard-error sink.
   // The sink is called under the log's lock, so it must not log itself.
   static LogSink SetSink(LogSink sink);
+  // Replaces the sink with make(previous sink) in one step under the log's lock, so no entry can
+  // fall between the two; returns the previous sink. make must not log.
+  static LogSink WrapSink(const std::function<LogSink(const LogSink& previous)>& make);
 };
 
 }  // namespace engine

@@ -5,27 +5,22 @@
 namespace engine {
 
 LogCapture::LogCapture(bool forward) {
-  // Held while installing, so a thread that logs at once waits until previous_ is set.
-  std::lock_guard<std::mutex> hold(mutex_);
-  previous_ = Debug::SetSink([this, forward](LogType type, std::string_view message) {
-    LogSink next;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      entries_.push_back(Entry{type, std::string(message)});
-      if (forward) next = previous_;
-    }
-    if (next) next(type, message);
+  // The new sink keeps its own copy of the previous one, taken in the same locked step that
+  // installs it, so entries logged by other threads meanwhile are neither lost nor racing.
+  previous_ = Debug::WrapSink([this, forward](const LogSink& previous) -> LogSink {
+    LogSink next = forward ? previous : LogSink();
+    return [this, next](LogType type, std::string_view message) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.push_back(Entry{type, std::string(message)});
+      }
+      if (next) next(type, message);
+    };
   });
 }
 
-LogCapture::~LogCapture() {
-  LogSink previous;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    previous = previous_;
-  }
-  Debug::SetSink(std::move(previous));
-}
+// previous_ is only touched by the constructing thread.
+LogCapture::~LogCapture() { Debug::SetSink(std::move(previous_)); }
 
 std::vector<LogCapture::Entry> LogCapture::Entries() const {
   std::lock_guard<std::mutex> lock(mutex_);
