@@ -109,7 +109,7 @@ std::string DataFolder(const char* overrideVariable, const char* xdgVariable,
   std::string path = Env(overrideVariable);
   if (path.empty()) {
     std::string base = Env(xdgVariable);
-    // Relative XDG values are invalid by their specification and are ignored.
+    // The XDG base-directory rules say relative values are to be ignored.
     if (base.empty() || base.front() != '/') base = HomeFolder() + homeRelative;
     const AppState& state = State();
     path = TrimTrailingSlashes(base) + "/" + SafeComponent(state.companyName, "DefaultCompany") +
