@@ -62,6 +62,13 @@ void ServiceHost::SetAuxStream(std::unique_ptr<AuxStreamSubscriber> value) {
   auxStream_ = std::move(value);
 }
 
+std::shared_ptr<ServiceHost::UploadResult> ServiceHost::StartFolderUpload(
+    engine::MonoBehaviour& host, const UploadRoutineFactory& routine) {
+  auto result = std::make_shared<UploadResult>();
+  if (routine) host.StartCoroutine(routine(result));
+  return result;
+}
+
 engine::Vector3 ServiceHost::AreaOffset() const {
   if (area_.Values.size() < 2) throw std::out_of_range("area values hold fewer than 2 elements");
   return engine::Vector3(0.0f, 0.0f, area_.Values[1]);

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/foundation/AsyncResult.h"
 #include "app/tracking/AuxStreamSubscriber.h"
 #include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceEndpoints.h"
+#include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/math/Vector3.h"
 
 namespace appweave {
@@ -61,6 +63,15 @@ class ServiceHost {
   engine::Vector3 AreaOffset() const;
   engine::Vector3 GetAreaDepthPoint() const { return AreaOffset(); }
   engine::Vector3 GetAreaCentreOffset() const { return AreaOffset(); }
+
+  // Result of a folder upload: the service's reply text, or none when the upload failed or was
+  // abandoned.
+  using UploadResult = AsyncResult<std::optional<std::string>>;
+  // The upload routine of the local-service client, given the result it must complete.
+  using UploadRoutineFactory = std::function<engine::IEnumerator(std::shared_ptr<UploadResult>)>;
+  // Creates the result, starts the upload routine with it on `host` and returns it at once.
+  static std::shared_ptr<UploadResult> StartFolderUpload(engine::MonoBehaviour& host,
+                                                         const UploadRoutineFactory& routine);
 
   TransformEndpoint& Transform() { return transform_; }
   AreaEndpoint& Area() { return area_; }

@@ -6,6 +6,7 @@
 
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ServiceHost.h"
+#include "app/tracking/HandoffFileWatcher.h"
 #include "app/tracking/ServiceHostComponent.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/runtime/PlayerLoop.h"
@@ -112,6 +113,24 @@ TEST(ServiceHostTest, ComponentCreatesSubscribersAtStartAndStopsThemWhenDestroye
   EXPECT_FALSE(host.ObjectFrames()->IsThreadAlive());
   EXPECT_TRUE(host.ContextReleased());
   EXPECT_EQ(ThreadCount(), threadsBefore);
+  engine::PlayerLoop::Reset();
+}
+
+engine::IEnumerator FakeUpload(std::shared_ptr<ServiceHost::UploadResult> result) {
+  co_yield nullptr;
+  result->SetResult(std::string("uploaded"));
+}
+
+TEST(ServiceHostTest, FolderUploadReturnsAtOnceAndCompletesFromTheRoutine) {
+  engine::PlayerLoop::Reset();
+  auto object = engine::GameObject::Create("uploader");
+  auto host = object->AddComponent<HandoffRoutineHost>();
+  auto result = ServiceHost::StartFolderUpload(*host, FakeUpload);
+  EXPECT_FALSE(result->IsDone());
+  engine::PlayerLoop::RunFrames(2, 1.0 / 60.0);
+  ASSERT_TRUE(result->IsDone());
+  EXPECT_EQ(result->Value().value_or(""), "uploaded");
+  engine::Object::DestroyImmediate(object);
   engine::PlayerLoop::Reset();
 }
 
