@@ -3,6 +3,7 @@
 // the main thread stalls.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 
@@ -247,6 +248,71 @@ TEST(SubscriberWorkerTest, StartStopLifecycle) {
   broken->Start();
   ASSERT_TRUE(WaitFor([&] { return !broken->IsThreadAlive(); }));
   broken->Stop();
+}
+
+// An object-frame worker whose parse of frame 1 waits until the test opens the gate, so that
+// further frames pile up in the socket meanwhile.
+class GatedWorker final : public SubscriberWorker<ObjsFrame> {
+ public:
+  using SubscriberWorker<ObjsFrame>::SubscriberWorker;
+  ~GatedWorker() override {
+    Open();
+    Stop();
+  }
+  ObjsFrame Parse(std::span<const std::uint8_t> bytes) override {
+    ObjsFrame frame;
+    frame.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    if (frame.frame_id() == 1) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      parsing_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    }
+    return frame;
+  }
+  void WaitUntilParsing() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(5), [this] { return parsing_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ protected:
+  bool ShouldDrainToLatest() const override { return true; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool parsing_ = false;
+  bool open_ = false;
+};
+
+TEST(SubscriberWorkerTest, PendingFramesAreAllRecordedButOnlyTheNewestIsParsed) {
+  Link link;
+  InprocPublisher publisher(*link.context, link.endpoint);
+  GatedWorker worker(link.endpoint, "ObjsFrame", link.Options());
+  worker.Start();
+  std::uint32_t marker = kMarkerBase;
+  Sync<ObjsFrame>(publisher, worker, marker);
+  worker.Recorder().Open();
+  const auto before = RuntimeStats::CounterValue(worker.ReceivedCounterKey());
+  publisher.Send(FrameBytes(1, 1));
+  worker.WaitUntilParsing();
+  for (std::uint32_t id = 2; id <= 4; ++id) publisher.Send(FrameBytes(id, 1));
+  worker.Open();
+  ASSERT_TRUE(WaitFor([&] { return worker.QueuedCount() == 2; }));
+  EXPECT_EQ(RuntimeStats::CounterValue(worker.ReceivedCounterKey()) - before, 4);
+  ObjsFrame first, second;
+  ASSERT_TRUE(worker.TryDequeue(first));
+  ASSERT_TRUE(worker.TryDequeue(second));
+  EXPECT_EQ(first.frame_id(), 1u);
+  EXPECT_EQ(second.frame_id(), 4u);  // frames 2 and 3 were recorded, never parsed
+  worker.Stop();
+  worker.Recorder().Close();
+  EXPECT_EQ(ReadStore(worker.Recorder().Path()).size(), 4u);
 }
 
 }  // namespace
