@@ -79,8 +79,10 @@ class TweenUtilUi {
   static engine::Ref<engine::GameObject> GetUiObjectUnderPointer();
   // Removes every run-time listener of the event, then adds one that calls action.
   static void SetOnlyListener(engine::UiEvent<>& event, std::function<void()> action);
-  template <class T>
-  static void SetOnlyListener(engine::UiEvent<T>& event, std::function<void(T)> action) {
+  // The same for an event that passes a value; the listener passes it on. `action` is any
+  // callable taking a T.
+  template <class T, class F>
+  static void SetOnlyListener(engine::UiEvent<T>& event, F action) {
     event.RemoveAllListeners();
     event.AddListener([action = std::move(action)](T value) { action(value); });
   }

@@ -138,11 +138,9 @@ TEST_F(TweenUtilUiTest, ListenersOnceAndOnly) {
   button->Press();
   EXPECT_EQ(second, 3);
 
-  engine::Toggle* none = nullptr;
-  (void)none;
   auto toggle = GameObject::Create("t")->AddComponent<engine::Toggle>();
   bool seen = false;
-  TweenUtilUi::SetOnlyListener<bool>(toggle->onValueChanged(), [&](bool v) { seen = v; });
+  TweenUtilUi::SetOnlyListener(toggle->onValueChanged(), [&](bool v) { seen = v; });
   toggle->SetIsOn(true);
   EXPECT_TRUE(seen);
 }
@@ -217,7 +215,6 @@ TEST_F(TweenUtilUiTest, HideOnClickOutside) {
   EXPECT_FALSE(panel->activeSelf());
   engine::Input::Source().SetMouseButton(1, false);
   (void)child;
-  (void)other;
 
   // No UI hit: the object under the pointer is missing.
   EXPECT_FALSE(TweenUtilUi::GetUiObjectUnderPointer());
