@@ -105,6 +105,35 @@ void rotation_step(const float* a, const float* b, float* out) {
   out[2] = vz * k;
 }
 
+// Replaces the non-finite values of a strided column by linear interpolation between the
+// nearest finite values on either side, holding the nearest finite value before the first and
+// after the last one. One bad sample would otherwise spread through both filter passes into
+// every value of the column. A column without any finite value is left as it is.
+void bridge_non_finite(float* column, std::size_t n, std::size_t stride) {
+  auto at = [&](std::size_t i) -> float& { return column[i * stride]; };
+  std::size_t previous = n;  // last finite index seen, n while there is none
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(at(i))) continue;
+    if (previous == n) {
+      for (std::size_t k = 0; k < i; ++k) at(k) = at(i);
+    } else if (i - previous > 1) {
+      const double a = at(previous);
+      const double b = at(i);
+      const double span = static_cast<double>(i - previous);
+      for (std::size_t k = previous + 1; k < i; ++k) {
+        at(k) = static_cast<float>(a + (b - a) * (static_cast<double>(k - previous) / span));
+      }
+    }
+    previous = i;
+  }
+  if (previous == n) return;
+  for (std::size_t k = previous + 1; k < n; ++k) at(k) = at(previous);
+}
+
+bool finite_quat(const float* q) {
+  return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]);
+}
+
 void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, std::size_t first,
                     std::size_t n) {
   std::vector<float> pos(n * kPosCols);
@@ -113,7 +142,10 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
     const float* row = raw.row(first + i);
     for (std::size_t k = 0; k < kPosCols; ++k) pos[i * kPosCols + k] = row[k];
   }
-  for (std::size_t k = 0; k < kPosCols; ++k) filtfilt(coeffs, pos.data() + k, n, kPosCols);
+  for (std::size_t k = 0; k < kPosCols; ++k) {
+    bridge_non_finite(pos.data() + k, n, kPosCols);
+    filtfilt(coeffs, pos.data() + k, n, kPosCols);
+  }
 
   for (std::size_t i = 0; i < n; ++i) {
     const float* row = raw.row(first + i);
@@ -126,17 +158,24 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
       dst[3] = q.z;
     }
   }
-  // q and -q are the same rotation; filter a sign-continuous path through them.
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < kJoints; ++j) {
+  // q and -q are the same rotation; filter a sign-continuous path through them. A row whose
+  // rotation is not finite is stepped over, so the rows after it still follow the last good one
+  // and the bridge across it joins rotations of the same sign.
+  for (std::size_t j = 0; j < kJoints; ++j) {
+    const float* p = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
       float* q = quat.data() + i * kQuatCols + 4 * j;
-      const float* p = q - kQuatCols;
-      if (q[0] * p[0] + q[1] * p[1] + q[2] * p[2] + q[3] * p[3] < 0.0f) {
+      if (!finite_quat(q)) continue;
+      if (p != nullptr && q[0] * p[0] + q[1] * p[1] + q[2] * p[2] + q[3] * p[3] < 0.0f) {
         for (int c = 0; c < 4; ++c) q[c] = -q[c];
       }
+      p = q;
     }
   }
-  for (std::size_t k = 0; k < kQuatCols; ++k) filtfilt(coeffs, quat.data() + k, n, kQuatCols);
+  for (std::size_t k = 0; k < kQuatCols; ++k) {
+    bridge_non_finite(quat.data() + k, n, kQuatCols);
+    filtfilt(coeffs, quat.data() + k, n, kQuatCols);
+  }
   for (std::size_t i = 0; i < n * kJoints; ++i) {
     float* q = quat.data() + 4 * i;
     const double w = q[0], x = q[1], y = q[2], z = q[3];

@@ -38,7 +38,9 @@ TEST(Prefilter, SegmentsAreSplitAtFrameIdGaps) {
       {{1, 5, 9, 20}, {false, false, false, false}},                 // every gap is 4 or more
       {{1, 4}, {true, true}},                                       // gap of exactly 3
       {{10, 9, 13, 14}, {false, false, true, true}},                // backwards id splits
-      {{4294967294u, 4294967295u, 0, 1}, {true, true, true, true}},  // wrap-around is consecutive
+      // Ids never wrap: 0 after 4294967295 goes backwards and starts a segment of its own, as
+      // in every other stage and the replay (starts_segment).
+      {{4294967294u, 4294967295u, 0}, {true, true, false}},
   };
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(-0.5f, 0.5f);
@@ -116,6 +118,65 @@ TEST(Prefilter, AngularVelocityFollowsTheFilteredRotation) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(s.row(i)[300 + 9 + k], 0.0f);
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(s.row(i)[75 + 42 + k], before.row(i)[75 + 42 + k], 2e-3f);
   }
+}
+
+// A take with a walking, noisy hips position and joint 7 turning steadily about y (stored with
+// alternating sign, the same rotation).
+MotionStream turning_walk(size_t rows, float rate) {
+  MotionStream s = make_stream(kRawFloatsPerFrame, consecutive_fids(40, rows));
+  std::mt19937 rng(9);
+  std::normal_distribution<float> noise(0.0f, 0.01f);
+  for (size_t i = 0; i < rows; ++i) {
+    float* row = s.row(i);
+    const float t = static_cast<float>(i) * 0.05f;
+    row[3] = 0.1f * std::sin(2.0f * t) + noise(rng);
+    row[4] = 0.95f + noise(rng);
+    row[5] = 1.2f * t + noise(rng);
+    auto q = testing::axis_angle(0.0f, 1.0f, 0.0f, rate * t);
+    if (i % 2 == 1) q = {-q.w, -q.x, -q.y, -q.z};
+    testing::put_six(row + 75 + 6 * 7, q);
+  }
+  return s;
+}
+
+// One damaged sample must stay local: it is bridged from its neighbours instead of turning the
+// whole column of its segment into NaN through the two filter passes.
+TEST(Prefilter, NonFiniteSampleOnlyDisturbsItsNeighbourhood) {
+  constexpr size_t kRows = 120;
+  constexpr size_t kBad = 60;
+  constexpr float kRate = 2.0f;
+  MotionStream clean = turning_walk(kRows, kRate);
+  MotionStream damaged = clean;
+  damaged.row(kBad)[3] = std::nanf("");               // hips x
+  damaged.row(kBad)[75 + 6 * 7 + 2] = std::nanf("");  // one float of joint 7's rotation
+  damaged.row(0)[4] = INFINITY;                       // hips y at the segment's start
+  damaged.row(kRows - 1)[5] = -INFINITY;              // hips z at its end
+  ASSERT_EQ(run_prefilter(StageParams{}, clean), 0);
+  ASSERT_EQ(run_prefilter(StageParams{}, damaged), 0);
+
+  for (size_t i = 0; i < kRows; ++i) {
+    for (int k = 0; k < 375; ++k) {
+      ASSERT_TRUE(std::isfinite(damaged.row(i)[k])) << "row " << i << " column " << k;
+    }
+  }
+  // Next to the damaged row the joint still turns at its steady rate: the bridge joins
+  // rotations of the same sign.
+  for (size_t i = 0; i < kRows; ++i) {
+    EXPECT_NEAR(damaged.row(i)[300 + 3 * 7 + 1], kRate, 0.1f) << "row " << i;
+  }
+  for (size_t i = 0; i < kRows; ++i) {
+    const bool far = i + 15 <= kBad || i >= kBad + 15;
+    const bool far_from_ends = i >= 15 && i + 15 < kRows;
+    for (int k = 0; k < 375; ++k) {
+      const bool hips_end_column = k == 4 || k == 5 || k == 225 + 4 || k == 225 + 5;
+      if (!far || (hips_end_column && !far_from_ends)) continue;
+      ASSERT_NEAR(damaged.row(i)[k], clean.row(i)[k], 1e-4f) << "row " << i << " column " << k;
+    }
+  }
+  EXPECT_NEAR(damaged.row(kBad)[3], clean.row(kBad)[3], 0.02f);
+  // At a segment's ends the nearest finite value is held, close to the walk it belongs to.
+  EXPECT_NEAR(damaged.row(0)[4], 0.95f, 0.05f);
+  EXPECT_NEAR(damaged.row(kRows - 1)[5], 1.2f * 0.05f * static_cast<float>(kRows - 1), 0.1f);
 }
 
 TEST(Prefilter, TwoRowSegmentGetsOneVelocityOnBothRows) {
