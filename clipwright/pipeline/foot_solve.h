@@ -15,11 +15,11 @@ struct FootSolveResult {
   int32_t adjusted_rows = 0;  // leg re-solves (a row adjusted twice counts twice)
 };
 
-// For each segment (frame-id gap > 3) of at least 20 raw positions and each foot (left first),
-// finds the contact intervals from the raw rows' contact probabilities (columns 375 left, 376
-// right), pins the toe to one floor point during each contact with a two-bone leg IK blended in
-// and out over params.contact_blend_s seconds, lifts the toe to the floor where it sinks below it
-// outside contact, and writes contact flags (825 left, 826 right). Every local rotation of every
+// For each segment (split by starts_segment, as in the replay) of at least 20 raw positions and
+// each foot (left first), finds the contact intervals from the raw rows' contact probabilities
+// (columns 375 left, 376 right), pins the toe to one floor point during each contact with a
+// two-bone leg IK blended in and out over params.contact_blend_s seconds, lifts the toe to the
+// floor where it sinks below it outside contact, and writes contact flags (825 left, 826 right). Every local rotation of every
 // post row is re-encoded at the end; positions are not written.
 // raw: the working raw stream (fpf 672); post: three rows per raw position (fpf 989, 60 rows/s).
 // result may be null. Returns 0, or -1 (reported, nothing changed) on a malformed stream.

@@ -3,7 +3,7 @@
 //
 // Per hand, a block is 16 quaternions (w, x, y, z): the wrist, then 15 finger joints; the hand
 // state is 0 tracked, 2 missing, anything else present but untracked. Per segment of rows (split
-// where frame ids jump by more than 3) and per hand, the stage rejects outlying samples next to
+// by starts_segment, the rule every stage and the replay share) and per hand, the stage rejects outlying samples next to
 // lost stretches, bridges losses of up to 10 rows by interpolation between tracked rows, removes
 // single-row wrist glitches and short unreliable islands, and smooths finger and wrist rotations
 // with a Gaussian kernel in the tangent space of each sample.

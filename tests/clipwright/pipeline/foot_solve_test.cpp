@@ -174,5 +174,23 @@ TEST(FootSolve, ShortSegmentsAreOnlyReencoded) {
   }
 }
 
+// The stage splits exactly where starts_segment does, also at a wrap of the frame id to 0: twenty
+// raw rows in one segment are solved, ten and ten in two segments are too short.
+TEST(FootSolve, SegmentsFollowTheSharedRule) {
+  std::vector<uint32_t> wrap;
+  for (uint32_t k = 0; k < 20; ++k) wrap.push_back(4294967286u + k);  // ..., 4294967295, 0, ..., 9
+  const std::vector<std::vector<uint32_t>> cases = {testing::consecutive_fids(1000, 20), wrap};
+  for (const auto& fids : cases) {
+    bool split = false;
+    for (size_t i = 1; i < fids.size(); ++i) split = split || starts_segment(fids[i - 1], fids[i]);
+    MotionStream raw = testing::make_stream(kRawFloatsPerFrame, fids);
+    for (size_t k = 0; k < raw.rows(); ++k) raw.row(k)[375] = raw.row(k)[376] = 0.95f;
+    MotionStream post = standing_post(fids, [](size_t r) { return std::pair{0.0f, 0.001f * static_cast<float>(r)}; });
+    FootSolveResult result;
+    ASSERT_EQ(run_foot_solve(raw, StageParams{}, post, &result), 0);
+    EXPECT_EQ(result.intervals == 0, split) << "first fid " << fids.front();
+  }
+}
+
 }  // namespace
 }  // namespace clipwright

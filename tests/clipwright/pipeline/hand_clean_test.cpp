@@ -197,5 +197,25 @@ TEST(HandClean, TinyStreamsAndSegmentsPassThrough) {
   }
 }
 
+// The stage splits exactly where starts_segment does, also at a wrap of the frame id to 0: eight
+// present rows in one segment are cleaned, four and four in two segments are too few to judge.
+TEST(HandClean, SegmentsFollowTheSharedRule) {
+  const std::vector<std::vector<uint32_t>> cases = {
+      testing::consecutive_fids(100, 8),
+      {4294967292u, 4294967293u, 4294967294u, 4294967295u, 0, 1, 2, 3},
+      {1, 2, 3, 4, 8, 9, 10, 11},
+  };
+  for (const auto& fids : cases) {
+    bool split = false;
+    for (size_t i = 1; i < fids.size(); ++i) split = split || starts_segment(fids[i - 1], fids[i]);
+    MotionStream s = tracked_hands(fids.size());
+    s.fids = fids;
+    s.row(3)[kLeftBlock + 1] += 0.3f;  // an odd sample that a cleaned segment smooths
+    const MotionStream before = s;
+    ASSERT_EQ(run_hand_clean(StageParams{}, s), 0);
+    EXPECT_EQ(s.floats == before.floats, split) << "first fid " << fids.front();
+  }
+}
+
 }  // namespace
 }  // namespace clipwright
