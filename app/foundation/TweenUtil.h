@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/foundation/TweenSettings.h"
+#include "app/foundation/TweenUtilUi.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Transform.h"
@@ -29,7 +30,9 @@
 
 namespace appweave {
 
-class TweenUtil {
+// The UI helpers (buttons, toggles, child lookup, GUI pass helpers) are inherited from
+// TweenUtilUi, so every tween and UI helper is reached as TweenUtil::Name.
+class TweenUtil : public TweenUtilUi {
  public:
   using Settings = std::shared_ptr<TweenSettings>;
 

@@ -42,7 +42,10 @@ class ValueChangeWatcher {
 
  private:
   static engine::IEnumerator WaitRoutine(ValueChangeWatcher* self) {
-    co_yield engine::WaitUntil{[self] { return self->HasChanged(); }};
+    // A named wait: a lambda temporary inside a co_yield expression is destroyed twice by
+    // GCC 12 when its captures have destructors.
+    const engine::WaitUntil changed{[self] { return self->HasChanged(); }};
+    co_yield changed;
     self->lastValue_ = self->getter_();
   }
 

@@ -23,6 +23,11 @@
 // An IEnumerator shares ownership of its coroutine frame: copies step the same routine. Making
 // one runs nothing; the body starts at the first MoveNext. Arguments are copied into the frame,
 // but a lambda's captures are not: write routines as functions taking their inputs as parameters.
+//
+// Yield a WaitUntil/WaitWhile built from a capturing lambda through a named local:
+//   const engine::WaitUntil ready{[p] { return p->done; }};  co_yield ready;
+// GCC 12 destroys a lambda temporary inside a co_yield expression twice when its captures have
+// destructors (a shared_ptr capture becomes a use-after-free).
 
 #include <coroutine>
 #include <cstddef>

@@ -312,3 +312,29 @@ TEST_F(CoroutineTest, NothingStartsOnAnInactiveHost) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The form routines must use for a wait on a capturing predicate: a named local. Run under the
+// sanitizer build, a mishandled temporary shows as a use-after-free; the count shows a leak.
+IEnumerator WaitOnShared(std::shared_ptr<int> value) {
+  const WaitUntil positive{[value] { return *value > 0; }};
+  co_yield positive;
+  *value += 10;
+}
+
+TEST(CoroutineCaptureTest, NamedWaitOnCapturingPredicateReleasesItsCaptures) {
+  auto value = std::make_shared<int>(0);
+  {
+    IEnumerator routine = WaitOnShared(value);
+    ASSERT_TRUE(routine.MoveNext());
+    *value = 1;
+    EXPECT_FALSE(routine.MoveNext());
+  }
+  EXPECT_EQ(*value, 11);
+  EXPECT_EQ(value.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace engine
