@@ -69,8 +69,8 @@ std::string HomeFolder() {
 
 // Creates path and its missing parents with mode 0700. With requirePrivate the last folder must
 // end up a real folder (not a link) owned by this user without group or other access: a folder
-// that exists with wider access is narrowed, one owned by someone else is reported. Returns
-// success.
+// of ours that exists with wider access is narrowed; a shared folder (sticky, like /tmp), one
+// owned by someone else, or a link is reported and refused. Returns success.
 bool MakeFolder(const std::string& path, bool requirePrivate) {
   if (path.empty()) return false;
   std::string partial;
@@ -97,11 +97,35 @@ bool MakeFolder(const std::string& path, bool requirePrivate) {
     Debug::LogError("Folder '" + path + "' belongs to another user; it is not used as private.");
     return false;
   }
+  if ((st.st_mode & S_ISVTX) != 0) {
+    // A sticky folder is shared on purpose; narrowing it would break everyone else's use of it.
+    Debug::LogError("Folder '" + path + "' is a shared folder; it is not used as private.");
+    return false;
+  }
   if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
     Debug::LogError("Cannot make folder '" + path + "' private: " + std::strerror(errno));
     return false;
   }
   return true;
+}
+
+// A private folder of this user inside shared, for when the folder asked for cannot be private:
+// "<product>-<uid>" when that is (or can be made) a private folder of ours, otherwise a fresh
+// folder made by mkdtemp, which nobody else can have prepared. The choice is kept for the rest of
+// the process so the folder stays the same between calls. Empty when none can be made.
+std::string PrivateFolderInside(const std::string& shared) {
+  static std::vector<std::pair<std::string, std::string>> chosen;  // main thread, like the rest
+  for (const auto& [from, to] : chosen) {
+    if (from == shared) return to;
+  }
+  std::string folder = shared + "/" + SafeComponent(State().productName, "Studio") + "-" +
+                       std::to_string(::geteuid());
+  if (!MakeFolder(folder, true)) {
+    std::string pattern = folder + "-XXXXXX";
+    folder = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }
+  if (!folder.empty()) chosen.emplace_back(shared, folder);
+  return folder;
 }
 
 std::string DataFolder(const char* overrideVariable, const char* xdgVariable,
@@ -116,7 +140,15 @@ std::string DataFolder(const char* overrideVariable, const char* xdgVariable,
            "/" + SafeComponent(state.productName, "Studio");
   }
   path = TrimTrailingSlashes(path);
-  MakeFolder(path, requirePrivate);
+  if (!MakeFolder(path, requirePrivate) && requirePrivate) {
+    // Files written here must not be readable or replaceable by other users (the launcher runs
+    // scripts from it), so a folder that cannot be private is not used as it is.
+    const std::string inside = PrivateFolderInside(path);
+    if (!inside.empty()) {
+      Debug::LogWarning("Using the private folder '" + inside + "' instead.");
+      return inside;
+    }
+  }
   return path;
 }
 

@@ -6,8 +6,11 @@
 //                       $XDG_DATA_HOME (or ~/.local/share) / companyName / productName
 //   temporaryCachePath: $STUDIO_TEMPORARY_CACHE_PATH when set, else
 //                       $XDG_CACHE_HOME (or ~/.cache) / companyName / productName
-// A folder that cannot be made, or that belongs to another user, is reported as an error and
-// the path is still returned (later file operations fail on it). Paths have no trailing '/'.
+// A folder that cannot be made is reported as an error and the path is still returned (later
+// file operations fail on it). A temporary folder that cannot be private (a shared sticky folder
+// such as /tmp, one owned by another user, or a link) is reported and left as it is; a private
+// folder of this user inside it ("<productName>-<uid>", or a fresh one when that name is taken)
+// is returned instead. Paths have no trailing '/'.
 
 #include <functional>
 #include <string>

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "platform/engine/runtime/Application.h"
 #include "platform/engine/runtime/AtomicFile.h"
@@ -50,7 +51,16 @@ void Load(Store& store) {
   store.path = Application::persistentDataPath() + "/" + kFileName;
   std::string error;
   const std::optional<std::string> text = internal::ReadWholeFile(store.path, kMaxFileBytes, error);
-  if (!text) return;  // no file yet: an empty store
+  if (!text) {
+    // No file yet is the normal start: an empty store. A file that is there but cannot be read
+    // (too large, no access, not a file) is reported, since the next Save replaces it.
+    struct stat st {};
+    if (::lstat(store.path.c_str(), &st) == 0) {
+      Debug::LogWarning("PlayerPrefs: cannot read '" + store.path + "' (" + error +
+                        "); starting with empty preferences");
+    }
+    return;
+  }
   nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) {
     Debug::LogWarning("PlayerPrefs: '" + store.path + "' is not a valid preference file; "

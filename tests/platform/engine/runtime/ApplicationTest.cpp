@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +33,57 @@ TEST(ApplicationTest, FoldersFollowTheirVariablesAndTheCacheIsPrivate) {
   ::chmod((folder.path() + "/shared").c_str(), 0777);
   EXPECT_EQ(Application::temporaryCachePath(), folder.path() + "/shared");
   EXPECT_EQ(ModeOf(folder.path() + "/shared"), 0700u);
+}
+
+mode_t FullModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(ApplicationTest, ACacheFolderThatCannotBePrivateIsLeftAloneAndAPrivateOneUsedInside) {
+  testing::TempFolder folder;
+  const std::string own = "Studio-" + std::to_string(::geteuid());
+  LogCapture log;
+
+  // A shared sticky folder (what /tmp is): never narrowed, a private folder inside is used.
+  const std::string shared = folder.path() + "/shared";
+  ::mkdir(shared.c_str(), 0700);
+  ::chmod(shared.c_str(), 01777);
+  ::setenv("STUDIO_TEMPORARY_CACHE_PATH", shared.c_str(), 1);
+  EXPECT_EQ(Application::temporaryCachePath(), shared + "/" + own);
+  EXPECT_EQ(FullModeOf(shared), 01777u) << "the shared folder keeps its mode";
+  EXPECT_EQ(FullModeOf(shared + "/" + own), 0700u);
+  EXPECT_EQ(Application::temporaryCachePath(), shared + "/" + own) << "stable between calls";
+
+  // A link to a folder is not followed as the private folder itself.
+  const std::string target = folder.path() + "/target";
+  const std::string link = folder.path() + "/link";
+  ::mkdir(target.c_str(), 0700);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ::setenv("STUDIO_TEMPORARY_CACHE_PATH", link.c_str(), 1);
+  EXPECT_EQ(Application::temporaryCachePath(), link + "/" + own);
+  EXPECT_EQ(FullModeOf(target + "/" + own), 0700u);
+
+  // Another user's folder, with the usual name inside it taken by that user as well: a fresh
+  // folder of our own is made instead (needs root to hand folders to another user).
+  if (::geteuid() == 0) {
+    const std::string foreign = folder.path() + "/foreign";
+    ::mkdir(foreign.c_str(), 0700);
+    ::chmod(foreign.c_str(), 01777);
+    ::mkdir((foreign + "/" + own).c_str(), 0777);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((foreign + "/" + own).c_str(), 65534, 65534), 0);
+    ::setenv("STUDIO_TEMPORARY_CACHE_PATH", foreign.c_str(), 1);
+    const std::string used = Application::temporaryCachePath();
+    EXPECT_EQ(used.rfind(foreign + "/" + own + "-", 0), 0u) << used;
+    struct stat st {};
+    ASSERT_EQ(::lstat(used.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  EXPECT_GE(log.Count(LogType::Error), 2u);
 }
 
 TEST(ApplicationTest, DefaultFoldersSitUnderTheUsersOwnFolders) {

@@ -129,6 +129,23 @@ TEST_F(PlayerPrefsTest, AMalformedFileGivesEmptyPreferencesAndAWarning) {
     EXPECT_EQ(PlayerPrefs::GetInt("a"), c.expectedA);
     EXPECT_EQ(log.Count(LogType::Warning), c.warnings);
   }
+
+  // No file is the quiet normal start; a file that is there but cannot be read is reported.
+  const std::string path = folder.path() + "/data/PlayerPrefs.json";
+  std::filesystem::remove(path);
+  {
+    PlayerPrefs::Reload();
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 9), 9);
+    EXPECT_EQ(log.Count(LogType::Warning), 0u);
+  }
+  std::filesystem::create_directory(path);
+  {
+    PlayerPrefs::Reload();
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 9), 9);
+    EXPECT_EQ(log.Count(LogType::Warning), 1u);
+  }
 }
 
 }  // namespace
