@@ -2,9 +2,11 @@
 // Exit status 0 on success, 1 on a usage error, a bad option or any failure after that.
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "clipwright/pipeline/cli_options.h"
+#include "clipwright/pipeline/guarded_flow.h"
 #include "clipwright/pipeline/mode_flows.h"
 #include "clipwright/pipeline/path_utils.h"
 #include "clipwright/pipeline/repair_log.h"
@@ -27,21 +29,10 @@ std::string compiler_text() {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The header lines of the run log (after the log file was chosen and the hooks installed).
+void log_header(const clipwright::CliOptions& options, int argc, char** argv,
+                clipwright::RunLog& log) {
   using namespace clipwright;
-  RunLog log(stderr);
-  CliOptions options;
-  if (parse_cli_options(argc, argv, log, options) != 0) return 1;
-
-  std::string log_path = options.log_path;
-  if (log_path.empty() && options.packets && !options.no_log)
-    log_path = parent_dir(options.out_path) + "post_motion.log";
-  if (!log_path.empty()) log.open_file(log_path);
-  log.install_error_hook();
-  log.install_signal_handlers();
-
   log.info("cli", "clipwright release=%s pipeline=%s", kRelease, kPipelineVersion);
   log.info("cli", "build: os=%s arch=%s compiler=%s", "linux", "x86_64", compiler_text().c_str());
   std::string joined;
@@ -64,10 +55,38 @@ int main(int argc, char** argv) {
     log.info("cli", "hand_wrist_source=%s prefilter=%s", source, "built-in");
   }
   if (log.has_file()) log.info("cli", "run log: %s", log.path().c_str());
+}
 
-  const StageParams params;
-  const int status = options.packets ? run_packets_mode(options, params, log)
-                                     : run_tqrx_mode(options, params, log);
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace clipwright;
+  RunLog log(stderr);
+  CliOptions options;
+  try {
+    if (parse_cli_options(argc, argv, log, options) != 0) return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[clipwright] %s\n", e.what());
+    return 1;
+  }
+
+  std::string log_path = options.log_path;
+  if (log_path.empty() && options.packets && !options.no_log)
+    log_path = parent_dir(options.out_path) + "post_motion.log";
+  if (!log_path.empty()) log.open_file(log_path);
+  log.install_error_hook();
+  log.install_signal_handlers();
+
+  // Whatever escapes the flow ends the run like any other failure: an ERROR line, the exit-code
+  // line and status 1, and no repair log.
+  const int status = run_guarded_flow(
+      [&] {
+        log_header(options, argc, argv, log);
+        const StageParams params;
+        return options.packets ? run_packets_mode(options, params, log)
+                               : run_tqrx_mode(options, params, log);
+      },
+      repair_log_path(options), options.in_path);
   log.set_stage("cli");
   const int code = status == 0 ? 0 : 1;
   log.close(code);

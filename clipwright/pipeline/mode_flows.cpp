@@ -57,6 +57,11 @@ int save_and_log(RunLog& log, const std::string& stem, const MotionStream& strea
   return 0;
 }
 
+// A packets-mode stem that is empty or ends in a separator names no output file.
+bool names_a_file(const std::string& stem) {
+  return !stem.empty() && stem.back() != '/' && stem.back() != '\\';
+}
+
 }  // namespace
 
 void log_written_file(RunLog& log, const std::string& path) {
@@ -64,15 +69,20 @@ void log_written_file(RunLog& log, const std::string& path) {
            static_cast<long long>(file_size(path)));
 }
 
+std::string repair_log_path(const CliOptions& options) {
+  if (!options.packets) return options.out_path + ".repair.json";
+  const std::string stem = packets_output_stem(options.out_path);
+  return names_a_file(stem) ? stem + ".repair.json" : std::string();
+}
+
 int run_packets_mode(const CliOptions& options, const StageParams& params, RunLog& log) {
   const std::string& in_path = options.in_path;
   const std::string& out_path = options.out_path;
-  const std::string stem = packets_output_stem(out_path);
-  if (stem.empty() || stem.back() == '/' || stem.back() == '\\') {
+  const std::string repair_path = repair_log_path(options);
+  if (repair_path.empty()) {
     log.error("cli", "[clipwright] output path needs a file name: %s", out_path.c_str());
     return -1;
   }
-  const std::string repair_path = stem + ".repair.json";
   if (remove_stale_repair_log(repair_path, in_path, log) != 0) return -1;
 
   log.set_stage("packets");
@@ -172,7 +182,7 @@ int run_tqrx_mode(const CliOptions& options, const StageParams& params, RunLog& 
   const std::string& in_path = options.in_path;
   const std::string& out_path = options.out_path;
   // As in packets mode, a repair log from an earlier run must not survive a run that fails.
-  const std::string repair_path = out_path + ".repair.json";
+  const std::string repair_path = repair_log_path(options);
   if (remove_stale_repair_log(repair_path, in_path, log) != 0) return -1;
 
   MotionStream raw;

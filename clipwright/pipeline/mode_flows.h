@@ -6,6 +6,8 @@
 // Both remove a stale repair log first, so a failed run never leaves one behind; the repair log
 // is always the last file written. On success exactly one summary line goes to standard output.
 
+#include <string>
+
 #include "clipwright/pipeline/cli_options.h"
 #include "clipwright/pipeline/run_log.h"
 #include "clipwright/pipeline/stage_params.h"
@@ -15,6 +17,10 @@ namespace clipwright {
 // Each returns 0 on success and -1 on failure (already reported through the run log).
 int run_packets_mode(const CliOptions& options, const StageParams& params, RunLog& log);
 int run_tqrx_mode(const CliOptions& options, const StageParams& params, RunLog& log);
+
+// The repair-log path of the run: the packets-mode stem + ".repair.json", or out_path +
+// ".repair.json" in TQRX mode; "" when the packets-mode output path names no file.
+std::string repair_log_path(const CliOptions& options);
 
 // INFO "wrote %s (%lld bytes)" under "output" with the file's size.
 void log_written_file(RunLog& log, const std::string& path);

@@ -27,12 +27,13 @@ int decode_entry(const uint8_t* bytes, size_t begin, size_t end, size_t index,
     } else if (f.field == 5 && f.wire_type == 0) {
       entry.flag = f.value != 0;
     } else if (f.field == 9 && f.wire_type == 2) {
+      // Inside a record of at most kMaxRecordBytes (checked by the caller), so 32 bits hold them.
       entry.has_motion = true;
-      entry.motion_offset = f.offset;
-      entry.motion_length = f.length;
+      entry.motion_offset = static_cast<uint32_t>(f.offset);
+      entry.motion_length = static_cast<uint32_t>(f.length);
     } else if (f.field == 16 && f.wire_type == 2) {
-      entry.raw_motion_offset = f.offset;
-      entry.raw_motion_length = f.length;
+      entry.raw_motion_offset = static_cast<uint32_t>(f.offset);
+      entry.raw_motion_length = static_cast<uint32_t>(f.length);
     }
   }
   return 0;
@@ -46,6 +47,7 @@ int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view) 
   view.entries.clear();
   const uint8_t* bytes = record.data();
   const size_t n = record.size();
+  if (n > kMaxRecordBytes) return malformed(index, 0, "record longer than 64 MiB");
   size_t pos = 0;
   while (pos < n) {
     WireField f;
@@ -59,6 +61,9 @@ int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view) 
         return malformed(index, pos, "sub_frame_index varint out of uint32 range");
       view.sub_frame_index = static_cast<uint32_t>(f.value);
     } else if (f.field == 6 && f.wire_type == 2) {
+      static_assert(kMaxEntriesPerRecord == 1024, "the message below names the limit");
+      if (view.entries.size() >= kMaxEntriesPerRecord)
+        return malformed(index, pos, "more than 1024 ObjEntry fields");
       ObjEntryView entry;
       // read_wire_field guarantees offset + length <= n.
       const size_t begin = static_cast<size_t>(f.offset);

@@ -10,6 +10,9 @@
 namespace clipwright {
 namespace {
 
+// Records reserved up front at most (1.5 MB of list entries).
+constexpr uint64_t kMaxReservedRecords = 65536;
+
 uint32_t load_u32_le(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -68,9 +71,12 @@ int read_packet_store(const std::string& path, MessageList& messages) {
   }
   const size_t n = static_cast<size_t>(count);
   messages.clear();
-  // Every record needs at least its 4-byte length, so the file bounds what we reserve.
+  // Every record needs at least its 4-byte length, so the file bounds the record count; the
+  // reservation is capped as well, since a big file of a few large records would otherwise reserve
+  // a list entry per 4 bytes. Beyond the cap the list grows with the records actually read.
   const uint64_t remaining = static_cast<uint64_t>(size) - 4;
-  messages.reserve(static_cast<size_t>(std::min<uint64_t>(n, remaining / 4)));
+  messages.reserve(static_cast<size_t>(
+      std::min<uint64_t>({static_cast<uint64_t>(n), remaining / 4, kMaxReservedRecords})));
   uint64_t position = 4;
   for (size_t i = 0; i < n; ++i) {
     uint8_t length_bytes[4];

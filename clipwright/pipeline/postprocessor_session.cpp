@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "clipwright/pipeline/motion_stream.h"
 
@@ -112,6 +113,10 @@ bool PostprocessorSession::run(uint32_t fid, const float* raw_row, const float* 
                                int32_t hand_count, float* output) {
   if (!configured_ || !has_handle_ || !raw_row || !output) return false;
   if (!((hand_count == kHandBlockFloats && hand_block) || hand_count == 0)) return false;
+  if (fid < frame_origin_ ||
+      fid - frame_origin_ > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+    return false;
+  const int32_t solver_fid = static_cast<int32_t>(fid - frame_origin_);
 
   input_.assign(kCompactFloats, 0.0f);
   float* in = input_.data();
@@ -144,7 +149,7 @@ bool PostprocessorSession::run(uint32_t fid, const float* raw_row, const float* 
   in[825] = raw_row[kRawContactBase];
   in[826] = raw_row[kRawContactBase + 1];
 
-  if (!postprocessor_run_compact(&handle_, static_cast<int32_t>(fid), in, kCompactFloats,
+  if (!postprocessor_run_compact(&handle_, solver_fid, in, kCompactFloats,
                                  hand_count ? hand_block : nullptr, hand_count, 0.0f, 0.0f, 0.0f,
                                  output_.data(), kSolverOutputFloats))
     return false;

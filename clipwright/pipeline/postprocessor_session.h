@@ -37,8 +37,13 @@ class PostprocessorSession {
   // values: count floats; only 162 is accepted. Sends them (weight 0.95) when they differ from
   // the offsets last given. False when refused.
   bool set_custom_offsets(const float* values, int32_t count);
+  // The solver takes frame ids as signed 32-bit numbers. From now on run() hands it fid - origin
+  // instead of fid, so a segment whose ids reach past 2147483647 can be played counted from its
+  // first id: order and gaps stay the same. 0 (the default) passes ids unchanged.
+  void set_frame_origin(uint32_t origin) { frame_origin_ = origin; }
   // Solves one raw row (672 floats) with an optional hand block (hand_count 128, or 0 with none)
-  // into output (3 x 989 floats). False, output untouched, when the solver refuses the row.
+  // into output (3 x 989 floats). False, output untouched, when the solver refuses the row, or
+  // when fid lies below the frame origin or more than 2147483647 above it.
   bool run(uint32_t fid, const float* raw_row, const float* hand_block, int32_t hand_count,
            float* output);
 
@@ -51,6 +56,7 @@ class PostprocessorSession {
   uint8_t use_ground_step_ = 1;
   int32_t hand_wrist_source_ = 0;
   int32_t mode_ = 0;
+  uint32_t frame_origin_ = 0;
   PostprocessorHandle handle_ = nullptr;
   bool has_handle_ = false;
   std::vector<float> offsets_;

@@ -1,5 +1,6 @@
 #include "clipwright/pipeline/replay.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -35,6 +36,12 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
   // the parameter block's wrist_locked field instead.
   session.set_hand_wrist_source(1);
   if (options.hand_wrist_source == 1) session.set_mode(1);
+  // The solver compares frame ids as signed 32-bit numbers and derives its timestamps from them.
+  // A segment that reaches past that range is played counted from its first id (the solver is
+  // fresh per segment, so only order and gaps matter to it); every other segment keeps its ids,
+  // so ordinary takes are solved exactly as recorded.
+  if (end > first && raw.fids[end - 1] > static_cast<uint32_t>(INT32_MAX))
+    session.set_frame_origin(raw.fids[first]);
 
   bool have_offsets = false;
   float last_cal[kCalibrationFloats];

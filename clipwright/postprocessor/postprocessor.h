@@ -66,8 +66,10 @@ class Postprocessor {
   // changes nothing for bad sizes, null pointers or a frame id not above the
   // last one. Non-finite input values are not used: positions and rotations
   // fall back to the previous frame (or zero / identity), velocities and
-  // contacts to zero; should a solved row still not be finite (overflow from
-  // huge inputs) the frame is refused with false instead of written.
+  // contacts to zero; values that the corrections or the interpolation push
+  // out of range (overflow from huge inputs) are replaced the same way, so a
+  // solved frame never writes a non-finite value and is never refused after
+  // its steps have changed the solver's state.
   // May throw std::range_error from the One Euro filter.
   bool solve_frame(std::int32_t frame_id, const float* input, std::int32_t input_count,
                    const float* hand_block, std::int32_t hand_count, float* output,

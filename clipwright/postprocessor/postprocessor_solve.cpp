@@ -21,14 +21,29 @@ bool all_finite(std::span<const float> values) {
   return true;
 }
 
-bool frame_finite(const PoseFrame& f) {
-  for (std::int32_t j = 0; j < f.positions.count(); ++j) {
-    if (!is_finite(f.positions[j]) || !is_finite(f.velocities[j]) || !is_finite(f.rotations[j]) ||
-        !is_finite(f.angular_velocities[j])) {
-      return false;
+// Replaces every non-finite value of frame: positions and rotations by those of fallback where
+// fallback has the frame's joint count and a finite value, else by zero / identity; velocities,
+// angular velocities and contact values by zero.
+void replace_non_finite(PoseFrame& frame, const PoseFrame& fallback) {
+  const std::int32_t n = frame.positions.count();
+  const bool have_fallback =
+      fallback.positions.count() == n && fallback.rotations.count() == n;
+  for (std::int32_t j = 0; j < n; ++j) {
+    if (!is_finite(frame.positions[j])) {
+      frame.positions[j] =
+          have_fallback && is_finite(fallback.positions[j]) ? fallback.positions[j] : Vec3{};
     }
+    if (!is_finite(frame.rotations[j])) {
+      frame.rotations[j] = have_fallback && is_finite(fallback.rotations[j])
+                               ? fallback.rotations[j]
+                               : kQuatIdentity;
+    }
+    if (!is_finite(frame.velocities[j])) frame.velocities[j] = Vec3{};
+    if (!is_finite(frame.angular_velocities[j])) frame.angular_velocities[j] = Vec3{};
   }
-  return all_finite(f.contacts.span());
+  for (std::int32_t i = 0; i < frame.contacts.count(); ++i) {
+    if (!std::isfinite(frame.contacts[i])) frame.contacts[i] = 0.0f;
+  }
 }
 
 float frame_time(std::int32_t frame_id) {
@@ -41,25 +56,7 @@ float frame_time(std::int32_t frame_id) {
 void Postprocessor::sanitize_frame() {
   // Only finite values are usable: fall back to the previous frame where one
   // exists, else to a neutral value, so no NaN reaches the filters or rows.
-  const std::int32_t n = current_.positions.count();
-  const bool have_previous =
-      previous_.positions.count() == n && previous_.rotations.count() == n;
-  for (std::int32_t j = 0; j < n; ++j) {
-    if (!is_finite(current_.positions[j])) {
-      current_.positions[j] =
-          have_previous && is_finite(previous_.positions[j]) ? previous_.positions[j] : Vec3{};
-    }
-    if (!is_finite(current_.rotations[j])) {
-      current_.rotations[j] = have_previous && is_finite(previous_.rotations[j])
-                                  ? previous_.rotations[j]
-                                  : kQuatIdentity;
-    }
-    if (!is_finite(current_.velocities[j])) current_.velocities[j] = Vec3{};
-    if (!is_finite(current_.angular_velocities[j])) current_.angular_velocities[j] = Vec3{};
-  }
-  for (std::int32_t i = 0; i < current_.contacts.count(); ++i) {
-    if (!std::isfinite(current_.contacts[i])) current_.contacts[i] = 0.0f;
-  }
+  replace_non_finite(current_, previous_);
 }
 
 void Postprocessor::align_to_previous() {
@@ -188,12 +185,16 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
     sanitize_frame();
     update_contacts(current_.contacts, contact_flags_);
     if (use_ground_step_) run_ground_step(bone_offsets);
+    // The corrections can overflow on extreme (finite) input. Such values are replaced like
+    // non-finite input rather than refused: by now the set-up and the ground and hand states
+    // have moved on, and a refused frame must leave the solver as it was.
+    sanitize_frame();
     first_frame_setup(current_);
     run_hand_solve(frame_id, hand_block, hand_count);
+    sanitize_frame();
     if (previous_.positions.count() == 0) assign_frame(previous_, current_);
     choose_output_offsets(uses_calibration);
     for (auto& sub : sub_frames_) assign_frame(sub, current_);
-    if (!frame_finite(current_)) return false;
     last_frame_id_ = frame_id;
     return write_rows(output);
   }
@@ -206,6 +207,7 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
   if (use_spring_smoothing_) apply_spring();
   if (use_ground_step_) run_ground_step(bone_offsets);
   run_hand_solve(frame_id, hand_block, hand_count);
+  sanitize_frame();  // as on the first frame: overflowed values are replaced, never refused
   align_to_previous();
   choose_output_offsets(uses_calibration);
 
@@ -236,6 +238,8 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
     for (std::int32_t i = 0; i < 2; ++i) {
       sub.contacts[i] = t * current_.contacts[i] + s * previous_.contacts[i];
     }
+    // Interpolating extreme values can overflow; the current frame stands in.
+    replace_non_finite(sub, current_);
   }
 
   if (use_foot_lock_) {
@@ -244,12 +248,10 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
       foot_lock_.step(sub, contact_flags_);
       sub.positions.assign(foot_lock_.output_positions());
       sub.rotations.assign(foot_lock_.output_rotations());
+      replace_non_finite(sub, current_);
     }
   }
 
-  for (const auto& sub : sub_frames_) {
-    if (!frame_finite(sub)) return false;  // refused rather than written as NaN
-  }
   assign_frame(previous_, current_);
   last_frame_id_ = frame_id;
   return write_rows(output);

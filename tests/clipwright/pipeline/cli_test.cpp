@@ -315,7 +315,84 @@ TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
   for (const auto& [fid, n] : per_fid) EXPECT_EQ(n, 3) << fid;
   EXPECT_EQ(static_cast<int>(per_fid.size()) * 3, planted["output_rows"].get<int>());
 }
+
+// Frame ids are uint32 end to end, but the solver compares them as signed 32-bit numbers. A take
+// that crosses 2147483647 -> 2147483648 in the middle of a segment is played in full, and its post
+// rows equal those of the same raw rows with the ids counted from 0 (TQRX mode on the raw dump).
+TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
+  TempDir dir;
+  const std::string take = dir.file("take");
+  const ProgramResult g = testing::run_program(
+      TAKE_GENERATOR_EXE,
+      {"--out", take, "--frames", "100", "--seed", "5", "--gap", "0", "--first-fid", "2147483600"},
+      dir.path());
+  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const auto planted = nlohmann::json::parse(slurp(take + "/take_summary.json"));
+  const ProgramResult r = testing::run_program(
+      kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
+      dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto doc = nlohmann::json::parse(slurp(take + "/post_motion.repair.json"));
+  EXPECT_EQ(doc["output_rows"], planted["output_rows"]);
+  const std::vector<uint32_t> post_fids = read_fids(take + "/post_motion");
+  ASSERT_FALSE(post_fids.empty());
+  EXPECT_LE(post_fids.front(), 2147483647u);
+  EXPECT_GE(post_fids.back(), 2147483648u);
+
+  // The raw dump with its ids moved down to start at 0.
+  Bytes fids = testing::read_file(take + "/raw_motion.fids");
+  ASSERT_GE(fids.size(), 12u);
+  const uint32_t first = static_cast<uint32_t>(fids[8]) | fids[9] << 8 | fids[10] << 16 |
+                         static_cast<uint32_t>(fids[11]) << 24;
+  for (size_t k = 8; k + 4 <= fids.size(); k += 4) {
+    const uint32_t v = (static_cast<uint32_t>(fids[k]) | fids[k + 1] << 8 | fids[k + 2] << 16 |
+                        static_cast<uint32_t>(fids[k + 3]) << 24) - first;
+    for (int b = 0; b < 4; ++b) fids[k + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (8 * b));
+  }
+  testing::write_file(dir.file("zero.fids"), fids);
+  testing::write_file(dir.file("zero.f32"), testing::read_file(take + "/raw_motion.f32"));
+  const ProgramResult t = testing::run_program(kExe, {dir.file("zero"), dir.file("zero_post")},
+                                               dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.err;
+  EXPECT_EQ(testing::read_file(dir.file("zero_post.f32")),
+            testing::read_file(take + "/post_motion.f32"));
+}
 #endif  // TAKE_GENERATOR_EXE
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CLIPWRIGHT_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLIPWRIGHT_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+// An allocation that fails under a memory limit (here: a valid 40 MB record with 32 MB of address
+// space) ends the run like any other failure instead of aborting: exit status 1, one message on
+// standard error, an ERROR line and the exit-code line in the run log, no repair log.
+TEST(ClipwrightProgram, AllocationFailureEndsTheRunCleanly) {
+#ifdef CLIPWRIGHT_TEST_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+  TempDir dir;
+  testing::write_file(dir.file("big.bin"), testing::store_bytes({Bytes(40u << 20, 0)}));
+  std::filesystem::create_directory(dir.file("out"));
+  const std::string repair = dir.file("out/post_motion.repair.json");
+  testing::write_file(repair, {'{', '}'});
+  const std::string command =
+      "ulimit -v 32768 && exec " + testing::shell_quote(kExe) + " --packets " +
+      testing::shell_quote(dir.file("big.bin")) + " " +
+      testing::shell_quote(dir.file("out/post_motion.packets.bin"));
+  const ProgramResult r = testing::run_program("/bin/sh", {"-c", command}, dir.path());
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_EQ(r.err, "[clipwright] std::bad_alloc\n");
+  const std::string log = slurp(dir.file("out/post_motion.log"));
+  EXPECT_NE(log.find(" ERROR [packets] [clipwright] std::bad_alloc\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("INFO  [cli] exit code=1 elapsed="), std::string::npos) << log;
+  EXPECT_FALSE(testing::file_exists(repair));
+#endif
+}
 
 // Bad input: exit 1, one "[clipwright] " line on standard error, an ERROR line in the run log,
 // nothing on standard output, no repair log, never a crash.

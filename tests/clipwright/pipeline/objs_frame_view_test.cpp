@@ -207,6 +207,38 @@ TEST(ObjsFrameView, MutatedRecordsNeverReadOutside) {
   EXPECT_GT(decoded, 0);  // the mutations also reach the success path
 }
 
+// A record made of many tiny entries (two bytes each) must not expand into views many times its
+// size: up to the per-record budget they decode, one more is refused as malformed.
+TEST(ObjsFrameView, EntryCountPerRecordIsBounded) {
+  auto record_with = [](size_t entries) {
+    Bytes record;
+    testing::put_varint_field(record, 1, 42);
+    for (size_t k = 0; k < entries; ++k) testing::put_bytes_field(record, 6, {});
+    return record;
+  };
+  ObjsFrameView view;
+  ASSERT_EQ(decode_quiet(record_with(kMaxEntriesPerRecord), view), 0);
+  EXPECT_EQ(view.entries.size(), kMaxEntriesPerRecord);
+  EXPECT_EQ(view.frame_id, 42u);
+
+  std::string err;
+  EXPECT_EQ(decode_quiet(record_with(kMaxEntriesPerRecord + 1), view, &err), -1);
+  // The position is just past the entry that went over the budget.
+  const size_t past = 2 + 2 * (kMaxEntriesPerRecord + 1);
+  EXPECT_NE(err.find("[clipwright] packets: malformed message 0 at byte " + std::to_string(past) +
+                     " (more than 1024 ObjEntry fields)"),
+            std::string::npos)
+      << err;
+
+  // The same through the whole-list decoder: the run stops at that record.
+  MessageList messages = {testing::encode_frame(1, 0, {}), record_with(5000)};
+  std::vector<ObjsFrameView> views;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(decode_all_messages(messages, views), -1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("malformed message 1 at byte"),
+            std::string::npos);
+}
+
 TEST(ObjsFrameView, DecodeAllStopsAtFirstBadRecord) {
   MessageList messages = {testing::encode_frame(1, 0, {}), Bytes{0x0b}, testing::encode_frame(2, 0, {})};
   std::vector<ObjsFrameView> views;

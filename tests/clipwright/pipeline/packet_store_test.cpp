@@ -89,6 +89,27 @@ TEST(PacketStore, LargestRecordLengthIsAccepted) {
   EXPECT_EQ(messages[0].size(), kMaxRecordBytes);
 }
 
+// A count header far above the records in the file (an unfinished or damaged recording) must not
+// make the reader reserve a list entry per four bytes of a large file up front: the message list
+// holds only what was read plus a bounded reservation.
+TEST(PacketStore, HugeCountHeaderReservesBoundedList) {
+  TempDir dir;
+  Bytes store = testing::store_bytes({Bytes(300000, 1), Bytes(300000, 2), Bytes(300000, 3)});
+  store[0] = store[1] = store[2] = 0xff;
+  store[3] = 0x7f;  // count 2147483647
+  const std::string path = dir.file("huge_count.bin");
+  testing::write_file(path, store);
+  MessageList messages;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(read_packet_store(path, messages), -1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("truncated at record 3 of 2147483647 (length missing)"), std::string::npos)
+      << err;
+  EXPECT_EQ(messages.size(), 3u);
+  // 900 kB of file would have allowed 225000 entries; the reservation stays at its cap.
+  EXPECT_LE(messages.capacity(), 65536u);
+}
+
 // Every proper prefix of a valid store is refused cleanly (no crash, no over-read), and so is
 // the store with any single extra byte.
 TEST(PacketStore, EveryTruncationIsRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "take_fixture.h"
 
@@ -82,6 +83,32 @@ TEST(Replay, Failures) {
     std::string err;
     EXPECT_EQ(replay_quiet(c.raw, post, nullptr, &err), -1);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+}
+
+// The solver takes signed 32-bit frame ids. A segment crossing 2147483647 -> 2147483648 is played
+// counted from its first id, so its rows are exactly those of the same rows recorded from id 0,
+// while the post stream keeps the recorded ids.
+TEST(Replay, SegmentCrossingTheSignedRangeIsPlayedFromItsFirstId) {
+  const std::vector<uint32_t> crossing = {2147483645u, 2147483646u, 2147483647u, 2147483648u,
+                                          2147483650u};
+  const MotionStream raw = raw_stream(crossing, 1);
+  MotionStream from_zero = raw;
+  from_zero.fids = {0, 1, 2, 3, 5};
+  for (const int32_t source : {0, 1}) {
+    SCOPED_TRACE(source);
+    MotionStream post, reference;
+    std::string err;
+    ASSERT_EQ(replay_quiet(raw, post, nullptr, &err, source), 0) << err;
+    ASSERT_EQ(replay_quiet(from_zero, reference, nullptr, &err, source), 0) << err;
+    EXPECT_EQ(post.fids, (std::vector<uint32_t>{2147483646u, 2147483646u, 2147483646u,
+                                                2147483647u, 2147483647u, 2147483647u,
+                                                2147483648u, 2147483648u, 2147483648u,
+                                                2147483650u, 2147483650u, 2147483650u}));
+    ASSERT_EQ(post.floats.size(), reference.floats.size());
+    EXPECT_EQ(std::memcmp(post.floats.data(), reference.floats.data(),
+                          post.floats.size() * sizeof(float)),
+              0);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,40 @@ TEST(PostprocessorState, CustomOffsetsClearAnImportedCalibration) {
   std::string out;
   p.export_state_json(out);
   EXPECT_EQ(out, "{}");
+}
+
+// A hand block of huge (finite) values makes the hand-model hand solve overflow. The frame must not
+// be refused after its set-up, ground step and hand solve already ran: refusing it then left the
+// set-up done and the previous frame poisoned, so the good frames after it were refused as well.
+TEST(PostprocessorState, OverflowingFrameIsSolvedAndLeavesTheSolverUsable) {
+  auto finite = [](const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+  };
+  const std::vector<float> huge_hands(128, 3e38f);
+  const auto row = test::standing_compact_row();
+  for (const bool damaged_first : {true, false}) {
+    SCOPED_TRACE(damaged_first ? "first frame" : "steady frame");
+    Postprocessor p(2, 0, 0, 1, 1);
+    p.set_hand_wrist_source(0);
+    std::vector<float> out(test::kOutputSize);
+    auto run = [&](std::int32_t fid, const float* hands) {
+      std::fill(out.begin(), out.end(), 7.25f);
+      return p.run_compact(fid, row.data(), test::kCompactSize, hands, hands ? 128 : 0,
+                           out.data(), test::kOutputSize);
+    };
+    std::int32_t fid = 1;
+    if (!damaged_first) {
+      ASSERT_TRUE(run(fid++, nullptr));
+    }
+    ASSERT_TRUE(run(fid, huge_hands.data()));
+    EXPECT_TRUE(finite(out));
+    EXPECT_EQ(p.last_frame_id(), fid);
+    for (const std::int32_t next : {fid + 1, fid + 2, fid + 3}) {
+      ASSERT_TRUE(run(next, nullptr)) << next;
+      EXPECT_TRUE(finite(out)) << next;
+      EXPECT_EQ(p.last_frame_id(), next);
+    }
+  }
 }
 
 }  // namespace
