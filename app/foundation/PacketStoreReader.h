@@ -16,6 +16,7 @@
 //   anything the decoder throws passes through unchanged.
 // Not thread-safe; the file may be open in a writer at the same time.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ranges>
@@ -64,7 +65,13 @@ class PacketStoreReader {
     Clear();
     std::vector<PacketStoreRecord<T>> records;
     internal::ReadPacketStore(
-        path_, [&](std::int32_t count) { records.reserve(static_cast<std::size_t>(count)); },
+        path_,
+        [&](std::int32_t count) {
+          // The count is bounded by the file size, not by what a record costs in memory (a decoded
+          // message can be far larger than its 4-byte minimum), so a damaged count reserves at
+          // most a modest amount and the array grows with the records that really arrive.
+          records.reserve(std::min(static_cast<std::size_t>(count), kMaxReserve));
+        },
         [&](std::vector<std::uint8_t>&& bytes) {
           T message = decoder_(std::span<const std::uint8_t>(bytes));
           records.push_back(PacketStoreRecord<T>{std::move(message), std::move(bytes)});
@@ -100,6 +107,8 @@ class PacketStoreReader {
   void Clear() { records_.clear(); }
 
  private:
+  static constexpr std::size_t kMaxReserve = 4096;
+
   std::string path_;
   Decoder decoder_;
   std::vector<PacketStoreRecord<T>> records_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 
@@ -161,6 +162,29 @@ TEST(PacketStoreReaderTest, RandomlyDamagedStoresLoadOrFailCleanly) {
   }
   EXPECT_GT(loaded, 0);
   EXPECT_GT(rejected, 0);
+}
+
+// A decoded message may be far larger than its smallest record (4 bytes), so a damaged count that
+// still fits the file size must not reserve room for count messages up front: here that would be
+// about 64 GB. The store is rejected after the records that really are there.
+TEST(PacketStoreReaderTest, DamagedCountDoesNotReserveMemoryForMessagesThatAreNotThere) {
+  struct LargeMessage {
+    std::array<std::uint8_t, 64 * 1024> Data{};
+  };
+  ScratchFolder folder;
+  const std::string path = folder.File("store.bin");
+  const std::int32_t claimed = 1000000;
+  Bytes image = StoreImage(claimed, {Payload(3, 1)});
+  image.resize(4 + 4 * static_cast<std::size_t>(claimed), 0xFF);  // lengths of -1 after record 0
+  WriteFileBytes(path, image);
+  int decoded = 0;
+  EXPECT_THROW(PacketStoreReader<LargeMessage>(path,
+                                               [&](std::span<const std::uint8_t>) {
+                                                 ++decoded;
+                                                 return LargeMessage{};
+                                               }),
+               InvalidDataError);
+  EXPECT_EQ(decoded, 1);
 }
 
 TEST(PacketStoreReaderTest, ArgumentFileAndDecoderFailures) {
