@@ -63,7 +63,7 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
     return {c, c, c, 1.0f};
   }
   const float scaled = (h - Mathf::Floor(h)) * 6.0f;  // hue wraps at 1
-  const int sector = static_cast<int>(Mathf::Floor(scaled)) % 6;
+  const int sector = Mathf::FloorToInt(scaled) % 6;  // defined for a NaN or infinite hue too
   const float f = scaled - Mathf::Floor(scaled);
   const float p = v * (1.0f - s);
   const float q = v * (1.0f - s * f);

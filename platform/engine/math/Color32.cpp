@@ -1,5 +1,6 @@
 #include "platform/engine/math/Color32.h"
 
+#include <cmath>
 #include <ostream>
 
 #include "platform/engine/math/MathInternal.h"
@@ -8,6 +9,7 @@ namespace engine {
 namespace {
 
 std::uint8_t ToByte(float channel) {
+  if (std::isnan(channel)) return 0;  // Clamp01 lets NaN through; converting it is undefined
   return static_cast<std::uint8_t>(Mathf::Round(Mathf::Clamp01(channel) * 255.0f));
 }
 

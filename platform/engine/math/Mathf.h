@@ -64,12 +64,14 @@ struct Mathf {
   static constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 
   // Rounding. Round/RoundToInt send halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+  // The ...ToInt forms give int's minimum for NaN and for results outside int's range (what the
+  // engine's float-to-int conversion gives there), never an undefined conversion.
   static float Floor(float f) { return std::floor(f); }
   static float Ceil(float f) { return std::ceil(f); }
   static float Round(float f) { return std::nearbyint(f); }
-  static int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-  static int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
-  static int RoundToInt(float f) { return static_cast<int>(std::nearbyint(f)); }
+  static int FloorToInt(float f) { return WholeToInt(std::floor(f)); }
+  static int CeilToInt(float f) { return WholeToInt(std::ceil(f)); }
+  static int RoundToInt(float f) { return WholeToInt(std::nearbyint(f)); }
 
   // Interpolation. Lerp clamps t to [0, 1]; LerpUnclamped does not.
   static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
@@ -115,6 +117,16 @@ struct Mathf {
   // sRGB transfer functions on a colour channel in [0, 1].
   static float GammaToLinearSpace(float value);
   static float LinearToGammaSpace(float value);
+
+ private:
+  // A whole float as int; int's minimum when NaN or out of range.
+  static int WholeToInt(float whole) {
+    // 2^31 is exact in float; every whole float in [-2^31, 2^31) fits in int.
+    if (!(whole >= -2147483648.0f && whole < 2147483648.0f)) {
+      return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(whole);
+  }
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/engine/math/Color32.h"
@@ -29,6 +30,8 @@ TEST(ColorTest, Color32ConversionClampsAndRoundsHalvesToEven) {
     EXPECT_EQ(c32.r, c.expected) << c.channel;
     EXPECT_EQ(c32.a, c.expected) << c.channel;
   }
+  const Color32 fromNaN = Color{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f, 1.0f};
+  EXPECT_EQ(fromNaN, (Color32{0, 255, 0, 255})) << "a NaN channel becomes 0";
   const Color back = Color32{255, 51, 0, 128};
   EXPECT_EQ(back, (Color{1.0f, 0.2f, 0.0f, 128.0f / 255.0f}));
   EXPECT_EQ(Color32::Lerp({0, 0, 0, 0}, {255, 255, 255, 255}, 0.5f), (Color32{127, 127, 127, 127}));

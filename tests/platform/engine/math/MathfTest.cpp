@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -29,6 +30,17 @@ TEST(MathfTest, RoundingSendsHalvesToEven) {
   }
   EXPECT_EQ(Mathf::FloorToInt(-2.5f), -3);
   EXPECT_EQ(Mathf::CeilToInt(-2.5f), -2);
+
+  // At and beyond int's range, and for NaN, the conversion is defined: int's minimum.
+  constexpr int kIndefinite = std::numeric_limits<int>::min();
+  EXPECT_EQ(Mathf::RoundToInt(2147483520.0f), 2147483520);  // largest float below 2^31
+  EXPECT_EQ(Mathf::FloorToInt(-2147483648.0f), kIndefinite);
+  for (const float f : {2147483648.0f, 1e20f, -1e20f, Mathf::Infinity, Mathf::NegativeInfinity,
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_EQ(Mathf::RoundToInt(f), kIndefinite) << f;
+    EXPECT_EQ(Mathf::FloorToInt(f), kIndefinite) << f;
+    EXPECT_EQ(Mathf::CeilToInt(f), kIndefinite) << f;
+  }
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);  // the mode the rounding relies on
 }
 
