@@ -104,8 +104,12 @@ T LastOrDefault(const std::vector<T>& array) {
 // New array of array[start + i] for i < count.
 template <class T>
 std::vector<T> Slice(const std::vector<T>& array, int32_t start, int32_t count) {
+  const std::size_t length = internal::CheckedLength(count);
+  // Check the range before reserving, so that a wrong count fails as an index error instead of
+  // asking for memory in proportion to it.
+  if (length > 0) internal::CheckedIndex(int64_t{start} + count - 1, array.size());
   std::vector<T> out;
-  out.reserve(internal::CheckedLength(count));
+  out.reserve(length);
   for (int64_t i = 0; i < count; ++i) {
     out.push_back(array[internal::CheckedIndex(int64_t{start} + i, array.size())]);
   }

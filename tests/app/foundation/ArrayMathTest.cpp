@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -196,6 +197,8 @@ TEST(ArrayMathTest, WindowsAndSlices) {
   EXPECT_EQ(AM::Pick(ten, {9, 0, 9}), (std::vector<int32_t>{9, 0, 9}));
   EXPECT_THROW(AM::Slice(ten, 8, 3), IndexError);
   EXPECT_THROW(AM::Slice(ten, 0, -1), std::bad_array_new_length);
+  // A wrong count fails on the range before anything is reserved for it.
+  EXPECT_THROW(AM::Slice(std::vector<std::array<double, 4096>>(2), 0, 0x7fffffff), IndexError);
   EXPECT_THROW(AM::Pick(ten, {10}), IndexError);
   EXPECT_THROW(AM::Pick(ten, {-1}), IndexError);
 }
