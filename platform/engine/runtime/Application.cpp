@@ -109,22 +109,41 @@ bool MakeFolder(const std::string& path, bool requirePrivate) {
   return true;
 }
 
-// A private folder of this user inside shared, for when the folder asked for cannot be private:
-// "<product>-<uid>" when that is (or can be made) a private folder of ours, otherwise a fresh
-// folder made by mkdtemp, which nobody else can have prepared. The choice is kept for the rest of
-// the process so the folder stays the same between calls. Empty when none can be made.
-std::string PrivateFolderInside(const std::string& shared) {
+// True when entries that this user makes in folder cannot be renamed or replaced by other users:
+// the folder (after links) belongs to this user or to root, and others cannot write in it or it
+// is sticky (as /tmp is).
+bool SafeToMakeFoldersIn(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+  return (st.st_mode & 022) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
+// A private folder of this user for when the folder asked for cannot be private: made inside it
+// when that is safe, otherwise inside /tmp. It is "<product>-<uid>" when that is (or can be made)
+// a private folder of ours, otherwise a fresh folder made by mkdtemp, which nobody else can have
+// prepared. The choice is kept for the rest of the process so the folder stays the same between
+// calls. Empty when none can be made.
+std::string PrivateFolderFor(const std::string& requested) {
   static std::vector<std::pair<std::string, std::string>> chosen;  // main thread, like the rest
   for (const auto& [from, to] : chosen) {
-    if (from == shared) return to;
+    if (from == requested) return to;
   }
-  std::string folder = shared + "/" + SafeComponent(State().productName, "Studio") + "-" +
-                       std::to_string(::geteuid());
+  std::string base;
+  if (SafeToMakeFoldersIn(requested)) {
+    base = requested;
+  } else if (SafeToMakeFoldersIn("/tmp")) {
+    base = "/tmp";
+  } else {
+    return std::string();
+  }
+  std::string folder =
+      base + "/" + SafeComponent(State().productName, "Studio") + "-" + std::to_string(::geteuid());
   if (!MakeFolder(folder, true)) {
     std::string pattern = folder + "-XXXXXX";
     folder = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
   }
-  if (!folder.empty()) chosen.emplace_back(shared, folder);
+  if (!folder.empty()) chosen.emplace_back(requested, folder);
   return folder;
 }
 
@@ -143,10 +162,10 @@ std::string DataFolder(const char* overrideVariable, const char* xdgVariable,
   if (!MakeFolder(path, requirePrivate) && requirePrivate) {
     // Files written here must not be readable or replaceable by other users (the launcher runs
     // scripts from it), so a folder that cannot be private is not used as it is.
-    const std::string inside = PrivateFolderInside(path);
-    if (!inside.empty()) {
-      Debug::LogWarning("Using the private folder '" + inside + "' instead.");
-      return inside;
+    const std::string instead = PrivateFolderFor(path);
+    if (!instead.empty()) {
+      Debug::LogWarning("Using the private folder '" + instead + "' instead.");
+      return instead;
     }
   }
   return path;

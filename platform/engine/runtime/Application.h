@@ -9,8 +9,9 @@
 // A folder that cannot be made is reported as an error and the path is still returned (later
 // file operations fail on it). A temporary folder that cannot be private (a shared sticky folder
 // such as /tmp, one owned by another user, or a link) is reported and left as it is; a private
-// folder of this user inside it ("<productName>-<uid>", or a fresh one when that name is taken)
-// is returned instead. Paths have no trailing '/'.
+// folder of this user is returned instead ("<productName>-<uid>", or a fresh one when that name
+// is taken), made inside it when others cannot rename what is made there, else inside /tmp.
+// Paths have no trailing '/'.
 
 #include <functional>
 #include <string>

@@ -41,7 +41,7 @@ mode_t FullModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-TEST(ApplicationTest, ACacheFolderThatCannotBePrivateIsLeftAloneAndAPrivateOneUsedInside) {
+TEST(ApplicationTest, ACacheFolderThatCannotBePrivateIsLeftAloneAndAPrivateOneUsedInstead) {
   testing::TempFolder folder;
   const std::string own = "Studio-" + std::to_string(::geteuid());
   LogCapture log;
@@ -65,23 +65,39 @@ TEST(ApplicationTest, ACacheFolderThatCannotBePrivateIsLeftAloneAndAPrivateOneUs
   EXPECT_EQ(Application::temporaryCachePath(), link + "/" + own);
   EXPECT_EQ(FullModeOf(target + "/" + own), 0700u);
 
-  // Another user's folder, with the usual name inside it taken by that user as well: a fresh
-  // folder of our own is made instead (needs root to hand folders to another user).
+  // Handing folders to another user needs root.
   if (::geteuid() == 0) {
+    const auto expectPrivateAndOurs = [](const std::string& path) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << path;
+      EXPECT_EQ(st.st_uid, ::geteuid()) << path;
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << path;
+    };
+    // The usual name inside a shared folder already taken by someone else: a fresh folder.
+    const std::string squatted = folder.path() + "/squatted";
+    ::mkdir(squatted.c_str(), 0700);
+    ::chmod(squatted.c_str(), 01777);
+    ::mkdir((squatted + "/" + own).c_str(), 0777);
+    ASSERT_EQ(::chown((squatted + "/" + own).c_str(), 65534, 65534), 0);
+    ::setenv("STUDIO_TEMPORARY_CACHE_PATH", squatted.c_str(), 1);
+    const std::string fresh = Application::temporaryCachePath();
+    EXPECT_EQ(fresh.rfind(squatted + "/" + own + "-", 0), 0u) << fresh;
+    expectPrivateAndOurs(fresh);
+
+    // A folder of another user is not used at all: its owner could swap what is made in it.
     const std::string foreign = folder.path() + "/foreign";
-    ::mkdir(foreign.c_str(), 0700);
-    ::chmod(foreign.c_str(), 01777);
-    ::mkdir((foreign + "/" + own).c_str(), 0777);
+    ::mkdir(foreign.c_str(), 0777);
+    ::chmod(foreign.c_str(), 0777);
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown((foreign + "/" + own).c_str(), 65534, 65534), 0);
+    const std::string fallback = "/tmp/" + own;
+    struct stat before {};
+    const bool fallbackExisted = ::lstat(fallback.c_str(), &before) == 0;
     ::setenv("STUDIO_TEMPORARY_CACHE_PATH", foreign.c_str(), 1);
     const std::string used = Application::temporaryCachePath();
-    EXPECT_EQ(used.rfind(foreign + "/" + own + "-", 0), 0u) << used;
-    struct stat st {};
-    ASSERT_EQ(::lstat(used.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_uid, ::geteuid());
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_NE(used.rfind(foreign, 0), 0u) << used;
+    expectPrivateAndOurs(used);
+    if (!fallbackExisted && used == fallback) ::rmdir(fallback.c_str());
   }
   EXPECT_GE(log.Count(LogType::Error), 2u);
 }
