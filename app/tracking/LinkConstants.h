@@ -37,6 +37,12 @@ inline constexpr int kReceiveHighWaterMark = 1000;
 // Largest camera picture that is decoded (pixels), and largest encoded picture (bytes).
 inline constexpr std::uint64_t kMaxDecodedPixels = 8192ull * 8192ull;
 inline constexpr std::size_t kMaxEncodedImageBytes = 64u * 1024u * 1024u;
+// Largest frame a subscriber socket accepts from a publisher (an encoded picture plus its
+// message fields). ZeroMQ sizes a message from its header before the bytes arrive, so without
+// this bound one bad header could make the receiver allocate any amount of memory; a larger
+// frame makes ZeroMQ drop that connection (it reconnects).
+inline constexpr std::int64_t kMaxLinkFrameBytes =
+    static_cast<std::int64_t>(kMaxEncodedImageBytes) + 1024 * 1024;
 
 // UDP ports of the hand input and the discovery responder.
 inline constexpr int kHandDatagramPort = 14044;

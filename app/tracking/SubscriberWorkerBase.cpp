@@ -68,6 +68,7 @@ void SubscriberWorkerBase::ThreadLoop() {
     zmq::socket_t socket(*options_.Context, zmq::socket_type::sub);
     socket.set(zmq::sockopt::rcvhwm, link_constants::kReceiveHighWaterMark);
     socket.set(zmq::sockopt::linger, 0);
+    socket.set(zmq::sockopt::maxmsgsize, options_.MaxFrameBytes);
     socket.connect(endpoint_);
     socket.set(zmq::sockopt::subscribe, "");
     while (running_.load() && (!options_.OwnerAlive || options_.OwnerAlive())) {

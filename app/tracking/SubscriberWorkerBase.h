@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/foundation/PacketStoreWriter.h"
+#include "app/tracking/LinkConstants.h"
 
 namespace zmq {
 class context_t;
@@ -23,11 +24,13 @@ namespace appweave {
 // What a worker needs besides its endpoint. The context is shared by every socket of the
 // process; StoreFolder is the folder of the packet store (the engine's temporary folder in the
 // application); OwnerAlive returns false once the owning engine object is destroyed (empty:
-// never).
+// never); MaxFrameBytes is the largest frame the socket accepts over a network transport (ZeroMQ
+// drops a connection that sends a larger one; the next Start connects afresh).
 struct SubscriberWorkerOptions {
   std::shared_ptr<zmq::context_t> Context;
   std::filesystem::path StoreFolder;
   std::function<bool()> OwnerAlive;
+  std::int64_t MaxFrameBytes = link_constants::kMaxLinkFrameBytes;
 };
 
 class SubscriberWorkerBase {

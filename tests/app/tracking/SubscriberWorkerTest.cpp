@@ -69,8 +69,8 @@ struct Link {
 // marker comes out of the queue. Delivery is ordered, so every frame sent before it (lost to the
 // subscription still being set up, or delivered late) has then been handled, and the queue is
 // left empty.
-template <class Item, class Worker>
-void Sync(InprocPublisher& publisher, Worker& worker, std::uint32_t& markerId) {
+template <class Item, class Worker, class Publisher>
+void Sync(Publisher& publisher, Worker& worker, std::uint32_t& markerId) {
   for (int attempt = 0; attempt < 500; ++attempt) {
     const std::uint32_t id = ++markerId;
     Item marker;
@@ -90,6 +90,42 @@ void Sync(InprocPublisher& publisher, Worker& worker, std::uint32_t& markerId) {
 }
 
 constexpr std::uint32_t kMarkerBase = 1000000;
+
+// A publisher on an ephemeral TCP port of the loopback interface.
+class TcpPublisher {
+ public:
+  explicit TcpPublisher(zmq::context_t& context) : socket_(context, zmq::socket_type::pub) {
+    socket_.set(zmq::sockopt::linger, 0);
+    socket_.bind("tcp://127.0.0.1:*");
+    endpoint_ = socket_.get(zmq::sockopt::last_endpoint);
+  }
+  const std::string& Endpoint() const { return endpoint_; }
+  void Send(const std::string& bytes) { socket_.send(zmq::buffer(bytes), zmq::send_flags::none); }
+
+  // Starts reporting the moments a subscriber's connection goes away.
+  void WatchDisconnects(zmq::context_t& context) {
+    const std::string address = testing::UniqueInprocName("publisher-monitor");
+    ASSERT_EQ(zmq_socket_monitor(socket_.handle(), address.c_str(), ZMQ_EVENT_DISCONNECTED), 0);
+    monitor_ = std::make_unique<zmq::socket_t>(context, zmq::socket_type::pair);
+    monitor_->set(zmq::sockopt::linger, 0);
+    monitor_->connect(address);
+  }
+  // True when a disconnection is reported within `limit`.
+  bool WaitForDisconnect(std::chrono::milliseconds limit) {
+    zmq::pollitem_t item{monitor_->handle(), 0, ZMQ_POLLIN, 0};
+    if (zmq::poll(&item, 1, limit) == 0) return false;
+    zmq::message_t event, address;
+    return monitor_->recv(event) && monitor_->recv(address);
+  }
+  ~TcpPublisher() {
+    if (monitor_) zmq_socket_monitor(socket_.handle(), nullptr, 0);
+  }
+
+ private:
+  zmq::socket_t socket_;
+  std::string endpoint_;
+  std::unique_ptr<zmq::socket_t> monitor_;
+};
 
 TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
   Link link;
@@ -248,6 +284,43 @@ TEST(SubscriberWorkerTest, StartStopLifecycle) {
   broken->Start();
   ASSERT_TRUE(WaitFor([&] { return !broken->IsThreadAlive(); }));
   broken->Stop();
+}
+
+TEST(SubscriberWorkerTest, OversizedFrameOverTcpIsRefusedBeforeItIsReceived) {
+  // The socket's frame bound stops a publisher from making the receiver allocate and record a
+  // frame of any size. ZeroMQ drops the offending connection; a restart of the worker connects
+  // afresh.
+  Link link;
+  TcpPublisher tcp(*link.context);
+  tcp.WatchDisconnects(*link.context);
+
+  constexpr std::int64_t kBound = 4096;
+  SubscriberWorkerOptions options = link.Options();
+  options.MaxFrameBytes = kBound;
+  auto worker = ObjsFrameSubscriber::ForEndpoint(options, tcp.Endpoint());
+  worker->Start();
+  std::uint32_t marker = kMarkerBase;
+  Sync<ObjsFrame>(tcp, *worker, marker);
+
+  worker->Recorder().Open();
+  const auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
+  const std::string oversized = FrameBytes(77, 2);  // two entries of raw motion: > 4096 bytes
+  ASSERT_GT(static_cast<std::int64_t>(oversized.size()), kBound);
+  tcp.Send(oversized);
+  // The subscriber refuses the frame from its header and drops the connection.
+  ASSERT_TRUE(tcp.WaitForDisconnect(std::chrono::seconds(5)));
+  worker->Stop();
+  worker->Start();
+  Sync<ObjsFrame>(tcp, *worker, marker);  // frames within the bound arrive again
+  worker->Stop();
+  worker->Recorder().Close();
+
+  const std::vector<std::string> records = ReadStore(worker->Recorder().Path());
+  EXPECT_EQ(static_cast<std::int64_t>(records.size()),
+            RuntimeStats::CounterValue(worker->ReceivedCounterKey()) - before);
+  for (const std::string& record : records) {
+    EXPECT_LE(static_cast<std::int64_t>(record.size()), kBound);
+  }
 }
 
 // An object-frame worker whose parse of frame 1 waits until the test opens the gate, so that
