@@ -145,6 +145,7 @@ std::string ServerDiscovery::ReadName(std::span<const std::uint8_t> bytes,
       continue;
     }
     if (p + 1 + length > bytes.size()) break;
+    if (name.size() + length + 1 > kMaxNameText) break;
     name.append(reinterpret_cast<const char*>(&bytes[p + 1]), length);
     name += '.';
     p += 1u + length;

@@ -33,6 +33,9 @@ class ServerDiscovery {
   static constexpr std::size_t kMaxHosts = 256;
   static constexpr std::size_t kMaxAddressesPerHost = 16;
   static constexpr std::size_t kMaxTxtEntries = 64;
+  // Longest name text ReadName builds: a DNS name has at most 255 bytes, and compression
+  // pointers must not let a 4 KiB datagram expand into names of hundreds of kilobytes.
+  static constexpr std::size_t kMaxNameText = 255;
 
   // serviceType: dotted DNS-SD type, e.g. "_mocap._tcp"; ".local." is appended when missing.
   explicit ServerDiscovery(std::string serviceType,
@@ -75,7 +78,8 @@ class ServerDiscovery {
   void PublishResults();
 
   // Reads a possibly compressed name at `position` (advanced past it); never reads outside
-  // `bytes`. The text collected so far is returned when the walk ends early.
+  // `bytes`. The text collected so far is returned when the walk ends early, also when the next
+  // label would make it longer than kMaxNameText.
   static std::string ReadName(std::span<const std::uint8_t> bytes, std::size_t& position);
   static bool IsUsableAddress(const std::string& text);
   static void MovePrefixedLast(std::vector<std::string>& list);

@@ -187,6 +187,43 @@ TEST(ServerDiscoveryTest, CompressionLoopsAndOutOfRangePointersEndTheWalk) {
   }
 }
 
+TEST(ServerDiscoveryTest, NamesStopAtTheLongestDnsName) {
+  // A legal name of 255 wire bytes (254 characters of text) is read whole.
+  const std::string longest = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                              std::string(63, 'c') + "." + std::string(61, 'd') + ".";
+  Bytes legal = DnsAnswer::Name(longest);
+  ASSERT_EQ(legal.size(), 255u);
+  std::size_t at = 0;
+  EXPECT_EQ(ServerDiscovery::ReadName(legal, at), longest);
+  EXPECT_EQ(at, legal.size());
+
+  // 60 labels of 63 bytes and a pointer back to their start: without a bound on the text, 32
+  // followed pointers would expand these 4 KiB into a name of about 120 KiB for every record
+  // that points into it.
+  Bytes chain = {0, 0, 0x84, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  for (int label = 0; label < 60; ++label) {
+    chain.push_back(63);
+    chain.insert(chain.end(), 63, static_cast<std::uint8_t>('a' + label % 26));
+  }
+  chain.insert(chain.end(), {0xC0, 12});
+  std::size_t position = 12;
+  const std::string name = ServerDiscovery::ReadName(chain, position);
+  EXPECT_LE(name.size(), ServerDiscovery::kMaxNameText);
+  EXPECT_EQ(name, std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                      ".");
+  // Records whose owner names point into the chain parse quickly and add nothing.
+  Bytes records = chain;
+  records[6] = 0x01;  // 256 answers, each a pointer owner with an empty A record
+  records[7] = 0x00;
+  for (int r = 0; r < 256; ++r) {
+    records.insert(records.end(), {0xC0, 12, 0, 1, 0, 1, 0, 0, 0, 120, 0, 0});
+  }
+  ServerDiscovery discovery(kType);
+  discovery.ParseResponse(records, "10.0.0.9");
+  discovery.PublishResults();
+  EXPECT_TRUE(discovery.Services().empty());
+}
+
 TEST(ServerDiscoveryTest, EveryTruncationParsesSafelyAndKeepsOnlyWholeRecords) {
   const Bytes full = FullAnswer().Get();
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
