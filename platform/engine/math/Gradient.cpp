@@ -1,6 +1,7 @@
 #include "platform/engine/math/Gradient.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -20,11 +21,14 @@ Value EvaluateKeys(const std::vector<Key>& keys, float t, GradientMode mode, Val
   if (mode == GradientMode::Fixed) {
     const auto at = std::lower_bound(keys.begin(), keys.end(), t,
                                      [](const Key& k, float time) { return k.time < time; });
-    return valueOf(*at);
+    return at != keys.end() ? valueOf(*at) : valueOf(keys.back());
   }
-  // keys.front().time < t < keys.back().time, so both neighbours exist.
+  // keys.front().time < t < keys.back().time, so both neighbours exist, unless a NaN key time
+  // breaks the order; then the search can end at either end and the end key is taken.
   const auto next = std::upper_bound(keys.begin(), keys.end(), t,
                                      [](float time, const Key& k) { return time < k.time; });
+  if (next == keys.end()) return valueOf(keys.back());
+  if (next == keys.begin()) return valueOf(keys.front());
   const Key& k0 = *(next - 1);
   const Key& k1 = *next;
   const float f = (t - k0.time) / (k1.time - k0.time);
@@ -40,7 +44,7 @@ Gradient::Gradient()
     : colorKeys_{{Color::white, 0.0f}, {Color::white, 1.0f}}, alphaKeys_{{1.0f, 0.0f}, {1.0f, 1.0f}} {}
 
 Color Gradient::Evaluate(float time) const {
-  const float t = Mathf::Clamp01(time);
+  const float t = std::isnan(time) ? 0.0f : Mathf::Clamp01(time);  // NaN has no place: the start
   Color c = Color::white;
   if (!colorKeys_.empty()) {
     c = EvaluateKeys(colorKeys_, t, mode_, &ColorOf,

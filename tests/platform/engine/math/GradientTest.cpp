@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace engine {
 namespace {
 
@@ -30,6 +32,27 @@ TEST(GradientTest, FixedTakesTheKeyAtOrAfterTime) {
   EXPECT_EQ(g.Evaluate(0.21f), Color::green);
   EXPECT_EQ(g.Evaluate(0.6f), Color::green);
   EXPECT_EQ(g.Evaluate(0.7f), Color::blue);
+}
+
+TEST(GradientTest, NaNTimesStayWithinTheKeys) {
+  // A NaN time reads as the start; a NaN key time cannot send the search past the last key.
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  for (const GradientMode mode : {GradientMode::Blend, GradientMode::Fixed}) {
+    Gradient g;
+    g.SetMode(mode);
+    g.SetKeys({{Color::red, 0.0f}, {Color::green, 0.5f}, {Color::blue, 1.0f}}, {{1.0f, 0.0f}});
+    EXPECT_EQ(g.Evaluate(kNaN), Color::red);
+    g.SetKeys({{Color::red, 0.0f}, {Color::green, kNaN}, {Color::blue, 1.0f}},
+              {{0.0f, 0.0f}, {1.0f, kNaN}, {1.0f, 1.0f}});
+    for (const float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+      // A blend towards a NaN key is NaN, but read in bounds; a fixed key is one of the keys.
+      const Color c = g.Evaluate(t);
+      const Color rgb{c.r, c.g, c.b, 1.0f};
+      if (mode == GradientMode::Fixed) {
+        EXPECT_TRUE(rgb == Color::red || rgb == Color::green || rgb == Color::blue) << t;
+      }
+    }
+  }
 }
 
 TEST(GradientTest, EmptyKeyListsFallBackToWhiteAndOpaque) {
