@@ -155,6 +155,10 @@ void ObjectAccess::DestroyGameObject(GameObject& gameObject) {
       if (!c->IsDestroyed()) {
         c->OnObjectDestroy();
         c->destroyed_.store(true, std::memory_order_release);
+        // Routines started by the messages above end with their host, not a frame later.
+        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+          CoroutineScheduler::Instance().StopAllOf(b);
+        }
       }
     }
     go->OnObjectDestroy();
@@ -186,6 +190,9 @@ void ObjectAccess::DestroyComponent(Component& component) {
   }
   component.OnObjectDestroy();
   component.destroyed_.store(true, std::memory_order_release);
+  if (auto* b = dynamic_cast<MonoBehaviour*>(&component)) {
+    CoroutineScheduler::Instance().StopAllOf(b);  // also those its OnDestroy started
+  }
   if (GameObject* go = component.owner_) {
     auto& list = go->components_;
     list.erase(std::remove_if(list.begin(), list.end(),

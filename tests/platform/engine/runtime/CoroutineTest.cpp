@@ -220,6 +220,34 @@ TEST_F(CoroutineTest, StoppingDisablingOrDestroyingTheHostEndsItsRoutines) {
   }
 }
 
+TEST_F(CoroutineTest, RoutinesStartedWhileTheHostIsBeingDestroyedEndWithIt) {
+  struct Routines {
+    static IEnumerator Forever(int* live) {
+      Guard guard(live);
+      for (;;) co_yield nullptr;
+    }
+  };
+  struct StartsOnDestroy : MonoBehaviour {
+    int* live = nullptr;
+    Coroutine started;
+    void OnDestroy() override { started = StartCoroutine(Routines::Forever(live)); }
+  };
+  for (const bool wholeObject : {true, false}) {
+    SCOPED_TRACE(wholeObject ? "game object destroyed" : "component destroyed");
+    int live = 0;
+    auto b = GameObject::Create("dying")->AddComponent<StartsOnDestroy>();
+    b->live = &live;
+    const Ref<StartsOnDestroy> keep = b;
+    if (wholeObject) {
+      Object::DestroyImmediate(b->gameObject());
+    } else {
+      Object::DestroyImmediate(b);
+    }
+    EXPECT_TRUE(keep.get()->started.IsFinished());
+    EXPECT_EQ(live, 0) << "the routine's locals are released at once";
+  }
+}
+
 TEST_F(CoroutineTest, ARoutineMayStopItselfOrDestroyItsOwnHost) {
   struct Routines {
     static IEnumerator StopSelf(Ref<Host> h, int* after) {
