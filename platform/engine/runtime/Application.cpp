@@ -159,9 +159,10 @@ std::string DataFolder(const char* overrideVariable, const char* xdgVariable,
            "/" + SafeComponent(state.productName, "Studio");
   }
   path = TrimTrailingSlashes(path);
-  if (!MakeFolder(path, requirePrivate) && requirePrivate) {
+  struct stat st {};
+  if (!MakeFolder(path, requirePrivate) && requirePrivate && ::lstat(path.c_str(), &st) == 0) {
     // Files written here must not be readable or replaceable by other users (the launcher runs
-    // scripts from it), so a folder that cannot be private is not used as it is.
+    // scripts from it), so a folder that is there but cannot be private is not used as it is.
     const std::string instead = PrivateFolderFor(path);
     if (!instead.empty()) {
       Debug::LogWarning("Using the private folder '" + instead + "' instead.");
