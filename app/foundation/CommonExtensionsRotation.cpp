@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace appweave::CommonExtensions {
 namespace {
@@ -60,10 +61,23 @@ Vector3 ToEulerDegreesUnclamped(Quaternion q) {
 SplineIndices SplineSegment(int32_t count, float t) {
   const float s = static_cast<float>(count) * t;
   const float fl = std::floor(s);
-  const int32_t i = static_cast<int32_t>(fl);
-  const int32_t last = count - 1;
-  auto clampIndex = [last](int32_t k) { return k < 0 ? 0 : (k > last ? last : k); };
-  return {clampIndex(i - 1), clampIndex(i), clampIndex(i + 1), clampIndex(i + 2), s - fl};
+  // A parameter made from a zero duration can be NaN or infinite: the segment index saturates
+  // (NaN gives 0) instead of converting out of range, and the neighbours are formed in 64 bits so
+  // that they cannot overflow before they are clamped.
+  int64_t i = 0;
+  if (fl >= 2147483648.0f) {
+    i = INT32_MAX;
+  } else if (fl < -2147483648.0f) {
+    i = INT32_MIN;
+  } else if (fl == fl) {
+    i = static_cast<int32_t>(fl);
+  }
+  const int64_t last = int64_t{count} - 1;
+  auto clampIndex = [last](int64_t k) {
+    return static_cast<int32_t>(k < 0 ? 0 : (k > last ? last : k));
+  };
+  return {clampIndex(i - 1), clampIndex(i), clampIndex(i + 1), clampIndex(i + 2),
+          s - static_cast<float>(i)};
 }
 
 Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {

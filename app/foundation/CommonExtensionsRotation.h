@@ -31,6 +31,7 @@ Vector3 ToEulerDegrees(Quaternion q);
 Vector3 ToEulerDegreesUnclamped(Quaternion q);
 // s = count · t, i = floor(s): (i - 1, i, i + 1, i + 2, s - i), each index clamped to
 // [0, count - 1] with the lower bound tested first (count 0 gives -1 for the three upper ones).
+// A NaN parameter counts as i = 0 and an infinite one saturates, so every index stays in range.
 SplineIndices SplineSegment(int32_t count, float t);
 // Uniform Catmull-Rom point between p1 (t = 0) and p2 (t = 1).
 Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);

@@ -1,6 +1,7 @@
 #include "app/foundation/VectorMath.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/foundation/Errors.h"
@@ -166,11 +167,20 @@ float ComponentSum(Vector3 v) { return (v.x + v.y) + v.z; }
 float ComponentMean(Vector3 v) { return ComponentSum(v) / 3.0f; }
 float Mean2(float a, float b) { return (a + b) * 0.5f; }
 
+namespace {
+// std::nearbyint in the default rounding mode sends halves to the even neighbour. A value beyond
+// the int32 range saturates and NaN gives 0, so no conversion goes out of range.
+int RoundComponent(float value) {
+  const double r = std::nearbyint(static_cast<double>(value));
+  if (r != r) return 0;
+  if (r >= 2147483647.0) return INT32_MAX;
+  if (r <= -2147483648.0) return INT32_MIN;
+  return static_cast<int>(r);
+}
+}  // namespace
+
 engine::Vector3Int RoundToInt(Vector3 v) {
-  // std::nearbyint in the default rounding mode sends halves to the even neighbour.
-  return {static_cast<int>(std::nearbyint(static_cast<double>(v.x))),
-          static_cast<int>(std::nearbyint(static_cast<double>(v.y))),
-          static_cast<int>(std::nearbyint(static_cast<double>(v.z)))};
+  return {RoundComponent(v.x), RoundComponent(v.y), RoundComponent(v.z)};
 }
 
 std::vector<float> ToArray(Vector3 v) { return {v.x, v.y, v.z}; }

@@ -114,7 +114,8 @@ float ComponentSum(Vector3 v);
 float ComponentMean(Vector3 v);
 // (a + b) · 0.5.
 float Mean2(float a, float b);
-// Each component rounded to the nearest integer in double precision, halves to even.
+// Each component rounded to the nearest integer in double precision, halves to even; values
+// beyond the int32 range saturate and NaN gives 0.
 engine::Vector3Int RoundToInt(Vector3 v);
 std::vector<float> ToArray(Vector3 v);
 std::vector<float> Xs(const std::vector<Vector3>& v);

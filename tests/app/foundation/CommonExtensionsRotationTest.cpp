@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/foundation/CommonExtensionsMirror.h"
 #include "tests/app/foundation/MathTestSupport.h"
@@ -75,6 +76,29 @@ TEST(CommonExtensionsRotationTest, SplineSegmentIndices) {
     EXPECT_EQ(s.i2, r.want.i2);
     EXPECT_EQ(s.i3, r.want.i3);
     EXPECT_NEAR(s.t, r.want.t, 1e-5f);
+  }
+}
+
+// A parameter made from a zero-length duration (NaN or infinite) or far outside [0, 1] must still
+// give indices inside the point list, without overflowing on the way.
+TEST(CommonExtensionsRotationTest, SplineSegmentOfAnUnusableParameterStaysInRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    float t;
+    int32_t i0, i1, i2, i3;
+  };
+  const Row rows[] = {
+      {nan, 0, 0, 1, 2},  // as at the start
+      {inf, 9, 9, 9, 9},   {-inf, 0, 0, 0, 0}, {3e9f, 9, 9, 9, 9}, {-3e9f, 0, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.t);
+    const CE::SplineIndices s = CE::SplineSegment(10, r.t);
+    EXPECT_EQ(s.i0, r.i0);
+    EXPECT_EQ(s.i1, r.i1);
+    EXPECT_EQ(s.i2, r.i2);
+    EXPECT_EQ(s.i3, r.i3);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/foundation/Errors.h"
@@ -164,6 +165,13 @@ TEST(VectorMathTest, RoundToIntSendsHalvesToEven) {
   EXPECT_EQ(s.x, 2);
   EXPECT_EQ(s.y, 0);
   EXPECT_EQ(s.z, 8);
+  // Values without an integer of their own saturate (NaN gives 0) instead of converting out of
+  // range.
+  const float inf = std::numeric_limits<float>::infinity();
+  const engine::Vector3Int big = VM::RoundToInt({inf, -3e9f, std::numeric_limits<float>::quiet_NaN()});
+  EXPECT_EQ(big.x, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(big.y, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(big.z, 0);
 }
 
 TEST(VectorMathTest, ArrayStatistics) {
