@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,135 @@ Bytes Encode(const google::protobuf::MessageLite& message) {
 }
 
 std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The bytes that open a field on the wire: its number and wire type as a varint.
+std::string KeyOf(const google::protobuf::FieldDescriptor& field) {
+  using FD = google::protobuf::FieldDescriptor;
+  int wireType = 0;
+  switch (field.type()) {
+    case FD::TYPE_FLOAT:
+      wireType = 5;
+      break;
+    case FD::TYPE_STRING:
+    case FD::TYPE_BYTES:
+    case FD::TYPE_MESSAGE:
+      wireType = 2;
+      break;
+    default:
+      wireType = field.is_packed() ? 2 : 0;
+  }
+  std::uint32_t key = (static_cast<std::uint32_t>(field.number()) << 3) |
+                      static_cast<std::uint32_t>(wireType);
+  std::string out;
+  char hex[8];
+  do {
+    const std::uint32_t byte = (key & 0x7f) | (key > 0x7f ? 0x80 : 0);
+    std::snprintf(hex, sizeof hex, "%s%02x", out.empty() ? "" : " ", byte);
+    out += hex;
+    key >>= 7;
+  } while (key != 0);
+  return out;
+}
+
+// Every message of every schema file, in declaration order, with its fields in declaration order
+// as "name type key": the numbers, types and wire keys the link's peers rely on.
+TEST(LinkMessagesTest, SchemaDeclaresEveryFieldWithItsNumberTypeAndKey) {
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"header.proto", {"MessageHeader: frame_number uint32 08, first_stamp uint64 10, "
+                        "second_stamp uint64 18"}},
+      {"data_chunk.proto",
+       {"DataChunk: timestamp uint64 08, stream_id uint32 10, buffer bytes 1a, index uint32 20",
+        "DataChunkEnvelope: header message 0a, body message 12, attachment bytes 1a"}},
+      {"image_stream_settings.proto",
+       {"ImageStreamSettings: width uint32 08, height uint32 10, channels uint32 18, "
+        "target_rate uint32 20, enabled bool 28, device_name string 32, pixel_format uint32 38",
+        "ImageStreamSettingsEnvelope: header message 0a, body message 12, data bytes 1a"}},
+      {"mode_state.proto",
+       {"ModeState: id uint32 08, active bool 10, mode enum 18",
+        "ModeStateEnvelope: header message 0a, body message 12, extra bytes 1a"}},
+      {"kind_toggle.proto",
+       {"KindToggle: kind uint32 08, enabled bool 10",
+        "KindToggleEnvelope: header message 0a, body message 12, data bytes 1a"}},
+      {"object_list.proto",
+       {"Point3: x float 0d, y float 15, z float 1d",
+        "TypedPayload: kind uint32 08, data bytes 12",
+        "ObjectRecord: id uint32 08, position message 12, payload message 1a",
+        "ObjectList: header message 0a, count uint32 10, objects message 1a"}},
+      {"command.proto",
+       {"CommandRequest: command enum 08, scope enum 10, argument string 1a",
+        "CommandReply: success bool 08, detail_text string 12"}},
+      {"objs_frame.proto",
+       {"ObjsFrame: frame_id uint32 08, source_time uint64 10, send_time uint64 18, "
+        "sub_frame_index uint32 20, objs_total uint32 28, objs message 32",
+        "ObjEntry: obj_id uint32 08, obj_kind uint32 10, valid bool 18, state enum 20, "
+        "has_motion bool 28, position_x float 35, position_y float 3d, position_z float 45, "
+        "motion bytes 4a, points bytes 52, contour message 5a, image_keypoints message 62, "
+        "group_a message 6a, group_b message 72, detail message 7a, raw_motion bytes 82 01",
+        "ImageContour: bbox bytes 0a, point_count uint32 10, contour_points bytes 1a, "
+        "part_sizes uint32 22",
+        "ImageKeypoints: bbox bytes 0a, keypoints bytes 12",
+        "KeypointGroup: group_label uint32 08, is_detected bool 10, is_hidden bool 18, "
+        "quality uint32 20, keypoints bytes 2a, anchor_x float 35, anchor_y float 3d, "
+        "anchor_z float 45",
+        "DetailGroup: is_detected bool 08, is_hidden bool 10, quality uint32 18, score float 25, "
+        "weights bytes 2a, landmarks bytes 32, anchor_x float 3d, anchor_y float 45, "
+        "anchor_z float 4d"}},
+      {"camera_image.proto",
+       {"CameraImageFrame: frame_id uint32 08, source_time uint64 10, send_time uint64 18, "
+        "width uint32 20, height uint32 28, pixel_format uint32 30, packed_data bytes 3a"}},
+      {"point_cloud.proto",
+       {"PointCloudFrame: frame_id uint32 08, source_time uint64 10, send_time uint64 18, "
+        "point_count uint32 20, point_format uint32 28, scale float 35, packed_data bytes 3a"}},
+  };
+  const std::map<std::string, std::vector<std::string>> enums = {
+      {"header.proto", {"TriState 3"}},
+      {"mode_state.proto", {"OperatingMode 5"}},
+      {"command.proto", {"CommandKind 3"}},
+      {"objs_frame.proto", {"ObjState 5"}},
+  };
+  const google::protobuf::FileDescriptor* files[] = {
+      link::MessageHeader::descriptor()->file(),   link::DataChunk::descriptor()->file(),
+      link::ImageStreamSettings::descriptor()->file(), link::ModeState::descriptor()->file(),
+      link::KindToggle::descriptor()->file(),      link::ObjectList::descriptor()->file(),
+      link::CommandRequest::descriptor()->file(),  link::ObjsFrame::descriptor()->file(),
+      link::CameraImageFrame::descriptor()->file(), link::PointCloudFrame::descriptor()->file(),
+  };
+  for (const google::protobuf::FileDescriptor* file : files) {
+    SCOPED_TRACE(file->name());
+    EXPECT_EQ(file->syntax(), google::protobuf::FileDescriptor::SYNTAX_PROTO3);
+    std::vector<std::string> messages;
+    for (int m = 0; m < file->message_type_count(); ++m) {
+      const google::protobuf::Descriptor& message = *file->message_type(m);
+      EXPECT_EQ(message.nested_type_count(), 0) << message.name();
+      EXPECT_EQ(message.enum_type_count(), 0) << message.name();
+      std::string text = message.name() + ":";
+      for (int f = 0; f < message.field_count(); ++f) {
+        const google::protobuf::FieldDescriptor& field = *message.field(f);
+        EXPECT_EQ(field.number(), f + 1) << field.full_name();  // consecutive, in order
+        EXPECT_FALSE(field.has_presence() && !field.message_type()) << field.full_name();
+        EXPECT_EQ(field.containing_oneof(), nullptr) << field.full_name();
+        text += std::string(f == 0 ? " " : ", ") + field.name() + " " + field.type_name() + " " +
+                KeyOf(field);
+      }
+      messages.push_back(text);
+    }
+    EXPECT_EQ(messages, expected.at(file->name()));
+    std::vector<std::string> declaredEnums;
+    for (int e = 0; e < file->enum_type_count(); ++e) {
+      const google::protobuf::EnumDescriptor& type = *file->enum_type(e);
+      EXPECT_EQ(type.value(0)->number(), 0) << type.name();
+      declaredEnums.push_back(type.name() + " " + std::to_string(type.value_count()));
+    }
+    const auto found = enums.find(file->name());
+    EXPECT_EQ(declaredEnums, found == enums.end() ? std::vector<std::string>{} : found->second);
+  }
+  EXPECT_EQ(link::ObjState_Name(link::TRACKING), "TRACKING");
+  EXPECT_EQ(static_cast<int>(link::TRACKING), 3);
+  // The repeated fields: objs (entries one by one) and objects; part_sizes is packed.
+  EXPECT_TRUE(link::ObjsFrame::descriptor()->FindFieldByName("objs")->is_repeated());
+  EXPECT_TRUE(link::ObjectList::descriptor()->FindFieldByName("objects")->is_repeated());
+  EXPECT_TRUE(link::ImageContour::descriptor()->FindFieldByName("part_sizes")->is_packed());
+}
 
 TEST(LinkMessagesTest, GoldenEncodings) {
   link::MessageHeader emptyHeader;
