@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -106,6 +107,19 @@ engine::IEnumerator ProcessWaitRoutine(std::shared_ptr<ProcessWatch> watch) {
   } else {
     watch->Result->SetResult(ProcessResult{true, exitCode, std::nullopt});
   }
+}
+
+// True for "scheme:rest" with a scheme of at least two characters (a letter, then letters, digits,
+// '+', '-' or '.'), as in "https://..." or "mailto:...".
+bool IsUrl(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon < 2 || colon + 1 >= text.size()) return false;
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
 }
 
 // Starts a program that nobody waits for; logs and returns false when it cannot be started.
@@ -216,6 +230,14 @@ bool ProcessLauncher::OpenFile(const std::string& file, const std::vector<std::s
     return false;
   }
   std::error_code ec;
+  if (IsUrl(file) && !std::filesystem::exists(file, ec)) {
+    // A web or mail address goes to the desktop's opener as it is (made absolute it would become
+    // a file path); it begins with a letter, so it cannot be taken for an option.
+    if (!arguments.empty()) {
+      internal::LogWarning("'" + file + "' is an address; its arguments are not passed on");
+    }
+    return StartDetached(kDesktopOpener, {file});
+  }
   // An absolute path cannot be taken for an option by the program that receives it.
   const std::string path = std::filesystem::absolute(file, ec).string();
   if (ec || file.empty()) {

@@ -68,8 +68,9 @@ class ProcessLauncher {
   static std::string QuoteArgument(const std::string& text);
 
   // Opens `file` without waiting: an executable file is started with `arguments` (in a terminal
-  // emulator when showTerminal is set); anything else is handed to the desktop's opener
-  // (xdg-open), which takes no arguments. Returns true when the program was started.
+  // emulator when showTerminal is set); anything else, and an address such as "https://..." or
+  // "mailto:..." that names no existing file, is handed to the desktop's opener (xdg-open), which
+  // takes no arguments. Returns true when the program was started.
   static bool OpenFile(const std::string& file, const std::vector<std::string>& arguments,
                        bool showTerminal);
 

@@ -246,6 +246,48 @@ TEST_F(ProcessLauncherTest, DescribesExitCodesPerPlatform) {
   }
 }
 
+// Stand-ins for the desktop's opener and the terminal emulator, found first on PATH, record the
+// arguments they receive, one "[...]" line each.
+TEST_F(ProcessLauncherTest, OpenFileHandsPathsAndAddressesOverAsSingleArguments) {
+  const std::filesystem::path bin = folder_.Path() / "bin";
+  std::filesystem::create_directories(bin);
+  for (const char* name : {"xdg-open", "x-terminal-emulator"}) {
+    const std::string log = folder_.File(std::string(name) + ".log");
+    std::ofstream((bin / name).string())
+        << "#!/bin/sh\nfor a; do printf '[%s]\\n' \"$a\"; done > \"" << log << ".tmp\"\n"
+        << "mv \"" << log << ".tmp\" \"" << log << "\"\n";
+    ::chmod((bin / name).c_str(), 0700);
+  }
+  const char* oldPath = ::getenv("PATH");
+  const std::string savedPath = oldPath != nullptr ? oldPath : "";
+  ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+  // Waits for the log of one start, then removes it for the next.
+  auto takeLog = [&](const char* name) {
+    const std::string log = folder_.File(std::string(name) + ".log");
+    for (int i = 0; i < 5000 && !std::filesystem::exists(log); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string text = ReadText(log);
+    std::filesystem::remove(log);
+    return text;
+  };
+
+  const std::string document = folder_.File("my notes $(id).txt");
+  std::ofstream(document) << "text\n";
+  EXPECT_TRUE(ProcessLauncher::OpenFile(document, {}, false));
+  EXPECT_EQ(takeLog("xdg-open"), "[" + document + "]\n");
+
+  const std::string url = "https://example.com/a b?q='x'&r=$(id)";
+  EXPECT_TRUE(ProcessLauncher::OpenFile(url, {}, false));
+  EXPECT_EQ(takeLog("xdg-open"), "[" + url + "]\n");
+
+  const std::string program = Script("show args.sh", "true");
+  EXPECT_TRUE(ProcessLauncher::OpenFile(program, {"--pid", "12 34", "$(id)"}, true));
+  EXPECT_EQ(takeLog("x-terminal-emulator"), "[-e]\n[" + program + "]\n[--pid]\n[12 34]\n[$(id)]\n");
+
+  ::setenv("PATH", savedPath.c_str(), 1);
+}
+
 TEST_F(ProcessLauncherTest, ShellHelpersUseThePrivateTemporaryFolder) {
   const std::string script = ProcessLauncher::WriteTempScript("echo 'hello there'");
   ASSERT_FALSE(script.empty());
