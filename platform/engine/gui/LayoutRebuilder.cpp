@@ -11,7 +11,13 @@ std::vector<std::int64_t>& Log() {
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(const Ref<RectTransform>& rect) {
-  Log().push_back(rect->GetInstanceID());
+  const std::int64_t id = rect->GetInstanceID();
+  auto& log = Log();
+  // The player rebuilds every frame for as long as it runs; only the newest entries are kept.
+  if (log.size() >= LayoutRebuilder::kRebuildLogCapacity) {
+    log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2));
+  }
+  log.push_back(id);
 }
 
 const std::vector<std::int64_t>& LayoutRebuilder::RebuildLog() { return Log(); }

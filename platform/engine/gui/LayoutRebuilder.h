@@ -2,6 +2,7 @@
 // Immediate layout rebuilds of canvas UI elements. Headless there is no layout engine: a rebuild
 // is recorded (which rectangle, in call order) so callers' rebuild order can be checked.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,10 @@ class LayoutRebuilder {
   // NullReferenceException.
   static void ForceRebuildLayoutImmediate(const Ref<RectTransform>& rect);
 
-  // Instance ids of the rectangles rebuilt since the last ClearRebuildLog, in call order.
+  // Instance ids of the rectangles rebuilt since the last ClearRebuildLog, in call order; at
+  // most kRebuildLogCapacity of them (the older half is dropped when it is full).
   static const std::vector<std::int64_t>& RebuildLog();
+  static constexpr std::size_t kRebuildLogCapacity = 4096;
   static void ClearRebuildLog();
 };
 
