@@ -40,7 +40,10 @@ RunLog::RunLog(std::FILE* console, RunLogClock clock)
     : console_(console), clock_(clock ? clock : &RunLog::default_clock),
       start_ns_(steady_now_ns()) {}
 
-RunLog::~RunLog() {
+RunLog::~RunLog() { release(); }
+
+// Detaches the error hook and the fatal-signal descriptor, then closes the file; safe to call twice.
+void RunLog::release() {
   if (hook_installed_) {
     g_error_hook = nullptr;
     g_error_hook_context = nullptr;
@@ -173,16 +176,7 @@ void RunLog::close(int exit_code) {
   closed_ = true;
   info("cli", "exit code=%d elapsed=%lld ms", exit_code,
        static_cast<long long>((steady_now_ns() - start_ns_) / 1000000));
-  if (hook_installed_) {
-    g_error_hook = nullptr;
-    g_error_hook_context = nullptr;
-    hook_installed_ = false;
-  }
-  g_fatal_fd = -1;
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  release();
 }
 
 void RunLog::on_report_error(void* log, const char* message) {

@@ -64,6 +64,7 @@ class RunLog {
   static void on_report_error(void* log, const char* message);
 
  private:
+  void release();
   std::FILE* console_;
   std::FILE* file_ = nullptr;
   std::string path_;
