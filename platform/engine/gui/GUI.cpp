@@ -54,6 +54,11 @@ bool GUI::Record(GuiDrawCommand command) {
     }
   }
   const bool clicked = command.clicked;
+  // A player draws every frame for as long as it runs; only the newest commands are kept.
+  if (s.commands.size() >= kCommandCapacity) {
+    s.commands.erase(s.commands.begin(),
+                     s.commands.begin() + static_cast<std::ptrdiff_t>(s.commands.size() / 2));
+  }
   s.commands.push_back(std::move(command));
   return clicked;
 }

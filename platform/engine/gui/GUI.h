@@ -5,6 +5,7 @@
 // Input comes from a scriptable source: QueueClick(text) makes the next Button with that text
 // report a click (once). Main thread only; all state is process-wide, like the engine's GUI.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ class GUI {
   static void Box(const Rect& position, std::string_view text);
 
   // ---- headless recording and scripted input ----
-  // The controls recorded since the last ClearCommands, in call order.
+  // The controls recorded since the last ClearCommands, in call order; at most kCommandCapacity
+  // of them (the older half is dropped when it is full).
   static const std::vector<GuiDrawCommand>& Commands();
+  static constexpr std::size_t kCommandCapacity = 8192;
   static void ClearCommands();
   // The next button drawn with exactly this text reports one click.
   static void QueueClick(std::string text);

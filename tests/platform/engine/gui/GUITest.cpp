@@ -48,6 +48,18 @@ TEST_F(GUITest, QueuedClicksReachTheMatchingButtonOnce) {
   EXPECT_TRUE(GUI::Button(Rect(0, 0, 10, 10), "Play"));
 }
 
+TEST_F(GUITest, RecordingKeepsTheNewestCommandsWithinItsCapacity) {
+  // A player draws every frame without clearing; the record must not grow without end.
+  for (size_t i = 0; i < 3 * GUI::kCommandCapacity; ++i) GUILayout::Label("fps");
+  GUI::QueueClick("Last");
+  EXPECT_TRUE(GUILayout::Button("Last"));
+  const auto& cmds = GUI::Commands();
+  EXPECT_LE(cmds.size(), GUI::kCommandCapacity);
+  ASSERT_FALSE(cmds.empty());
+  EXPECT_EQ(cmds.back().text, "Last");
+  EXPECT_TRUE(cmds.back().clicked);
+}
+
 TEST_F(GUITest, SkinLooksUpStylesByName) {
   EXPECT_EQ(GUI::skin().GetStyle("button").alignment, TextAnchor::MiddleCenter);
   LogCapture capture;
