@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -82,11 +83,16 @@ ChildProcess::~ChildProcess() {
   int status = 0;
   if (::waitpid(pid, &status, WNOHANG) != 0) return;  // reaped now, or not our child any more
   // Still running: wait for it in the background so that its end does not leave a zombie.
-  std::thread([pid] {
-    int ignored = 0;
-    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  // If no thread can be started the child is left to be reaped at exit: a destructor must not
+  // throw.
+  try {
+    std::thread([pid] {
+      int ignored = 0;
+      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 bool ChildProcess::TryReap(int& exitCode) {
