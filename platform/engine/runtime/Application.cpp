@@ -36,6 +36,8 @@ struct AppState {
   Application::UrlOpener opener;
   int nextCallbackId = 1;
   std::vector<std::pair<int, std::function<void()>>> quitting;
+  // Cache folders asked for that could not be private, with the private folder used instead.
+  std::vector<std::pair<std::string, std::string>> privateFolders;
 };
 
 AppState& State() {
@@ -122,12 +124,16 @@ bool SafeToMakeFoldersIn(const std::string& folder) {
 // A private folder of this user for when the folder asked for cannot be private: made inside it
 // when that is safe, otherwise inside /tmp. It is "<product>-<uid>" when that is (or can be made)
 // a private folder of ours, otherwise a fresh folder made by mkdtemp, which nobody else can have
-// prepared. The choice is kept for the rest of the process so the folder stays the same between
-// calls. Empty when none can be made.
+// prepared. The choice is kept for the rest of the process, while it stays a private folder of
+// ours, so the folder stays the same between calls. Empty when none can be made.
 std::string PrivateFolderFor(const std::string& requested) {
-  static std::vector<std::pair<std::string, std::string>> chosen;  // main thread, like the rest
-  for (const auto& [from, to] : chosen) {
-    if (from == requested) return to;
+  auto& chosen = State().privateFolders;
+  for (auto it = chosen.begin(); it != chosen.end(); ++it) {
+    if (it->first != requested) continue;
+    // Checked again on every use: a cleaner may have removed it and someone else taken the name.
+    if (MakeFolder(it->second, true)) return it->second;
+    chosen.erase(it);
+    break;
   }
   std::string base;
   if (SafeToMakeFoldersIn(requested)) {

@@ -84,6 +84,14 @@ TEST(ApplicationTest, ACacheFolderThatCannotBePrivateIsLeftAloneAndAPrivateOneUs
     const std::string fresh = Application::temporaryCachePath();
     EXPECT_EQ(fresh.rfind(squatted + "/" + own + "-", 0), 0u) << fresh;
     expectPrivateAndOurs(fresh);
+    EXPECT_EQ(Application::temporaryCachePath(), fresh) << "the same folder while it stays ours";
+    // Removed and its name taken by someone else: it is not used again.
+    ASSERT_EQ(::rmdir(fresh.c_str()), 0);
+    ::mkdir(fresh.c_str(), 0777);
+    ASSERT_EQ(::chown(fresh.c_str(), 65534, 65534), 0);
+    const std::string next = Application::temporaryCachePath();
+    EXPECT_NE(next, fresh);
+    expectPrivateAndOurs(next);
 
     // A folder of another user is not used at all: its owner could swap what is made in it.
     const std::string foreign = folder.path() + "/foreign";
