@@ -36,6 +36,34 @@ void RotationColumns(Quaternion q, Vector3& c0, Vector3& c1, Vector3& c2) {
   c2 = q * Vector3::forward;
 }
 
+// The 2x2 minors of the top (s) and bottom (c) row pairs, in double, from which both the
+// determinant and the cofactor inverse are built.
+struct PairMinors {
+  double a[4][4];
+  double s0, s1, s2, s3, s4, s5, c0, c1, c2, c3, c4, c5;
+  double Determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+};
+
+PairMinors ComputePairMinors(const Matrix4x4& m) {
+  PairMinors p;
+  auto& a = p.a;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) a[r][c] = m(r, c);
+  p.s0 = a[0][0] * a[1][1] - a[1][0] * a[0][1];
+  p.s1 = a[0][0] * a[1][2] - a[1][0] * a[0][2];
+  p.s2 = a[0][0] * a[1][3] - a[1][0] * a[0][3];
+  p.s3 = a[0][1] * a[1][2] - a[1][1] * a[0][2];
+  p.s4 = a[0][1] * a[1][3] - a[1][1] * a[0][3];
+  p.s5 = a[0][2] * a[1][3] - a[1][2] * a[0][3];
+  p.c5 = a[2][2] * a[3][3] - a[3][2] * a[2][3];
+  p.c4 = a[2][1] * a[3][3] - a[3][1] * a[2][3];
+  p.c3 = a[2][1] * a[3][2] - a[3][1] * a[2][2];
+  p.c2 = a[2][0] * a[3][3] - a[3][0] * a[2][3];
+  p.c1 = a[2][0] * a[3][2] - a[3][0] * a[2][2];
+  p.c0 = a[2][0] * a[3][1] - a[3][0] * a[2][1];
+  return p;
+}
+
 }  // namespace
 
 float Matrix4x4::operator()(int row, int column) const { return this->*kElements[CheckedIndex(row, column)]; }
@@ -138,22 +166,11 @@ Matrix4x4 Matrix4x4::Frustum(float left, float right, float bottom, float top, f
 Matrix4x4 Matrix4x4::inverse() const {
   // Cofactor expansion over 2x2 minors of the top and bottom row pairs, in double so that the
   // float result is correctly rounded for well-conditioned matrices.
-  double a[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) a[r][c] = (*this)(r, c);
-  const double s0 = a[0][0] * a[1][1] - a[1][0] * a[0][1];
-  const double s1 = a[0][0] * a[1][2] - a[1][0] * a[0][2];
-  const double s2 = a[0][0] * a[1][3] - a[1][0] * a[0][3];
-  const double s3 = a[0][1] * a[1][2] - a[1][1] * a[0][2];
-  const double s4 = a[0][1] * a[1][3] - a[1][1] * a[0][3];
-  const double s5 = a[0][2] * a[1][3] - a[1][2] * a[0][3];
-  const double c5 = a[2][2] * a[3][3] - a[3][2] * a[2][3];
-  const double c4 = a[2][1] * a[3][3] - a[3][1] * a[2][3];
-  const double c3 = a[2][1] * a[3][2] - a[3][1] * a[2][2];
-  const double c2 = a[2][0] * a[3][3] - a[3][0] * a[2][3];
-  const double c1 = a[2][0] * a[3][2] - a[3][0] * a[2][2];
-  const double c0 = a[2][0] * a[3][1] - a[3][0] * a[2][1];
-  const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  const PairMinors p = ComputePairMinors(*this);
+  const auto& a = p.a;
+  const double s0 = p.s0, s1 = p.s1, s2 = p.s2, s3 = p.s3, s4 = p.s4, s5 = p.s5;
+  const double c0 = p.c0, c1 = p.c1, c2 = p.c2, c3 = p.c3, c4 = p.c4, c5 = p.c5;
+  const double det = p.Determinant();
   if (det == 0.0 || !std::isfinite(det)) return zero;
   const double k = 1.0 / det;
   double b[4][4];
@@ -192,22 +209,7 @@ Matrix4x4 Matrix4x4::transpose() const {
 }
 
 float Matrix4x4::determinant() const {
-  double a[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) a[r][c] = (*this)(r, c);
-  const double s0 = a[0][0] * a[1][1] - a[1][0] * a[0][1];
-  const double s1 = a[0][0] * a[1][2] - a[1][0] * a[0][2];
-  const double s2 = a[0][0] * a[1][3] - a[1][0] * a[0][3];
-  const double s3 = a[0][1] * a[1][2] - a[1][1] * a[0][2];
-  const double s4 = a[0][1] * a[1][3] - a[1][1] * a[0][3];
-  const double s5 = a[0][2] * a[1][3] - a[1][2] * a[0][3];
-  const double c5 = a[2][2] * a[3][3] - a[3][2] * a[2][3];
-  const double c4 = a[2][1] * a[3][3] - a[3][1] * a[2][3];
-  const double c3 = a[2][1] * a[3][2] - a[3][1] * a[2][2];
-  const double c2 = a[2][0] * a[3][3] - a[3][0] * a[2][3];
-  const double c1 = a[2][0] * a[3][2] - a[3][0] * a[2][2];
-  const double c0 = a[2][0] * a[3][1] - a[3][0] * a[2][1];
-  return static_cast<float>(s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
+  return static_cast<float>(ComputePairMinors(*this).Determinant());
 }
 
 bool Matrix4x4::isIdentity() const {
