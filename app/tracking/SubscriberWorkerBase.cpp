@@ -1,5 +1,6 @@
 #include "app/tracking/SubscriberWorkerBase.h"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <zmq.hpp>
@@ -73,7 +74,13 @@ void SubscriberWorkerBase::ThreadLoop() {
     socket.set(zmq::sockopt::subscribe, "");
     while (running_.load() && (!options_.OwnerAlive || options_.OwnerAlive())) {
       zmq::pollitem_t item{socket.handle(), 0, ZMQ_POLLIN, 0};
-      zmq::poll(&item, 1, kStopCheck);
+      try {
+        zmq::poll(&item, 1, kStopCheck);
+      } catch (const zmq::error_t& error) {
+        // A signal handled anywhere in the process may interrupt the wait; that is no failure.
+        if (error.num() != EINTR) throw;
+        continue;
+      }
       if ((item.revents & ZMQ_POLLIN) == 0) continue;
       // One readiness event: record every frame taken, parse only the current one.
       try {

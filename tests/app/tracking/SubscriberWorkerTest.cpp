@@ -3,6 +3,10 @@
 // the main thread stalls.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -321,6 +325,38 @@ TEST(SubscriberWorkerTest, OversizedFrameOverTcpIsRefusedBeforeItIsReceived) {
   for (const std::string& record : records) {
     EXPECT_LE(static_cast<std::int64_t>(record.size()), kBound);
   }
+}
+
+void IgnoreSignal(int) {}
+
+TEST(SubscriberWorkerTest, SignalsInterruptingTheWaitDoNotEndTheWorker) {
+  // A handler installed without SA_RESTART makes a wait that a signal interrupts fail with
+  // EINTR; the worker must treat that as a spurious wake-up, not as a broken socket.
+  struct sigaction action {};
+  action.sa_handler = IgnoreSignal;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR2, &action, &previous), 0);
+
+  Link link;
+  InprocPublisher publisher(*link.context, link.endpoint);
+  auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
+  worker->Start();
+  std::uint32_t marker = kMarkerBase;
+  Sync<ObjsFrame>(publisher, *worker, marker);
+  // The worker spends nearly all its time waiting; signal every thread of the process a few
+  // times so that some signals land inside that wait.
+  for (int round = 0; round < 20; ++round) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+      ::syscall(SYS_tgkill, ::getpid(), tid, SIGUSR2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(worker->IsThreadAlive());
+  Sync<ObjsFrame>(publisher, *worker, marker);
+  worker->Stop();
+  ::sigaction(SIGUSR2, &previous, nullptr);
 }
 
 // An object-frame worker whose parse of frame 1 waits until the test opens the gate, so that
