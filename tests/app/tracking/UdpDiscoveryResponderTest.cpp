@@ -25,24 +25,33 @@ Bytes Request(std::size_t length, std::uint8_t type) {
   return bytes;
 }
 
+// A device on loopback. The reply comes from the responder's thread, so a reply that is expected
+// is waited for generously (a loaded machine may schedule that thread late); a reply that must
+// not come is waited for briefly.
 class Client {
  public:
-  Client() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    timeval timeout{0, 150000};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  }
+  Client() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
   ~Client() { ::close(fd_); }
-  Bytes Ask(int port, const Bytes& request) {
+  void Send(int port, const Bytes& request) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     target.sin_port = htons(static_cast<std::uint16_t>(port));
     ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&target),
              sizeof target);
+  }
+  // One datagram, or empty when none came in time.
+  Bytes Receive(bool expected) {
+    timeval timeout = expected ? timeval{5, 0} : timeval{0, 150000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     Bytes buffer(256);
     const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
     buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return buffer;
+  }
+  Bytes Ask(int port, const Bytes& request, bool expected = true) {
+    Send(port, request);
+    return Receive(expected);
   }
 
  private:
@@ -71,11 +80,11 @@ TEST(UdpDiscoveryResponderTest, AnswersRequestsOnLoopbackWithPortTimeAndName) {
   EXPECT_EQ(second.Ask(port, Request(40, 1)).size(), 22u);  // longer requests are accepted
 
   // No answer to a short request, another type or another magic.
-  EXPECT_TRUE(first.Ask(port, Request(12, 1)).empty());
-  EXPECT_TRUE(first.Ask(port, Request(13, 2)).empty());
+  EXPECT_TRUE(first.Ask(port, Request(12, 1), false).empty());
+  EXPECT_TRUE(first.Ask(port, Request(13, 2), false).empty());
   Bytes wrongMagic = Request(13, 1);
   wrongMagic[0] = 'X';
-  EXPECT_TRUE(first.Ask(port, wrongMagic).empty());
+  EXPECT_TRUE(first.Ask(port, wrongMagic, false).empty());
   responder.StopResponder();
   EXPECT_FALSE(responder.IsRunning());
 }
@@ -103,10 +112,12 @@ TEST(UdpDiscoveryResponderTest, RepliesAreRateLimited) {
   responder.RepliesPerSecond = 3;
   responder.StartResponder();
   Client client;
-  int answered = 0;
-  for (int i = 0; i < 5; ++i) answered += client.Ask(responder.BoundPort(), Request(13, 1)).empty() ? 0 : 1;
-  EXPECT_EQ(answered, 3);
-  EXPECT_EQ(responder.RepliesSuppressed(), 2);
+  // Five requests at once: the first three are answered, the other two are not.
+  for (int i = 0; i < 5; ++i) client.Send(responder.BoundPort(), Request(13, 1));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(client.Receive(true).size(), 16u + 6u) << i;
+  ASSERT_TRUE(testing::WaitFor([&] { return responder.RepliesSuppressed() == 2; }));
+  EXPECT_TRUE(client.Receive(false).empty());
+  EXPECT_EQ(responder.RepliesSent(), 3);
   responder.StopResponder();
 }
 
