@@ -36,9 +36,11 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Polls `condition` every millisecond for at most `limit`; returns its last value.
+// Polls `condition` every millisecond for at most `limit`; returns its last value. The default
+// limit only matters when the condition never holds; it is generous so that a machine loaded by
+// a parallel, sanitised test run does not turn a slow pass into a failure.
 inline bool WaitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (condition()) return true;
