@@ -39,13 +39,16 @@ bool MagicMatches(std::span<const std::uint8_t> bytes, const std::array<std::uin
 // normalised unless already of unit length.
 engine::Quaternion ReadRotation(std::span<const std::uint8_t> b, std::size_t at, bool& valid) {
   engine::Quaternion q(F32(b, at), F32(b, at + 4), F32(b, at + 8), F32(b, at + 12));
-  const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  // The norm in double: huge finite components would overflow a float sum to infinity and
+  // normalise to a zero rotation that still counted as valid.
+  const double sq = double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
   valid = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-          sq > 1e-8f;
+          sq > 1e-8;
   if (!valid) return kIdentityRotation;
-  if (engine::Mathf::Approximately(sq, 1.0f)) return q;
-  const float n = std::sqrt(sq);
-  return engine::Quaternion(q.x / n, q.y / n, q.z / n, q.w / n);
+  if (engine::Mathf::Approximately(static_cast<float>(sq), 1.0f)) return q;
+  const double n = std::sqrt(sq);
+  return engine::Quaternion(static_cast<float>(q.x / n), static_cast<float>(q.y / n),
+                            static_cast<float>(q.z / n), static_cast<float>(q.w / n));
 }
 
 bool SameSender(const sockaddr_in& a, const sockaddr_in& b) {

@@ -122,6 +122,30 @@ std::vector<std::uint8_t> ControllerDatagram(std::size_t length, std::uint8_t ve
   return bytes;
 }
 
+// Components near float's range used to overflow the squared norm to infinity and normalise to a
+// zero rotation that still counted as valid.
+TEST(HandDatagramTest, HugeFiniteRotationsNormaliseToUnitLength) {
+  HandRecordFields hand;
+  hand.Side = 0;
+  hand.Mask = 0xffff;
+  hand.Joints[0] = {0.0f, 0.0f, 0.0f, 1e20f};
+  hand.Joints[1] = {3e38f, 3e38f, 0.0f, 0.0f};
+  hand.Wrist = {0.0f, 1e30f, 0.0f, 0.0f};
+  const auto frame = HandDatagramReceiver::ParseHandFrame(HandDatagram(3, 0, {hand}));
+  ASSERT_TRUE(frame);
+  const HandPose& pose = frame->Side0;
+  const auto norm = [](const engine::Quaternion& q) {
+    return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  };
+  for (int j : {0, 1}) {
+    EXPECT_TRUE(pose.JointValid[j]) << j;
+    EXPECT_NEAR(norm(pose.JointRotations[j]), 1.0f, 1e-5f) << j;
+  }
+  EXPECT_FLOAT_EQ(pose.JointRotations[0].w, 1.0f);
+  EXPECT_TRUE(pose.WristValid);
+  EXPECT_FLOAT_EQ(pose.WristRotation.y, 1.0f);
+}
+
 TEST(HandDatagramTest, ControllerDatagramsAndOneWarningForUnknownLayouts) {
   HandDatagramReceiver receiver(0);
   engine::LogCapture log;
