@@ -6,8 +6,8 @@
 namespace appweave {
 
 const StoredString& LocalServiceConfig::HostValue() {
-  static const StoredString value(std::string(link_constants::kLocalServiceHostKey),
-                                  std::string(link_constants::kLocalServiceDefaultHost));
+  static const StoredString value{std::string(link_constants::kLocalServiceHostKey),
+                                  std::string(link_constants::kLocalServiceDefaultHost)};
   return value;
 }
 

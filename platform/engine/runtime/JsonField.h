@@ -23,6 +23,11 @@ namespace engine {
 
 template <class Owner, class Member>
 struct JsonField {
+  // A constructor rather than aggregate initialisation, so that JsonField("x", &T::x) also builds
+  // with compilers that lack parenthesised aggregate initialisation.
+  constexpr JsonField(const char* fieldName, Member Owner::*fieldMember)
+      : name(fieldName), member(fieldMember) {}
+
   const char* name;
   Member Owner::*member;
 };
