@@ -1,5 +1,6 @@
-# Quick start: `make demo` runs the main job, `make test` runs every test (release and sanitizer).
-.PHONY: deps build demo test test-release test-sanitize bench clean
+# Quick start: `make demo` runs the main job, `make test` runs every test (release, sanitizer
+# and fuzz builds).
+.PHONY: deps build demo test test-release test-sanitize test-fuzz bench clean
 
 deps:
 	scripts/install-deps
@@ -19,7 +20,13 @@ test-sanitize: deps
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
-test: test-release test-sanitize
+# The libFuzzer entry points (clang): each runs a short seeded smoke and its saved reproducers.
+test-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --preset fuzz
+
+test: test-release test-sanitize test-fuzz
 
 bench: build
 	scripts/run-benchmarks build/release

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <ranges>
 #include <span>
 #include <string>
 #include <utility>
@@ -91,12 +90,13 @@ class PacketStoreReader {
     return records_[static_cast<std::size_t>(index)];
   }
 
-  // The messages in file order, as a lazy view over the records (valid until the next Load or
+  // The messages in file order, as references into the records (valid until the next Load or
   // Clear).
-  auto Messages() const {
-    return records_ | std::views::transform([](const PacketStoreRecord<T>& record) -> const T& {
-             return record.Message;
-           });
+  std::vector<std::reference_wrapper<const T>> Messages() const {
+    std::vector<std::reference_wrapper<const T>> messages;
+    messages.reserve(records_.size());
+    for (const PacketStoreRecord<T>& record : records_) messages.emplace_back(record.Message);
+    return messages;
   }
 
   const std::vector<PacketStoreRecord<T>>& Records() const { return records_; }

@@ -101,7 +101,8 @@ TEST(PacketStoreReaderTest, LoadsRecordsInOrderAndHandsEmptyPayloadsToTheDecoder
   EXPECT_EQ(reader.GetRecord(0).Bytes, r5);
   EXPECT_TRUE(reader.GetRecord(1).Bytes.empty());
   EXPECT_EQ(reader.GetRecord(2).Bytes, r7);
-  std::vector<std::size_t> messages(reader.Messages().begin(), reader.Messages().end());
+  const auto view = reader.Messages();
+  std::vector<std::size_t> messages(view.begin(), view.end());
   EXPECT_EQ(messages, (std::vector<std::size_t>{5, 0, 7}));
 
   for (std::int32_t bad : {-1, 3, 1 << 30}) {
