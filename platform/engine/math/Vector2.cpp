@@ -57,26 +57,8 @@ Vector2 Vector2::ClampMagnitude(Vector2 vector, float maxLength) {
 
 Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime) {
-  smoothTime = Mathf::Max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float xStep = omega * deltaTime;
-  const float decay = 1.0f / (1.0f + xStep + 0.48f * xStep * xStep + 0.235f * xStep * xStep * xStep);
-  const Vector2 originalTarget = target;
-  const float maxChange = maxSpeed * smoothTime;
-  Vector2 change = current - target;
-  const float sqr = change.sqrMagnitude();
-  if (sqr > maxChange * maxChange) change = change / Mathf::Sqrt(sqr) * maxChange;
-  target = current - change;
-  const Vector2 temp = (currentVelocity + omega * change) * deltaTime;
-  currentVelocity = (currentVelocity - omega * temp) * decay;
-  Vector2 output = target + (change + temp) * decay;
-  if (Dot(originalTarget - current, output - originalTarget) > 0.0f) {
-    output = originalTarget;
-    // The textbook form divides (output - target), which is 0 here, by deltaTime: 0 for every
-    // deltaTime except 0, where it would leave NaN in the caller's velocity for good.
-    currentVelocity = Vector2::zero;
-  }
-  return output;
+  return internal::SmoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed,
+                                    deltaTime);
 }
 
 std::string Vector2::ToString(std::string_view format) const {

@@ -106,27 +106,8 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
 
 Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime) {
-  smoothTime = Mathf::Max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float xStep = omega * deltaTime;
-  const float decay = 1.0f / (1.0f + xStep + 0.48f * xStep * xStep + 0.235f * xStep * xStep * xStep);
-  const Vector3 originalTarget = target;
-  const float maxChange = maxSpeed * smoothTime;
-  Vector3 change = current - target;
-  const float sqr = change.sqrMagnitude();
-  if (sqr > maxChange * maxChange) change = change / Mathf::Sqrt(sqr) * maxChange;
-  target = current - change;
-  const Vector3 temp = (currentVelocity + omega * change) * deltaTime;
-  currentVelocity = (currentVelocity - omega * temp) * decay;
-  Vector3 output = target + (change + temp) * decay;
-  // Never overshoot the real target.
-  if (Dot(originalTarget - current, output - originalTarget) > 0.0f) {
-    output = originalTarget;
-    // The textbook form divides (output - target), which is 0 here, by deltaTime: 0 for every
-    // deltaTime except 0, where it would leave NaN in the caller's velocity for good.
-    currentVelocity = Vector3::zero;
-  }
-  return output;
+  return internal::SmoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed,
+                                    deltaTime);
 }
 
 float Vector3::Angle(Vector3 from, Vector3 to) {
