@@ -1,6 +1,5 @@
 #include "platform/engine/runtime/PlayerPrefs.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -13,6 +12,7 @@
 #include "platform/engine/runtime/Application.h"
 #include "platform/engine/runtime/AtomicFile.h"
 #include "platform/engine/runtime/Debug.h"
+#include "platform/engine/runtime/JsonUtility.h"
 
 namespace engine {
 
@@ -33,16 +33,6 @@ struct Store {
 Store& TheStore() {
   static Store store;
   return store;
-}
-
-// A float as the double with the same shortest decimal text, so the file shows 0.1, not
-// 0.100000001490116.
-double FloatForText(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  double out = 0;
-  std::from_chars(buffer, result.ptr, out);
-  return out;
 }
 
 void Load(Store& store) {
@@ -169,7 +159,8 @@ bool PlayerPrefs::Save() {
       ints[key] = *i;
     } else if (const float* f = std::get_if<float>(&value)) {
       // Non-finite floats have no JSON form; they are stored as null and read back as absent.
-      floats[key] = std::isfinite(*f) ? nlohmann::ordered_json(FloatForText(*f))
+      // Finite ones go out in their shortest text, so the file shows 0.1, not 0.100000001490116.
+      floats[key] = std::isfinite(*f) ? nlohmann::ordered_json(internal::FloatAsShortDouble(*f))
                                       : nlohmann::ordered_json();
     } else {
       strings[key] = std::get<std::string>(value);
