@@ -29,6 +29,12 @@ int EndOfFrameTarget(bool inEndOfFrame) {
   return (PlayerLoop::InFrame() && !inEndOfFrame) ? frame : frame + 1;
 }
 
+// Whether the routine's host still exists and its game object is active in the hierarchy; a
+// routine whose host is gone or inactive is stopped rather than resumed.
+bool HostActive(const CoroutineState& state) {
+  return state.host && state.host->gameObject() && state.host->gameObject()->activeInHierarchy();
+}
+
 }  // namespace
 
 CoroutineScheduler& CoroutineScheduler::Instance() {
@@ -214,8 +220,7 @@ void CoroutineScheduler::ResumeWaiting() {
   const auto snapshot = running_;
   for (const auto& state : snapshot) {
     if (state->finished || state->running) continue;
-    if (!state->host || !state->host->gameObject() ||
-        !state->host->gameObject()->activeInHierarchy()) {
+    if (!HostActive(*state)) {
       Stop(*state);
       continue;
     }
@@ -238,8 +243,7 @@ void CoroutineScheduler::ResumeEndOfFrame() {
   const auto snapshot = running_;
   for (const auto& state : snapshot) {
     if (state->finished || state->running) continue;
-    if (!state->host || !state->host->gameObject() ||
-        !state->host->gameObject()->activeInHierarchy()) {
+    if (!HostActive(*state)) {
       Stop(*state);
       continue;
     }
