@@ -26,6 +26,17 @@ Ref<T> Lock(const std::weak_ptr<T>& weak) {
   return Ref<T>(weak.lock());
 }
 
+// Every UI element under the mouse pointer, frontmost first.
+std::vector<engine::RaycastResult> RaycastUnderPointer() {
+  const Ref<engine::EventSystem> system = engine::EventSystem::current();
+  engine::PointerEventData data(system);
+  const engine::Vector3 mouse = engine::Input::mousePosition();
+  data.position = {mouse.x, mouse.y};
+  std::vector<engine::RaycastResult> results;
+  system->RaycastAll(data, results);
+  return results;
+}
+
 bool ColoredButtonWith(std::string_view text, engine::Color background, engine::Color textColour,
                        std::initializer_list<engine::GUILayoutOption> options) {
   engine::GUIStyle style = engine::GUI::skin().GetStyle(TweenUtilUi::kColoredButtonStyle);
@@ -102,12 +113,7 @@ void TweenUtilUi::AnchorToParentMax(const Ref<engine::Component>& component) {
 }
 
 Ref<engine::GameObject> TweenUtilUi::GetUiObjectUnderPointer() {
-  const Ref<engine::EventSystem> system = engine::EventSystem::current();
-  engine::PointerEventData data(system);
-  const engine::Vector3 mouse = engine::Input::mousePosition();
-  data.position = {mouse.x, mouse.y};
-  std::vector<engine::RaycastResult> results;
-  system->RaycastAll(data, results);
+  const std::vector<engine::RaycastResult> results = RaycastUnderPointer();
   if (results.empty()) return Ref<engine::GameObject>();
   return results.front().gameObject;
 }
@@ -166,14 +172,8 @@ engine::IEnumerator TweenUtilUi::HideOnClickOutside(Ref<engine::Component> compo
     if (!panel || !panel->gameObject()->activeSelf()) co_return;
     if (engine::Input::GetMouseButtonDown(0) || engine::Input::GetMouseButtonDown(1) ||
         engine::Input::GetMouseButtonDown(2)) {
-      const Ref<engine::EventSystem> system = engine::EventSystem::current();
-      engine::PointerEventData data(system);
-      const engine::Vector3 mouse = engine::Input::mousePosition();
-      data.position = {mouse.x, mouse.y};
-      std::vector<engine::RaycastResult> results;
-      system->RaycastAll(data, results);
       bool inside = false;
-      for (const auto& hit : results) {
+      for (const auto& hit : RaycastUnderPointer()) {
         if (hit.gameObject && hit.gameObject->transform()->IsChildOf(panel->transform())) {
           inside = true;
           break;
