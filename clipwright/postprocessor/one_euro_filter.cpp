@@ -15,6 +15,22 @@ void check_alpha(float a) {
   }
 }
 
+// One step of f with smoothing factor a: the first sample passes through, later ones blend
+// into the previous output. Throws (leaving f untouched) when a is outside (0, 1].
+float low_pass_step(LowPassFilter& f, float x, float a) {
+  check_alpha(a);
+  f.alpha = a;
+  float y = x;
+  if (f.initialised) {
+    y = (1.0f - a) * f.filtered + a * x;
+  } else {
+    f.initialised = true;
+  }
+  f.raw = x;
+  f.filtered = y;
+  return y;
+}
+
 }  // namespace
 
 OneEuroFilter::OneEuroFilter(float frequency, float min_cutoff, float beta, float d_cutoff)
@@ -56,31 +72,9 @@ float OneEuroFilter::filter(std::int32_t channel, float x, float t) {
 
   // The derivative is taken against the previous filtered output.
   const float dx = value.initialised ? (x - value.filtered) * frequency_ : 0.0f;
-  const float a_d = alpha(d_cutoff_);
-  check_alpha(a_d);
-  derivative.alpha = a_d;
-  float edx = dx;
-  if (derivative.initialised) {
-    edx = (1.0f - a_d) * derivative.filtered + a_d * dx;
-  } else {
-    derivative.initialised = true;
-  }
-  derivative.raw = dx;
-  derivative.filtered = edx;
-
+  const float edx = low_pass_step(derivative, dx, alpha(d_cutoff_));
   const float cutoff = min_cutoff_ + beta_ * std::fabs(edx);
-  const float a = alpha(cutoff);
-  check_alpha(a);
-  value.alpha = a;
-  float y = x;
-  if (value.initialised) {
-    y = (1.0f - a) * value.filtered + a * x;
-  } else {
-    value.initialised = true;
-  }
-  value.raw = x;
-  value.filtered = y;
-  return y;
+  return low_pass_step(value, x, alpha(cutoff));
 }
 
 void OneEuroFilter::clear() {
