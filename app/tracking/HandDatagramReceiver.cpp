@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/tracking/ByteReader.h"
+#include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
 #include "platform/engine/runtime/Debug.h"
 #include "platform/engine/math/Mathf.h"
@@ -132,19 +133,13 @@ void HandDatagramReceiver::ReceiveLoop() {
   std::vector<std::uint8_t> buffer(65536);
   while (running_.load()) {
     sockaddr_in source{};
-    socklen_t sourceLength = sizeof source;
-    const ssize_t received = ::recvfrom(socket_, buffer.data(), buffer.size(), 0,
-                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
-    if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      if (errno == EBADF || errno == ENOTSOCK) break;
-      if (running_.load()) {
-        engine::Debug::LogWarning(std::string("Hand datagram receive failed: ") + std::strerror(errno));
-      }
-      continue;
-    }
+    std::size_t received = 0;
+    const DatagramReceive result = ReceiveDatagram(socket_, buffer, source, received, running_,
+                                                   "Hand datagram receive failed: ");
+    if (result == DatagramReceive::kClosed) break;
+    if (result == DatagramReceive::kRetry) continue;
     if (!running_.load()) break;  // woken by Stop
-    std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(received));
+    std::span<const std::uint8_t> bytes(buffer.data(), received);
     std::optional<HandPoseFrame> frame = ParseHandFrame(bytes);
     ControllerFrame controller;
     if (!frame) {

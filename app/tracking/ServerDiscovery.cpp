@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
 #include "platform/engine/runtime/Time.h"
 #include "app/foundation/Errors.h"
@@ -360,22 +361,15 @@ void ServerDiscovery::ReceiveLoop() {
   std::vector<std::uint8_t> buffer(4096);
   while (running_.load()) {
     sockaddr_in source{};
-    socklen_t length = sizeof source;
-    const ssize_t n = ::recvfrom(socket_, buffer.data(), buffer.size(), 0,
-                                 reinterpret_cast<sockaddr*>(&source), &length);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      if (errno == EBADF || errno == ENOTSOCK) break;
-      if (running_.load()) {
-        engine::Debug::LogWarning(std::string("Service discovery receive failed: ") +
-                             std::strerror(errno));
-      }
-      continue;
-    }
+    std::size_t n = 0;
+    const DatagramReceive result = ReceiveDatagram(socket_, buffer, source, n, running_,
+                                                   "Service discovery receive failed: ");
+    if (result == DatagramReceive::kClosed) break;
+    if (result == DatagramReceive::kRetry) continue;
     if (n == 0 || !running_.load()) continue;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &source.sin_addr, text, sizeof text);
-    ParseResponse({buffer.data(), static_cast<std::size_t>(n)}, text);
+    ParseResponse({buffer.data(), n}, text);
   }
 }
 

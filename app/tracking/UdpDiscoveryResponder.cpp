@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/tracking/ByteReader.h"
+#include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
 #include "platform/engine/runtime/Debug.h"
 
@@ -109,20 +110,13 @@ void UdpDiscoveryResponder::ReceiveLoop() {
   std::uint8_t buffer[2048];
   while (running_.load()) {
     sockaddr_in source{};
-    socklen_t sourceLength = sizeof source;
-    const ssize_t received = ::recvfrom(socket_, buffer, sizeof buffer, 0,
-                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
-    if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      if (errno == EBADF || errno == ENOTSOCK) break;
-      if (running_.load()) {
-        engine::Debug::LogWarning(std::string("Discovery responder receive failed: ") +
-                             std::strerror(errno));
-      }
-      continue;
-    }
+    std::size_t received = 0;
+    const DatagramReceive result = ReceiveDatagram(socket_, buffer, source, received, running_,
+                                                   "Discovery responder receive failed: ");
+    if (result == DatagramReceive::kClosed) break;
+    if (result == DatagramReceive::kRetry) continue;
     if (!running_.load()) break;
-    if (!IsRequest({buffer, static_cast<std::size_t>(received)})) continue;
+    if (!IsRequest({buffer, received})) continue;
     if (!TakeReplyToken()) {
       suppressed_.fetch_add(1);
       continue;
