@@ -65,11 +65,6 @@ Planted write_take(const std::string& path, bool two_candidates = false, bool al
   return p;
 }
 
-std::string slurp(const std::string& path) {
-  const Bytes b = testing::read_file(path);
-  return std::string(b.begin(), b.end());
-}
-
 // Reads a TQRX pair with the test's own reader: fids and rows.
 std::vector<uint32_t> read_fids(const std::string& stem) {
   const Bytes b = testing::read_file(stem + ".fids");
@@ -195,7 +190,7 @@ TEST_F(PacketsRun, SplicesThreeRowsPerFrameAndReportsWhatWasPlanted) {
   for (const auto& [fid, n] : per_fid) EXPECT_EQ(n, 3) << fid;
   EXPECT_EQ(post_f32.size(), 12 + post_fids.size() * 3956);
 
-  const auto doc = nlohmann::json::parse(slurp(out + "/post_motion.repair.json"));
+  const auto doc = nlohmann::json::parse(testing::read_text(out + "/post_motion.repair.json"));
   EXPECT_EQ(doc["input_frames"], planted_.frames);
   EXPECT_EQ(doc["skipped_calibration_frames"], planted_.zero_calibration);
   EXPECT_EQ(doc["output_rows"], 3 * played);
@@ -210,7 +205,7 @@ TEST_F(PacketsRun, SplicesThreeRowsPerFrameAndReportsWhatWasPlanted) {
   EXPECT_EQ(doc["packets"]["motion_without_row"], 3 * planted_.zero_calibration);
   EXPECT_EQ(doc["packets"]["rows_without_message"], 0);
 
-  const std::string log = slurp(out + "/post_motion.log");
+  const std::string log = testing::read_text(out + "/post_motion.log");
   EXPECT_NE(log.find("INFO  [cli] clipwright release=1.3.1 pipeline=clipwright/1.1.0-vqz"),
             std::string::npos);
   EXPECT_NE(log.find("[replay] done: " + std::to_string(3 * played) + " rows x 989 floats"),
@@ -234,8 +229,8 @@ TEST_F(PacketsRun, TqrxRunOnTheRawDumpReproducesThePostDumpAndRunsRepeat) {
   ASSERT_EQ(t.exit_code, 0) << t.err;
   EXPECT_EQ(testing::read_file(dir_.file("tq.f32")), testing::read_file(out + "/post_motion.f32"));
   EXPECT_EQ(testing::read_file(dir_.file("tq.fids")), testing::read_file(out + "/post_motion.fids"));
-  const auto tq = nlohmann::json::parse(slurp(dir_.file("tq.repair.json")));
-  auto pk = nlohmann::json::parse(slurp(out + "/post_motion.repair.json"));
+  const auto tq = nlohmann::json::parse(testing::read_text(dir_.file("tq.repair.json")));
+  auto pk = nlohmann::json::parse(testing::read_text(out + "/post_motion.repair.json"));
   pk.erase("packets");
   pk.erase("input_container");
   EXPECT_EQ(tq, pk);
@@ -283,12 +278,12 @@ TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
   const ProgramResult g = testing::run_program(
       TAKE_GENERATOR_EXE, {"--out", take, "--frames", "300", "--seed", "7"}, dir.path());
   ASSERT_EQ(g.exit_code, 0) << g.err;
-  const auto planted = nlohmann::json::parse(slurp(take + "/take_summary.json"));
+  const auto planted = nlohmann::json::parse(testing::read_text(take + "/take_summary.json"));
   const ProgramResult r = testing::run_program(
       kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
       dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto doc = nlohmann::json::parse(slurp(take + "/post_motion.repair.json"));
+  const auto doc = nlohmann::json::parse(testing::read_text(take + "/post_motion.repair.json"));
   for (const char* key : {"input_frames", "skipped_calibration_frames", "output_rows"})
     EXPECT_EQ(doc[key], planted[key]) << key;
   for (const char* key : {"obj_id", "candidates", "recorder", "spliced", "verbatim",
@@ -327,12 +322,12 @@ TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
       {"--out", take, "--frames", "100", "--seed", "5", "--gap", "0", "--first-fid", "2147483600"},
       dir.path());
   ASSERT_EQ(g.exit_code, 0) << g.err;
-  const auto planted = nlohmann::json::parse(slurp(take + "/take_summary.json"));
+  const auto planted = nlohmann::json::parse(testing::read_text(take + "/take_summary.json"));
   const ProgramResult r = testing::run_program(
       kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
       dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto doc = nlohmann::json::parse(slurp(take + "/post_motion.repair.json"));
+  const auto doc = nlohmann::json::parse(testing::read_text(take + "/post_motion.repair.json"));
   EXPECT_EQ(doc["output_rows"], planted["output_rows"]);
   const std::vector<uint32_t> post_fids = read_fids(take + "/post_motion");
   ASSERT_FALSE(post_fids.empty());
@@ -387,7 +382,7 @@ TEST(ClipwrightProgram, AllocationFailureEndsTheRunCleanly) {
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out;
   EXPECT_EQ(r.err, "[clipwright] std::bad_alloc\n");
-  const std::string log = slurp(dir.file("out/post_motion.log"));
+  const std::string log = testing::read_text(dir.file("out/post_motion.log"));
   EXPECT_NE(log.find(" ERROR [packets] [clipwright] std::bad_alloc\n"), std::string::npos) << log;
   EXPECT_NE(log.find("INFO  [cli] exit code=1 elapsed="), std::string::npos) << log;
   EXPECT_FALSE(testing::file_exists(repair));
@@ -518,7 +513,7 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("[clipwright] ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    const std::string log = slurp(dir.file("run.log"));
+    const std::string log = testing::read_text(dir.file("run.log"));
     EXPECT_NE(log.find(" ERROR ["), std::string::npos) << log;
     EXPECT_NE(log.find("exit code=1 elapsed="), std::string::npos);
     EXPECT_FALSE(testing::file_exists(repair_log));

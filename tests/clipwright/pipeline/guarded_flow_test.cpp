@@ -14,11 +14,6 @@ namespace {
 
 using testing::TempDir;
 
-std::string slurp(const std::string& path) {
-  const auto bytes = testing::read_file(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // An exception escaping a flow (after it already wrote part of its repair log) ends the run as an
 // ordinary failure: one "[clipwright] " message on standard error, an ERROR line under the stage
 // that was running, the exit-code line for 1 when the log is closed, and no repair log.
@@ -57,7 +52,7 @@ TEST(GuardedFlow, EscapingExceptionsBecomeAReportedFailure) {
     EXPECT_FALSE(testing::file_exists(repair));
     log.set_stage("cli");
     log.close(1);
-    const std::string text = slurp(dir.file("run.log"));
+    const std::string text = testing::read_text(dir.file("run.log"));
     EXPECT_NE(text.find(std::string(" ERROR [replay] ") + c.message + "\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("INFO  [cli] exit code=1 elapsed="), std::string::npos) << text;

@@ -68,8 +68,7 @@ TEST(RepairLog, PacketsDocumentParsesWithKeysInOrder) {
   ASSERT_EQ(write_repair_log(path, 0, FootSolveResult{}, TwistGuardResult{},
                              RepairLogCounts{10, 0, 30}, block, log),
             0);
-  const auto bytes = testing::read_file(path);
-  const std::string text(bytes.begin(), bytes.end());
+  const std::string text = testing::read_text(path);
   EXPECT_NE(text.find("  \"candidates\": [3, 7],\n"), std::string::npos);
   const auto doc = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;

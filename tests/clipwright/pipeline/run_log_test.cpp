@@ -13,11 +13,6 @@ namespace {
 
 using testing::TempDir;
 
-std::string slurp(const std::string& path) {
-  const auto bytes = testing::read_file(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(RunLog, LineFormat) {
   struct Case {
     int64_t ms;
@@ -62,8 +57,8 @@ TEST(RunLog, RoutesMessagesToConsoleAndFile) {
     ::testing::internal::GetCapturedStderr();
   }
   std::fclose(console);
-  EXPECT_EQ(slurp(console_path), "warn x\n");
-  const std::string text = slurp(dir.file("run.log"));
+  EXPECT_EQ(testing::read_text(console_path), "warn x\n");
+  const std::string text = testing::read_text(dir.file("run.log"));
   const std::string stamp = "1970-01-01T00:00:01.000Z ";
   EXPECT_EQ(text.substr(0, text.find("exit code=")),
             stamp + "INFO  [packets] info 2\n" + stamp + "WARN  [recorder] warn x\n" + stamp +
@@ -111,7 +106,8 @@ TEST(RunLog, FatalSignalIsRecordedAndEndsTheProcess) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_EQ(slurp(path), "FATAL [cli] signal 11 caught; see the last INFO line for the stage\n");
+  EXPECT_EQ(testing::read_text(path),
+            "FATAL [cli] signal 11 caught; see the last INFO line for the stage\n");
 }
 
 }  // namespace

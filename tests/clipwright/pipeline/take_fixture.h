@@ -115,6 +115,12 @@ inline Bytes read_file(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The whole file as text; empty when it cannot be read.
+inline std::string read_text(const std::string& path) {
+  const Bytes bytes = read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // A fresh, empty folder under the system temp dir, removed by the destructor.
