@@ -2,7 +2,9 @@
 // stopped with the ZeroMQ context released at quit, leaving no thread behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ServiceHost.h"
@@ -19,6 +21,17 @@ std::size_t ThreadCount() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
     ++count;
+  }
+  return count;
+}
+
+// A joined thread can still be listed for a moment while the kernel finishes its exit, so the
+// count is read until it settles at the expected value (bounded at 2 s).
+std::size_t ThreadCountSettledAt(std::size_t expected) {
+  std::size_t count = ThreadCount();
+  for (int i = 0; i < 200 && count != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = ThreadCount();
   }
   return count;
 }
@@ -58,9 +71,9 @@ TEST(ServiceHostTest, CreatesStartsAndStopsTheThreeWorkersWithoutLeavingThreads)
     EXPECT_FALSE(host.AuxStream()->IsThreadAlive());
     EXPECT_TRUE(host.ContextReleased());
     host.Shutdown();  // quit after destroy: nothing more happens
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
   }
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
 }
 
 TEST(ServiceHostTest, MacOsKeepsTheContextAndEndpointsFollowTheConfiguredHost) {
