@@ -14,7 +14,7 @@
 #include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/RuntimeStats.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Entry point for the clipwright ObjsFrame decoder, which reads the wire format by hand. Every
-// offset a successful decode stores must lie inside the record. When the protobuf library also
-// accepts the record, both readings must agree on the fields the decoder keeps.
+// offset a successful decode stores must lie inside the record, and the views must stay within
+// their memory bound. When the protobuf library also accepts the record, both readings must
+// agree on the fields the decoder keeps.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   clipwright::ObjsFrameView view;
   if (clipwright::decode_objs_frame(record, 0, view) != 0) return 0;
 
-  Require(view.entries.size() <= clipwright::kMaxEntriesPerRecord, "too many entries kept");
+  // The views of a one-record store (count, length, record) stay within the memory bound.
+  Require(view.entries.capacity() * sizeof(clipwright::ObjEntryView) <=
+              clipwright::kMaxViewBytesPerStoreByte * size,
+          "entry views larger than the bound");
   for (const clipwright::ObjEntryView& entry : view.entries) {
     Require(Inside(entry.motion_offset, entry.motion_length, size), "motion view outside input");
     Require(Inside(entry.raw_motion_offset, entry.raw_motion_length, size),
@@ -42,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "record decodes alone but not in a list");
   Require(all[0].frame_id == view.frame_id && all[0].entries.size() == view.entries.size(),
           "list decode differs");
+  Require(clipwright::decoded_view_bytes(all) <= clipwright::kMaxViewBytesPerStoreByte * (size + 8),
+          "views larger than the bound");
 
   appweave::link::ObjsFrame frame;
   if (!frame.ParseFromArray(data, static_cast<int>(size))) return 0;

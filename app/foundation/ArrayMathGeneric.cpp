@@ -4,8 +4,8 @@
 
 #include "app/foundation/ArrayMathQuery.h"
 #include "app/foundation/Errors.h"
-#include "platform/engine/runtime/Debug.h"
-#include "platform/engine/runtime/Random.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Random.h"
 
 namespace appweave::ArrayMath::internal {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "app/foundation/ArrayMathGeneric.h"
-#include "platform/engine/runtime/Random.h"
+#include "platform/engine/base/Random.h"
 
 namespace appweave::ArrayMath {
 namespace {

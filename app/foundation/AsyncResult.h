@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
-#include "platform/engine/core/EngineException.h"
-#include "platform/engine/runtime/CustomYieldInstruction.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/CustomYieldInstruction.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

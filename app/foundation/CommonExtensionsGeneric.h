@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 
 namespace appweave {
 

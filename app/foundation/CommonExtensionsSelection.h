@@ -13,7 +13,7 @@
 
 #include "app/foundation/Errors.h"
 #include "app/foundation/SelectableRecord.h"
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 
 namespace appweave::CommonExtensions {
 namespace internal {

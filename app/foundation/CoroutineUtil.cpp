@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/engine/core/EngineException.h"
-#include "platform/engine/runtime/Time.h"
-#include "platform/engine/runtime/WaitForSeconds.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/base/WaitForSeconds.h"
 
 namespace appweave {
 namespace {

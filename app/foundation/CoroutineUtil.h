@@ -14,8 +14,8 @@
 
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
-#include "platform/engine/runtime/Coroutine.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/Coroutine.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

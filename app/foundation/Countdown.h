@@ -3,7 +3,7 @@
 // A two-float timer on the engine's game clock (engine::Time::time(), seconds). A value type:
 // copies are independent. Restart is also how a countdown is made. Main thread only.
 
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Time.h"
 
 namespace appweave {
 

@@ -1,6 +1,6 @@
 #include "app/foundation/FoundationLog.h"
 
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave::internal {
 

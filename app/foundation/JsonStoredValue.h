@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "app/foundation/StoredValue.h"
-#include "platform/engine/runtime/JsonField.h"
-#include "platform/engine/runtime/JsonUtility.h"
-#include "platform/engine/runtime/PlayerPrefs.h"
+#include "platform/engine/base/JsonField.h"
+#include "platform/engine/base/JsonUtility.h"
+#include "platform/engine/base/PlayerPrefs.h"
 
 namespace appweave {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/engine/runtime/JsonUtility.h"
+#include "platform/engine/base/JsonUtility.h"
 
 namespace appweave::JsonUtil {
 namespace internal {

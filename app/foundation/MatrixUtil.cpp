@@ -1,7 +1,7 @@
 #include "app/foundation/MatrixUtil.h"
 
 #include "platform/engine/math/Vector4.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave::MatrixUtil {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/foundation/NamedColorTable.h"
 
-#include "platform/engine/runtime/ColorUtility.h"
+#include "platform/engine/base/ColorUtility.h"
 
 namespace appweave {
 namespace {

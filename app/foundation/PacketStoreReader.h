@@ -8,6 +8,26 @@
 // inconsistent. Every count and length is checked against the bytes actually present before
 // anything is allocated for it, so a damaged store cannot cause a large allocation.
 //
+// The same stores are read by clipwright, which must not link this library and has a reader of
+// its own. Both accept every store the other side writes for a take that holds frames; where
+// their rules differ, it is on purpose:
+//   - Record count 0 is accepted here: it is a take that was closed without a single frame (the
+//     application shows it as empty). A store still open in a writer also reads 0 at offset 0,
+//     but its records behind the count are trailing bytes and fail. clipwright refuses a count
+//     below 1, because a take without frames has nothing to post-process and a count left at
+//     the writer's placeholder is the commonest broken hand-off.
+//   - No cap on one record's length here beyond the bytes in the file: the studio reads back
+//     whatever its writer recorded, and memory is bounded by the file's size. clipwright refuses
+//     records above 64 MiB (its own writer never writes one). Recorded ObjsFrame records are a
+//     few kilobytes, so only a damaged or foreign store meets that cap.
+//   - A length field is an int32 here (negative fails); clipwright reads it as a uint32 and its
+//     64 MiB cap refuses the same values.
+//   - A count larger than the remaining bytes / 4 fails here before any record is read;
+//     clipwright reads records until the file runs out and reports the record that is missing.
+//     Both refuse the store.
+//   - A TQRX raw-stream file fails here as an impossible count; clipwright names it, since it
+//     takes both kinds of file on its command line.
+//
 // Errors (all leave the reader cleared: Count 0, no records):
 //   InvalidDataError  count < 0, or count > remaining bytes / 4; a record length < 0 or larger
 //                     than the remaining bytes; bytes left after the last record.

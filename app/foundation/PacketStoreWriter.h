@@ -6,6 +6,12 @@
 //   offset 0: int32 record count
 //   offset 4: records back to back, each an int32 length n followed by n payload bytes.
 // While a store is open the count field holds 0; Close patches in the number of complete records.
+// This is the hand-off format with clipwright, which reads these stores with a reader of its own
+// (the differences between the two readers' rules are listed in PacketStoreReader.h). Two of them
+// concern what this writer writes:
+//   - A take closed without records is a valid store with count 0 for PacketStoreReader, but
+//     clipwright refuses a count below 1: the caller must not hand an empty take over.
+//   - Records are written at any length below 2 GiB; clipwright refuses records above 64 MiB.
 //
 // Thread safety: every operation except IsClosed takes the writer's own lock for its whole
 // duration, so a receiving thread may call WriteRecord while the main thread opens, closes and

@@ -2,7 +2,7 @@
 
 // Tells the engine's platform values apart. Callers pass engine::Application::platform().
 
-#include "platform/engine/runtime/RuntimePlatform.h"
+#include "platform/engine/base/RuntimePlatform.h"
 
 namespace appweave {
 

@@ -9,7 +9,7 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/gui/PointerEventData.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

@@ -21,9 +21,9 @@
 #include "app/foundation/PlatformUtil.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/math/NumberText.h"
-#include "platform/engine/runtime/Application.h"
-#include "platform/engine/runtime/Time.h"
-#include "platform/engine/runtime/WaitForSecondsRealtime.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/base/WaitForSecondsRealtime.h"
 
 namespace appweave {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/foundation/AsyncResult.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
-#include "platform/engine/runtime/RuntimePlatform.h"
+#include "platform/engine/base/RuntimePlatform.h"
 
 namespace appweave {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/engine/runtime/JsonField.h"
+#include "platform/engine/base/JsonField.h"
 
 namespace appweave {
 

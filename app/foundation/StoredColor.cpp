@@ -1,8 +1,8 @@
 #include "app/foundation/StoredColor.h"
 
-#include "platform/engine/runtime/JsonMathFields.h"
-#include "platform/engine/runtime/JsonUtility.h"
-#include "platform/engine/runtime/PlayerPrefs.h"
+#include "platform/engine/base/JsonMathFields.h"
+#include "platform/engine/base/JsonUtility.h"
+#include "platform/engine/base/PlayerPrefs.h"
 
 namespace appweave {
 namespace {

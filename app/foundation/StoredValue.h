@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/engine/runtime/PlayerPrefs.h"
+#include "platform/engine/base/PlayerPrefs.h"
 
 namespace appweave {
 

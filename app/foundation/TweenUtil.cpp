@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "app/foundation/Errors.h"
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/math/Mathf.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Time.h"
 
 namespace appweave {
 namespace {

@@ -25,8 +25,8 @@
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
-#include "platform/engine/runtime/Coroutine.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/Coroutine.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

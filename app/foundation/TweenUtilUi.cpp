@@ -7,8 +7,8 @@
 #include "platform/engine/gui/GUILayout.h"
 #include "platform/engine/gui/RectTransformUtility.h"
 #include "platform/engine/input/Input.h"
-#include "platform/engine/runtime/Debug.h"
-#include "platform/engine/runtime/Screen.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Screen.h"
 
 namespace appweave {
 namespace {

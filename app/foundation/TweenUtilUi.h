@@ -29,7 +29,7 @@
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

@@ -15,7 +15,7 @@
 
 #include "app/foundation/Errors.h"
 #include "app/foundation/PacketStoreWriter.h"
-#include "platform/engine/runtime/Application.h"
+#include "platform/engine/base/Application.h"
 
 namespace appweave {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "app/foundation/WatchEquality.h"
-#include "platform/engine/core/EngineException.h"
-#include "platform/engine/runtime/IEnumerator.h"
-#include "platform/engine/runtime/WaitUntil.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/IEnumerator.h"
+#include "platform/engine/base/WaitUntil.h"
 
 namespace appweave {
 

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "app/foundation/ValueChangeWatcher.h"
-#include "platform/engine/core/EngineException.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

@@ -6,7 +6,7 @@
 
 #include "app/foundation/Errors.h"
 #include "app/foundation/MatrixUtil.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave::VectorMath {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/foundation/WaitForAnyClick.h"
 
 #include "app/foundation/TweenUtilUi.h"
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 
 namespace appweave {
 

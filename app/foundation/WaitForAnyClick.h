@@ -13,7 +13,7 @@
 #include "app/foundation/ValueCell.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/gui/Button.h"
-#include "platform/engine/runtime/CustomYieldInstruction.h"
+#include "platform/engine/base/CustomYieldInstruction.h"
 
 namespace appweave {
 

@@ -49,7 +49,8 @@ std::unique_ptr<CameraImageSubscriber> CameraImageSubscriber::ForEndpoint(
 
 CameraImageSubscriber::~CameraImageSubscriber() { Stop(); }
 
-void CameraImageSubscriber::DecodeImage(CameraImageItem& item, FrameBufferRing& ring) {
+void CameraImageSubscriber::DecodeImage(CameraImageItem& item, FrameBufferRing& ring,
+                                        std::uint64_t maxPixels) {
   const std::string& packed = item.Frame.packed_data();
   if (packed.empty() || packed.size() > link_constants::kMaxEncodedImageBytes) {
     throw InvalidDataError(std::string("Camera image decode failed: ") +
@@ -63,9 +64,8 @@ void CameraImageSubscriber::DecodeImage(CameraImageItem& item, FrameBufferRing& 
     throw InvalidDataError(std::string("Camera image decode failed: ") + FailureReason());
   }
   if (width <= 0 || height <= 0 ||
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
-          link_constants::kMaxDecodedPixels) {
-    throw InvalidDataError("Camera image decode failed: image too large");
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels) {
+    throw InvalidDataError(kImageTooLarge);
   }
   // The flip is set per thread so decoders on other threads are not affected; the first row of
   // the buffer is the bottom row of the picture.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/tracking/FrameBufferRing.h"
+#include "app/tracking/LinkConstants.h"
 #include "app/tracking/SubscriberWorker.h"
 #include "app/tracking/proto/camera_image.pb.h"
 
@@ -31,9 +32,15 @@ class CameraImageSubscriber final : public SubscriberWorker<CameraImageItem> {
   CameraImageItem Parse(std::span<const std::uint8_t> bytes) override;
 
   // Decodes item.Frame.packed_data into a lease of `ring` stored in item.DecodedImage. Throws
-  // InvalidDataError (with the decoder's reason) when the picture cannot be decoded or is
-  // larger than the decode cap. Any thread; the ring must be leased by one thread at a time.
-  static void DecodeImage(CameraImageItem& item, FrameBufferRing& ring);
+  // InvalidDataError (with the decoder's reason) when the picture cannot be decoded, and with
+  // kImageTooLarge when its header declares more than `maxPixels` pixels: that is found from the
+  // header alone, before any pixel memory is allocated. Any thread; the ring must be leased by
+  // one thread at a time.
+  static void DecodeImage(CameraImageItem& item, FrameBufferRing& ring,
+                          std::uint64_t maxPixels = link_constants::kMaxDecodedPixels);
+
+  // Reason given for a picture above the decode cap.
+  static constexpr const char* kImageTooLarge = "Camera image decode failed: image too large";
 
   FrameBufferRing& Buffers() { return buffers_; }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 

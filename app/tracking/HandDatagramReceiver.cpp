@@ -11,9 +11,10 @@
 #include <string>
 
 #include "app/tracking/ByteReader.h"
+#include "app/tracking/DatagramLayouts.h"
 #include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/math/Mathf.h"
 
 namespace appweave {
@@ -21,11 +22,6 @@ namespace {
 
 using namespace byte_reader;
 
-constexpr std::size_t kHeaderSize = 14;
-constexpr std::size_t kRecordSizeV3 = 280;
-constexpr std::size_t kRecordSizeV4 = 293;
-constexpr std::size_t kControllerSize = 137;
-constexpr std::size_t kControllerHandSize = 56;
 
 double MonotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -33,7 +29,7 @@ double MonotonicSeconds() {
 }
 
 bool MagicMatches(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, 4>& magic) {
-  return bytes.size() >= 4 && std::memcmp(bytes.data(), magic.data(), 4) == 0;
+  return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
 }
 
 // Reads x, y, z, w at `at`; valid when finite with a squared norm above 1e-8. Valid rotations are
@@ -168,40 +164,49 @@ void HandDatagramReceiver::ReceiveLoop() {
 
 std::optional<HandPoseFrame> HandDatagramReceiver::ParseHandFrame(
     std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kHeaderSize || !MagicMatches(bytes, link_constants::kHandDatagramMagic)) {
+  namespace layout = hand_datagram;
+  if (bytes.size() < layout::kHeaderBytes ||
+      !MagicMatches(bytes, link_constants::kHandDatagramMagic)) {
     return std::nullopt;
   }
-  const std::uint8_t version = bytes[4];
-  if (version != 3 && version != 4) return std::nullopt;
-  const std::uint8_t handCount = bytes[13];
-  if (handCount > 2) return std::nullopt;
-  const std::size_t recordSize = version == 4 ? kRecordSizeV4 : kRecordSizeV3;
+  const std::uint8_t version = bytes[datagram::kTypeOffset];
+  if (version != layout::kVersionWithoutPosition && version != layout::kVersionWithPosition) {
+    return std::nullopt;
+  }
+  const std::uint8_t handCount = bytes[layout::kHandCountOffset];
+  if (handCount > layout::kMaxHands) return std::nullopt;
+  const bool hasPosition = version == layout::kVersionWithPosition;
+  const std::size_t recordSize = hasPosition ? layout::kRecordBytesV4 : layout::kRecordBytesV3;
 
   HandPoseFrame frame;
-  frame.Timestamp = F64(bytes, 5);
-  std::size_t at = kHeaderSize;
+  frame.Timestamp = F64(bytes, datagram::kTimeOffset);
+  std::size_t at = layout::kHeaderBytes;
   for (std::uint8_t hand = 0; hand < handCount; ++hand, at += recordSize) {
     // Every read below stays inside [at, at + recordSize), which lies inside the datagram.
-    if (bytes.size() - at < 8 || bytes[at + 5] != 16 || bytes.size() - at < recordSize ||
-        bytes[at] > 1) {
+    if (bytes.size() - at < layout::kRecordPrefixBytes ||
+        bytes[at + layout::kJointCountOffset] != layout::kJointsPerHand ||
+        bytes.size() - at < recordSize || bytes[at + layout::kSideOffset] > 1) {
       return std::nullopt;
     }
-    HandPose& pose = bytes[at] == 0 ? frame.Side0 : frame.Side1;
+    HandPose& pose = bytes[at + layout::kSideOffset] == 0 ? frame.Side0 : frame.Side1;
     pose = HandPose{};
-    pose.Confidence = F32(bytes, at + 1);
-    const std::uint16_t mask = U16(bytes, at + 6);
-    for (std::size_t j = 0; j < 16; ++j) {
+    pose.Confidence = F32(bytes, at + layout::kConfidenceOffset);
+    const std::uint16_t mask = U16(bytes, at + layout::kJointMaskOffset);
+    for (std::size_t j = 0; j < layout::kJointsPerHand; ++j) {
       bool finite = false;
-      const engine::Quaternion q = ReadRotation(bytes, at + 8 + 16 * j, finite);
+      const engine::Quaternion q =
+          ReadRotation(bytes, at + layout::kJointsOffset + layout::kRotationBytes * j, finite);
       const bool valid = finite && ((mask >> j) & 1u) != 0;
       pose.JointRotations[j] = valid ? q : kIdentityRotation;
       pose.JointValid[j] = valid;
     }
-    pose.WristRotation = ReadRotation(bytes, at + 264, pose.WristValid);
-    if (version == 4) {
-      const engine::Vector3 p(F32(bytes, at + 281), F32(bytes, at + 285), F32(bytes, at + 289));
-      const bool present = bytes[at + 280] != 0 && std::isfinite(p.x) && std::isfinite(p.y) &&
-                           std::isfinite(p.z);
+    pose.WristRotation = ReadRotation(bytes, at + layout::kWristOffset, pose.WristValid);
+    if (hasPosition) {
+      const std::size_t position = at + layout::kPositionOffset;
+      const engine::Vector3 p(F32(bytes, position), F32(bytes, position + 4),
+                              F32(bytes, position + 8));
+      const bool present = bytes[at + layout::kPositionFlagOffset] != 0 && std::isfinite(p.x) &&
+                           std::isfinite(p.y) && std::isfinite(p.z);
       pose.Position = present ? p : engine::Vector3(0.0f, 0.0f, 0.0f);
       pose.PositionValid = present;
     }
@@ -212,34 +217,41 @@ std::optional<HandPoseFrame> HandDatagramReceiver::ParseHandFrame(
 ControllerFrame HandDatagramReceiver::ParseControllerDatagram(std::span<const std::uint8_t> bytes) {
   ControllerFrame frame;
   if (!MagicMatches(bytes, link_constants::kControllerDatagramMagic)) return frame;
-  if (bytes.size() != kControllerSize || bytes[4] != 2) {
+  namespace layout = controller_datagram;
+  const std::uint8_t version =
+      bytes.size() > datagram::kTypeOffset ? bytes[datagram::kTypeOffset] : 0;
+  if (bytes.size() != layout::kDatagramBytes || version != layout::kVersion) {
     if (!warnedController_.exchange(true)) {
       engine::Debug::LogWarning("Unrecognised controller datagram: version " +
-                           std::to_string(bytes.size() > 4 ? bytes[4] : 0) + ", length " +
-                           std::to_string(bytes.size()));
+                           std::to_string(version) + ", length " + std::to_string(bytes.size()));
     }
     return frame;
   }
   frame.Present = true;
-  frame.Timestamp = F64(bytes, 17);
+  frame.Timestamp = F64(bytes, layout::kTimeOffset);
   auto readHand = [&bytes](std::size_t at) {
     ControllerHand hand;
-    const std::uint8_t flags = bytes[at];
-    hand.Position = engine::Vector3(F32(bytes, at + 1), F32(bytes, at + 5), F32(bytes, at + 9));
-    hand.PositionValid = (flags & 1u) != 0 && std::isfinite(hand.Position.x) &&
-                         std::isfinite(hand.Position.y) && std::isfinite(hand.Position.z);
-    hand.Value = F32(bytes, at + 29);
-    hand.ValueValid = (flags & 4u) != 0 && std::isfinite(hand.Value);
+    const std::uint8_t flags = bytes[at + layout::kFlagsOffset];
+    const std::size_t position = at + layout::kPositionOffset;
+    hand.Position = engine::Vector3(F32(bytes, position), F32(bytes, position + 4),
+                                    F32(bytes, position + 8));
+    hand.PositionValid = (flags & layout::kPositionValidBit) != 0 &&
+                         std::isfinite(hand.Position.x) && std::isfinite(hand.Position.y) &&
+                         std::isfinite(hand.Position.z);
+    hand.Value = F32(bytes, at + layout::kValueOffset);
+    hand.ValueValid = (flags & layout::kValueValidBit) != 0 && std::isfinite(hand.Value);
+    const std::size_t rotation = at + layout::kRotationOffset;
     bool usable = false;
-    const engine::Quaternion raw(F32(bytes, at + 40), F32(bytes, at + 44), F32(bytes, at + 48),
-                                 F32(bytes, at + 52));
-    ReadRotation(bytes, at + 40, usable);
+    const engine::Quaternion raw(F32(bytes, rotation), F32(bytes, rotation + 4),
+                                 F32(bytes, rotation + 8), F32(bytes, rotation + 12));
+    ReadRotation(bytes, rotation, usable);
     hand.Rotation = raw;
-    hand.RotationValid = (bytes[at + 39] & 2u) != 0 && usable;
+    hand.RotationValid =
+        (bytes[at + layout::kRotationFlagsOffset] & layout::kRotationValidBit) != 0 && usable;
     return hand;
   };
-  frame.First = readHand(25);
-  frame.Second = readHand(25 + kControllerHandSize);
+  frame.First = readHand(layout::kFirstHandOffset);
+  frame.Second = readHand(layout::kFirstHandOffset + layout::kHandBytes);
   return frame;
 }
 

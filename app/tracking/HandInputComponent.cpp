@@ -1,6 +1,6 @@
 #include "app/tracking/HandInputComponent.h"
 
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Time.h"
 
 namespace appweave {
 

@@ -238,13 +238,14 @@ HandOutput HandInputController::BuildHandOutput(const HandPose* hand) const {
   return output;
 }
 
-std::array<std::uint8_t, 17> HandInputController::BuildFeedback(double unixSeconds,
-                                                                std::int32_t frameCount) {
-  std::array<std::uint8_t, 17> bytes{};
-  std::memcpy(bytes.data(), link_constants::kFeedbackMagic.data(), 4);
-  bytes[4] = 1;
-  byte_reader::PutF64(&bytes[5], unixSeconds);
-  byte_reader::PutU32(&bytes[13], static_cast<std::uint32_t>(frameCount));
+std::array<std::uint8_t, feedback_datagram::kDatagramBytes> HandInputController::BuildFeedback(
+    double unixSeconds, std::int32_t frameCount) {
+  std::array<std::uint8_t, feedback_datagram::kDatagramBytes> bytes{};
+  std::memcpy(bytes.data(), link_constants::kFeedbackMagic.data(), datagram::kMagicBytes);
+  bytes[datagram::kTypeOffset] = feedback_datagram::kType;
+  byte_reader::PutF64(&bytes[datagram::kTimeOffset], unixSeconds);
+  byte_reader::PutU32(&bytes[feedback_datagram::kFrameCountOffset],
+                      static_cast<std::uint32_t>(frameCount));
   return bytes;
 }
 

@@ -15,9 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "app/tracking/DatagramLayouts.h"
 #include "app/tracking/HandDatagramReceiver.h"
 #include "app/tracking/HandOutputFrame.h"
 #include "app/tracking/LinkConstants.h"
@@ -107,7 +109,15 @@ class HandInputController {
   void SetFrameProcessedHandler(std::function<void(const HandOutputFrame&)> handler) {
     frameProcessed_ = std::move(handler);
   }
+  // Identity rotations until set.
   void SetFingerPoseTables(const FingerPoseTables& tables) { fingerTables_ = tables; }
+  // The skeleton's hand bone list (each hand and its 15 finger bones, first hand then second);
+  // the rotation buffer holds one entry per bone. Until set, a list of 32 bones is assumed.
+  void SetHandBoneList(std::span<const std::int32_t> handBones) {
+    handBones_.assign(handBones.begin(), handBones.end());
+    handBonesSet_ = true;
+  }
+  std::size_t HandBoneCount() const { return handBonesSet_ ? handBones_.size() : 32u; }
 
   bool IsAnyHandTracked() const;
   bool IsReceiving() const { return receiving_; }
@@ -133,7 +143,8 @@ class HandInputController {
   float SmoothedYaw() const { return smoothedYaw_; }
 
   // Hand bone rotations: entries 0-15 first hand, 16-31 second hand.
-  void CreateRotationBuffer(std::size_t handBoneCount = 32);
+  void CreateRotationBuffer() { CreateRotationBuffer(HandBoneCount()); }
+  void CreateRotationBuffer(std::size_t handBoneCount);
   void ApplyFrame(const HandOutputFrame& frame);
   const std::vector<engine::Quaternion>& RotationBuffer() const { return rotationBuffer_; }
 
@@ -143,7 +154,8 @@ class HandInputController {
   static engine::Quaternion ConvertHandRotation(bool flag, engine::Quaternion q);
 
   // Builds the 17-byte feedback datagram for `frameCount` at `unixSeconds`.
-  static std::array<std::uint8_t, 17> BuildFeedback(double unixSeconds, std::int32_t frameCount);
+  static std::array<std::uint8_t, feedback_datagram::kDatagramBytes> BuildFeedback(
+      double unixSeconds, std::int32_t frameCount);
 
  private:
   void ProcessFrame(const HandPoseFrame& frame, float now);
@@ -180,6 +192,8 @@ class HandInputController {
   int feedbackSent_ = 0;
   std::function<void(const HandOutputFrame&)> frameProcessed_;
   FingerPoseTables fingerTables_;
+  std::vector<std::int32_t> handBones_;
+  bool handBonesSet_ = false;
 
   // Calibration state.
   float calibratedYaw_ = 0.0f;

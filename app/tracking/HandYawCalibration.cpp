@@ -129,7 +129,7 @@ void HandInputController::CreateRotationBuffer(std::size_t handBoneCount) {
 }
 
 void HandInputController::ApplyFrame(const HandOutputFrame& frame) {
-  if (rotationBuffer_.size() != 32) CreateRotationBuffer(32);
+  if (rotationBuffer_.size() != HandBoneCount()) CreateRotationBuffer();
   ApplyHand(0, 0, frame.First, frame.Yaw);
   ApplyHand(1, 16, frame.Second, frame.Yaw);
 }

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/tracking/LinkConstants.h"
-#include "platform/engine/runtime/Application.h"
-#include "platform/engine/runtime/Time.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 

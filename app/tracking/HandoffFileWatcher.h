@@ -11,7 +11,7 @@
 
 #include "app/foundation/AsyncResult.h"
 #include "platform/engine/core/MonoBehaviour.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

@@ -1,7 +1,7 @@
 #include "app/tracking/LocalServiceConfig.h"
 
 #include "app/tracking/LinkConstants.h"
-#include "platform/engine/runtime/PlayerPrefs.h"
+#include "platform/engine/base/PlayerPrefs.h"
 
 namespace appweave {
 

@@ -32,12 +32,17 @@ std::unique_ptr<ObjsFrameSubscriber> ObjsFrameSubscriber::ForEndpoint(
 
 ObjsFrameSubscriber::~ObjsFrameSubscriber() { Stop(); }
 
-ObjsFrame ObjsFrameSubscriber::Parse(std::span<const std::uint8_t> bytes) {
+ObjsFrame ObjsFrameSubscriber::Decode(std::span<const std::uint8_t> bytes) {
   ObjsFrame frame;
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
       !frame.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     throw InvalidDataError("ObjsFrame does not parse");
   }
+  return frame;
+}
+
+ObjsFrame ObjsFrameSubscriber::Parse(std::span<const std::uint8_t> bytes) {
+  ObjsFrame frame = Decode(bytes);
   std::uint64_t pointBytes = 0;
   for (const auto& entry : frame.objs()) pointBytes += entry.points().size();
   RuntimeStats::SetFloat(kPointsKey, static_cast<float>(pointBytes) * 0.0625f);

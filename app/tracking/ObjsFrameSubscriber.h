@@ -21,7 +21,13 @@ class ObjsFrameSubscriber final : public SubscriberWorker<ObjsFrame> {
                                                           const std::string& endpoint);
   ~ObjsFrameSubscriber() override;
 
+  // Parses one frame and publishes its point count, frame id and send time. Worker thread.
   ObjsFrame Parse(std::span<const std::uint8_t> bytes) override;
+
+  // Parses the bytes of one frame, as received or as recorded, without touching the statistics:
+  // the decoder for reading a recorded store back (PacketStoreReader<ObjsFrame>). Throws
+  // InvalidDataError when the bytes are not an ObjsFrame. Any thread.
+  static ObjsFrame Decode(std::span<const std::uint8_t> bytes);
 
   static constexpr const char* kPointsKey = "objs.points";
   static constexpr const char* kFrameIdKey = "objs.frame_id";

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 

@@ -12,18 +12,26 @@
 #include <cstring>
 
 #include "app/tracking/DatagramReceive.h"
+#include "app/tracking/DnsConstants.h"
 #include "app/tracking/LinkConstants.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Time.h"
 #include "app/foundation/Errors.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 namespace {
 
 constexpr int kMaxPointers = 32;
+// Largest response datagram kept whole; multicast DNS answers stay far below it.
+constexpr std::size_t kReceiveBufferBytes = 4096;
 
 std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
+
+void PutBe16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value & 0xff));
 }
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
@@ -101,21 +109,30 @@ ServerDiscovery::~ServerDiscovery() {
 }
 
 std::vector<std::uint8_t> ServerDiscovery::BuildQuery() const {
-  std::vector<std::uint8_t> out = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> out;
+  PutBe16(out, 0);  // identifier
+  PutBe16(out, 0);  // flags: a standard query
+  PutBe16(out, 1);  // one question
+  PutBe16(out, 0);  // no answer,
+  PutBe16(out, 0);  // authority
+  PutBe16(out, 0);  // or additional records
   std::size_t start = 0;
   while (start <= serviceName_.size()) {
     std::size_t dot = serviceName_.find('.', start);
     if (dot == std::string::npos) dot = serviceName_.size();
     const std::string label = serviceName_.substr(start, dot - start);
     if (!label.empty()) {
-      if (label.size() >= 64) throw std::invalid_argument("DNS label too long: " + label);
+      if (label.size() > dns::kMaxLabelBytes) {
+        throw std::invalid_argument("DNS label too long: " + label);
+      }
       out.push_back(static_cast<std::uint8_t>(label.size()));
       out.insert(out.end(), label.begin(), label.end());
     }
     start = dot + 1;
   }
   out.push_back(0);
-  out.insert(out.end(), {0x00, 0x0c, 0x80, 0x01});  // PTR, class IN with unicast response
+  PutBe16(out, dns::kTypePtr);
+  PutBe16(out, dns::kClassIn | dns::kUnicastResponseBit);
   return out;
 }
 
@@ -133,14 +150,15 @@ std::string ServerDiscovery::ReadName(std::span<const std::uint8_t> bytes,
       complete = true;
       break;
     }
-    if ((length & 0xC0) == 0xC0) {
+    if ((length & dns::kPointerTag) == dns::kPointerTag) {
       if (p + 1 >= bytes.size()) break;
       if (!jumped) {
         position = p + 2;
         jumped = true;
       }
       if (++pointers > kMaxPointers) break;
-      const std::size_t target = (static_cast<std::size_t>(length & 0x3F) << 8) | bytes[p + 1];
+      const std::size_t target =
+          (static_cast<std::size_t>(length & dns::kPointerHighMask) << 8) | bytes[p + 1];
       if (target >= bytes.size()) break;
       p = target;
       continue;
@@ -180,35 +198,40 @@ ServiceInstanceRecord* ServerDiscovery::GetOrAddInstance(const std::string& name
 
 void ServerDiscovery::ParseResponse(std::span<const std::uint8_t> bytes,
                                     const std::string& sender) {
-  if (bytes.size() < 12 || (bytes[2] & 0x80) == 0) return;  // too short, or a query
-  const std::size_t questions = Be16(bytes, 4);
-  const std::size_t records = std::size_t{Be16(bytes, 6)} + Be16(bytes, 8) + Be16(bytes, 10);
+  if (bytes.size() < dns::kHeaderBytes || (bytes[dns::kFlagsOffset] & dns::kResponseFlag) == 0) {
+    return;  // too short, or a query
+  }
+  const std::size_t questions = Be16(bytes, dns::kQuestionCountOffset);
+  const std::size_t records = std::size_t{Be16(bytes, dns::kAnswerCountOffset)} +
+                              Be16(bytes, dns::kAuthorityCountOffset) +
+                              Be16(bytes, dns::kAdditionalCountOffset);
   std::lock_guard<std::mutex> lock(mutex_);
-  std::size_t pos = 12;
+  std::size_t pos = dns::kHeaderBytes;
   for (std::size_t q = 0; q < questions; ++q) {
     ReadName(bytes, pos);
-    pos += 4;
+    pos += dns::kQuestionTrailerBytes;
     if (pos > bytes.size()) return;
   }
   for (std::size_t r = 0; r < records && pos < bytes.size(); ++r) {
     const std::string owner = ReadName(bytes, pos);
-    if (pos > bytes.size() || bytes.size() - pos < 10) return;
-    const std::uint16_t type = Be16(bytes, pos);
-    const std::size_t dataLength = Be16(bytes, pos + 8);
-    const std::size_t data = pos + 10;
+    if (pos > bytes.size() || bytes.size() - pos < dns::kRecordFixedBytes) return;
+    const std::uint16_t type = Be16(bytes, pos + dns::kRecordTypeOffset);
+    const std::size_t dataLength = Be16(bytes, pos + dns::kRecordDataLengthOffset);
+    const std::size_t data = pos + dns::kRecordFixedBytes;
     if (dataLength > bytes.size() - data) return;
     const std::size_t end = data + dataLength;
-    if (type == 12 && IsServiceName(owner)) {
+    if (type == dns::kTypePtr && IsServiceName(owner)) {
       std::size_t p = data;
       const std::string target = ReadName(bytes, p);
       if (IsInstanceName(target)) GetOrAddInstance(target, sender);
-    } else if (type == 33 && IsInstanceName(owner) && dataLength >= 7) {
+    } else if (type == dns::kTypeSrv && IsInstanceName(owner) &&
+               dataLength >= dns::kSrvMinDataBytes) {
       if (ServiceInstanceRecord* record = GetOrAddInstance(owner, sender)) {
-        record->Port = Be16(bytes, data + 4);
-        std::size_t p = data + 6;
+        record->Port = Be16(bytes, data + dns::kSrvPortOffset);
+        std::size_t p = data + dns::kSrvTargetOffset;
         record->Host = ReadName(bytes, p);
       }
-    } else if (type == 16 && IsInstanceName(owner)) {
+    } else if (type == dns::kTypeTxt && IsInstanceName(owner)) {
       if (ServiceInstanceRecord* record = GetOrAddInstance(owner, sender)) {
         std::size_t p = data;
         while (p < end) {
@@ -224,7 +247,7 @@ void ServerDiscovery::ParseResponse(std::span<const std::uint8_t> bytes,
           }
         }
       }
-    } else if (type == 1 && dataLength == 4) {
+    } else if (type == dns::kTypeA && dataLength == dns::kIpv4AddressBytes) {
       char text[INET_ADDRSTRLEN];
       std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[data], bytes[data + 1],
                     bytes[data + 2], bytes[data + 3]);
@@ -358,7 +381,7 @@ void ServerDiscovery::SendQuery() {
 }
 
 void ServerDiscovery::ReceiveLoop() {
-  std::vector<std::uint8_t> buffer(4096);
+  std::vector<std::uint8_t> buffer(kReceiveBufferBytes);
   while (running_.load()) {
     sockaddr_in source{};
     std::size_t n = 0;

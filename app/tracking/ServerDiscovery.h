@@ -16,14 +16,16 @@
 #include <vector>
 
 #include "app/tracking/DiscoveredService.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "app/tracking/DnsConstants.h"
+#include "app/tracking/LinkConstants.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
 
 struct ServerDiscoverySocketOptions {
-  std::uint16_t BindPort = 5353;          // 0 binds an ephemeral port (tests)
-  std::string Destination = "224.0.0.251";
-  std::uint16_t DestinationPort = 5353;
+  std::uint16_t BindPort = link_constants::kMulticastDnsPort;  // 0: an ephemeral port (tests)
+  std::string Destination = std::string(link_constants::kMulticastDnsGroup);
+  std::uint16_t DestinationPort = link_constants::kMulticastDnsPort;
   bool UseInterfaces = true;              // send on (and join on) every local IPv4 interface
 };
 
@@ -35,7 +37,7 @@ class ServerDiscovery {
   static constexpr std::size_t kMaxTxtEntries = 64;
   // Longest name text ReadName builds: a DNS name has at most 255 bytes, and compression
   // pointers must not let a 4 KiB datagram expand into names of hundreds of kilobytes.
-  static constexpr std::size_t kMaxNameText = 255;
+  static constexpr std::size_t kMaxNameText = dns::kMaxNameBytes;
 
   // serviceType: dotted DNS-SD type, e.g. "_mocap._tcp"; ".local." is appended when missing.
   explicit ServerDiscovery(std::string serviceType,

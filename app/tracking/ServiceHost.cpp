@@ -5,7 +5,7 @@
 
 #include "app/foundation/PlatformUtil.h"
 #include "app/tracking/LocalServiceConfig.h"
-#include "platform/engine/runtime/Application.h"
+#include "platform/engine/base/Application.h"
 
 namespace appweave {
 

@@ -9,9 +9,9 @@
 
 #include "app/tracking/LinkConstants.h"
 #include "app/tracking/RuntimeStats.h"
-#include "platform/engine/runtime/Application.h"
-#include "platform/engine/runtime/Time.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/tracking/RuntimeStats.h"
 #include "app/tracking/SubscriberWorkerBase.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 

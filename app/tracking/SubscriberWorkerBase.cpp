@@ -7,7 +7,7 @@
 
 #include "app/tracking/LinkConstants.h"
 #include "app/tracking/RuntimeStats.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 namespace {

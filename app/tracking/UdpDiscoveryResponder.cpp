@@ -4,13 +4,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "app/tracking/ByteReader.h"
+#include "app/tracking/DatagramLayouts.h"
 #include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 namespace {
@@ -20,17 +23,17 @@ double UnixSeconds() {
       .count();
 }
 
-
 }  // namespace
 
 UdpDiscoveryResponder::~UdpDiscoveryResponder() { StopResponder(); }
 
 bool UdpDiscoveryResponder::IsRequest(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 13) return false;
-  if (std::memcmp(bytes.data(), link_constants::kDiscoveryRequestMagic.data(), 4) != 0) {
+  if (bytes.size() < discovery_datagram::kMinRequestBytes) return false;
+  if (std::memcmp(bytes.data(), link_constants::kDiscoveryRequestMagic.data(),
+                  datagram::kMagicBytes) != 0) {
     return false;
   }
-  return bytes[4] == 1;
+  return bytes[datagram::kTypeOffset] == discovery_datagram::kType;
 }
 
 std::vector<std::uint8_t> UdpDiscoveryResponder::GetNameBytes() const {
@@ -40,21 +43,25 @@ std::vector<std::uint8_t> UdpDiscoveryResponder::GetNameBytes() const {
     if (::gethostname(host, sizeof host - 1) == 0) name = host;
   }
   if (name.empty()) name = std::string(link_constants::kFallbackDeviceName);
-  if (name.size() > 64) name.resize(64);
+  if (name.size() > discovery_datagram::kMaxNameBytes) {
+    name.resize(discovery_datagram::kMaxNameBytes);
+  }
   return std::vector<std::uint8_t>(name.begin(), name.end());
 }
 
 std::vector<std::uint8_t> UdpDiscoveryResponder::BuildReply(double unixSeconds,
                                                             int announcedPort,
                                                             std::span<const std::uint8_t> name) {
-  const std::size_t n = name.size() > 64 ? 64 : name.size();
-  std::vector<std::uint8_t> reply(16 + n);
-  std::memcpy(reply.data(), link_constants::kDiscoveryReplyMagic.data(), 4);
-  reply[4] = 1;
-  byte_reader::PutF64(&reply[5], unixSeconds);
-  byte_reader::PutU16(&reply[13], static_cast<std::uint16_t>(announcedPort & 0xffff));
-  reply[15] = static_cast<std::uint8_t>(n);
-  if (n > 0) std::memcpy(&reply[16], name.data(), n);
+  namespace layout = discovery_datagram;
+  const std::size_t n = std::min(name.size(), layout::kMaxNameBytes);
+  std::vector<std::uint8_t> reply(layout::kNameOffset + n);
+  std::memcpy(reply.data(), link_constants::kDiscoveryReplyMagic.data(), datagram::kMagicBytes);
+  reply[datagram::kTypeOffset] = layout::kType;
+  byte_reader::PutF64(&reply[datagram::kTimeOffset], unixSeconds);
+  byte_reader::PutU16(&reply[layout::kPortOffset],
+                      static_cast<std::uint16_t>(announcedPort & 0xffff));
+  reply[layout::kNameLengthOffset] = static_cast<std::uint8_t>(n);
+  if (n > 0) std::memcpy(&reply[layout::kNameOffset], name.data(), n);
   return reply;
 }
 
@@ -81,8 +88,7 @@ void UdpDiscoveryResponder::StartResponder() {
   socket_ = fd;
   boundPort_.store(ntohs(address.sin_port));
   nameBytes_ = GetNameBytes();
-  repliesInWindow_ = 0;
-  windowStart_ = std::chrono::steady_clock::now();
+  limiter_ = ReplyRateLimiter(RepliesPerSecond);
   running_.store(true);
   thread_ = std::thread([this] { ReceiveLoop(); });
 }
@@ -93,17 +99,6 @@ void UdpDiscoveryResponder::StopResponder() {
   if (thread_.joinable()) thread_.join();
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
-}
-
-bool UdpDiscoveryResponder::TakeReplyToken() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - windowStart_ >= std::chrono::seconds(1)) {
-    windowStart_ = now;
-    repliesInWindow_ = 0;
-  }
-  if (repliesInWindow_ >= RepliesPerSecond) return false;
-  ++repliesInWindow_;
-  return true;
 }
 
 void UdpDiscoveryResponder::ReceiveLoop() {
@@ -117,7 +112,7 @@ void UdpDiscoveryResponder::ReceiveLoop() {
     if (result == DatagramReceive::kRetry) continue;
     if (!running_.load()) break;
     if (!IsRequest({buffer, received})) continue;
-    if (!TakeReplyToken()) {
+    if (!limiter_.TryTake(ReplyRateLimiter::Clock::now())) {
       suppressed_.fetch_add(1);
       continue;
     }

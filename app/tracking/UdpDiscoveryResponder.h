@@ -1,19 +1,18 @@
 // Lets hand-tracking devices on the local network find this application: listens on a UDP port
 // (broadcasts included) and answers each discovery request with the hand datagram port, the
-// current time and a name. Replies are rate-limited so that the responder cannot be used to
-// flood a third party with answers to forged requests.
+// current time and a name. At most RepliesPerSecond replies go out in any one-second span, so
+// that the responder cannot be used to flood a third party with answers to forged requests.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/tracking/LinkConstants.h"
+#include "app/tracking/ReplyRateLimiter.h"
 
 namespace appweave {
 
@@ -22,7 +21,7 @@ class UdpDiscoveryResponder {
   int ListenPort = link_constants::kDiscoveryResponderPort;  // 0: ephemeral (see BoundPort)
   int AnnouncedPort = link_constants::kHandDatagramPort;     // only the low 16 bits are sent
   std::string DeviceName = std::string(link_constants::kDefaultDeviceName);
-  int RepliesPerSecond = link_constants::kDiscoveryRepliesPerSecond;
+  int RepliesPerSecond = link_constants::kDiscoveryRepliesPerSecond;  // read at start
 
   UdpDiscoveryResponder() = default;
   ~UdpDiscoveryResponder();
@@ -50,7 +49,6 @@ class UdpDiscoveryResponder {
 
  private:
   void ReceiveLoop();
-  bool TakeReplyToken();
 
   int socket_ = -1;
   std::thread thread_;
@@ -59,8 +57,7 @@ class UdpDiscoveryResponder {
   std::vector<std::uint8_t> nameBytes_;
   std::atomic<std::int64_t> replies_{0};
   std::atomic<std::int64_t> suppressed_{0};
-  std::chrono::steady_clock::time_point windowStart_{};
-  int repliesInWindow_ = 0;
+  ReplyRateLimiter limiter_{0};  // used by the receiver thread only
 };
 
 }  // namespace appweave

@@ -7,35 +7,25 @@
 
 #include "clipwright/pipeline/foot_contact.h"
 #include "clipwright/pipeline/run_log.h"
+#include "clipwright/pipeline/six_float_rotation.h"
 #include "clipwright/postprocessor/kinematics.h"
 #include "clipwright/postprocessor/skeleton_def.h"
 
 namespace clipwright {
 namespace {
 
-constexpr int kJoints = 55;
-constexpr int kRotBase = 165;
+constexpr int kJoints = kPostJoints;
 constexpr int kHipsJoint = 1;
 constexpr float kPiF = 3.1415927f;
 constexpr float kMaxPull = 0.15f;      // metres a toe is moved towards its plant point per row
 constexpr float kFloorSlack = 0.001f;  // metres below the floor tolerated outside contact
 
+// Joints of each leg in the 55-joint skeleton, indexed like the contact columns of the rows:
+// 0 left, 1 right.
 struct Leg {
   int toe, foot, knee, hip;
-  int probability_column;
-  int flag_column;
 };
-constexpr Leg kLegs[2] = {{54, 53, 52, 51, 375, 825}, {50, 49, 48, 47, 376, 826}};
-
-void six_from_quat(const Quat& q, float* f) {
-  const float w = q.w, x = q.x, y = q.y, z = q.z;
-  f[0] = 1.0f - 2.0f * (y * y + z * z);
-  f[1] = 2.0f * (x * y - w * z);
-  f[2] = 2.0f * (x * y + w * z);
-  f[3] = 1.0f - 2.0f * (x * x + z * z);
-  f[4] = 2.0f * (x * z - w * y);
-  f[5] = 2.0f * (y * z + w * x);
-}
+constexpr Leg kLegs[2] = {{54, 53, 52, 51}, {50, 49, 48, 47}};
 
 // The value at index count/2 in ascending order. NaN sorts last, so a damaged row can neither
 // break the ordering the sort relies on nor move the median of the finite values below it.
@@ -60,11 +50,10 @@ class PoseTables {
     for (size_t r = 0; r < rows_; ++r) {
       const float* row = post.row(r);
       for (int j = 0; j < kJoints; ++j) {
-        const float* p = row + 3 * j;
-        const float* f = row + kRotBase + 6 * j;
+        const float* p = row + kPostRow.position(j);
         local_pos_[r * kJoints + static_cast<size_t>(j)] = {p[0], p[1], p[2]};
         local_rot_[r * kJoints + static_cast<size_t>(j)] =
-            quat_from_columns(Vec3{f[0], f[2], f[4]}, Vec3{f[1], f[3], f[5]});
+            quat_from_six(row + kPostRow.rotation(j));
       }
       update_world(r);
     }
@@ -84,7 +73,9 @@ class PoseTables {
   void write_rotations(MotionStream& post) const {
     for (size_t r = 0; r < rows_; ++r) {
       float* row = post.row(r);
-      for (int j = 0; j < kJoints; ++j) six_from_quat(local_rot_[r * kJoints + static_cast<size_t>(j)], row + kRotBase + 6 * j);
+      for (int j = 0; j < kJoints; ++j) {
+        quat_to_six(local_rot_[r * kJoints + static_cast<size_t>(j)], row + kPostRow.rotation(j));
+      }
     }
   }
 
@@ -220,7 +211,7 @@ void solve_foot(SegmentWork& w, size_t first, size_t m, int side) {
   }
   for (size_t k = 0; k < m; ++k) {
     for (size_t sub = 0; sub < 3; ++sub) {
-      w.post.row(3 * (first + k) + sub)[leg.flag_column] = in_contact[k] ? 1.0f : 0.0f;
+      w.post.row(3 * (first + k) + sub)[kPostRow.contact(side)] = in_contact[k] ? 1.0f : 0.0f;
     }
   }
 }
@@ -267,8 +258,8 @@ int run_foot_solve(const MotionStream& raw, const StageParams& params, MotionStr
     fids[k] = post.fids[3 * k];
     while (walk < raw.rows() && raw.fids[walk] < fids[k]) ++walk;
     if (walk < raw.rows() && raw.fids[walk] == fids[k]) {
-      probability[2 * k] = raw.row(walk)[375];
-      probability[2 * k + 1] = raw.row(walk)[376];
+      probability[2 * k] = raw.row(walk)[kRawRow.contact(0)];
+      probability[2 * k + 1] = raw.row(walk)[kRawRow.contact(1)];
     }
   }
 

@@ -17,10 +17,11 @@ struct FootSolveResult {
 
 // For each segment (split by starts_segment, as in the replay) of at least 20 raw positions and
 // each foot (left first), finds the contact intervals from the raw rows' contact probabilities
-// (columns 375 left, 376 right), pins the toe to one floor point during each contact with a
-// two-bone leg IK blended in and out over params.contact_blend_s seconds, lifts the toe to the
-// floor where it sinks below it outside contact, and writes contact flags (825 left, 826 right). Every local rotation of every
-// post row is re-encoded at the end; positions are not written.
+// (kRawRow.contact), pins the toe to one floor point during each contact with a two-bone leg IK
+// blended in and out over params.contact_blend_s seconds, lifts the toe to the floor where it
+// sinks below it outside contact, and writes the contact flags of the post rows (kPostRow.contact,
+// 1 or 0). Every local rotation of every post row is re-encoded at the end; positions are not
+// written.
 // raw: the working raw stream (fpf 672); post: three rows per raw position (fpf 989, 60 rows/s).
 // result may be null. Returns 0, or -1 (reported, nothing changed) on a malformed stream.
 int run_foot_solve(const MotionStream& raw, const StageParams& params, MotionStream& post,

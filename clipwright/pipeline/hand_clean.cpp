@@ -49,10 +49,10 @@ struct HandRows {
   std::vector<float> blocks;
   std::vector<float> state;
   std::vector<uint8_t> pass_through;
-  float* wrist(int row) { return blocks.data() + static_cast<size_t>(row) * kHandBlockFloats; }
+  float* wrist(int row) { return blocks.data() + static_cast<size_t>(row) * kHandFloats; }
   bool candidate(int row) { return row >= 0 && state[row] != kMissing && !empty_quat(wrist(row)); }
   void clear_row(int row) {
-    std::fill_n(wrist(row), kHandBlockFloats, 0.0f);
+    std::fill_n(wrist(row), kHandFloats, 0.0f);
     state[row] = kMissing;
   }
   int count_present() const {
@@ -143,7 +143,7 @@ struct RunContext {
   int m;      // rows in the run
   std::vector<float> q;  // the run's blocks
   std::vector<uint8_t> tracked, flip;
-  float* at(int row, int quat) { return q.data() + static_cast<size_t>(row) * kHandBlockFloats + 4 * quat; }
+  float* at(int row, int quat) { return q.data() + static_cast<size_t>(row) * kHandFloats + 4 * quat; }
 };
 
 void make_sign_continuous(RunContext& c) {
@@ -277,7 +277,7 @@ void repair_wrist_glitches(RunContext& c) {
 void trim_islands_and_edges(RunContext& c) {
   const int n = c.h.n;
   auto empty_row = [&](int r) {
-    std::fill_n(c.at(r, 0), kHandBlockFloats, 0.0f);
+    std::fill_n(c.at(r, 0), kHandFloats, 0.0f);
     c.work_state[c.p + r] = kMissing;
   };
   if (c.p > 0 && c.p + c.m < n && c.m < 20) {
@@ -334,8 +334,8 @@ void smooth_run(RunContext& c, const StageParams& params) {
 
 void clean_run(HandRows& h, std::vector<float>& work_state, const StageParams& params, int p, int m) {
   RunContext c{h, work_state, p, m, {}, {}, {}};
-  c.q.assign(h.blocks.begin() + static_cast<std::ptrdiff_t>(p) * kHandBlockFloats,
-             h.blocks.begin() + static_cast<std::ptrdiff_t>(p + m) * kHandBlockFloats);
+  c.q.assign(h.blocks.begin() + static_cast<std::ptrdiff_t>(p) * kHandFloats,
+             h.blocks.begin() + static_cast<std::ptrdiff_t>(p + m) * kHandFloats);
   c.tracked.resize(static_cast<size_t>(m));
   c.flip.assign(static_cast<size_t>(m), 0);
   for (int r = 0; r < m; ++r) c.tracked[r] = h.state[p + r] == 0.0f;
@@ -345,20 +345,20 @@ void clean_run(HandRows& h, std::vector<float>& work_state, const StageParams& p
   repair_wrist_glitches(c);
   trim_islands_and_edges(c);
   smooth_run(c, params);
-  std::copy(c.q.begin(), c.q.end(), h.blocks.begin() + static_cast<std::ptrdiff_t>(p) * kHandBlockFloats);
+  std::copy(c.q.begin(), c.q.end(), h.blocks.begin() + static_cast<std::ptrdiff_t>(p) * kHandFloats);
 }
 
 void clean_hand(MotionStream& raw, const StageParams& params, size_t first, int n, int hand) {
-  const int block_col = 380 + kHandBlockFloats * hand;
-  const int state_col = 508 + hand;
+  const int block_col = kRawRow.hand_block(hand);
+  const int state_col = kRawRow.hand_state(hand);
   HandRows h;
   h.n = n;
-  h.blocks.resize(static_cast<size_t>(n) * kHandBlockFloats);
+  h.blocks.resize(static_cast<size_t>(n) * kHandFloats);
   h.state.resize(static_cast<size_t>(n));
   h.pass_through.assign(static_cast<size_t>(n), 0);
   for (int r = 0; r < n; ++r) {
     const float* row = raw.row(first + static_cast<size_t>(r));
-    std::copy_n(row + block_col, kHandBlockFloats, h.wrist(r));
+    std::copy_n(row + block_col, kHandFloats, h.wrist(r));
     h.state[r] = row[state_col];
   }
   if (h.count_present() < kMinUsableRows) return;
@@ -383,7 +383,7 @@ void clean_hand(MotionStream& raw, const StageParams& params, size_t first, int 
   for (int i = 0; i < n; ++i) {
     if (h.pass_through[i]) continue;
     float* row = raw.row(first + static_cast<size_t>(i));
-    std::copy_n(h.wrist(i), kHandBlockFloats, row + block_col);
+    std::copy_n(h.wrist(i), kHandFloats, row + block_col);
     row[state_col] = h.state[i];
   }
 }
@@ -405,7 +405,7 @@ void gaussian_smooth(std::span<float> blocks, int first_row, int end_row, int fi
     total += weights[static_cast<size_t>(k + radius)];
   }
   auto src = [&](int row, int quat) {
-    return blocks.data() + static_cast<size_t>(first_row + row) * kHandBlockFloats + 4 * (first_quat + quat);
+    return blocks.data() + static_cast<size_t>(first_row + row) * kHandFloats + 4 * (first_quat + quat);
   };
   std::vector<float> copy(static_cast<size_t>(n) * nq * 4);
   auto cq = [&](int row, int quat) { return copy.data() + (static_cast<size_t>(row) * nq + quat) * 4; };

@@ -15,18 +15,18 @@
 
 namespace clipwright {
 
-inline constexpr int kHandBlockFloats = 64;
-
-// Changes only columns 380-507 (left hand 380-443, right hand 444-507) and the hand states 508
-// (left) and 509 (right). params.finger_sigma and params.wrist_sigma are in rows.
+// Changes only the two hand blocks and the two hand states of each row (kRawRow.hand_block,
+// kRawRow.hand_state). params.finger_sigma and params.wrist_sigma are in rows.
 // Returns 0, or -1 (reported, stream unchanged) when fpf is not 672 or there are no rows.
 int run_hand_clean(const StageParams& params, MotionStream& raw);
 
 // Smooths quaternions [first_quat, end_quat) of rows [first_row, end_row) of a sequence of
-// 64-float hand blocks in place: each sample is moved to the Gaussian-weighted mean (sigma in
-// rows, radius max(1, ceil(3 sigma))) of its neighbours' rotations relative to it, rows past the
-// ends clamped. Every row is smoothed from the unsmoothed input.
-// Preconditions: blocks holds at least end_row * 64 floats, 0 <= first_quat <= end_quat <= 16.
+// one-hand blocks (kHandFloats floats each) in place: each sample is moved to the
+// Gaussian-weighted mean (sigma in rows, radius max(1, ceil(3 sigma))) of its neighbours'
+// rotations relative to it, rows past the ends clamped. Every row is smoothed from the unsmoothed
+// input.
+// Preconditions: blocks holds at least end_row * kHandFloats floats,
+// 0 <= first_quat <= end_quat <= 16.
 void gaussian_smooth(std::span<float> blocks, int first_row, int end_row, int first_quat,
                      int end_quat, double sigma);
 

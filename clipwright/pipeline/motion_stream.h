@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "clipwright/pipeline/row_layouts.h"
+
 namespace clipwright {
 
-inline constexpr int32_t kRawFloatsPerFrame = 672;
-inline constexpr int32_t kPostFloatsPerFrame = 989;
+inline constexpr int32_t kRawFloatsPerFrame = kRawRow.size();
+inline constexpr int32_t kPostFloatsPerFrame = kPostRow.output_row_size();
 // Frame ids further apart than this (unsigned 32-bit difference) start a new segment.
 inline constexpr uint32_t kSegmentFidGap = 3;
 

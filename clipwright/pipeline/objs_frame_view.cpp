@@ -39,15 +39,29 @@ int decode_entry(const uint8_t* bytes, size_t begin, size_t end, size_t index,
   return 0;
 }
 
+// ObjEntry fields at the top level of the record, counted up to the first field that cannot be
+// read (the decoding reports it).
+size_t count_entries(const uint8_t* bytes, size_t n) {
+  size_t count = 0;
+  size_t pos = 0;
+  WireField f;
+  while (pos < n && read_wire_field(bytes, n, pos, f)) {
+    if (f.field == 6 && f.wire_type == 2) ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view) {
   view.frame_id = 0;
   view.sub_frame_index = 0;
-  view.entries.clear();
+  std::vector<ObjEntryView>().swap(view.entries);  // drop the capacity of an earlier decode
   const uint8_t* bytes = record.data();
   const size_t n = record.size();
   if (n > kMaxRecordBytes) return malformed(index, 0, "record longer than 64 MiB");
+  // Sized exactly: a growing list would hold up to twice the memory its entries need.
+  view.entries.reserve(count_entries(bytes, n));
   size_t pos = 0;
   while (pos < n) {
     WireField f;
@@ -61,9 +75,6 @@ int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view) 
         return malformed(index, pos, "sub_frame_index varint out of uint32 range");
       view.sub_frame_index = static_cast<uint32_t>(f.value);
     } else if (f.field == 6 && f.wire_type == 2) {
-      static_assert(kMaxEntriesPerRecord == 1024, "the message below names the limit");
-      if (view.entries.size() >= kMaxEntriesPerRecord)
-        return malformed(index, pos, "more than 1024 ObjEntry fields");
       ObjEntryView entry;
       // read_wire_field guarantees offset + length <= n.
       const size_t begin = static_cast<size_t>(f.offset);
@@ -76,11 +87,16 @@ int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view) 
 }
 
 int decode_all_messages(const MessageList& messages, std::vector<ObjsFrameView>& views) {
-  views.clear();
-  views.resize(messages.size());
+  views = std::vector<ObjsFrameView>(messages.size());  // exactly one view per record
   for (size_t i = 0; i < messages.size(); ++i)
     if (decode_objs_frame(messages[i], i, views[i]) != 0) return -1;
   return 0;
+}
+
+size_t decoded_view_bytes(const std::vector<ObjsFrameView>& views) {
+  size_t bytes = views.capacity() * sizeof(ObjsFrameView);
+  for (const ObjsFrameView& view : views) bytes += view.entries.capacity() * sizeof(ObjEntryView);
+  return bytes;
 }
 
 }  // namespace clipwright

@@ -23,23 +23,29 @@ struct ObjEntryView {
 };
 static_assert(sizeof(ObjEntryView) <= 24, "one entry view per ObjEntry of every record");
 
-// ObjEntry fields (field 6) accepted in one record. A tracked take has a handful of objects per
-// frame; a record of thousands of (possibly empty) entries is refused as malformed instead of
-// being expanded into views many times its size.
-inline constexpr size_t kMaxEntriesPerRecord = 1024;
-
 struct ObjsFrameView {
   uint32_t frame_id = 0;            // ObjsFrame field 1
   uint32_t sub_frame_index = 0;     // ObjsFrame field 4
-  std::vector<ObjEntryView> entries;  // one per field 6, in record order
+  std::vector<ObjEntryView> entries;  // one per field 6, in record order, allocated to fit
 };
 
+// The decoded views of a packet store take at most this many bytes per byte of the store, however
+// its records are made up: an entry view stands for an ObjEntry field of at least 2 bytes (tag and
+// length), a frame view for a record of at least its 4-byte length, and every entry list is
+// allocated to its exact size. Any number of entries per record is accepted.
+inline constexpr size_t kMaxViewBytesPerStoreByte = 12;
+static_assert(sizeof(ObjEntryView) <= 2 * kMaxViewBytesPerStoreByte, "entry view per 2 bytes");
+static_assert(sizeof(ObjsFrameView) <= 4 * kMaxViewBytesPerStoreByte, "frame view per 4 bytes");
+
 // Decodes record (index i, for messages) into view. Every offset it stores lies inside the
-// record. Returns 0, or -1 after report_error() for a malformed record, one longer than
-// kMaxRecordBytes or one with more than kMaxEntriesPerRecord entries.
+// record; view.entries holds no spare capacity. Returns 0, or -1 after report_error() for a
+// malformed record or one longer than kMaxRecordBytes.
 int decode_objs_frame(const Message& record, size_t index, ObjsFrameView& view);
 
 // One view per record, in record order; stops at the first malformed record (-1).
 int decode_all_messages(const MessageList& messages, std::vector<ObjsFrameView>& views);
+
+// Bytes the views occupy as allocated: the list itself and every entry list.
+size_t decoded_view_bytes(const std::vector<ObjsFrameView>& views);
 
 }  // namespace clipwright

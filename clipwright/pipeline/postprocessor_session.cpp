@@ -5,19 +5,10 @@
 #include <limits>
 
 #include "clipwright/pipeline/motion_stream.h"
+#include "clipwright/pipeline/six_float_rotation.h"
 
 namespace clipwright {
 namespace {
-
-constexpr int kCompactJoints = 55;
-constexpr int kRawBodyJoints = 25;
-constexpr int kRotationBase = 165;         // compact and post rows
-constexpr int kVelocityBase = 495;         // compact and post rows
-constexpr int kAngularBase = 660;          // compact rows
-constexpr int kRawRotationBase = 75;
-constexpr int kRawVelocityBase = 225;
-constexpr int kRawAngularBase = 300;
-constexpr int kRawContactBase = 375;       // two foot contact values
 
 // Compact joint of each raw body joint (same joint name in the 55-joint skeleton).
 constexpr int kBodyJointMap[kRawBodyJoints] = {0,  1,  2,  3,  4,  5,  6,  7,  8,
@@ -120,57 +111,49 @@ bool PostprocessorSession::run(uint32_t fid, const float* raw_row, const float* 
 
   input_.assign(kCompactFloats, 0.0f);
   float* in = input_.data();
-  for (int c = 0; c < kCompactJoints; ++c) {
-    float* rot = in + kRotationBase + 6 * c;
+  // The compact row is in the solver's layout: rotations in column order.
+  constexpr RowLayout kCompact = kPostRow;
+  constexpr RowLayout kRaw = kRawRow.pose;
+  for (int c = 0; c < kPostJoints; ++c) {
+    float* rot = in + kCompact.rotation(c);
     rot[0] = 1.0f;  // identity: columns a = (1, 0, 0), b = (0, 1, 0)
     rot[4] = 1.0f;
   }
   for (const FingerRest& rest : kFingerRestTable) {
-    in[3 * rest.joint + 0] = rest.x;
-    in[3 * rest.joint + 1] = rest.y;
-    in[3 * rest.joint + 2] = rest.z;
+    float* p = in + kCompact.position(rest.joint);
+    p[0] = rest.x;
+    p[1] = rest.y;
+    p[2] = rest.z;
   }
   for (int r = 0; r < kRawBodyJoints; ++r) {
     const int c = kBodyJointMap[r];
-    std::memcpy(in + 3 * c, raw_row + 3 * r, 3 * sizeof(float));
-    // Raw rows store the columns interleaved (a.x, b.x, a.y, b.y, a.z, b.z); the solver wants
-    // them one after the other.
-    const float* s = raw_row + kRawRotationBase + 6 * r;
-    float* d = in + kRotationBase + 6 * c;
-    d[0] = s[0];
-    d[1] = s[2];
-    d[2] = s[4];
-    d[3] = s[1];
-    d[4] = s[3];
-    d[5] = s[5];
-    std::memcpy(in + kVelocityBase + 3 * c, raw_row + kRawVelocityBase + 3 * r, 3 * sizeof(float));
-    std::memcpy(in + kAngularBase + 3 * c, raw_row + kRawAngularBase + 3 * r, 3 * sizeof(float));
+    std::memcpy(in + kCompact.position(c), raw_row + kRaw.position(r), 3 * sizeof(float));
+    convert_six_floats(raw_row + kRaw.rotation(r), SixFloatOrder::kRowByRow,
+                       in + kCompact.rotation(c));
+    std::memcpy(in + kCompact.velocity(c), raw_row + kRaw.velocity(r), 3 * sizeof(float));
+    std::memcpy(in + kCompact.angular_velocity(c), raw_row + kRaw.angular_velocity(r),
+                3 * sizeof(float));
   }
-  in[825] = raw_row[kRawContactBase];
-  in[826] = raw_row[kRawContactBase + 1];
+  in[kCompact.contact(0)] = raw_row[kRawRow.contact(0)];
+  in[kCompact.contact(1)] = raw_row[kRawRow.contact(1)];
 
   if (!postprocessor_run_compact(&handle_, solver_fid, in, kCompactFloats,
                                  hand_count ? hand_block : nullptr, hand_count, 0.0f, 0.0f, 0.0f,
                                  output_.data(), kSolverOutputFloats))
     return false;
 
+  // Post rows: the solver's rows with the rotations back in row-by-row order.
   for (int k = 0; k < 3; ++k) {
     const float* s = output_.data() + static_cast<size_t>(k) * kPostFloatsPerFrame;
     float* d = output + static_cast<size_t>(k) * kPostFloatsPerFrame;
     std::fill(d, d + kPostFloatsPerFrame, 0.0f);
-    std::memcpy(d, s, kRotationBase * sizeof(float));
-    for (int c = 0; c < kCompactJoints; ++c) {
-      const float* q = s + kRotationBase + 6 * c;
-      float* o = d + kRotationBase + 6 * c;
-      o[0] = q[0];
-      o[1] = q[3];
-      o[2] = q[1];
-      o[3] = q[4];
-      o[4] = q[2];
-      o[5] = q[5];
+    std::memcpy(d, s, static_cast<size_t>(kPostRow.rotations()) * sizeof(float));
+    for (int c = 0; c < kPostJoints; ++c) {
+      convert_six_floats(s + kPostRow.rotation(c), SixFloatOrder::kColumns,
+                         d + kPostRow.rotation(c));
     }
-    std::memcpy(d + kVelocityBase, s + kVelocityBase,
-                static_cast<size_t>(kPostFloatsPerFrame - kVelocityBase) * sizeof(float));
+    std::memcpy(d + kPostRow.velocities(), s + kPostRow.velocities(),
+                static_cast<size_t>(kPostFloatsPerFrame - kPostRow.velocities()) * sizeof(float));
   }
   return true;
 }

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "clipwright/pipeline/row_layouts.h"
 #include "clipwright/postprocessor/postprocessor_api.h"
 
 namespace clipwright {
 
-inline constexpr int32_t kCompactFloats = 827;
-inline constexpr int32_t kSolverOutputFloats = 2967;  // three post rows
-inline constexpr int32_t kHandBlockFloats = 128;
-inline constexpr int32_t kCalibrationFloats = 162;    // custom offsets of joints 1..54
+inline constexpr int32_t kCompactFloats = kPostRow.compact_size();
+inline constexpr int32_t kSolverOutputFloats = kPostRow.output_size();  // three post rows
 inline constexpr float kCustomOffsetWeight = 0.95f;
 inline constexpr int32_t kViconFingers55 = 2;         // skeleton type of the replay
 

@@ -6,24 +6,20 @@
 
 #include "clipwright/pipeline/butterworth.h"
 #include "clipwright/pipeline/run_log.h"
+#include "clipwright/pipeline/six_float_rotation.h"
 
 namespace clipwright {
 namespace {
 
-constexpr std::size_t kJoints = 25;
-constexpr std::size_t kPosCols = 75;
-constexpr std::size_t kRotBase = 75;
-constexpr std::size_t kLinVelBase = 225;
-constexpr std::size_t kAngVelBase = 300;
-constexpr std::size_t kQuatCols = kJoints * 4;
+constexpr RowLayout kRaw = kRawRow.pose;
+constexpr std::size_t kJoints = kRawBodyJoints;
+constexpr std::size_t kPosCols = 3 * kJoints;   // the positions section, one working row
+constexpr std::size_t kQuatCols = 4 * kJoints;  // one working row of quaternions
 constexpr float kRowDt = 0.05f;  // seconds per raw row
 
-struct Quat {
-  float w, x, y, z;
-};
-
-// Six floats (columns a, b of a rotation matrix stored row by row) to a unit quaternion.
-Quat quat_from_six(const float* f) {
+// Six floats (columns a, b of a rotation matrix stored row by row) to a unit quaternion, the
+// columns re-orthonormalised first (not the solver's quat_from_columns: a is normalised here too).
+Quat orthonormal_quat_from_six(const float* f) {
   float ax = f[0], ay = f[2], az = f[4];
   float bx = f[1], by = f[3], bz = f[5];
   const float al = std::sqrt(ax * ax + ay * ay + az * az) + 1e-12f;
@@ -70,16 +66,6 @@ Quat quat_from_six(const float* f) {
   }
   const float len = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
   return {q.w / len, q.x / len, q.y / len, q.z / len};
-}
-
-void quat_to_six(const float* q, float* f) {
-  const float w = q[0], x = q[1], y = q[2], z = q[3];
-  f[0] = 1.0f - 2.0f * (y * y + z * z);
-  f[1] = 2.0f * (x * y - w * z);
-  f[2] = 2.0f * (x * y + w * z);
-  f[3] = 1.0f - 2.0f * (x * x + z * z);
-  f[4] = 2.0f * (x * z - w * y);
-  f[5] = 2.0f * (y * z + w * x);
 }
 
 // Rotation vector (radians) of the step from quaternion a to quaternion b.
@@ -140,7 +126,7 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
   std::vector<float> quat(n * kQuatCols);
   for (std::size_t i = 0; i < n; ++i) {
     const float* row = raw.row(first + i);
-    for (std::size_t k = 0; k < kPosCols; ++k) pos[i * kPosCols + k] = row[k];
+    for (std::size_t k = 0; k < kPosCols; ++k) pos[i * kPosCols + k] = row[kRaw.positions() + k];
   }
   for (std::size_t k = 0; k < kPosCols; ++k) {
     bridge_non_finite(pos.data() + k, n, kPosCols);
@@ -150,7 +136,7 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
   for (std::size_t i = 0; i < n; ++i) {
     const float* row = raw.row(first + i);
     for (std::size_t j = 0; j < kJoints; ++j) {
-      const Quat q = quat_from_six(row + kRotBase + 6 * j);
+      const Quat q = orthonormal_quat_from_six(row + kRaw.rotation(j));
       float* dst = quat.data() + i * kQuatCols + 4 * j;
       dst[0] = q.w;
       dst[1] = q.x;
@@ -188,9 +174,10 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
 
   for (std::size_t i = 0; i < n; ++i) {
     float* row = raw.row(first + i);
-    for (std::size_t k = 0; k < kPosCols; ++k) row[k] = pos[i * kPosCols + k];
+    for (std::size_t k = 0; k < kPosCols; ++k) row[kRaw.positions() + k] = pos[i * kPosCols + k];
     for (std::size_t j = 0; j < kJoints; ++j) {
-      quat_to_six(quat.data() + i * kQuatCols + 4 * j, row + kRotBase + 6 * j);
+      const float* q = quat.data() + i * kQuatCols + 4 * j;
+      quat_to_six(Quat{q[0], q[1], q[2], q[3]}, row + kRaw.rotation(j));
     }
     // Central differences inside, one-sided at the ends.
     for (std::size_t k = 0; k < kPosCols; ++k) {
@@ -202,7 +189,7 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
       } else {
         v = (pos[(i + 1) * kPosCols + k] - pos[(i - 1) * kPosCols + k]) / (2.0f * kRowDt);
       }
-      row[kLinVelBase + k] = v;
+      row[kRaw.velocities() + k] = v;
     }
   }
 
@@ -227,7 +214,7 @@ void filter_segment(const ButterworthCoefficients& coeffs, MotionStream& raw, st
       } else {
         v = 0.5f * (steps[(i - 1) * kPosCols + k] + steps[i * kPosCols + k]);
       }
-      row[kAngVelBase + k] = v;
+      row[kRaw.angular_velocities() + k] = v;
     }
   }
 }

@@ -7,12 +7,13 @@
 
 namespace clipwright {
 
-// Filters positions (columns 0-74) and rotations (75-224, six floats per joint, matrix columns a
-// and b stored row by row) of every segment of at least two rows with a Butterworth low-pass at
-// params.body_butter_fc_hz (raw rate 20 rows/s), then overwrites the linear velocities (225-299,
-// units/s) and angular velocities (300-374, rad/s rotation vectors) from the filtered pose.
-// Columns 375 and above, frame ids and row count are untouched. Segments are split by
-// starts_segment (motion_stream.h), the rule every stage and the replay share.
+// Filters the body joints' positions and rotations (kRawRow.pose; six floats per joint, matrix
+// columns a and b stored row by row) of every segment of at least two rows with a Butterworth
+// low-pass at params.body_butter_fc_hz (raw rate 20 rows/s), then overwrites their linear
+// velocities (units/s) and angular velocities (rad/s rotation vectors) from the filtered pose.
+// The contact probabilities and everything after them, frame ids and row count are untouched.
+// Segments are split by starts_segment (motion_stream.h), the rule every stage and the replay
+// share.
 // A non-finite position or rotation value is bridged from its finite neighbours within the
 // segment before filtering, so it disturbs only the rows near it and the output is finite
 // wherever the segment's column holds at least one finite value.

@@ -11,10 +11,6 @@
 namespace clipwright {
 namespace {
 
-constexpr size_t kCalibrationBase = 510;
-constexpr size_t kHandBase = 380;
-constexpr size_t kHandStateLeft = 508;
-constexpr size_t kHandStateRight = 509;
 constexpr float kHandMissing = 2.0f;
 
 bool calibration_all_zero(const float* cal) {
@@ -50,7 +46,7 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
   for (size_t i = first; i < end; ++i) {
     const uint32_t fid = raw.fids[i];
     const float* row = raw.row(i);
-    const float* cal = row + kCalibrationBase;
+    const float* cal = row + kRawRow.calibration();
     if (calibration_all_zero(cal)) {
       ++skipped;
       continue;
@@ -63,8 +59,9 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
       std::memcpy(last_cal, cal, sizeof last_cal);
       have_offsets = true;
     }
-    const bool no_hands = row[kHandStateLeft] == kHandMissing && row[kHandStateRight] == kHandMissing;
-    if (!session.run(fid, row, no_hands ? nullptr : row + kHandBase,
+    const bool no_hands =
+        row[kRawRow.hand_state(0)] == kHandMissing && row[kRawRow.hand_state(1)] == kHandMissing;
+    if (!session.run(fid, row, no_hands ? nullptr : row + kRawRow.hand_blocks(),
                      no_hands ? 0 : kHandBlockFloats, rows.data())) {
       report_error("[clipwright] run failed at fid %u\n", fid);
       return -1;

@@ -1,7 +1,7 @@
 #pragma once
 // The replay stage: feeds the filtered raw stream (fpf 672, 20 rows/s) through a fresh
 // Postprocessor per segment and collects three post rows (fpf 989, 60 rows/s) per played raw row.
-// Rows whose calibration block (floats 510..671) is all zero are skipped and counted.
+// Rows whose calibration block (kRawRow.calibration) is all zero are skipped and counted.
 
 #include <cstddef>
 #include <cstdint>

@@ -11,9 +11,7 @@
 namespace clipwright {
 namespace {
 
-constexpr int kJoints = 55;
-constexpr int kRotBase = 165;
-constexpr int kOffsetBase = 827;
+constexpr int kJoints = kPostJoints;
 constexpr int kMaxPasses = 4;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kRowsPerSecond = 60.0;
@@ -21,7 +19,8 @@ constexpr int64_t kFlipSpacing = 16;  // rows between two flips that are eased s
 constexpr int64_t kSpinWindow = 90;   // rows a spin must close within
 constexpr double kSpinStartDeg = 30.0;
 
-constexpr TwistSide kSides[2] = {{'R', 11, 12, 13, 28, 509}, {'L', 30, 31, 32, 47, 508}};
+constexpr TwistSide kSides[2] = {{'R', 11, 12, 13, 28, kRawRow.hand_state(1)},
+                                 {'L', 30, 31, 32, 47, kRawRow.hand_state(0)}};
 
 using Range = std::pair<int64_t, int64_t>;
 
@@ -81,7 +80,7 @@ struct PassCounts {
 
 void guard_side(GuardState& g, const TwistSide& side, PassCounts& counts, std::vector<Range>& ranges) {
   const size_t n = g.pose.rows;
-  const float* offset = g.post->row(0) + kOffsetBase + 3 * (side.hand - 1);
+  const float* offset = g.post->row(0) + kPostRow.bone_offset(side.hand);
   const double ol = std::sqrt(double(offset[0]) * offset[0] + double(offset[1]) * offset[1] +
                               double(offset[2]) * offset[2]) + 1e-12;
   const AxisVector axis{offset[0] / ol, offset[1] / ol, offset[2] / ol};
@@ -214,7 +213,9 @@ int run_twist_guard(const MotionStream& raw, const StageParams& params, MotionSt
   g.pose.joints = kJoints;
   g.pose.m.resize(n * kJoints);
   for (size_t r = 0; r < n; ++r) {
-    for (int j = 0; j < kJoints; ++j) g.pose.at(r, j) = matrix_from_six(post.row(r) + kRotBase + 6 * j);
+    for (int j = 0; j < kJoints; ++j) {
+      g.pose.at(r, j) = matrix_from_six(post.row(r) + kPostRow.rotation(j));
+    }
   }
   for (size_t i = 0; i < raw.rows(); ++i) {
     if (g.raw_fids.empty() || raw.fids[i] != g.raw_fids.back()) {
@@ -259,7 +260,7 @@ int run_twist_guard(const MotionStream& raw, const StageParams& params, MotionSt
       for (const TwistSide& side : kSides) {
         auto write = [&](int joint) {
           const RotationMatrix& m = g.pose.at(r, joint);
-          float* f = row + kRotBase + 6 * joint;
+          float* f = row + kPostRow.rotation(joint);
           f[0] = static_cast<float>(m[0]);
           f[1] = static_cast<float>(m[1]);
           f[2] = static_cast<float>(m[3]);

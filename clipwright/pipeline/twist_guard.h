@@ -26,7 +26,7 @@ struct TwistGuardResult {
   int32_t passes = 0;
 };
 
-// raw: the raw stream as read (fpf 672), for frame ids and hand states (508 left, 509 right).
+// raw: the raw stream as read (fpf 672), for frame ids and hand states (kRawRow.hand_state).
 // post: fpf 989, 60 rows/s; only the rotations of the forearm, hand and finger joints change,
 // and only when at least one spin, ease or cleanup was found.
 // Returns 0, or -1 (reported; nothing changed, result untouched) on malformed streams.

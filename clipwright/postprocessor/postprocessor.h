@@ -54,9 +54,11 @@ class Postprocessor {
   // ---- Sizes.
   std::int32_t skeleton_type() const { return skeleton_.type; }
   std::int32_t joint_count() const { return skeleton_.joint_count; }
-  std::int32_t input_size() const { return 18 * skeleton_.joint_count; }
-  std::int32_t output_size() const { return 54 * skeleton_.joint_count - 3; }
-  std::int32_t compact_frame_size() const { return 15 * skeleton_.joint_count + 2; }
+  std::int32_t input_size() const { return RowLayout{skeleton_.joint_count}.input_size(); }
+  std::int32_t output_size() const { return RowLayout{skeleton_.joint_count}.output_size(); }
+  std::int32_t compact_frame_size() const {
+    return RowLayout{skeleton_.joint_count}.compact_size();
+  }
   std::int32_t hand_float_count() const { return kHandFloatCount; }
 
   // ---- Solving.

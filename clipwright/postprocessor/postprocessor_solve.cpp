@@ -140,7 +140,7 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
   const std::int32_t n = skeleton_.joint_count;
   const RowLayout layout{n};
   if (input_count != layout.input_size() || (hand_count != 0 && hand_count != kHandFloatCount) ||
-      output_count != 3 * layout.input_size() - 3 || input == nullptr || output == nullptr ||
+      output_count != layout.output_size() || input == nullptr || output == nullptr ||
       (hand_count != 0 && hand_block == nullptr)) {
     return false;
   }

@@ -7,17 +7,19 @@
 //                         [--cloud-every N] [--replay STORE] [--loop]
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
-#include <vector>
 #include <zmq.hpp>
 
 #include "app/tracking/LinkConstants.h"
-#include "tools/fake_tracking_service/PacketStoreRecords.h"
+#include "tools/fake_tracking_service/ReplayStore.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
 
 namespace {
@@ -103,8 +105,12 @@ std::uint64_t NowMicros() {
                                         .count());
 }
 
-void Publish(zmq::socket_t& socket, const std::string& bytes) {
+void Publish(zmq::socket_t& socket, std::span<const std::uint8_t> bytes) {
   socket.send(zmq::buffer(bytes.data(), bytes.size()), zmq::send_flags::dontwait);
+}
+
+void Publish(zmq::socket_t& socket, const std::string& bytes) {
+  Publish(socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace
@@ -115,16 +121,12 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  std::vector<std::string> replay;
+  std::unique_ptr<appweave::fake_service::ReplayStore> replay;
   if (!options.Replay.empty()) {
     try {
-      replay = appweave::fake_service::ReadPacketStoreRecords(options.Replay);
+      replay = std::make_unique<appweave::fake_service::ReplayStore>(options.Replay);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "fake_tracking_service: %s\n", error.what());
-      return 1;
-    }
-    if (replay.empty()) {
-      std::fprintf(stderr, "fake_tracking_service: %s holds no records\n", options.Replay.c_str());
       return 1;
     }
   }
@@ -157,12 +159,12 @@ int main(int argc, char** argv) {
     if (options.Frames > 0 && frame >= options.Frames) break;
     const auto id = static_cast<std::uint32_t>(frame);
     const std::uint64_t now = NowMicros();
-    if (!replay.empty()) {
-      if (replayIndex == replay.size()) {
+    if (replay) {
+      if (replayIndex == replay->Size()) {
         if (!options.Loop) break;
         replayIndex = 0;
       }
-      Publish(objs, replay[replayIndex++]);
+      Publish(objs, replay->Record(replayIndex++));
     } else {
       Publish(objs, appweave::fake_service::MakeObjsFrame(id, now, options.Synthesis)
                         .SerializeAsString());

@@ -6,7 +6,7 @@
 #include "platform/engine/core/ObjectAccess.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/core/World.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace engine {
 

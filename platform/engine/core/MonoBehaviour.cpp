@@ -1,8 +1,8 @@
 #include "platform/engine/core/MonoBehaviour.h"
 
 #include "platform/engine/core/ObjectAccess.h"
-#include "platform/engine/runtime/CoroutineScheduler.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/CoroutineScheduler.h"
+#include "platform/engine/base/Debug.h"
 
 namespace engine {
 
@@ -13,6 +13,12 @@ MonoBehaviour::MonoBehaviour(const MonoBehaviour& other) : Behaviour(other) {}
 
 MonoBehaviour::~MonoBehaviour() = default;
 
+bool MonoBehaviour::IsCoroutineHostActive() const {
+  if (IsDestroyed()) return false;
+  const Ref<GameObject> go = gameObject();
+  return go && go->activeInHierarchy();
+}
+
 Coroutine MonoBehaviour::StartCoroutine(IEnumerator routine) {
   const Ref<GameObject> go = gameObject();
   if (IsDestroyed() || !go || !go->activeInHierarchy()) {
@@ -22,13 +28,13 @@ Coroutine MonoBehaviour::StartCoroutine(IEnumerator routine) {
     state->finished = true;
     return Coroutine(state);
   }
-  return internal::CoroutineScheduler::Instance().Start(SelfAs<MonoBehaviour>(),
+  return internal::CoroutineScheduler::Instance().Start(SelfAs<MonoBehaviour>().shared(),
                                                         std::move(routine));
 }
 
 void MonoBehaviour::StopCoroutine(const Coroutine& handle) {
   const auto& state = handle.state();
-  if (state && state->host.get() == this) internal::CoroutineScheduler::Stop(*state);
+  if (state && state->host.get() == static_cast<const ICoroutineHost*>(this)) internal::CoroutineScheduler::Stop(*state);
 }
 
 void MonoBehaviour::StopCoroutine(const IEnumerator& routine) {

@@ -20,14 +20,18 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Scene.h"
 #include "platform/engine/core/Transform.h"
-#include "platform/engine/runtime/Coroutine.h"
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/Coroutine.h"
+#include "platform/engine/base/CoroutineHost.h"
+#include "platform/engine/base/IEnumerator.h"
 
 namespace engine {
 
-class MonoBehaviour : public Behaviour {
+class MonoBehaviour : public Behaviour, public ICoroutineHost {
  public:
   ~MonoBehaviour() override;
+
+  // Not destroyed and its game object active in the hierarchy.
+  bool IsCoroutineHostActive() const override;
 
   // Starts routine on this behaviour: its first step runs inside this call. Returns the handle.
   // On a behaviour whose object is inactive or destroyed nothing starts: an error is logged and

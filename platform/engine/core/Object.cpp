@@ -6,8 +6,8 @@
 #include "platform/engine/core/ObjectAccess.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/core/World.h"
-#include "platform/engine/runtime/Debug.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Time.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include "platform/engine/core/Scene.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/core/World.h"
-#include "platform/engine/runtime/CoroutineScheduler.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/CoroutineScheduler.h"
+#include "platform/engine/base/Debug.h"
 
 namespace engine::internal {
 
@@ -247,6 +247,7 @@ Ref<GameObject> ObjectAccess::CopyTree(const GameObject& original) {
       target.localPosition_ = source.localPosition_;
       target.localRotation_ = source.localRotation_;
       target.localScale_ = source.localScale_;
+      target.MarkWorldStale();
       CopyInto(go, *copy, remap);
       const std::vector<Transform*> children = source.children_;
       for (Transform* child : children) Copy(*child->gameObject().get(), &target, remap);
@@ -265,6 +266,7 @@ Ref<GameObject> ObjectAccess::CopyTree(const GameObject& original) {
   const Transform& source = *original.transform().get();
   target.localPosition_ = source.position();
   target.localRotation_ = source.rotation();
+  target.MarkWorldStale();
   RefreshActivity(*copy);
   return copy;
 }
@@ -286,6 +288,7 @@ void ObjectAccess::SetParentLink(Transform& child, Transform* parent, int siblin
                           : static_cast<size_t>(siblingIndex);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child.owner_);
   }
+  child.MarkWorldStale();
 }
 
 void ObjectAccess::DetachLink(Transform& child) {
@@ -297,6 +300,7 @@ void ObjectAccess::DetachLink(Transform& child) {
     auto& roots = World::Get().roots;
     roots.erase(std::remove(roots.begin(), roots.end(), child.owner_), roots.end());
   }
+  child.MarkWorldStale();
 }
 
 }  // namespace engine::internal

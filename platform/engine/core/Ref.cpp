@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 
 namespace engine::internal {
 

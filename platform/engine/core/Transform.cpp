@@ -7,7 +7,7 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/ObjectAccess.h"
 #include "platform/engine/core/World.h"
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace engine {
 
@@ -30,16 +30,39 @@ Vector3 ScaleAfterRotation(Quaternion r, const Matrix4x4& rs) {
 
 }  // namespace
 
-void Transform::SetLocalRotation(Quaternion value) { localRotation_ = Quaternion::Normalize(value); }
+void Transform::SetLocalRotation(Quaternion value) {
+  localRotation_ = Quaternion::Normalize(value);
+  MarkWorldStale();
+}
 
 void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
   localPosition_ = position;
   SetLocalRotation(rotation);
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
+void Transform::MarkWorldStale() {
+  if (worldStale_) return;
+  worldStale_ = true;
+  for (Transform* child : children_) child->MarkWorldStale();
+}
+
+void Transform::RefreshWorld() const {
+  if (!worldStale_) return;
   const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
+  if (parent_ != nullptr) {
+    parent_->RefreshWorld();
+    worldMatrix_ = parent_->worldMatrix_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+  } else {
+    worldMatrix_ = local;
+    worldRotation_ = localRotation_;
+  }
+  worldStale_ = false;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  RefreshWorld();
+  return worldMatrix_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
@@ -54,10 +77,12 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 value) {
   localPosition_ =
       parent_ != nullptr ? parent_->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+  MarkWorldStale();
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ != nullptr ? parent_->rotation() * localRotation_ : localRotation_;
+  RefreshWorld();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion value) {
@@ -171,6 +196,7 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
       localRotation_ = worldRotation;
       localScale_ = ScaleAfterRotation(worldRotation, worldRotationScale);
     }
+    MarkWorldStale();
   }
   if (wasActive != go->activeInHierarchy()) internal::ObjectAccess::RefreshActivity(*go);
 }

@@ -2,7 +2,9 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy.
 //
 // The local pose (localPosition, localRotation, localScale) is stored; world values are derived
-// from the parents' local poses on every read, so they are always current. Positions in metres
+// from the parents' local poses and cached: any change of a local pose or of a parent marks the
+// transform and its subtree stale, and the next read recomputes down from the nearest current
+// ancestor, so reads are always current. Positions in metres
 // (scene units), angles in degrees, left-handed, y up. Children keep their sibling order.
 // Main thread only.
 
@@ -30,12 +32,18 @@ class Transform : public Component {
 
   // ---- local pose (relative to the parent) ----
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 value) { localPosition_ = value; }
+  void SetLocalPosition(Vector3 value) {
+    localPosition_ = value;
+    MarkWorldStale();
+  }
   Quaternion localRotation() const { return localRotation_; }
   // The rotation is stored normalised.
   void SetLocalRotation(Quaternion value);
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 value) { localScale_ = value; }
+  void SetLocalScale(Vector3 value) {
+    localScale_ = value;
+    MarkWorldStale();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
   // Sets local position and rotation together.
@@ -118,12 +126,23 @@ class Transform : public Component {
   friend class internal::ObjectAccess;
   // Rotation and scale part of the world matrix (translation zero).
   Matrix4x4 WorldRotationScale() const;
+  // Marks this transform's cached world pose and its whole subtree stale. Invariant: a stale
+  // transform has only stale descendants (a world pose is refreshed only after its parent's), so
+  // the walk stops at a transform that is stale already.
+  void MarkWorldStale();
+  // Recomputes the cached world matrix and rotation when stale, parents first.
+  void RefreshWorld() const;
 
   Vector3 localPosition_ = Vector3::zero;
   Quaternion localRotation_ = Quaternion::identity;
   Vector3 localScale_ = Vector3::one;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+
+  // World pose cache: parent world * TRS(local), and parent world rotation * local rotation.
+  mutable Matrix4x4 worldMatrix_ = Matrix4x4::identity;
+  mutable Quaternion worldRotation_ = Quaternion::identity;
+  mutable bool worldStale_ = true;
 };
 
 }  // namespace engine

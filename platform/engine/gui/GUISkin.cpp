@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/runtime/Debug.h"
+#include "platform/engine/base/Debug.h"
 
 namespace engine {
 

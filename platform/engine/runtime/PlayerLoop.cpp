@@ -13,10 +13,10 @@
 #include "platform/engine/core/Scene.h"
 #include "platform/engine/core/World.h"
 #include "platform/engine/input/Input.h"
-#include "platform/engine/runtime/CoroutineScheduler.h"
-#include "platform/engine/runtime/Debug.h"
-#include "platform/engine/runtime/Random.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/CoroutineScheduler.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Random.h"
+#include "platform/engine/base/Time.h"
 
 namespace engine {
 
@@ -27,7 +27,10 @@ struct LoopState {
   bool clockStarted = false;
   std::chrono::steady_clock::time_point lastClockFrame;
   int nextCallbackId = 1;
-  std::vector<std::pair<int, std::function<void()>>> renderCallbacks;
+  // Removed entries get id 0 while the render step walks the list and are dropped after it.
+  // Shared so that a callback being run stays alive when it adds callbacks (the list may move).
+  std::vector<std::pair<int, std::shared_ptr<const std::function<void()>>>> renderCallbacks;
+  bool inRenderStep = false;
 };
 
 LoopState& State() {
@@ -35,15 +38,35 @@ LoopState& State() {
   return state;
 }
 
-// The behaviours in creation order that are alive now (a snapshot: messages may add more).
-std::vector<std::shared_ptr<MonoBehaviour>> LiveBehaviours() {
-  std::vector<std::shared_ptr<MonoBehaviour>> out;
-  for (const auto& weak : internal::World::Get().behaviours) {
-    if (auto b = weak.lock()) {
-      if (!b->IsDestroyed()) out.push_back(std::move(b));
+// Calls fn on every live behaviour that was registered when the step began, in creation order.
+// Behaviours added by a message are appended and wait for the next step; entries are only
+// dropped at the end of the frame, so the walk by index needs no copy of the list.
+template <class Fn>
+void ForEachLiveBehaviour(Fn&& fn) {
+  auto& list = internal::World::Get().behaviours;
+  const size_t count = list.size();
+  for (size_t i = 0; i < count && i < list.size(); ++i) {
+    const std::shared_ptr<MonoBehaviour> b = list[i].lock();
+    if (b && !b->IsDestroyed()) fn(*b);
+  }
+}
+
+void RunRenderCallbacks(LoopState& state) {
+  state.inRenderStep = true;
+  const size_t count = state.renderCallbacks.size();
+  for (size_t i = 0; i < count && i < state.renderCallbacks.size(); ++i) {
+    if (state.renderCallbacks[i].first == 0) continue;  // removed during this step
+    const std::shared_ptr<const std::function<void()>> callback = state.renderCallbacks[i].second;
+    try {
+      if (callback && *callback) (*callback)();
+    } catch (...) {
+      Debug::LogException(std::current_exception());
     }
   }
-  return out;
+  state.inRenderStep = false;
+  auto& list = state.renderCallbacks;
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& e) { return e.first == 0; }),
+             list.end());
 }
 
 void RunDueDestroys() {
@@ -70,8 +93,14 @@ void DropDeadBehaviours() {
 }
 
 struct FrameGuard {
-  explicit FrameGuard(LoopState& s) : state(s) { state.inFrame = true; }
-  ~FrameGuard() { state.inFrame = false; }
+  explicit FrameGuard(LoopState& s) : state(s) {
+    state.inFrame = true;
+    internal::CoroutineScheduler::Instance().SetFrameRunning(true);
+  }
+  ~FrameGuard() {
+    state.inFrame = false;
+    internal::CoroutineScheduler::Instance().SetFrameRunning(false);
+  }
   LoopState& state;
 };
 
@@ -92,30 +121,20 @@ void PlayerLoop::RunFrame(double unscaledDeltaSeconds, double realDeltaSeconds) 
   Time::BeginFrame(unscaledDeltaSeconds, realDeltaSeconds);
   Input::Update();
 
-  for (const auto& b : LiveBehaviours()) {
-    if (b->IsDestroyed()) continue;
-    ObjectAccess::Wake(*b);  // a behaviour whose wake-up is still pending
-    if (!b->IsDestroyed() && ObjectAccess::IsEnabledNow(*b)) ObjectAccess::StartIfNeeded(*b);
-  }
-  for (const auto& b : LiveBehaviours()) {
-    if (!b->IsDestroyed() && ObjectAccess::IsEnabledNow(*b) && ObjectAccess::HasStarted(*b)) {
-      ObjectAccess::CallUpdate(*b);
-    }
-  }
+  ForEachLiveBehaviour([](MonoBehaviour& b) {
+    ObjectAccess::Wake(b);  // a behaviour whose wake-up is still pending
+    if (!b.IsDestroyed() && ObjectAccess::IsEnabledNow(b)) ObjectAccess::StartIfNeeded(b);
+  });
+  ForEachLiveBehaviour([](MonoBehaviour& b) {
+    if (ObjectAccess::IsEnabledNow(b) && ObjectAccess::HasStarted(b)) ObjectAccess::CallUpdate(b);
+  });
   internal::CoroutineScheduler::Instance().ResumeWaiting();
-  for (const auto& b : LiveBehaviours()) {
-    if (!b->IsDestroyed() && ObjectAccess::IsEnabledNow(*b) && ObjectAccess::HasStarted(*b)) {
-      ObjectAccess::CallLateUpdate(*b);
+  ForEachLiveBehaviour([](MonoBehaviour& b) {
+    if (ObjectAccess::IsEnabledNow(b) && ObjectAccess::HasStarted(b)) {
+      ObjectAccess::CallLateUpdate(b);
     }
-  }
-  const auto callbacks = state.renderCallbacks;
-  for (const auto& [id, callback] : callbacks) {
-    try {
-      if (callback) callback();
-    } catch (...) {
-      Debug::LogException(std::current_exception());
-    }
-  }
+  });
+  RunRenderCallbacks(state);
   internal::CoroutineScheduler::Instance().ResumeEndOfFrame();
   RunDueDestroys();
   DropDeadBehaviours();
@@ -138,12 +157,21 @@ void PlayerLoop::RunFrameFromClock() {
 int PlayerLoop::AddRenderCallback(std::function<void()> callback) {
   LoopState& state = State();
   const int id = state.nextCallbackId++;
-  state.renderCallbacks.emplace_back(id, std::move(callback));
+  state.renderCallbacks.emplace_back(
+      id, std::make_shared<const std::function<void()>>(std::move(callback)));
   return id;
 }
 
 void PlayerLoop::RemoveRenderCallback(int id) {
-  auto& list = State().renderCallbacks;
+  if (id <= 0) return;
+  LoopState& state = State();
+  auto& list = state.renderCallbacks;
+  if (state.inRenderStep) {
+    for (auto& entry : list) {
+      if (entry.first == id) entry.first = 0;
+    }
+    return;
+  }
   list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& e) { return e.first == id; }),
              list.end());
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/foundation/Errors.h"
-#include "platform/engine/runtime/LogCapture.h"
-#include "platform/engine/runtime/Random.h"
+#include "platform/engine/base/LogCapture.h"
+#include "platform/engine/base/Random.h"
 
 namespace appweave {
 namespace {

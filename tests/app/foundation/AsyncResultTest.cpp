@@ -3,13 +3,13 @@
 #include <string>
 
 #include "app/foundation/AsyncResult.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 
 namespace appweave {
 namespace {
 
-using AsyncResultTest = testing::EngineTest;
+using AsyncResultTest = test_support::EngineTest;
 
 engine::IEnumerator WaitFor(std::shared_ptr<AsyncResult<int>> result, int* resumedWith) {
   co_yield result;

@@ -14,7 +14,7 @@
 namespace appweave {
 namespace {
 
-using testing::ScratchFolder;
+using test_support::ScratchFolder;
 
 // Polls until the child has been reaped; the bound only keeps a broken child from hanging the
 // suite.

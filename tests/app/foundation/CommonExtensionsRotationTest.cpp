@@ -13,10 +13,10 @@ namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
-using testing::kAngleTol;
-using testing::kPosTol;
-using testing::Near;
-using testing::SameRotation;
+using test_support::kAngleTol;
+using test_support::kPosTol;
+using test_support::Near;
+using test_support::SameRotation;
 namespace CE = CommonExtensions;
 
 // The rotation that turns `roll` about x, then `pitch` about y, then `yaw` about z: the

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "app/foundation/CoroutineUtil.h"
-#include "platform/engine/core/EngineException.h"
-#include "platform/engine/runtime/LogCapture.h"
-#include "platform/engine/runtime/WaitForSeconds.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/LogCapture.h"
+#include "platform/engine/base/WaitForSeconds.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 
 namespace appweave {
 namespace {
 
-using CoroutineUtilTest = testing::EngineTest;
+using CoroutineUtilTest = test_support::EngineTest;
 
 // Frame lengths are powers of two so that the virtual clock adds up exactly.
 constexpr double kFrame = 0.125;
@@ -43,7 +43,7 @@ TEST_F(CoroutineUtilTest, RepeatingRoutinesInvokeAtStartThenOnSchedule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine::PlayerLoop::Reset();
-    auto host = engine::GameObject::Create("host")->AddComponent<testing::HostBehaviour>();
+    auto host = engine::GameObject::Create("host")->AddComponent<test_support::HostBehaviour>();
     int count = 0;
     const engine::Coroutine handle = c.run(host, [&count] { ++count; });
     std::vector<int> counts = {count};

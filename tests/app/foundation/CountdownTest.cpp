@@ -6,7 +6,7 @@
 namespace appweave {
 namespace {
 
-using CountdownTest = testing::EngineTest;
+using CountdownTest = test_support::EngineTest;
 
 TEST_F(CountdownTest, ElapsedProgressAndExpiryOnTheGameClock) {
   struct Case {

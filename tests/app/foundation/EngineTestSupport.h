@@ -9,7 +9,7 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
-namespace appweave::testing {
+namespace appweave::test_support {
 
 class HostBehaviour : public engine::MonoBehaviour {
  public:
@@ -30,4 +30,4 @@ class EngineTest : public ::testing::Test {
   engine::Ref<engine::MonoBehaviour> host_;
 };
 
-}  // namespace appweave::testing
+}  // namespace appweave::test_support

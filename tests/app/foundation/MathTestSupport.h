@@ -9,7 +9,7 @@
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/math/Vector3.h"
 
-namespace appweave::testing {
+namespace appweave::test_support {
 
 constexpr float kPosTol = 1e-4f;    // metres, after a few float operations
 constexpr float kAngleTol = 1e-3f;  // degrees
@@ -42,4 +42,4 @@ inline ::testing::AssertionResult Near(const engine::Matrix4x4& a, const engine:
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace appweave::testing
+}  // namespace appweave::test_support

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/foundation/CommonExtensionsMirror.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "tests/app/foundation/MathTestSupport.h"
 
 namespace appweave {
@@ -12,10 +12,10 @@ namespace {
 using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
-using testing::kAngleTol;
-using testing::kPosTol;
-using testing::Near;
-using testing::SameRotation;
+using test_support::kAngleTol;
+using test_support::kPosTol;
+using test_support::Near;
+using test_support::SameRotation;
 
 struct Pose {
   Vector3 t;

@@ -11,11 +11,11 @@
 namespace appweave {
 namespace {
 
-using testing::AppendInt32Le;
-using testing::Payload;
-using testing::ScratchFolder;
-using testing::StoreImage;
-using testing::WriteFileBytes;
+using test_support::AppendInt32Le;
+using test_support::Payload;
+using test_support::ScratchFolder;
+using test_support::StoreImage;
+using test_support::WriteFileBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Identity(std::span<const std::uint8_t> bytes) { return Bytes(bytes.begin(), bytes.end()); }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace appweave::testing {
+namespace appweave::test_support {
 
 // A fresh folder under the system temporary folder, removed with everything in it at the end.
 class ScratchFolder {
@@ -77,4 +77,4 @@ inline std::vector<std::uint8_t> Payload(std::size_t size, std::uint8_t seed) {
   return out;
 }
 
-}  // namespace appweave::testing
+}  // namespace appweave::test_support

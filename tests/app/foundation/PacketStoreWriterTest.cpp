@@ -13,11 +13,11 @@
 namespace appweave {
 namespace {
 
-using testing::Int32LeAt;
-using testing::Payload;
-using testing::ReadFileBytes;
-using testing::ScratchFolder;
-using testing::StoreImage;
+using test_support::Int32LeAt;
+using test_support::Payload;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::StoreImage;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Identity(std::span<const std::uint8_t> bytes) { return Bytes(bytes.begin(), bytes.end()); }

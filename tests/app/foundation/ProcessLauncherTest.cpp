@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/foundation/ProcessLauncher.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Time.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
@@ -33,10 +33,10 @@ bool ProcessIsGone(pid_t pid) {
   return line.empty() || line.find(") Z") != std::string::npos;
 }
 
-class ProcessLauncherTest : public testing::EngineTest {
+class ProcessLauncherTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
-    testing::EngineTest::SetUp();
+    test_support::EngineTest::SetUp();
     ::setenv("STUDIO_TEMPORARY_CACHE_PATH", folder_.Path().c_str(), 1);
   }
 
@@ -57,7 +57,7 @@ class ProcessLauncherTest : public testing::EngineTest {
     return path;
   }
 
-  testing::ScratchFolder folder_;
+  test_support::ScratchFolder folder_;
 };
 
 TEST_F(ProcessLauncherTest, ReportsTheExitCodeOnceTheProgramHasEnded) {

@@ -14,10 +14,10 @@ namespace {
 using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
-using testing::kAngleTol;
-using testing::kPosTol;
-using testing::Near;
-using testing::SameRotation;
+using test_support::kAngleTol;
+using test_support::kPosTol;
+using test_support::Near;
+using test_support::SameRotation;
 namespace RM = RotationMath;
 
 TEST(RotationMathTest, AxesAndMatrixRotation) {

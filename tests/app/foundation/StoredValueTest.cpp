@@ -8,8 +8,8 @@
 #include "app/foundation/JsonStoredValue.h"
 #include "app/foundation/StoredColor.h"
 #include "app/foundation/StoredValue.h"
-#include "platform/engine/core/EngineException.h"
-#include "platform/engine/runtime/PlayerPrefs.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/PlayerPrefs.h"
 #include "tests/app/foundation/PacketStoreTestSupport.h"
 
 namespace appweave {
@@ -25,7 +25,7 @@ class StoredValueTest : public ::testing::Test {
   }
   void TearDown() override { engine::PlayerPrefs::DeleteAll(); }
 
-  testing::ScratchFolder folder_;
+  test_support::ScratchFolder folder_;
 };
 
 TEST_F(StoredValueTest, BooleansAreStoredInvertedAndAnyOtherIntegerReadsFalse) {

@@ -20,9 +20,9 @@ using engine::Quaternion;
 using engine::Ref;
 using engine::Transform;
 using engine::Vector3;
-using testing::kPosTol;
-using testing::Near;
-using testing::SameRotation;
+using test_support::kPosTol;
+using test_support::Near;
+using test_support::SameRotation;
 namespace TU = TransformUtil;
 
 class Marker : public engine::MonoBehaviour {

@@ -5,7 +5,7 @@
 #include "app/foundation/Errors.h"
 #include "app/foundation/TweenUtil.h"
 #include "platform/engine/core/Transform.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "tests/app/foundation/EngineTestSupport.h"
 
 namespace appweave {
@@ -24,7 +24,7 @@ void ExpectNear(Vector3 actual, Vector3 expected, const char* what) {
   EXPECT_NEAR(actual.z, expected.z, kPosition) << what;
 }
 
-class TweenUtilTest : public testing::EngineTest {
+class TweenUtilTest : public test_support::EngineTest {
  protected:
   engine::Ref<engine::Transform> NewTarget(const char* name = "target") {
     return engine::GameObject::Create(name)->transform();

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "app/foundation/WaitForAnyClick.h"
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/gui/EventSystem.h"
 #include "platform/engine/gui/GUI.h"
 #include "platform/engine/gui/Graphic.h"
 #include "platform/engine/input/Input.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
-#include "platform/engine/runtime/Screen.h"
+#include "platform/engine/base/Screen.h"
 
 namespace appweave {
 namespace {

@@ -16,7 +16,7 @@ struct SampleItem {
 std::span<const std::uint8_t> Encode(const SampleItem& item) { return item.bytes; }
 
 TEST(TypedPacketStoreWriterTest, WritesItsTypeStoreInThePrivateTemporaryFolder) {
-  testing::ScratchFolder folder;
+  test_support::ScratchFolder folder;
   ::setenv("STUDIO_TEMPORARY_CACHE_PATH", folder.Path().c_str(), 1);
 
   TypedPacketStoreWriter<SampleItem> writer(&Encode);

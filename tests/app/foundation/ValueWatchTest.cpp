@@ -24,7 +24,7 @@ inline constexpr bool kWatchByValue<ContentRecord> = true;
 
 namespace {
 
-using ValueWatchTest = testing::EngineTest;
+using ValueWatchTest = test_support::EngineTest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/foundation/Errors.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "tests/app/foundation/MathTestSupport.h"
 
 namespace appweave {
@@ -16,9 +16,9 @@ namespace {
 using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
-using testing::kAngleTol;
-using testing::kPosTol;
-using testing::Near;
+using test_support::kAngleTol;
+using test_support::kPosTol;
+using test_support::Near;
 namespace VM = VectorMath;
 
 const Matrix4x4 kA = Matrix4x4::TRS({1, 2, 3}, Quaternion::AngleAxis(50, {0, 1, 0}), {2, 2, 2});

@@ -4,10 +4,10 @@
 
 #include <stb/stb_image_write.h>
 
-
 #include "app/tracking/AuxStreamSubscriber.h"
-#include "app/tracking/CameraImageSubscriber.h"
 #include "app/foundation/Errors.h"
+#include "app/tracking/CameraImageSubscriber.h"
+#include "app/tracking/LinkConstants.h"
 #include "app/tracking/PointCloudPoints.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
@@ -60,15 +60,45 @@ TEST(CameraImageDecodeTest, RejectsDataThatIsNotAPicture) {
   }
 }
 
-TEST(CameraImageDecodeTest, HugeDeclaredSizeIsRefusedBeforeAllocation) {
-  // A PNG header that declares 60000 x 60000 pixels followed by nothing useful.
-  std::string png = TwoRowPng(1);
-  const unsigned char size[8] = {0, 0, 0xea, 0x60, 0, 0, 0xea, 0x60};
-  png.replace(16, 8, reinterpret_cast<const char*>(size), 8);
-  FrameBufferRing ring(6);
-  CameraImageItem item;
-  item.Frame.set_packed_data(png);
-  EXPECT_THROW(CameraImageSubscriber::DecodeImage(item, ring), InvalidDataError);
+TEST(CameraImageDecodeTest, PicturesAboveThePixelCapAreRefusedFromTheirHeader) {
+  // A whole, decodable 4 x 2 picture is decoded under a cap of exactly its 8 pixels and refused
+  // under a cap one pixel short, so the refusal comes from the cap and not from a decode failure.
+  const std::string png = TwoRowPng(4);
+  // A header that declares 16384 x 16384 pixels (4 times the default cap, 768 MiB decoded, yet
+  // small enough for the decoder's own header check), followed by nothing useful: refused with
+  // the cap's reason before the decoder could allocate for it.
+  std::string huge = png;
+  const unsigned char size[8] = {0, 0, 0x40, 0x00, 0, 0, 0x40, 0x00};
+  huge.replace(16, 8, reinterpret_cast<const char*>(size), 8);
+  struct Case {
+    const char* name;
+    const std::string& data;
+    std::uint64_t maxPixels;
+    bool decodes;
+  } cases[] = {
+      {"cap of exactly the picture", png, 8, true},
+      {"cap one pixel short", png, 7, false},
+      {"16384 x 16384 declared", huge, link_constants::kMaxDecodedPixels, false},
+  };
+  for (const Case& test : cases) {
+    FrameBufferRing ring(6);
+    CameraImageItem item;
+    item.Frame.set_packed_data(test.data);
+    if (test.decodes) {
+      CameraImageSubscriber::DecodeImage(item, ring, test.maxPixels);
+      ASSERT_TRUE(item.DecodedImage.IsValid()) << test.name;
+      EXPECT_EQ(item.DecodedImage.Width * item.DecodedImage.Height, 8) << test.name;
+      continue;
+    }
+    try {
+      CameraImageSubscriber::DecodeImage(item, ring, test.maxPixels);
+      ADD_FAILURE() << test.name << ": decoded";
+    } catch (const InvalidDataError& error) {
+      EXPECT_STREQ(error.what(), CameraImageSubscriber::kImageTooLarge) << test.name;
+    }
+    EXPECT_EQ(ring.Counter(), 0) << test.name;
+    EXPECT_FALSE(item.DecodedImage.Buffer) << test.name;
+  }
 }
 
 TEST(CameraImageDecodeTest, RingLeasesRotateAndExpire) {

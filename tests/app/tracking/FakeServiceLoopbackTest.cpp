@@ -1,6 +1,7 @@
 // The three subscribers against the fake service's synthetic streams over TCP on loopback
 // (ephemeral ports): object frames, decoded camera pictures and point clouds reach the main
-// thread, and a replayed packet store reads back record for record.
+// thread, the recorded store reads back through the studio's reader, and the replay refuses
+// exactly the stores the studio's reader refuses.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,8 +10,10 @@
 #include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/PointCloudPoints.h"
+#include "app/foundation/Errors.h"
+#include "app/foundation/PacketStoreReader.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
-#include "tools/fake_tracking_service/PacketStoreRecords.h"
+#include "tools/fake_tracking_service/ReplayStore.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
 
 namespace appweave {
@@ -29,7 +32,7 @@ struct TcpPublisher {
 
 TEST(FakeServiceLoopbackTest, SyntheticStreamsReachTheMainThreadDecoded) {
   auto context = std::make_shared<zmq::context_t>();
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   SubscriberWorkerOptions options{context, folder.Path(), {}};
   TcpPublisher objsPub(*context), imagePub(*context), cloudPub(*context);
   auto objs = ObjsFrameSubscriber::ForEndpoint(options, objsPub.endpoint);
@@ -48,7 +51,7 @@ TEST(FakeServiceLoopbackTest, SyntheticStreamsReachTheMainThreadDecoded) {
   std::uint32_t id = 0;
   // Publish until each stream has delivered an item (the subscriptions need a moment to reach
   // the publishers); bounded by the wait.
-  ASSERT_TRUE(testing::WaitFor([&] {
+  ASSERT_TRUE(test_support::WaitFor([&] {
     ++id;
     objsPub.Send(fake_service::MakeObjsFrame(id, id, synthesis).SerializeAsString());
     imagePub.Send(fake_service::MakeCameraImage(id, id, synthesis).SerializeAsString());
@@ -77,41 +80,55 @@ TEST(FakeServiceLoopbackTest, SyntheticStreamsReachTheMainThreadDecoded) {
   EXPECT_EQ(DecodePointCloud(*cloud).size(), 512u);
 
   // Every recorded object frame parses, in order of arrival.
-  const auto records = fake_service::ReadPacketStoreRecords(objs->Recorder().Path());
-  ASSERT_FALSE(records.empty());
+  const PacketStoreReader<ObjsFrame> store(objs->Recorder().Path(), &ObjsFrameSubscriber::Decode);
+  ASSERT_GT(store.Count(), 0);
   std::uint32_t previous = 0;
-  for (const std::string& record : records) {
-    ObjsFrame parsed;
-    ASSERT_TRUE(parsed.ParseFromString(record));
-    EXPECT_GT(parsed.frame_id(), previous);
-    previous = parsed.frame_id();
+  for (const auto& record : store.Records()) {
+    EXPECT_GT(record.Message.frame_id(), previous);
+    previous = record.Message.frame_id();
   }
 }
 
-TEST(FakeServiceLoopbackTest, ReplayReaderRejectsMalformedStores) {
-  testing::TempFolder folder;
+TEST(FakeServiceLoopbackTest, ReplayRefusesWhatTheStudioReaderRefuses) {
+  test_support::TempFolder folder;
+  enum class Outcome { kReplays, kInvalidData, kEndOfStream };
   struct Case {
     const char* name;
     std::string bytes;
-    bool ok;
+    Outcome outcome;
   } cases[] = {
-      {"empty store", std::string("\0\0\0\0", 4), true},
-      {"one record", std::string("\1\0\0\0\2\0\0\0ab", 10), true},
-      {"short header", std::string("\1\0", 2), false},
-      {"length past end", std::string("\1\0\0\0\x09\0\0\0ab", 10), false},
-      {"count past end", std::string("\2\0\0\0\2\0\0\0ab", 10), false},
-      {"trailing bytes", std::string("\1\0\0\0\1\0\0\0ab", 10), false},
-      {"huge length", std::string("\1\0\0\0\xff\xff\xff\xff", 8), false},
+      {"one record", std::string("\1\0\0\0\2\0\0\0ab", 10), Outcome::kReplays},
+      {"empty record", std::string("\1\0\0\0\0\0\0\0", 8), Outcome::kReplays},
+      {"no records: nothing to replay", std::string("\0\0\0\0", 4), Outcome::kInvalidData},
+      {"short header", std::string("\1\0", 2), Outcome::kEndOfStream},
+      {"length past end", std::string("\1\0\0\0\x09\0\0\0ab", 10), Outcome::kInvalidData},
+      {"count past end", std::string("\2\0\0\0\2\0\0\0ab", 10), Outcome::kInvalidData},
+      {"ends in a length", std::string("\2\0\0\0\2\0\0\0ab\0\0", 12), Outcome::kEndOfStream},
+      {"trailing bytes", std::string("\1\0\0\0\1\0\0\0ab", 10), Outcome::kInvalidData},
+      {"negative length", std::string("\1\0\0\0\xff\xff\xff\xff", 8), Outcome::kInvalidData},
   };
   for (const Case& c : cases) {
-    const auto path = folder.Path() / "store.bin";
-    std::ofstream(path, std::ios::binary) << c.bytes;
-    if (c.ok) {
-      EXPECT_NO_THROW(fake_service::ReadPacketStoreRecords(path)) << c.name;
-    } else {
-      EXPECT_THROW(fake_service::ReadPacketStoreRecords(path), std::runtime_error) << c.name;
+    const std::string path = (folder.Path() / "store.bin").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    switch (c.outcome) {
+      case Outcome::kReplays: {
+        const fake_service::ReplayStore store(path);
+        ASSERT_EQ(store.Size(), 1u) << c.name;
+        const std::size_t payload = c.bytes.size() - 8;
+        EXPECT_EQ(std::string(store.Record(0).begin(), store.Record(0).end()),
+                  c.bytes.substr(8, payload))
+            << c.name;
+        break;
+      }
+      case Outcome::kInvalidData:
+        EXPECT_THROW(fake_service::ReplayStore{path}, InvalidDataError) << c.name;
+        break;
+      case Outcome::kEndOfStream:
+        EXPECT_THROW(fake_service::ReplayStore{path}, EndOfStreamError) << c.name;
+        break;
     }
   }
+  EXPECT_THROW(fake_service::ReplayStore{(folder.Path() / "missing.bin").string()}, IoError);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "app/tracking/ByteReader.h"
 #include "app/tracking/LinkConstants.h"
 
-namespace appweave::testing {
+namespace appweave::test_support {
 
 struct HandRecordFields {
   std::uint8_t Side = 0;
@@ -56,4 +56,4 @@ inline std::vector<std::uint8_t> HandDatagram(std::uint8_t version, double times
   return bytes;
 }
 
-}  // namespace appweave::testing
+}  // namespace appweave::test_support

@@ -16,8 +16,8 @@
 namespace appweave {
 namespace {
 
-using testing::HandDatagram;
-using testing::HandRecordFields;
+using test_support::HandDatagram;
+using test_support::HandRecordFields;
 
 TEST(HandDatagramTest, RejectsMalformedDatagrams) {
   const auto good = HandDatagram(3, 1.5, {HandRecordFields{}});
@@ -212,9 +212,9 @@ TEST(HandDatagramTest, ReceiverFollowsOneDeviceAndSendsFeedbackOnlyToIt) {
   LoopbackSender device;
   LoopbackSender intruder;
   device.Send(receiver.BoundPort(), HandDatagram(3, 1.0, {HandRecordFields{}}));
-  ASSERT_TRUE(testing::WaitFor([&] { return frames.load() == 1; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return frames.load() == 1; }));
   intruder.Send(receiver.BoundPort(), HandDatagram(4, 2.0, {HandRecordFields{}}));
-  ASSERT_TRUE(testing::WaitFor([&] { return receiver.IgnoredFromOtherSenders() == 1; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return receiver.IgnoredFromOtherSenders() == 1; }));
   EXPECT_EQ(frames.load(), 1);
   ASSERT_TRUE(receiver.LastSender());
   EXPECT_EQ(ntohs(receiver.LastSender()->sin_port), device.Port());
@@ -238,10 +238,10 @@ TEST(HandDatagramTest, AnotherDeviceIsFollowedAfterTheFirstFallsSilent) {
   LoopbackSender first;
   LoopbackSender second;
   first.Send(receiver.BoundPort(), HandDatagram(3, 1.0, {}));
-  ASSERT_TRUE(testing::WaitFor([&] { return frames.load() == 1; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return frames.load() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   second.Send(receiver.BoundPort(), HandDatagram(3, 2.0, {}));
-  ASSERT_TRUE(testing::WaitFor([&] { return frames.load() == 2; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return frames.load() == 2; }));
   EXPECT_EQ(ntohs(receiver.LastSender()->sin_port), second.Port());
   receiver.Stop();
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/tracking/HandInputComponent.h"
 #include "app/tracking/HandInputController.h"
@@ -18,8 +19,8 @@
 namespace appweave {
 namespace {
 
-using testing::HandDatagram;
-using testing::HandRecordFields;
+using test_support::HandDatagram;
+using test_support::HandRecordFields;
 
 HandPoseFrame GoodFrame(double timestamp, float confidence = 0.9f, int validJoints = 16) {
   HandPoseFrame frame;
@@ -149,7 +150,7 @@ TEST(HandInputControllerTest, FeedbackGoesBackOverLoopbackWhileFramesArrive) {
     const int before = rig.controller.FramesReceived();
     ::sendto(device, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target),
              sizeof target);
-    return testing::WaitFor([&] { return rig.controller.FramesReceived() == before + 1; });
+    return test_support::WaitFor([&] { return rig.controller.FramesReceived() == before + 1; });
   };
   auto receiveFeedback = [&] {
     std::uint8_t buffer[64];
@@ -210,27 +211,132 @@ void Track(HandInputController& controller, engine::Vector3 first, engine::Vecto
   }
 }
 
-TEST(HandInputControllerTest, YawCalibrationTakesTheMedianAndIgnoresSmallDisagreements) {
+// Yaw calibration fixture: the device sees the first hand at the origin and the second one
+// metre along +x; the rig's two points are a unit apart in the direction `degrees` about up from
+// +x, so each call samples exactly that angle.
+const engine::Vector3 kRigFirst(0.0f, 1.0f, 0.0f);
+
+engine::Vector3 RigSecond(float degrees) {
+  const float radians = degrees * 0.017453292f;
+  return kRigFirst + engine::Vector3(std::cos(radians), 0.0f, -std::sin(radians));
+}
+
+// Calls the calibration with `degrees` until it finishes; returns the number of the call that
+// finished it (1-based), or 0 when none did within `limit` calls.
+int CallsToCalibrate(HandInputController& controller, float degrees, int limit = 200) {
+  for (int call = 1; call <= limit; ++call) {
+    if (controller.UpdateYawCalibration(kRigFirst, RigSecond(degrees))) return call;
+  }
+  return 0;
+}
+
+// Angles are compared to 1e-3 degrees: the sampled angle goes through float acos.
+constexpr float kAngleTolerance = 1e-3f;
+
+TEST(HandInputControllerTest, YawCalibrationTakesTheUpperMiddleOfThirtyDistinctSamples) {
   Rig rig;
   HandInputController& c = rig.controller;
-  Track(c, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});  // device axis along +x
-  // Rig axis along -z: a quarter turn about up.
-  const engine::Vector3 a(0.0f, 1.0f, 0.0f), b(0.0f, 1.0f, -1.0f);
-  int finished = 0;
-  for (int i = 0; i < 30; ++i) finished += c.UpdateYawCalibration(a, b) ? 1 : 0;
-  EXPECT_EQ(finished, 1);
+  Track(c, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});
+  // Thirty distinct angles 60..89 in a scrambled order. Sorted, index 15 (the 16th smallest) is
+  // 75; the lower middle would be 74 and the mean 74.5. Neither the last sample nor the one
+  // stored at ring index 15 is 75, so taking either instead of the sorted middle shows too.
+  std::vector<float> angles;
+  for (int i = 0; i < 30; ++i) angles.push_back(60.0f + static_cast<float>((i * 7 + 3) % 30));
+  ASSERT_NE(angles.back(), 75.0f);
+  ASSERT_NE(angles[15], 75.0f);
+  for (std::size_t i = 0; i < angles.size(); ++i) {
+    const bool finished = c.UpdateYawCalibration(kRigFirst, RigSecond(angles[i]));
+    EXPECT_EQ(finished, i + 1 == angles.size()) << "sample " << i;
+  }
   ASSERT_TRUE(c.HasCalibration());
-  EXPECT_NEAR(std::fabs(c.CalibratedYaw()), 90.0f, 1e-3f);
+  EXPECT_NEAR(c.CalibratedYaw(), 75.0f, kAngleTolerance);
 
   EXPECT_FLOAT_EQ(HandInputController::WrapAngle(190.0f), -170.0f);
   EXPECT_FLOAT_EQ(HandInputController::WrapAngle(-180.0f), -180.0f);
+}
 
-  // Smoothing: a jump of 30 degrees or more snaps, smaller differences decay.
+TEST(HandInputControllerTest, YawRecalibrationWaitsForLastingDisagreement) {
+  // Calibrated at 170 degrees, the calibration is fed a new angle until it calibrates again. A
+  // disagreement must last RecalibrationFrames calls (5 when it is above 90 degrees) before the
+  // 30 samples are taken, so the new calibration finishes on call N + 29.
+  struct Case {
+    const char* name;
+    int recalibrationFrames;
+    float angle;
+    int finishingCall;  // 0: never within 200 calls
+  } cases[] = {
+      {"16 degrees off (across the +-180 seam): 60 calls of disagreement", 60, -174.0f, 89},
+      {"14 degrees off (across the seam): within the tolerance, kept", 60, -176.0f, 0},
+      {"100 degrees off: 5 calls of disagreement are enough", 60, -90.0f, 34},
+      {"100 degrees off with a gate of 3 calls: the gate as set", 3, -90.0f, 32},
+      {"16 degrees off with a gate of 0 calls: at least one", 0, -174.0f, 30},
+  };
+  for (const Case& test : cases) {
+    Rig rig;
+    HandInputController& c = rig.controller;
+    c.RecalibrationFrames = test.recalibrationFrames;
+    Track(c, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});
+    ASSERT_EQ(CallsToCalibrate(c, 170.0f), 30) << test.name;
+    EXPECT_EQ(CallsToCalibrate(c, test.angle), test.finishingCall) << test.name;
+    EXPECT_NEAR(c.CalibratedYaw(), test.finishingCall != 0 ? test.angle : 170.0f,
+                kAngleTolerance)
+        << test.name;
+  }
+}
+
+TEST(HandInputControllerTest, YawDisagreementMustBeUnbrokenAndTheToleranceIsInclusive) {
+  Rig rig;
+  HandInputController& c = rig.controller;
+  Track(c, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});
+  ASSERT_EQ(CallsToCalibrate(c, 170.0f), 30);
+  // 59 calls of disagreement, then one that agrees: the count starts over.
+  for (int i = 0; i < 59; ++i) ASSERT_FALSE(c.UpdateYawCalibration(kRigFirst, RigSecond(-174.0f)));
+  ASSERT_FALSE(c.UpdateYawCalibration(kRigFirst, RigSecond(-176.0f)));
+  EXPECT_EQ(CallsToCalibrate(c, -174.0f), 89);
+
+  // A difference of exactly the recalibration angle is no disagreement (0 and 90 degrees are
+  // sampled exactly).
+  Rig exact;
+  HandInputController& e = exact.controller;
+  e.RecalibrationAngle = 90.0f;
+  Track(e, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});
+  ASSERT_EQ(CallsToCalibrate(e, 0.0f), 30);
+  ASSERT_EQ(e.CalibratedYaw(), 0.0f);
+  EXPECT_EQ(CallsToCalibrate(e, 90.0f), 0);
+  EXPECT_EQ(CallsToCalibrate(e, -90.0f), 0);
+}
+
+TEST(HandInputControllerTest, SmoothedYawDecaysAtRateFiveAndSnapsFromThirtyDegrees) {
+  // Without a calibration the smoothed yaw stays at 180.
   HandInputController fresh;
-  fresh.SmoothYaw(0.016f);
+  fresh.SmoothYaw(0.1f);
   EXPECT_FLOAT_EQ(fresh.SmoothedYaw(), 180.0f);
-  c.SmoothYaw(0.016f);
-  EXPECT_NEAR(c.SmoothedYaw(), c.CalibratedYaw(), 1e-3f);
+
+  Rig rig;
+  HandInputController& c = rig.controller;
+  Track(c, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f});
+  ASSERT_EQ(c.SmoothedYaw(), 180.0f);
+  ASSERT_EQ(CallsToCalibrate(c, 170.0f), 30);
+  // 10 degrees to go: one step of 0.1 s covers 1 - e^(-0.1 * 5) of it (39.35 %).
+  const float target = c.CalibratedYaw();
+  c.SmoothYaw(0.1f);
+  EXPECT_NEAR(c.SmoothedYaw(), 180.0f + (target - 180.0f) * (1.0f - std::exp(-0.5f)),
+              kAngleTolerance);
+  EXPECT_NEAR(c.SmoothedYaw(), 176.0653f, kAngleTolerance);
+  for (int i = 0; i < 100; ++i) c.SmoothYaw(0.1f);
+  EXPECT_NEAR(c.SmoothedYaw(), target, kAngleTolerance);
+
+  // 40 degrees away (across the seam): taken at once, whatever the frame time.
+  c.RecalibrationFrames = 1;
+  ASSERT_EQ(CallsToCalibrate(c, -150.0f), 30);
+  c.SmoothYaw(0.001f);
+  EXPECT_NEAR(c.SmoothedYaw(), -150.0f, kAngleTolerance);
+
+  // A rate of 0 snaps small differences too.
+  c.YawSmoothingRate = 0.0f;
+  ASSERT_EQ(CallsToCalibrate(c, -130.0f), 30);
+  c.SmoothYaw(0.001f);
+  EXPECT_NEAR(c.SmoothedYaw(), -130.0f, kAngleTolerance);
 }
 
 TEST(HandInputControllerTest, ApplyFrameComposesJointsOnTheirParents) {

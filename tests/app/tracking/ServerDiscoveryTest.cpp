@@ -285,7 +285,7 @@ TEST(ServerDiscoveryTest, ProbeOverLoopbackCollectsTheAnswer) {
   ASSERT_TRUE(answered.load());
   EXPECT_EQ(receivedQuery, discovery.BuildQuery());
   // Once the receiver has taken the answer, end the run at the deadline.
-  ASSERT_TRUE(testing::WaitFor([&] { return discovery.PendingInstanceCount() == 1; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return discovery.PendingInstanceCount() == 1; }));
   EXPECT_TRUE(discovery.Tick(0.5f));
   EXPECT_FALSE(discovery.Tick(1.0f));
   EXPECT_EQ(discovery.QueriesSent(), 1);  // one wait of 1 s leaves no time for a repeat

@@ -37,7 +37,7 @@ std::size_t ThreadCountSettledAt(std::size_t expected) {
 }
 
 TEST(ServiceHostTest, CreatesStartsAndStopsTheThreeWorkersWithoutLeavingThreads) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   engine::LogCapture log;
   const std::size_t threadsBefore = ThreadCount();
   {
@@ -77,7 +77,7 @@ TEST(ServiceHostTest, CreatesStartsAndStopsTheThreeWorkersWithoutLeavingThreads)
 }
 
 TEST(ServiceHostTest, MacOsKeepsTheContextAndEndpointsFollowTheConfiguredHost) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   LocalServiceConfig::SetHost("10.1.2.3");
   ServiceHost host({folder.Path(), {}, 0});
   host.OnStart();
@@ -91,7 +91,7 @@ TEST(ServiceHostTest, MacOsKeepsTheContextAndEndpointsFollowTheConfiguredHost) {
 }
 
 TEST(ServiceHostTest, EndpointValuesAfterConstructionAndAreaOffset) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   ServiceHost host({folder.Path(), {}, 13});
   EXPECT_EQ(host.AreaOffset().z, 0.0f);
   host.Area().Values = {4.0f, 7.0f};
@@ -110,7 +110,7 @@ TEST(ServiceHostTest, EndpointValuesAfterConstructionAndAreaOffset) {
 
 TEST(ServiceHostTest, ComponentCreatesSubscribersAtStartAndStopsThemWhenDestroyed) {
   engine::PlayerLoop::Reset();
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const std::size_t threadsBefore = ThreadCount();
   auto object = engine::GameObject::Create("service host");
   auto component = object->AddComponent<ServiceHostComponent>(ServiceHostOptions{folder.Path(), {}, 13});

@@ -52,7 +52,7 @@ TEST(RuntimeStatsTest, StatisticsTextGivesCounterChangesSinceThePreviousLine) {
 }
 
 TEST(RuntimeStatsTest, SamplerWritesOneLinePerSecondAndRotatesOncePerProcess) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::ofstream(folder.Path() / "runtime_stats.log") << "old run\n";
   StatsSampler sampler(folder.Path(), "main");
   ASSERT_TRUE(sampler.Begin(10.0f));
@@ -74,7 +74,7 @@ TEST(RuntimeStatsTest, SamplerWritesOneLinePerSecondAndRotatesOncePerProcess) {
 }
 
 TEST(RuntimeStatsTest, AFailedAppendEndsTheRoutineAfterItsWindow) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto missing = folder.Path() / "no-such-folder";
   engine::LogCapture log;
   StatsSampler sampler(missing, "label");
@@ -91,7 +91,7 @@ TEST(HandoffFileWatcherTest, TakesTheFileAtTheNextHalfSecondStepAndDeletesIt) {
     std::string text;
   } cases[] = {{"text", "token=abc\nline 2"}, {"empty", ""}};
   for (const Case& c : cases) {
-    testing::TempFolder folder;
+    test_support::TempFolder folder;
     engine::LogCapture log;
     HandoffFileWatcher watcher(folder.Path());
     float now = 0.0f;
@@ -109,7 +109,7 @@ TEST(HandoffFileWatcherTest, TakesTheFileAtTheNextHalfSecondStepAndDeletesIt) {
 }
 
 TEST(HandoffFileWatcherTest, StartCompletesTheResultFromTheRoutineOnItsHost) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const char* previous = std::getenv("STUDIO_PERSISTENT_DATA_PATH");
   const std::string saved = previous != nullptr ? previous : "";
   ::setenv("STUDIO_PERSISTENT_DATA_PATH", folder.Path().c_str(), 1);

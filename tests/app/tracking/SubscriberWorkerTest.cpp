@@ -19,9 +19,9 @@
 namespace appweave {
 namespace {
 
-using testing::InprocPublisher;
-using testing::TempFolder;
-using testing::WaitFor;
+using test_support::InprocPublisher;
+using test_support::TempFolder;
+using test_support::WaitFor;
 
 std::string FrameBytes(std::uint32_t frameId, int objects) {
   link::ObjsFrame frame;
@@ -64,36 +64,12 @@ std::vector<std::string> ReadStore(const std::filesystem::path& path) {
 
 struct Link {
   std::shared_ptr<zmq::context_t> context = std::make_shared<zmq::context_t>();
-  std::string endpoint = testing::UniqueInprocName("objs");
+  std::string endpoint = test_support::UniqueInprocName("objs");
   TempFolder folder;
   SubscriberWorkerOptions Options() { return {context, folder.Path(), {}}; }
 };
 
-// Brings a worker to a known idle state: sends marker frames with fresh ids until the newest
-// marker comes out of the queue. Delivery is ordered, so every frame sent before it (lost to the
-// subscription still being set up, or delivered late) has then been handled, and the queue is
-// left empty.
-template <class Item, class Worker, class Publisher>
-void Sync(Publisher& publisher, Worker& worker, std::uint32_t& markerId) {
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    const std::uint32_t id = ++markerId;
-    Item marker;
-    marker.set_frame_id(id);
-    publisher.Send(marker.SerializeAsString());
-    bool seen = false;
-    testing::WaitFor(
-        [&] {
-          Item item;
-          while (worker.TryDequeue(item)) seen = seen || item.frame_id() == id;
-          return seen;
-        },
-        std::chrono::milliseconds(20));
-    if (seen) return;
-  }
-  FAIL() << "worker never received a marker";
-}
-
-constexpr std::uint32_t kMarkerBase = 1000000;
+using test_support::kMarkerBase;
 
 // A publisher on an ephemeral TCP port of the loopback interface.
 class TcpPublisher {
@@ -108,7 +84,7 @@ class TcpPublisher {
 
   // Starts reporting the moments a subscriber's connection goes away.
   void WatchDisconnects(zmq::context_t& context) {
-    const std::string address = testing::UniqueInprocName("publisher-monitor");
+    const std::string address = test_support::UniqueInprocName("publisher-monitor");
     ASSERT_EQ(zmq_socket_monitor(socket_.handle(), address.c_str(), ZMQ_EVENT_DISCONNECTED), 0);
     monitor_ = std::make_unique<zmq::socket_t>(context, zmq::socket_type::pair);
     monitor_->set(zmq::sockopt::linger, 0);
@@ -138,7 +114,7 @@ TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
   EXPECT_EQ(std::filesystem::path(worker->Recorder().Path()).filename(), "ObjsFrame.packets.bin");
   worker->Start();
   std::uint32_t marker = kMarkerBase;
-  Sync<ObjsFrame>(publisher, *worker, marker);
+  test_support::SyncWorker<ObjsFrame>(publisher, *worker, marker);
 
   worker->Recorder().Open();
   const auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
@@ -167,7 +143,7 @@ TEST(SubscriberWorkerTest, RecordsEveryFrameByteIdenticalAndDrainGivesNewest) {
 TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
   Link link;
   InprocPublisher objsPublisher(*link.context, link.endpoint);
-  const std::string cloudEndpoint = testing::UniqueInprocName("cloud");
+  const std::string cloudEndpoint = test_support::UniqueInprocName("cloud");
   InprocPublisher cloudPublisher(*link.context, cloudEndpoint);
   auto objs = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
   auto cloud = AuxStreamSubscriber::ForEndpoint(link.Options(), cloudEndpoint);
@@ -175,8 +151,8 @@ TEST(SubscriberWorkerTest, StalledMainThreadKeepsQueuesBoundedAndCountsDrops) {
   cloud->Start();
   link::PointCloudFrame cloudFrame;
   std::uint32_t marker = kMarkerBase;
-  Sync<ObjsFrame>(objsPublisher, *objs, marker);
-  Sync<PointCloudFrame>(cloudPublisher, *cloud, marker);
+  test_support::SyncWorker<ObjsFrame>(objsPublisher, *objs, marker);
+  test_support::SyncWorker<PointCloudFrame>(cloudPublisher, *cloud, marker);
 
   engine::LogCapture log;
   const auto droppedBefore = RuntimeStats::CounterValue(cloud->DroppedCounterKey());
@@ -216,7 +192,7 @@ TEST(SubscriberWorkerTest, UnparsableFramesAreRecordedAndClosedStoreFramesOnlyCo
   auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
   worker->Start();
   std::uint32_t marker = kMarkerBase;
-  Sync<ObjsFrame>(publisher, *worker, marker);
+  test_support::SyncWorker<ObjsFrame>(publisher, *worker, marker);
 
   // While the store is closed a frame is counted but not recorded.
   auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
@@ -304,7 +280,7 @@ TEST(SubscriberWorkerTest, OversizedFrameOverTcpIsRefusedBeforeItIsReceived) {
   auto worker = ObjsFrameSubscriber::ForEndpoint(options, tcp.Endpoint());
   worker->Start();
   std::uint32_t marker = kMarkerBase;
-  Sync<ObjsFrame>(tcp, *worker, marker);
+  test_support::SyncWorker<ObjsFrame>(tcp, *worker, marker);
 
   worker->Recorder().Open();
   const auto before = RuntimeStats::CounterValue(worker->ReceivedCounterKey());
@@ -315,7 +291,7 @@ TEST(SubscriberWorkerTest, OversizedFrameOverTcpIsRefusedBeforeItIsReceived) {
   ASSERT_TRUE(tcp.WaitForDisconnect(std::chrono::seconds(5)));
   worker->Stop();
   worker->Start();
-  Sync<ObjsFrame>(tcp, *worker, marker);  // frames within the bound arrive again
+  test_support::SyncWorker<ObjsFrame>(tcp, *worker, marker);  // frames within the bound arrive again
   worker->Stop();
   worker->Recorder().Close();
 
@@ -343,7 +319,7 @@ TEST(SubscriberWorkerTest, SignalsInterruptingTheWaitDoNotEndTheWorker) {
   auto worker = ObjsFrameSubscriber::ForEndpoint(link.Options(), link.endpoint);
   worker->Start();
   std::uint32_t marker = kMarkerBase;
-  Sync<ObjsFrame>(publisher, *worker, marker);
+  test_support::SyncWorker<ObjsFrame>(publisher, *worker, marker);
   // The worker spends nearly all its time waiting; signal every thread of the process a few
   // times so that some signals land inside that wait.
   for (int round = 0; round < 20; ++round) {
@@ -354,7 +330,7 @@ TEST(SubscriberWorkerTest, SignalsInterruptingTheWaitDoNotEndTheWorker) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_TRUE(worker->IsThreadAlive());
-  Sync<ObjsFrame>(publisher, *worker, marker);
+  test_support::SyncWorker<ObjsFrame>(publisher, *worker, marker);
   worker->Stop();
   ::sigaction(SIGUSR2, &previous, nullptr);
 }
@@ -405,7 +381,7 @@ TEST(SubscriberWorkerTest, PendingFramesAreAllRecordedButOnlyTheNewestIsParsed) 
   GatedWorker worker(link.endpoint, "ObjsFrame", link.Options());
   worker.Start();
   std::uint32_t marker = kMarkerBase;
-  Sync<ObjsFrame>(publisher, worker, marker);
+  test_support::SyncWorker<ObjsFrame>(publisher, worker, marker);
   worker.Recorder().Open();
   const auto before = RuntimeStats::CounterValue(worker.ReceivedCounterKey());
   publisher.Send(FrameBytes(1, 1));

@@ -1,5 +1,6 @@
-// Helpers shared by the tracking tests: a temporary folder, bounded waiting and an in-process
-// ZeroMQ publisher.
+// Helpers shared by the tracking tests (and the hand-off contract test): a temporary folder,
+// bounded waiting, an in-process ZeroMQ publisher and bringing a subscriber worker to a known
+// idle state.
 #pragma once
 
 #include <atomic>
@@ -12,11 +13,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <gtest/gtest.h>
 #include <zmq.hpp>
 
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 
-namespace appweave::testing {
+namespace appweave::test_support {
 
 class TempFolder {
  public:
@@ -70,4 +72,31 @@ class InprocPublisher {
   zmq::socket_t socket_;
 };
 
-}  // namespace appweave::testing
+// Frame ids of the marker frames SyncWorker sends, far above the ids a test publishes itself.
+inline constexpr std::uint32_t kMarkerBase = 1000000;
+
+// Brings a worker to a known idle state: sends marker frames with fresh ids until the newest
+// marker comes out of the queue. Delivery is ordered, so every frame sent before it (lost to the
+// subscription still being set up, or delivered late) has then been handled, and the queue is
+// left empty. Call it while the worker's recorder is closed, or the markers are recorded too.
+template <class Item, class Worker, class Publisher>
+void SyncWorker(Publisher& publisher, Worker& worker, std::uint32_t& markerId) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    const std::uint32_t id = ++markerId;
+    Item marker;
+    marker.set_frame_id(id);
+    publisher.Send(marker.SerializeAsString());
+    bool seen = false;
+    WaitFor(
+        [&] {
+          Item item;
+          while (worker.TryDequeue(item)) seen = seen || item.frame_id() == id;
+          return seen;
+        },
+        std::chrono::milliseconds(20));
+    if (seen) return;
+  }
+  FAIL() << "worker never received a marker";
+}
+
+}  // namespace appweave::test_support

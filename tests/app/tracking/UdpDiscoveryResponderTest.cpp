@@ -115,7 +115,7 @@ TEST(UdpDiscoveryResponderTest, RepliesAreRateLimited) {
   // Five requests at once: the first three are answered, the other two are not.
   for (int i = 0; i < 5; ++i) client.Send(responder.BoundPort(), Request(13, 1));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(client.Receive(true).size(), 16u + 6u) << i;
-  ASSERT_TRUE(testing::WaitFor([&] { return responder.RepliesSuppressed() == 2; }));
+  ASSERT_TRUE(test_support::WaitFor([&] { return responder.RepliesSuppressed() == 2; }));
   EXPECT_TRUE(client.Receive(false).empty());
   EXPECT_EQ(responder.RepliesSent(), 3);
   responder.StopResponder();

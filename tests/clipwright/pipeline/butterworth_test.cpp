@@ -79,6 +79,38 @@ TEST(Butterworth, StridedColumnEqualsContiguousAndLeavesNeighboursAlone) {
   }
 }
 
+// Against scipy.signal.filtfilt(b, a, x, padtype="odd", padlen=min(n - 1, 9)) with
+// b, a = scipy.signal.butter(2, 0.4) (tests/clipwright/reference_values.py): a column long enough
+// for the full nine-value extension and one of four values (extension three).
+TEST(Butterworth, FiltfiltMatchesTheReferenceFilter) {
+  constexpr float kTol = 1e-6f;  // the column is float32; the filter runs in double
+  const auto c = lowpass(4.0);
+  EXPECT_NEAR(c.b0, 0.20657208382614792, 1e-15);
+  EXPECT_NEAR(c.a1, -0.3695273773512414, 1e-15);
+  EXPECT_NEAR(c.a2, 0.19581571265583306, 1e-15);
+  struct Case {
+    std::vector<float> in;
+    std::vector<float> out;
+  };
+  const Case cases[] = {
+      {{0.0f, 1.0f, 0.5f, -0.25f, 0.75f, 2.0f, 1.5f, 1.0f, -0.5f, 0.0f, 0.25f, 1.25f},
+       {7.947149712458912e-05f, 0.39222524564353894f, 0.39811651388395447f, 0.4084774256377302f,
+        0.8890788851527726f, 1.478129430089354f, 1.466723762448725f, 0.7787024893054268f,
+        0.034233531447803334f, -0.14818409297134114f, 0.35000965603847706f,
+        1.2499018659493917f}},
+      {{0.0f, 1.0f, -1.0f, 0.5f},
+       {-0.031312526670344225f, 0.01437014655728025f, 0.12651494705995361f,
+        0.5073360066827147f}},
+  };
+  for (const Case& k : cases) {
+    std::vector<float> column = k.in;
+    filtfilt(c, column.data(), column.size(), 1);
+    for (std::size_t i = 0; i < column.size(); ++i) {
+      EXPECT_NEAR(column[i], k.out[i], kTol) << "n " << column.size() << " value " << i;
+    }
+  }
+}
+
 // A slow motion with fast jitter on top: the filter must strip the jitter without delaying
 // the motion (a causal filter of this order would lag by about two rows).
 TEST(Butterworth, RemovesJitterWithoutShiftingTheSignal) {

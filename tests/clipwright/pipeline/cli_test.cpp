@@ -17,10 +17,10 @@
 namespace clipwright {
 namespace {
 
-using testing::Bytes;
-using testing::EntrySpec;
-using testing::ProgramResult;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::EntrySpec;
+using test_support::ProgramResult;
+using test_support::TempDir;
 
 const std::string kExe = CLIPWRIGHT_EXE;
 
@@ -39,7 +39,7 @@ Planted write_take(const std::string& path, bool two_candidates = false, bool al
   Planted p;
   std::vector<Bytes> records;
   for (uint32_t fid = 96; fid < 98; ++fid) {
-    records.push_back(testing::encode_frame(fid, 0, {EntrySpec{1, false, std::nullopt, std::nullopt}}));
+    records.push_back(test_support::encode_frame(fid, 0, {EntrySpec{1, false, std::nullopt, std::nullopt}}));
     ++p.empty;
   }
   std::vector<uint32_t> fids;
@@ -49,25 +49,25 @@ Planted write_take(const std::string& path, bool two_candidates = false, bool al
     const uint32_t fid = fids[i];
     const bool calibrated = !all_zero && i >= 2;
     if (!calibrated) ++p.zero_calibration;
-    const Bytes raw = testing::float_bytes(testing::make_raw_row(fid, calibrated, i % 4 != 0));
+    const Bytes raw = test_support::float_bytes(test_support::make_raw_row(fid, calibrated, i % 4 != 0));
     for (uint32_t sub = 0; sub < 3; ++sub) {
       std::vector<EntrySpec> entries = {EntrySpec{1, true, Bytes(3956, 0xCC), raw},
                                         EntrySpec{2, true, Bytes(3956, 0xDD), std::nullopt}};
       if (two_candidates) entries[1].raw_motion = raw;
-      records.push_back(testing::encode_frame(fid, sub, entries));
+      records.push_back(test_support::encode_frame(fid, sub, entries));
     }
     ++p.frames;
     p.dup += 2;
   }
-  records.push_back(testing::encode_frame(0, 0, {}));  // a message without entries
+  records.push_back(test_support::encode_frame(0, 0, {}));  // a message without entries
   p.messages = records.size();
-  testing::write_file(path, testing::store_bytes(records));
+  test_support::write_file(path, test_support::store_bytes(records));
   return p;
 }
 
 // Reads a TQRX pair with the test's own reader: fids and rows.
 std::vector<uint32_t> read_fids(const std::string& stem) {
-  const Bytes b = testing::read_file(stem + ".fids");
+  const Bytes b = test_support::read_file(stem + ".fids");
   std::vector<uint32_t> out;
   for (size_t k = 8; k + 4 <= b.size(); k += 4)
     out.push_back(static_cast<uint32_t>(b[k]) | b[k + 1] << 8 | b[k + 2] << 16 |
@@ -76,7 +76,7 @@ std::vector<uint32_t> read_fids(const std::string& stem) {
 }
 
 std::vector<Bytes> read_store(const std::string& path) {
-  const Bytes b = testing::read_file(path);
+  const Bytes b = test_support::read_file(path);
   std::vector<Bytes> records;
   auto u32 = [&](size_t at) {
     return static_cast<uint32_t>(b[at]) | b[at + 1] << 8 | b[at + 2] << 16 |
@@ -119,7 +119,7 @@ TEST(ClipwrightProgram, UsageAndOptionErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
-    const ProgramResult r = testing::run_program(kExe, c.args, dir.path(), dir.path());
+    const ProgramResult r = test_support::run_program(kExe, c.args, dir.path(), dir.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -138,7 +138,7 @@ class PacketsRun : public ::testing::Test {
     std::vector<std::string> args = {"--packets", dir_.file("ObjsFrame.packets.bin"),
                                      out_dir + "/post_motion.packets.bin"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return testing::run_program(kExe, args, dir_.path());
+    return test_support::run_program(kExe, args, dir_.path());
   }
   TempDir dir_;
   Planted planted_;
@@ -156,7 +156,7 @@ TEST_F(PacketsRun, SplicesThreeRowsPerFrameAndReportsWhatWasPlanted) {
   const std::vector<Bytes> got = read_store(out + "/post_motion.packets.bin");
   ASSERT_EQ(got.size(), in.size());
   const std::vector<uint32_t> post_fids = read_fids(out + "/post_motion");
-  const Bytes post_f32 = testing::read_file(out + "/post_motion.f32");
+  const Bytes post_f32 = test_support::read_file(out + "/post_motion.f32");
   std::map<uint32_t, size_t> first_row;
   for (size_t j = post_fids.size(); j-- > 0;) first_row[post_fids[j]] = j;
   int spliced_entries = 0;
@@ -190,7 +190,7 @@ TEST_F(PacketsRun, SplicesThreeRowsPerFrameAndReportsWhatWasPlanted) {
   for (const auto& [fid, n] : per_fid) EXPECT_EQ(n, 3) << fid;
   EXPECT_EQ(post_f32.size(), 12 + post_fids.size() * 3956);
 
-  const auto doc = nlohmann::json::parse(testing::read_text(out + "/post_motion.repair.json"));
+  const auto doc = nlohmann::json::parse(test_support::read_text(out + "/post_motion.repair.json"));
   EXPECT_EQ(doc["input_frames"], planted_.frames);
   EXPECT_EQ(doc["skipped_calibration_frames"], planted_.zero_calibration);
   EXPECT_EQ(doc["output_rows"], 3 * played);
@@ -205,7 +205,7 @@ TEST_F(PacketsRun, SplicesThreeRowsPerFrameAndReportsWhatWasPlanted) {
   EXPECT_EQ(doc["packets"]["motion_without_row"], 3 * planted_.zero_calibration);
   EXPECT_EQ(doc["packets"]["rows_without_message"], 0);
 
-  const std::string log = testing::read_text(out + "/post_motion.log");
+  const std::string log = test_support::read_text(out + "/post_motion.log");
   EXPECT_NE(log.find("INFO  [cli] clipwright release=1.3.1 pipeline=clipwright/1.1.0-vqz"),
             std::string::npos);
   EXPECT_NE(log.find("[replay] done: " + std::to_string(3 * played) + " rows x 989 floats"),
@@ -220,17 +220,17 @@ TEST_F(PacketsRun, TqrxRunOnTheRawDumpReproducesThePostDumpAndRunsRepeat) {
   ASSERT_EQ(run(dir_.file("again"), {"--hand-wrist-source", "body-model"}).exit_code, 0);
   for (const char* name : {"post_motion.packets.bin", "post_motion.f32", "post_motion.fids",
                            "raw_motion.f32", "raw_motion.fids", "post_motion.repair.json"})
-    EXPECT_EQ(testing::read_file(out + "/" + name), testing::read_file(dir_.file("again/") + name))
+    EXPECT_EQ(test_support::read_file(out + "/" + name), test_support::read_file(dir_.file("again/") + name))
         << name;
 
-  const ProgramResult t = testing::run_program(
+  const ProgramResult t = test_support::run_program(
       kExe, {out + "/raw_motion", dir_.file("tq"), "--hand-wrist-source", "body-model"},
       dir_.path());
   ASSERT_EQ(t.exit_code, 0) << t.err;
-  EXPECT_EQ(testing::read_file(dir_.file("tq.f32")), testing::read_file(out + "/post_motion.f32"));
-  EXPECT_EQ(testing::read_file(dir_.file("tq.fids")), testing::read_file(out + "/post_motion.fids"));
-  const auto tq = nlohmann::json::parse(testing::read_text(dir_.file("tq.repair.json")));
-  auto pk = nlohmann::json::parse(testing::read_text(out + "/post_motion.repair.json"));
+  EXPECT_EQ(test_support::read_file(dir_.file("tq.f32")), test_support::read_file(out + "/post_motion.f32"));
+  EXPECT_EQ(test_support::read_file(dir_.file("tq.fids")), test_support::read_file(out + "/post_motion.fids"));
+  const auto tq = nlohmann::json::parse(test_support::read_text(dir_.file("tq.repair.json")));
+  auto pk = nlohmann::json::parse(test_support::read_text(out + "/post_motion.repair.json"));
   pk.erase("packets");
   pk.erase("input_container");
   EXPECT_EQ(tq, pk);
@@ -262,10 +262,10 @@ TEST_F(PacketsRun, OutputFilesFollowTheOutputPathAndSwitches) {
     std::vector<std::string> args = {"--packets", dir_.file("ObjsFrame.packets.bin"),
                                      "x.packets.bin"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const ProgramResult r = testing::run_program(kExe, args, dir_.path(), cwd);
+    const ProgramResult r = test_support::run_program(kExe, args, dir_.path(), cwd);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    for (const std::string& name : c.present) EXPECT_TRUE(testing::file_exists(cwd + "/" + name)) << name;
-    for (const std::string& name : c.absent) EXPECT_FALSE(testing::file_exists(cwd + "/" + name)) << name;
+    for (const std::string& name : c.present) EXPECT_TRUE(test_support::file_exists(cwd + "/" + name)) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(test_support::file_exists(cwd + "/" + name)) << name;
   }
 }
 
@@ -275,15 +275,15 @@ TEST_F(PacketsRun, OutputFilesFollowTheOutputPathAndSwitches) {
 TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
   TempDir dir;
   const std::string take = dir.file("take");
-  const ProgramResult g = testing::run_program(
+  const ProgramResult g = test_support::run_program(
       TAKE_GENERATOR_EXE, {"--out", take, "--frames", "300", "--seed", "7"}, dir.path());
   ASSERT_EQ(g.exit_code, 0) << g.err;
-  const auto planted = nlohmann::json::parse(testing::read_text(take + "/take_summary.json"));
-  const ProgramResult r = testing::run_program(
+  const auto planted = nlohmann::json::parse(test_support::read_text(take + "/take_summary.json"));
+  const ProgramResult r = test_support::run_program(
       kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
       dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto doc = nlohmann::json::parse(testing::read_text(take + "/post_motion.repair.json"));
+  const auto doc = nlohmann::json::parse(test_support::read_text(take + "/post_motion.repair.json"));
   for (const char* key : {"input_frames", "skipped_calibration_frames", "output_rows"})
     EXPECT_EQ(doc[key], planted[key]) << key;
   for (const char* key : {"obj_id", "candidates", "recorder", "spliced", "verbatim",
@@ -317,17 +317,17 @@ TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
 TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
   TempDir dir;
   const std::string take = dir.file("take");
-  const ProgramResult g = testing::run_program(
+  const ProgramResult g = test_support::run_program(
       TAKE_GENERATOR_EXE,
       {"--out", take, "--frames", "100", "--seed", "5", "--gap", "0", "--first-fid", "2147483600"},
       dir.path());
   ASSERT_EQ(g.exit_code, 0) << g.err;
-  const auto planted = nlohmann::json::parse(testing::read_text(take + "/take_summary.json"));
-  const ProgramResult r = testing::run_program(
+  const auto planted = nlohmann::json::parse(test_support::read_text(take + "/take_summary.json"));
+  const ProgramResult r = test_support::run_program(
       kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
       dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto doc = nlohmann::json::parse(testing::read_text(take + "/post_motion.repair.json"));
+  const auto doc = nlohmann::json::parse(test_support::read_text(take + "/post_motion.repair.json"));
   EXPECT_EQ(doc["output_rows"], planted["output_rows"]);
   const std::vector<uint32_t> post_fids = read_fids(take + "/post_motion");
   ASSERT_FALSE(post_fids.empty());
@@ -335,7 +335,7 @@ TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
   EXPECT_GE(post_fids.back(), 2147483648u);
 
   // The raw dump with its ids moved down to start at 0.
-  Bytes fids = testing::read_file(take + "/raw_motion.fids");
+  Bytes fids = test_support::read_file(take + "/raw_motion.fids");
   ASSERT_GE(fids.size(), 12u);
   const uint32_t first = static_cast<uint32_t>(fids[8]) | fids[9] << 8 | fids[10] << 16 |
                          static_cast<uint32_t>(fids[11]) << 24;
@@ -344,13 +344,13 @@ TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
                         static_cast<uint32_t>(fids[k + 3]) << 24) - first;
     for (int b = 0; b < 4; ++b) fids[k + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (8 * b));
   }
-  testing::write_file(dir.file("zero.fids"), fids);
-  testing::write_file(dir.file("zero.f32"), testing::read_file(take + "/raw_motion.f32"));
-  const ProgramResult t = testing::run_program(kExe, {dir.file("zero"), dir.file("zero_post")},
+  test_support::write_file(dir.file("zero.fids"), fids);
+  test_support::write_file(dir.file("zero.f32"), test_support::read_file(take + "/raw_motion.f32"));
+  const ProgramResult t = test_support::run_program(kExe, {dir.file("zero"), dir.file("zero_post")},
                                                dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.err;
-  EXPECT_EQ(testing::read_file(dir.file("zero_post.f32")),
-            testing::read_file(take + "/post_motion.f32"));
+  EXPECT_EQ(test_support::read_file(dir.file("zero_post.f32")),
+            test_support::read_file(take + "/post_motion.f32"));
 }
 #endif  // TAKE_GENERATOR_EXE
 
@@ -370,22 +370,22 @@ TEST(ClipwrightProgram, AllocationFailureEndsTheRunCleanly) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #else
   TempDir dir;
-  testing::write_file(dir.file("big.bin"), testing::store_bytes({Bytes(40u << 20, 0)}));
+  test_support::write_file(dir.file("big.bin"), test_support::store_bytes({Bytes(40u << 20, 0)}));
   std::filesystem::create_directory(dir.file("out"));
   const std::string repair = dir.file("out/post_motion.repair.json");
-  testing::write_file(repair, {'{', '}'});
+  test_support::write_file(repair, {'{', '}'});
   const std::string command =
-      "ulimit -v 32768 && exec " + testing::shell_quote(kExe) + " --packets " +
-      testing::shell_quote(dir.file("big.bin")) + " " +
-      testing::shell_quote(dir.file("out/post_motion.packets.bin"));
-  const ProgramResult r = testing::run_program("/bin/sh", {"-c", command}, dir.path());
+      "ulimit -v 32768 && exec " + test_support::shell_quote(kExe) + " --packets " +
+      test_support::shell_quote(dir.file("big.bin")) + " " +
+      test_support::shell_quote(dir.file("out/post_motion.packets.bin"));
+  const ProgramResult r = test_support::run_program("/bin/sh", {"-c", command}, dir.path());
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out;
   EXPECT_EQ(r.err, "[clipwright] std::bad_alloc\n");
-  const std::string log = testing::read_text(dir.file("out/post_motion.log"));
+  const std::string log = test_support::read_text(dir.file("out/post_motion.log"));
   EXPECT_NE(log.find(" ERROR [packets] [clipwright] std::bad_alloc\n"), std::string::npos) << log;
   EXPECT_NE(log.find("INFO  [cli] exit code=1 elapsed="), std::string::npos) << log;
-  EXPECT_FALSE(testing::file_exists(repair));
+  EXPECT_FALSE(test_support::file_exists(repair));
 #endif
 }
 
@@ -395,7 +395,7 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
   TempDir dir;
   const std::string good = dir.file("good.bin");
   write_take(good);
-  const Bytes good_bytes = testing::read_file(good);
+  const Bytes good_bytes = test_support::read_file(good);
   struct Case {
     const char* name;
     std::function<std::vector<std::string>(const std::string& out)> setup;
@@ -409,7 +409,7 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
   const std::vector<Case> cases = {
       {"truncated store",
        [&](const std::string& out) {
-         testing::write_file(dir.file("t.bin"), Bytes(good_bytes.begin(), good_bytes.end() - 10));
+         test_support::write_file(dir.file("t.bin"), Bytes(good_bytes.begin(), good_bytes.end() - 10));
          return packets(dir.file("t.bin"), out);
        },
        "packets: truncated"},
@@ -417,7 +417,7 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
        [&](const std::string& out) {
          Bytes b = good_bytes;
          b.push_back(0);
-         testing::write_file(dir.file("p.bin"), b);
+         test_support::write_file(dir.file("p.bin"), b);
          return packets(dir.file("p.bin"), out);
        },
        "trailing bytes"},
@@ -428,44 +428,44 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
          b[5] = 0xff;
          b[6] = 0xff;
          b[7] = 0x03;  // 64 MiB - 1
-         testing::write_file(dir.file("l.bin"), b);
+         test_support::write_file(dir.file("l.bin"), b);
          return packets(dir.file("l.bin"), out);
        },
        "truncated record 0"},
       {"TQRX magic in packets mode",
        [&](const std::string& out) {
-         testing::write_tqrx(dir.file("s"), 672, {1}, std::vector<float>(672, 0.0f));
+         test_support::write_tqrx(dir.file("s"), 672, {1}, std::vector<float>(672, 0.0f));
          return packets(dir.file("s.f32"), out);
        },
        "this is an TQRX file"},
       {"wrong TQRX magic",
        [&](const std::string& out) {
-         testing::write_tqrx(dir.file("m"), 672, {1}, std::vector<float>(672, 0.0f));
-         Bytes b = testing::read_file(dir.file("m.f32"));
+         test_support::write_tqrx(dir.file("m"), 672, {1}, std::vector<float>(672, 0.0f));
+         Bytes b = test_support::read_file(dir.file("m.f32"));
          b[0] = 'X';
-         testing::write_file(dir.file("m.f32"), b);
+         test_support::write_file(dir.file("m.f32"), b);
          return std::vector<std::string>{dir.file("m"), out + "/o", "--log", dir.file("run.log")};
        },
        "bad header"},
       {"TQRX width 989",
        [&](const std::string& out) {
-         testing::write_tqrx(dir.file("w"), 989, {1}, std::vector<float>(989, 0.0f));
+         test_support::write_tqrx(dir.file("w"), 989, {1}, std::vector<float>(989, 0.0f));
          return std::vector<std::string>{dir.file("w"), out + "/o", "--log", dir.file("run.log")};
        },
        "bad header"},
       {"TQRX huge frame count",
        [&](const std::string& out) {
-         testing::write_tqrx(dir.file("h"), 672, {1}, std::vector<float>(672, 0.0f));
-         Bytes b = testing::read_file(dir.file("h.f32"));
+         test_support::write_tqrx(dir.file("h"), 672, {1}, std::vector<float>(672, 0.0f));
+         Bytes b = test_support::read_file(dir.file("h.f32"));
          b[8] = b[9] = b[10] = b[11] = 0xff;
-         testing::write_file(dir.file("h.f32"), b);
+         test_support::write_file(dir.file("h.f32"), b);
          return std::vector<std::string>{dir.file("h"), out + "/o", "--log", dir.file("run.log")};
        },
        "short read"},
       {"raw width 500",
        [&](const std::string& out) {
-         testing::write_file(dir.file("n.bin"),
-                             testing::store_bytes({testing::encode_frame(
+         test_support::write_file(dir.file("n.bin"),
+                             test_support::store_bytes({test_support::encode_frame(
                                  1, 0, {EntrySpec{1, true, Bytes(3956), Bytes(2000)}})}));
          return packets(dir.file("n.bin"), out);
        },
@@ -484,7 +484,7 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
        "no playable frames (all 45 rows are calibration-in-flight)"},
       {"unwritable output folder",
        [&](const std::string&) {
-         testing::write_file(dir.file("plainfile"), {1});
+         test_support::write_file(dir.file("plainfile"), {1});
          return std::vector<std::string>{"--packets", good,
                                          dir.file("plainfile") + "/post_motion.packets.bin",
                                          "--log", dir.file("run.log")};
@@ -506,18 +506,18 @@ TEST(ClipwrightProgram, BadInputFailsCleanly) {
     const std::vector<std::string> args = c.setup(out);
     const std::string repair_log =
         out + (args[0] == "--packets" ? "/post_motion.repair.json" : "/o.repair.json");
-    if (c.plant_stale) testing::write_file(repair_log, {'{', '}'});
-    const ProgramResult r = testing::run_program(kExe, args, dir.path());
+    if (c.plant_stale) test_support::write_file(repair_log, {'{', '}'});
+    const ProgramResult r = test_support::run_program(kExe, args, dir.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("[clipwright] ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    const std::string log = testing::read_text(dir.file("run.log"));
+    const std::string log = test_support::read_text(dir.file("run.log"));
     EXPECT_NE(log.find(" ERROR ["), std::string::npos) << log;
     EXPECT_NE(log.find("exit code=1 elapsed="), std::string::npos);
-    EXPECT_FALSE(testing::file_exists(repair_log));
-    EXPECT_FALSE(testing::file_exists(out + "/.repair.json"));
+    EXPECT_FALSE(test_support::file_exists(repair_log));
+    EXPECT_FALSE(test_support::file_exists(out + "/.repair.json"));
   }
 }
 

@@ -12,7 +12,7 @@
 namespace clipwright {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // An exception escaping a flow (after it already wrote part of its repair log) ends the run as an
 // ordinary failure: one "[clipwright] " message on standard error, an ERROR line under the stage
@@ -41,7 +41,7 @@ TEST(GuardedFlow, EscapingExceptionsBecomeAReportedFailure) {
     ::testing::internal::CaptureStderr();
     const int rc = run_guarded_flow(
         [&] {
-          testing::write_file(repair, {'{'});
+          test_support::write_file(repair, {'{'});
           c.raise();
           return 0;
         },
@@ -49,10 +49,10 @@ TEST(GuardedFlow, EscapingExceptionsBecomeAReportedFailure) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(err, std::string(c.message) + "\n");
-    EXPECT_FALSE(testing::file_exists(repair));
+    EXPECT_FALSE(test_support::file_exists(repair));
     log.set_stage("cli");
     log.close(1);
-    const std::string text = testing::read_text(dir.file("run.log"));
+    const std::string text = test_support::read_text(dir.file("run.log"));
     EXPECT_NE(text.find(std::string(" ERROR [replay] ") + c.message + "\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("INFO  [cli] exit code=1 elapsed="), std::string::npos) << text;
@@ -62,18 +62,18 @@ TEST(GuardedFlow, EscapingExceptionsBecomeAReportedFailure) {
 TEST(GuardedFlow, ResultsPassThroughAndTheInputIsNeverRemoved) {
   TempDir dir;
   const std::string repair = dir.file("take.repair.json");
-  testing::write_file(repair, {'{', '}'});
+  test_support::write_file(repair, {'{', '}'});
   EXPECT_EQ(run_guarded_flow([] { return 0; }, repair, dir.file("in.bin")), 0);
   EXPECT_EQ(run_guarded_flow([] { return -1; }, repair, dir.file("in.bin")), -1);
   // A flow's own failure is reported by the flow; the guard leaves the files alone.
-  EXPECT_TRUE(testing::file_exists(repair));
+  EXPECT_TRUE(test_support::file_exists(repair));
 
   // A repair-log path that is the input itself (or none at all) is not removed.
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_guarded_flow([]() -> int { throw std::runtime_error("x"); }, repair, repair), -1);
   EXPECT_EQ(run_guarded_flow([]() -> int { throw std::runtime_error("y"); }, "", repair), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[clipwright] x\n[clipwright] y\n");
-  EXPECT_TRUE(testing::file_exists(repair));
+  EXPECT_TRUE(test_support::file_exists(repair));
 }
 
 }  // namespace

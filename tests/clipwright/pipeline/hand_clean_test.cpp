@@ -11,24 +11,24 @@
 namespace clipwright {
 namespace {
 
-using testing::Q;
+using test_support::Q;
 
 constexpr int kLeftBlock = 380;
 constexpr int kLeftState = 508;
 
 // A slowly turning wrist and curling fingers, left hand tracked on every row.
-Q wrist_at(size_t i) { return testing::axis_angle(0.0f, 0.6f, 0.8f, 0.03f * static_cast<float>(i)); }
+Q wrist_at(size_t i) { return test_support::axis_angle(0.0f, 0.6f, 0.8f, 0.03f * static_cast<float>(i)); }
 Q finger_at(size_t i, int f) {
-  return testing::axis_angle(0.0f, 0.0f, 1.0f, 0.3f + 0.01f * static_cast<float>(i) + 0.05f * static_cast<float>(f));
+  return test_support::axis_angle(0.0f, 0.0f, 1.0f, 0.3f + 0.01f * static_cast<float>(i) + 0.05f * static_cast<float>(f));
 }
 
 MotionStream tracked_hands(size_t rows) {
-  MotionStream s = testing::make_stream(kRawFloatsPerFrame, testing::consecutive_fids(50, rows));
+  MotionStream s = test_support::make_stream(kRawFloatsPerFrame, test_support::consecutive_fids(50, rows));
   for (size_t i = 0; i < rows; ++i) {
     for (int hand = 0; hand < 2; ++hand) {
       float* block = s.row(i) + kLeftBlock + 64 * hand;
-      testing::put_quat(block, wrist_at(i));
-      for (int f = 1; f < 16; ++f) testing::put_quat(block + 4 * f, finger_at(i, f));
+      test_support::put_quat(block, wrist_at(i));
+      for (int f = 1; f < 16; ++f) test_support::put_quat(block + 4 * f, finger_at(i, f));
     }
   }
   return s;
@@ -42,13 +42,13 @@ void lose(MotionStream& s, size_t first, size_t count) {
 }
 
 float wrist_error_deg(const MotionStream& s, size_t i) {
-  return testing::angle_between_deg(testing::get_quat(s.row(i) + kLeftBlock), wrist_at(i));
+  return test_support::angle_between_deg(test_support::get_quat(s.row(i) + kLeftBlock), wrist_at(i));
 }
 
 TEST(HandClean, RefusesStreamsItCannotClean) {
-  MotionStream empty = testing::make_stream(kRawFloatsPerFrame, {});
+  MotionStream empty = test_support::make_stream(kRawFloatsPerFrame, {});
   EXPECT_EQ(run_hand_clean(StageParams{}, empty), -1);
-  MotionStream post = testing::make_stream(kPostFloatsPerFrame, {1});
+  MotionStream post = test_support::make_stream(kPostFloatsPerFrame, {1});
   EXPECT_EQ(run_hand_clean(StageParams{}, post), -1);
 }
 
@@ -65,7 +65,7 @@ TEST(HandClean, BridgesShortLossesOnly) {
         EXPECT_EQ(s.row(i)[kLeftState], 0.0f) << "loss " << loss << " row " << i;
         EXPECT_LT(wrist_error_deg(s, i), 2.0f) << "loss " << loss << " row " << i;
         for (int f = 1; f < 16; ++f) {
-          EXPECT_LT(testing::angle_between_deg(testing::get_quat(s.row(i) + kLeftBlock + 4 * f), finger_at(i, f)), 2.0f)
+          EXPECT_LT(test_support::angle_between_deg(test_support::get_quat(s.row(i) + kLeftBlock + 4 * f), finger_at(i, f)), 2.0f)
               << "loss " << loss << " finger " << f;
         }
       } else {
@@ -95,8 +95,8 @@ TEST(HandClean, HandWithTooFewPresentRowsIsLeftAsItCame) {
 // A single wrist sample 90 degrees off its agreeing neighbours is a glitch and is replaced.
 TEST(HandClean, SingleWristGlitchIsReplacedByItsNeighbours) {
   MotionStream s = tracked_hands(40);
-  const Q bad = testing::mul(testing::axis_angle(1.0f, 0.0f, 0.0f, 1.5707964f), wrist_at(20));
-  testing::put_quat(s.row(20) + kLeftBlock, bad);
+  const Q bad = test_support::mul(test_support::axis_angle(1.0f, 0.0f, 0.0f, 1.5707964f), wrist_at(20));
+  test_support::put_quat(s.row(20) + kLeftBlock, bad);
   ASSERT_EQ(run_hand_clean(StageParams{}, s), 0);
   EXPECT_LT(wrist_error_deg(s, 20), 3.0f);
   for (size_t i = 0; i < s.rows(); ++i) EXPECT_LT(wrist_error_deg(s, i), 3.0f) << "row " << i;
@@ -137,8 +137,8 @@ TEST(HandClean, ShortIslandsBetweenLossesAreRemoved) {
 TEST(HandClean, FlipIslandsPassThroughUnchanged) {
   MotionStream s = tracked_hands(50);
   for (size_t i = 24; i < 26; ++i) {
-    Q flipped = testing::mul(testing::axis_angle(1.0f, 0.0f, 0.0f, 3.1415927f * 0.9f), wrist_at(i));
-    testing::put_quat(s.row(i) + kLeftBlock, flipped);
+    Q flipped = test_support::mul(test_support::axis_angle(1.0f, 0.0f, 0.0f, 3.1415927f * 0.9f), wrist_at(i));
+    test_support::put_quat(s.row(i) + kLeftBlock, flipped);
   }
   s.row(22)[kLeftState] = 1.0f;  // present but not tracked
   const MotionStream before = s;
@@ -156,25 +156,25 @@ TEST(HandClean, GaussianSmoothKeepsSteadyRotationsAndDampsJitter) {
   std::normal_distribution<float> n(0.0f, 0.05f);
   std::vector<float> jitter_before;
   for (int r = 0; r < kRows; ++r) {
-    const Q q = testing::axis_angle(0.0f, 1.0f, 0.0f, 0.4f);
+    const Q q = test_support::axis_angle(0.0f, 1.0f, 0.0f, 0.4f);
     for (int k = 0; k < 16; ++k) {
-      testing::put_quat(steady.data() + r * 64 + 4 * k, q);
-      const Q j = testing::mul(q, testing::axis_angle(1.0f, 0.0f, 0.0f, n(rng)));
-      testing::put_quat(noisy.data() + r * 64 + 4 * k, r % 2 ? Q{-j.w, -j.x, -j.y, -j.z} : j);
+      test_support::put_quat(steady.data() + r * 64 + 4 * k, q);
+      const Q j = test_support::mul(q, test_support::axis_angle(1.0f, 0.0f, 0.0f, n(rng)));
+      test_support::put_quat(noisy.data() + r * 64 + 4 * k, r % 2 ? Q{-j.w, -j.x, -j.y, -j.z} : j);
     }
   }
   const std::vector<float> noisy_before = noisy;
   gaussian_smooth(steady, 0, kRows, 0, 16, 0.5);
   gaussian_smooth(noisy, 0, kRows, 1, 16, 1.0);
-  const Q truth = testing::axis_angle(0.0f, 1.0f, 0.0f, 0.4f);
+  const Q truth = test_support::axis_angle(0.0f, 1.0f, 0.0f, 0.4f);
   double err_before = 0.0, err_after = 0.0;
   for (int r = 0; r < kRows; ++r) {
-    EXPECT_LT(testing::angle_between_deg(testing::get_quat(steady.data() + r * 64 + 8), truth), 0.01f);
+    EXPECT_LT(test_support::angle_between_deg(test_support::get_quat(steady.data() + r * 64 + 8), truth), 0.01f);
     EXPECT_EQ(std::memcmp(noisy.data() + r * 64, noisy_before.data() + r * 64, 16), 0)
         << "quaternions outside the range stay";
     for (int k = 1; k < 16; ++k) {
-      err_before += testing::angle_between_deg(testing::get_quat(noisy_before.data() + r * 64 + 4 * k), truth);
-      err_after += testing::angle_between_deg(testing::get_quat(noisy.data() + r * 64 + 4 * k), truth);
+      err_before += test_support::angle_between_deg(test_support::get_quat(noisy_before.data() + r * 64 + 4 * k), truth);
+      err_after += test_support::angle_between_deg(test_support::get_quat(noisy.data() + r * 64 + 4 * k), truth);
     }
   }
   EXPECT_LT(err_after, 0.7 * err_before);
@@ -201,7 +201,7 @@ TEST(HandClean, TinyStreamsAndSegmentsPassThrough) {
 // present rows in one segment are cleaned, four and four in two segments are too few to judge.
 TEST(HandClean, SegmentsFollowTheSharedRule) {
   const std::vector<std::vector<uint32_t>> cases = {
-      testing::consecutive_fids(100, 8),
+      test_support::consecutive_fids(100, 8),
       {4294967292u, 4294967293u, 4294967294u, 4294967295u, 0, 1, 2, 3},
       {1, 2, 3, 4, 8, 9, 10, 11},
   };

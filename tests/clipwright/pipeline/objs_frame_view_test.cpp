@@ -8,8 +8,8 @@
 namespace clipwright {
 namespace {
 
-using testing::Bytes;
-using testing::EntrySpec;
+using test_support::Bytes;
+using test_support::EntrySpec;
 
 int decode_quiet(const Bytes& record, ObjsFrameView& view, std::string* err = nullptr) {
   ::testing::internal::CaptureStderr();
@@ -51,7 +51,7 @@ TEST(ObjsFrameView, DecodesKnownFieldsAndSkipsTheRest) {
   const Bytes raw(2688, 0x22);
   EntrySpec a{7, true, motion, raw};
   EntrySpec b{9, false, std::nullopt, std::nullopt};
-  const Bytes record = testing::encode_frame(4000000000u, 2, {a, b});
+  const Bytes record = test_support::encode_frame(4000000000u, 2, {a, b});
   ObjsFrameView view;
   ASSERT_EQ(decode_quiet(record, view), 0);
   EXPECT_EQ(view.frame_id, 4000000000u);
@@ -82,13 +82,13 @@ TEST(ObjsFrameView, DecodesKnownFieldsAndSkipsTheRest) {
   EXPECT_EQ(view.frame_id, 0u);
   EXPECT_TRUE(view.entries.empty());
   Bytes odd;
-  testing::put_tag(odd, 1, 5);
+  test_support::put_tag(odd, 1, 5);
   odd.insert(odd.end(), {1, 0, 0, 0});
   ASSERT_EQ(decode_quiet(odd, view), 0);
   EXPECT_EQ(view.frame_id, 0u);
-  testing::put_varint_field(odd, 1, 5);
-  testing::put_varint_field(odd, 1, 6);
-  testing::put_bytes_field(odd, 6, {});  // an empty entry still counts
+  test_support::put_varint_field(odd, 1, 5);
+  test_support::put_varint_field(odd, 1, 6);
+  test_support::put_bytes_field(odd, 6, {});  // an empty entry still counts
   ASSERT_EQ(decode_quiet(odd, view), 0);
   EXPECT_EQ(view.frame_id, 6u);
   EXPECT_EQ(view.entries.size(), 1u);
@@ -101,28 +101,28 @@ TEST(ObjsFrameView, MalformedRecordsNameTheReason) {
     const char* reason;
   };
   Bytes group;
-  testing::put_tag(group, 2, 3);
+  test_support::put_tag(group, 2, 3);
   Bytes field_zero{0x00, 0x01};
   Bytes big_fid;
-  testing::put_varint_field(big_fid, 1, 4294967296ull);
+  test_support::put_varint_field(big_fid, 1, 4294967296ull);
   Bytes big_sub;
-  testing::put_varint_field(big_sub, 4, 1ull << 40);
+  test_support::put_varint_field(big_sub, 4, 1ull << 40);
   Bytes short_fixed64;
-  testing::put_tag(short_fixed64, 3, 1);
+  test_support::put_tag(short_fixed64, 3, 1);
   short_fixed64.insert(short_fixed64.end(), 7, 0);
   // An entry whose last field runs past the entry's end although the record continues.
   Bytes entry_overrun;
-  testing::put_tag(entry_overrun, 6, 2);
-  testing::put_varint(entry_overrun, 3);
-  testing::put_tag(entry_overrun, 9, 2);
-  testing::put_varint(entry_overrun, 5);
+  test_support::put_tag(entry_overrun, 6, 2);
+  test_support::put_varint(entry_overrun, 3);
+  test_support::put_tag(entry_overrun, 9, 2);
+  test_support::put_varint(entry_overrun, 5);
   entry_overrun.insert(entry_overrun.end(), {0, 0, 0, 0, 0, 0, 0});
   Bytes big_obj;
   Bytes entry;
-  testing::put_varint_field(entry, 1, 1ull << 33);
-  testing::put_bytes_field(big_obj, 6, entry);
+  test_support::put_varint_field(entry, 1, 1ull << 33);
+  test_support::put_bytes_field(big_obj, 6, entry);
   Bytes big_field_number;
-  testing::put_varint(big_field_number, (1ull << 35) | 0);
+  test_support::put_varint(big_field_number, (1ull << 35) | 0);
   big_field_number.push_back(0);
   const Case cases[] = {
       {"start group", group, "truncated field or unsupported wire type"},
@@ -151,7 +151,7 @@ TEST(ObjsFrameView, MalformedRecordsNameTheReason) {
 TEST(ObjsFrameView, DecodeAtEveryTruncation) {
   EntrySpec a{3, true, Bytes(40, 1), Bytes(24, 2)};
   EntrySpec b{4, true, Bytes(12, 3), std::nullopt};
-  const Bytes full = testing::encode_frame(300, 1, {a, b});
+  const Bytes full = test_support::encode_frame(300, 1, {a, b});
   for (size_t n = 0; n <= full.size(); ++n) {
     SCOPED_TRACE(n);
     // A separately allocated exact-size copy, so any over-read is caught by the sanitizer.
@@ -173,7 +173,7 @@ TEST(ObjsFrameView, DecodeAtEveryTruncation) {
 TEST(ObjsFrameView, MutatedRecordsNeverReadOutside) {
   EntrySpec a{3, true, Bytes(40, 1), Bytes(24, 2)};
   EntrySpec b{4, false, Bytes(12, 3), Bytes(8, 4)};
-  const Bytes seed = testing::encode_frame(300, 1, {a, b});
+  const Bytes seed = test_support::encode_frame(300, 1, {a, b});
   uint64_t state = 0x9E3779B97F4A7C15ull;
   auto next = [&state] {
     state ^= state << 13;
@@ -207,40 +207,38 @@ TEST(ObjsFrameView, MutatedRecordsNeverReadOutside) {
   EXPECT_GT(decoded, 0);  // the mutations also reach the success path
 }
 
-// A record made of many tiny entries (two bytes each) must not expand into views many times its
-// size: up to the per-record budget they decode, one more is refused as malformed.
-TEST(ObjsFrameView, EntryCountPerRecordIsBounded) {
+// Records of many tiny entries (two bytes each, the cheapest the format allows) are valid at any
+// count; what is bounded is the memory of all views together, against the size of the store.
+// Entry counts just past a power of two catch lists that grow by doubling instead of being sized.
+TEST(ObjsFrameView, ViewMemoryIsBoundedByTheStoreNotByAnEntryCount) {
   auto record_with = [](size_t entries) {
     Bytes record;
-    testing::put_varint_field(record, 1, 42);
-    for (size_t k = 0; k < entries; ++k) testing::put_bytes_field(record, 6, {});
+    test_support::put_varint_field(record, 1, 42);
+    for (size_t k = 0; k < entries; ++k) test_support::put_bytes_field(record, 6, {});
     return record;
   };
-  ObjsFrameView view;
-  ASSERT_EQ(decode_quiet(record_with(kMaxEntriesPerRecord), view), 0);
-  EXPECT_EQ(view.entries.size(), kMaxEntriesPerRecord);
-  EXPECT_EQ(view.frame_id, 42u);
-
-  std::string err;
-  EXPECT_EQ(decode_quiet(record_with(kMaxEntriesPerRecord + 1), view, &err), -1);
-  // The position is just past the entry that went over the budget.
-  const size_t past = 2 + 2 * (kMaxEntriesPerRecord + 1);
-  EXPECT_NE(err.find("[clipwright] packets: malformed message 0 at byte " + std::to_string(past) +
-                     " (more than 1024 ObjEntry fields)"),
-            std::string::npos)
-      << err;
-
-  // The same through the whole-list decoder: the run stops at that record.
-  MessageList messages = {testing::encode_frame(1, 0, {}), record_with(5000)};
+  const MessageList messages = {test_support::encode_frame(1, 0, {}), record_with(3000),
+                                record_with(1025), Bytes{}, record_with(5)};
   std::vector<ObjsFrameView> views;
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(decode_all_messages(messages, views), -1);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("malformed message 1 at byte"),
-            std::string::npos);
+  ASSERT_EQ(decode_all_messages(messages, views), 0);
+  ASSERT_EQ(views.size(), messages.size());
+  EXPECT_EQ(views[1].entries.size(), 3000u);
+  EXPECT_EQ(views[2].entries.size(), 1025u);
+  EXPECT_EQ(views[2].frame_id, 42u);
+  const size_t store = test_support::store_bytes(messages).size();
+  EXPECT_LE(decoded_view_bytes(views), kMaxViewBytesPerStoreByte * store);
+
+  // Decoding into a view that held a larger record keeps none of its memory.
+  ObjsFrameView view;
+  ASSERT_EQ(decode_quiet(record_with(3000), view), 0);
+  const Bytes small = record_with(3);
+  ASSERT_EQ(decode_quiet(small, view), 0);
+  EXPECT_LE(view.entries.capacity() * sizeof(ObjEntryView),
+            kMaxViewBytesPerStoreByte * small.size());
 }
 
 TEST(ObjsFrameView, DecodeAllStopsAtFirstBadRecord) {
-  MessageList messages = {testing::encode_frame(1, 0, {}), Bytes{0x0b}, testing::encode_frame(2, 0, {})};
+  MessageList messages = {test_support::encode_frame(1, 0, {}), Bytes{0x0b}, test_support::encode_frame(2, 0, {})};
   std::vector<ObjsFrameView> views;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(decode_all_messages(messages, views), -1);

@@ -7,9 +7,9 @@
 namespace clipwright {
 namespace {
 
-using testing::Bytes;
-using testing::put_u32;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::put_u32;
+using test_support::TempDir;
 
 std::string read_expecting_failure(const std::string& path) {
   MessageList messages;
@@ -23,7 +23,7 @@ std::string read_expecting_failure(const std::string& path) {
 TEST(PacketStore, RoundTripKeepsRecordsLengthsAndBytes) {
   TempDir dir;
   const std::vector<Bytes> records = {{1, 2, 3}, {}, Bytes(1000, 0xAB), {0}};
-  testing::write_file(dir.file("in.bin"), testing::store_bytes(records));
+  test_support::write_file(dir.file("in.bin"), test_support::store_bytes(records));
   MessageList messages{{9, 9}};  // cleared by the reader
   ASSERT_EQ(read_packet_store(dir.file("in.bin"), messages), 0);
   ASSERT_EQ(messages.size(), records.size());
@@ -31,7 +31,7 @@ TEST(PacketStore, RoundTripKeepsRecordsLengthsAndBytes) {
 
   ASSERT_EQ(write_packet_store(dir.file("out.bin"), messages), 0);
   // Byte-identical to the independently built store, including the zero-length record.
-  EXPECT_EQ(testing::read_file(dir.file("out.bin")), testing::store_bytes(records));
+  EXPECT_EQ(test_support::read_file(dir.file("out.bin")), test_support::store_bytes(records));
 }
 
 TEST(PacketStore, MalformedStoresFailWithTheirMessage) {
@@ -43,7 +43,7 @@ TEST(PacketStore, MalformedStoresFailWithTheirMessage) {
   };
   Bytes count_zero;
   put_u32(count_zero, 0);
-  Bytes count_two_one_record = testing::store_bytes({{1, 2}});
+  Bytes count_two_one_record = test_support::store_bytes({{1, 2}});
   count_two_one_record[0] = 2;
   Bytes long_record;
   put_u32(long_record, 1);
@@ -55,7 +55,7 @@ TEST(PacketStore, MalformedStoresFailWithTheirMessage) {
   Bytes negative_length;
   put_u32(negative_length, 1);
   put_u32(negative_length, 0x80000000u);
-  Bytes trailing = testing::store_bytes({{1, 2}});
+  Bytes trailing = test_support::store_bytes({{1, 2}});
   trailing.push_back(0);
   const Case cases[] = {
       {"empty file", {}, "no count header"},
@@ -72,7 +72,7 @@ TEST(PacketStore, MalformedStoresFailWithTheirMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file("bad.bin");
-    testing::write_file(path, c.bytes);
+    test_support::write_file(path, c.bytes);
     const std::string err = read_expecting_failure(path);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_EQ(err.rfind("[clipwright] ", 0), 0u) << err;
@@ -82,7 +82,7 @@ TEST(PacketStore, MalformedStoresFailWithTheirMessage) {
 TEST(PacketStore, LargestRecordLengthIsAccepted) {
   TempDir dir;
   const std::vector<Bytes> records = {Bytes(kMaxRecordBytes, 0x5A)};
-  testing::write_file(dir.file("big.bin"), testing::store_bytes(records));
+  test_support::write_file(dir.file("big.bin"), test_support::store_bytes(records));
   MessageList messages;
   ASSERT_EQ(read_packet_store(dir.file("big.bin"), messages), 0);
   ASSERT_EQ(messages.size(), 1u);
@@ -94,11 +94,11 @@ TEST(PacketStore, LargestRecordLengthIsAccepted) {
 // holds only what was read plus a bounded reservation.
 TEST(PacketStore, HugeCountHeaderReservesBoundedList) {
   TempDir dir;
-  Bytes store = testing::store_bytes({Bytes(300000, 1), Bytes(300000, 2), Bytes(300000, 3)});
+  Bytes store = test_support::store_bytes({Bytes(300000, 1), Bytes(300000, 2), Bytes(300000, 3)});
   store[0] = store[1] = store[2] = 0xff;
   store[3] = 0x7f;  // count 2147483647
   const std::string path = dir.file("huge_count.bin");
-  testing::write_file(path, store);
+  test_support::write_file(path, store);
   MessageList messages;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(read_packet_store(path, messages), -1);
@@ -114,16 +114,16 @@ TEST(PacketStore, HugeCountHeaderReservesBoundedList) {
 // the store with any single extra byte.
 TEST(PacketStore, EveryTruncationIsRefused) {
   TempDir dir;
-  const Bytes full = testing::store_bytes({{1, 2, 3, 4, 5}, {}, {6, 7}});
+  const Bytes full = test_support::store_bytes({{1, 2, 3, 4, 5}, {}, {6, 7}});
   const std::string path = dir.file("t.bin");
   for (size_t n = 0; n < full.size(); ++n) {
     SCOPED_TRACE(n);
-    testing::write_file(path, Bytes(full.begin(), full.begin() + static_cast<long>(n)));
+    test_support::write_file(path, Bytes(full.begin(), full.begin() + static_cast<long>(n)));
     read_expecting_failure(path);
   }
   Bytes padded = full;
   padded.push_back(0xEE);
-  testing::write_file(path, padded);
+  test_support::write_file(path, padded);
   read_expecting_failure(path);
 }
 
@@ -133,12 +133,12 @@ TEST(PacketStore, MissingFileAndRefusedWrites) {
 
   // An empty list is refused and an existing file stays untouched.
   const std::string path = dir.file("keep.bin");
-  testing::write_file(path, {1, 2, 3});
+  test_support::write_file(path, {1, 2, 3});
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(write_packet_store(path, {}), -1);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("refusing to write 0 messages"), std::string::npos);
-  EXPECT_EQ(testing::read_file(path), (Bytes{1, 2, 3}));
+  EXPECT_EQ(test_support::read_file(path), (Bytes{1, 2, 3}));
 
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(write_packet_store(dir.file("no/such/dir/x.bin"), {{1}}), -1);

@@ -11,8 +11,8 @@
 namespace clipwright {
 namespace {
 
-using testing::consecutive_fids;
-using testing::make_stream;
+using test_support::consecutive_fids;
+using test_support::make_stream;
 
 TEST(Prefilter, RefusesStreamsItCannotFilter) {
   StageParams params;
@@ -102,9 +102,9 @@ TEST(Prefilter, AngularVelocityFollowsTheFilteredRotation) {
   constexpr float kRate = 2.0f;  // rad/s about y for joint 7
   MotionStream s = make_stream(kRawFloatsPerFrame, consecutive_fids(1, kRows));
   for (size_t i = 0; i < kRows; ++i) {
-    auto q = testing::axis_angle(0.0f, 1.0f, 0.0f, kRate * 0.05f * static_cast<float>(i));
+    auto q = test_support::axis_angle(0.0f, 1.0f, 0.0f, kRate * 0.05f * static_cast<float>(i));
     if (i % 2 == 1) q = {-q.w, -q.x, -q.y, -q.z};  // the same rotation with the other sign
-    testing::put_six(s.row(i) + 75 + 6 * 7, q);
+    test_support::put_six(s.row(i) + 75 + 6 * 7, q);
   }
   const MotionStream before = s;
   ASSERT_EQ(run_prefilter(StageParams{}, s), 0);
@@ -132,9 +132,9 @@ MotionStream turning_walk(size_t rows, float rate) {
     row[3] = 0.1f * std::sin(2.0f * t) + noise(rng);
     row[4] = 0.95f + noise(rng);
     row[5] = 1.2f * t + noise(rng);
-    auto q = testing::axis_angle(0.0f, 1.0f, 0.0f, rate * t);
+    auto q = test_support::axis_angle(0.0f, 1.0f, 0.0f, rate * t);
     if (i % 2 == 1) q = {-q.w, -q.x, -q.y, -q.z};
-    testing::put_six(row + 75 + 6 * 7, q);
+    test_support::put_six(row + 75 + 6 * 7, q);
   }
   return s;
 }

@@ -10,7 +10,7 @@
 
 #include "take_fixture.h"
 
-namespace clipwright::testing {
+namespace clipwright::test_support {
 
 struct ProgramResult {
   int exit_code = -1;   // -1 when the program did not exit normally (a crash)
@@ -51,4 +51,4 @@ inline ProgramResult run_program(const std::string& program, const std::vector<s
   return r;
 }
 
-}  // namespace clipwright::testing
+}  // namespace clipwright::test_support

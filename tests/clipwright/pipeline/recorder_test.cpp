@@ -7,8 +7,8 @@
 namespace clipwright {
 namespace {
 
-using testing::Bytes;
-using testing::EntrySpec;
+using test_support::Bytes;
+using test_support::EntrySpec;
 
 struct Take {
   MessageList messages;
@@ -17,13 +17,13 @@ struct Take {
 
 Take make_take(const std::vector<std::pair<uint32_t, std::vector<EntrySpec>>>& frames) {
   Take t;
-  for (const auto& [fid, entries] : frames) t.messages.push_back(testing::encode_frame(fid, 0, entries));
+  for (const auto& [fid, entries] : frames) t.messages.push_back(test_support::encode_frame(fid, 0, entries));
   EXPECT_EQ(decode_all_messages(t.messages, t.views), 0);
   return t;
 }
 
 EntrySpec raw_entry(uint32_t obj, uint32_t fid, size_t bytes = 2688) {
-  Bytes b = testing::float_bytes(testing::make_raw_row(fid));
+  Bytes b = test_support::float_bytes(test_support::make_raw_row(fid));
   b.resize(bytes, 0x7F);
   return EntrySpec{obj, true, std::nullopt, b};
 }
@@ -67,7 +67,7 @@ TEST(Recorder, OneRowPerFrameIdWithDupsOutOfOrderAndEmpties) {
   EXPECT_EQ(stats.issues[1].kind, kIssueBadLength);
   EXPECT_EQ(stats.issues[1].bytes, 2690u);
   // The rows are the raw motion bytes unchanged.
-  EXPECT_EQ(std::memcmp(raw.row(1), testing::make_raw_row(11).data(), 2688), 0);
+  EXPECT_EQ(std::memcmp(raw.row(1), test_support::make_raw_row(11).data(), 2688), 0);
 
   // Frame id 0 as the very first row is written (no dup check before the first row).
   const Take zero = make_take({{0, {raw_entry(1, 0)}}, {0, {raw_entry(1, 0)}}});

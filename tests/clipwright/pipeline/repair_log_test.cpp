@@ -62,13 +62,13 @@ TEST(RepairLog, PacketsDocumentParsesWithKeysInOrder) {
   recorder.bad_length = 0;
   SpliceStats splice{30, 5, 0, 1};
   const std::string block = build_packets_block(35, 7, {3, 7}, recorder, splice);
-  testing::TempDir dir;
+  test_support::TempDir dir;
   RunLog log(stderr);
   const std::string path = dir.file("take.repair.json");
   ASSERT_EQ(write_repair_log(path, 0, FootSolveResult{}, TwistGuardResult{},
                              RepairLogCounts{10, 0, 30}, block, log),
             0);
-  const std::string text = testing::read_text(path);
+  const std::string text = test_support::read_text(path);
   EXPECT_NE(text.find("  \"candidates\": [3, 7],\n"), std::string::npos);
   const auto doc = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;

@@ -15,7 +15,7 @@ MotionStream raw_stream(const std::vector<uint32_t>& fids, size_t zero_calibrati
   raw.fpf = 672;
   raw.fids = fids;
   for (size_t i = 0; i < fids.size(); ++i) {
-    const std::vector<float> row = testing::make_raw_row(fids[i], i >= zero_calibration_rows, fids[i] % 2 == 0);
+    const std::vector<float> row = test_support::make_raw_row(fids[i], i >= zero_calibration_rows, fids[i] % 2 == 0);
     raw.floats.insert(raw.floats.end(), row.begin(), row.end());
   }
   return raw;

@@ -11,7 +11,7 @@
 namespace clipwright {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(RunLog, LineFormat) {
   struct Case {
@@ -57,8 +57,8 @@ TEST(RunLog, RoutesMessagesToConsoleAndFile) {
     ::testing::internal::GetCapturedStderr();
   }
   std::fclose(console);
-  EXPECT_EQ(testing::read_text(console_path), "warn x\n");
-  const std::string text = testing::read_text(dir.file("run.log"));
+  EXPECT_EQ(test_support::read_text(console_path), "warn x\n");
+  const std::string text = test_support::read_text(dir.file("run.log"));
   const std::string stamp = "1970-01-01T00:00:01.000Z ";
   EXPECT_EQ(text.substr(0, text.find("exit code=")),
             stamp + "INFO  [packets] info 2\n" + stamp + "WARN  [recorder] warn x\n" + stamp +
@@ -106,7 +106,7 @@ TEST(RunLog, FatalSignalIsRecordedAndEndsTheProcess) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_EQ(testing::read_text(path),
+  EXPECT_EQ(test_support::read_text(path),
             "FATAL [cli] signal 11 caught; see the last INFO line for the stage\n");
 }
 

@@ -7,8 +7,8 @@
 namespace clipwright {
 namespace {
 
-using testing::Bytes;
-using testing::EntrySpec;
+using test_support::Bytes;
+using test_support::EntrySpec;
 
 MotionStream post_rows(const std::vector<uint32_t>& fids) {
   MotionStream post;
@@ -38,13 +38,13 @@ TEST(Splice, WritesEachSubFrameRowOverTheMotionBytesOnly) {
   // Frame 10 sub-frames 0..2 and frame 11 sub-frame 0 get rows; frame 11 sub-frame 5 and frame 50
   // have none; obj 2 and unflagged entries are untouched; one message has no entries.
   MessageList messages = {
-      testing::encode_frame(10, 0, {motion_entry(1), motion_entry(2)}),
-      testing::encode_frame(10, 1, {motion_entry(1)}),
-      testing::encode_frame(10, 2, {motion_entry(1, false), motion_entry(1)}),
-      testing::encode_frame(11, 0, {motion_entry(1)}),
-      testing::encode_frame(11, 5, {motion_entry(1)}),
-      testing::encode_frame(50, 0, {motion_entry(1)}),
-      testing::encode_frame(51, 0, {}),
+      test_support::encode_frame(10, 0, {motion_entry(1), motion_entry(2)}),
+      test_support::encode_frame(10, 1, {motion_entry(1)}),
+      test_support::encode_frame(10, 2, {motion_entry(1, false), motion_entry(1)}),
+      test_support::encode_frame(11, 0, {motion_entry(1)}),
+      test_support::encode_frame(11, 5, {motion_entry(1)}),
+      test_support::encode_frame(50, 0, {motion_entry(1)}),
+      test_support::encode_frame(51, 0, {}),
   };
   const MessageList before = messages;
   std::vector<ObjsFrameView> views;
@@ -59,7 +59,7 @@ TEST(Splice, WritesEachSubFrameRowOverTheMotionBytesOnly) {
 
   auto motion_of = [&](size_t msg, size_t entry) {
     const ObjEntryView& e = views[msg].entries[entry];
-    return testing::bytes_to_floats(messages[msg].data() + e.motion_offset, 989);
+    return test_support::bytes_to_floats(messages[msg].data() + e.motion_offset, 989);
   };
   auto row_of = [&](size_t row) {
     return std::vector<float>(post.row(row), post.row(row) + 989);
@@ -78,13 +78,13 @@ TEST(Splice, WritesEachSubFrameRowOverTheMotionBytesOnly) {
     EXPECT_EQ(a, b) << i;
   }
   EXPECT_EQ(messages[0].size(), before[0].size());
-  EXPECT_EQ(motion_of(2, 0), testing::bytes_to_floats(before[2].data() + views[2].entries[0].motion_offset, 989));
+  EXPECT_EQ(motion_of(2, 0), test_support::bytes_to_floats(before[2].data() + views[2].entries[0].motion_offset, 989));
 }
 
 TEST(Splice, Failures) {
-  MessageList good = {testing::encode_frame(10, 0, {motion_entry(1)})};
-  MessageList short_motion = {testing::encode_frame(10, 0, {motion_entry(1, true, 2688)})};
-  MessageList no_motion = {testing::encode_frame(10, 0, {EntrySpec{1, true, std::nullopt, std::nullopt}})};
+  MessageList good = {test_support::encode_frame(10, 0, {motion_entry(1)})};
+  MessageList short_motion = {test_support::encode_frame(10, 0, {motion_entry(1, true, 2688)})};
+  MessageList no_motion = {test_support::encode_frame(10, 0, {EntrySpec{1, true, std::nullopt, std::nullopt}})};
   MotionStream narrow = post_rows({10});
   narrow.fpf = 672;
   narrow.floats.resize(672);

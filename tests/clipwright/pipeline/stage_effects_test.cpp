@@ -268,30 +268,30 @@ TEST_F(StageEffects, LostFingerDataIsBridged) {
   ASSERT_EQ(raw_->fids[after_row], first + count);
   int knuckle = 1;
   for (int k = 2; k < 16; ++k) {
-    const auto bend = [&](int i) { return testing::angle_between_deg(testing::get_quat(raw_->row(before_row) + 380 + 4 * i), testing::Q{}); };
+    const auto bend = [&](int i) { return test_support::angle_between_deg(test_support::get_quat(raw_->row(before_row) + 380 + 4 * i), test_support::Q{}); };
     if (bend(k) > bend(knuckle)) knuckle = k;
   }
   const int joint = 31 + knuckle;
   auto finger = [&](uint32_t fid) {
     const float* f = post_->row(rows.at(fid)) + 165 + 6 * joint;
     const Quat q = quat_from_columns({f[0], f[2], f[4]}, {f[1], f[3], f[5]});
-    return testing::Q{q.w, q.x, q.y, q.z};
+    return test_support::Q{q.w, q.x, q.y, q.z};
   };
   // The output's own finger pose on the tracked frames around the loss.
-  const testing::Q q0 = finger(first - 1);
-  const testing::Q q1 = finger(first + count);
-  EXPECT_GT(testing::angle_between_deg(q0, testing::Q{}), 10.0f);
+  const test_support::Q q0 = finger(first - 1);
+  const test_support::Q q1 = finger(first + count);
+  EXPECT_GT(test_support::angle_between_deg(q0, test_support::Q{}), 10.0f);
   float max_step = 0.0f;
   for (uint32_t fid = first; fid < first + count; ++fid) {
     // Where the tracker had the hand on both sides, the finger moves between those two poses.
     const float t = static_cast<float>(fid - first + 1) / static_cast<float>(count + 1);
     const float sign = q0.w * q1.w + q0.x * q1.x + q0.y * q1.y + q0.z * q1.z < 0.0f ? -1.0f : 1.0f;
-    testing::Q mid{q0.w + (sign * q1.w - q0.w) * t, q0.x + (sign * q1.x - q0.x) * t,
+    test_support::Q mid{q0.w + (sign * q1.w - q0.w) * t, q0.x + (sign * q1.x - q0.x) * t,
                    q0.y + (sign * q1.y - q0.y) * t, q0.z + (sign * q1.z - q0.z) * t};
     const float len = std::sqrt(mid.w * mid.w + mid.x * mid.x + mid.y * mid.y + mid.z * mid.z);
     mid = {mid.w / len, mid.x / len, mid.y / len, mid.z / len};
-    EXPECT_LT(testing::angle_between_deg(finger(fid), mid), 5.0f) << "fid " << fid;
-    max_step = std::fmax(max_step, testing::angle_between_deg(finger(fid - 1), finger(fid)));
+    EXPECT_LT(test_support::angle_between_deg(finger(fid), mid), 5.0f) << "fid " << fid;
+    max_step = std::fmax(max_step, test_support::angle_between_deg(finger(fid - 1), finger(fid)));
   }
   EXPECT_LT(max_step, 6.0f) << "the finger moves on smoothly through the loss";
 }

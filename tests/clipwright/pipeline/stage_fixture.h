@@ -7,7 +7,7 @@
 
 #include "clipwright/pipeline/motion_stream.h"
 
-namespace clipwright::testing {
+namespace clipwright::test_support {
 
 struct Q {
   float w = 1.0f, x = 0.0f, y = 0.0f, z = 0.0f;
@@ -71,4 +71,4 @@ inline std::vector<uint32_t> consecutive_fids(uint32_t first, size_t n) {
   return f;
 }
 
-}  // namespace clipwright::testing
+}  // namespace clipwright::test_support

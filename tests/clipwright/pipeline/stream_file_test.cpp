@@ -9,8 +9,8 @@
 namespace clipwright {
 namespace {
 
-using testing::Bytes;
-using testing::TempDir;
+using test_support::Bytes;
+using test_support::TempDir;
 
 std::string load_expecting_failure(const std::string& stem, int32_t fpf = 672) {
   MotionStream s;
@@ -36,9 +36,9 @@ TEST(StreamFile, SaveLoadRoundTripMatchesTheFileLayout) {
   const MotionStream s = small_stream(672, {1, 2, 3, 4000000000u});
   ASSERT_EQ(save_stream(dir.file("a"), s), 0);
   // The files hold exactly the independent layout.
-  testing::write_tqrx(dir.file("ref"), 672, s.fids, s.floats);
-  EXPECT_EQ(testing::read_file(dir.file("a.f32")), testing::read_file(dir.file("ref.f32")));
-  EXPECT_EQ(testing::read_file(dir.file("a.fids")), testing::read_file(dir.file("ref.fids")));
+  test_support::write_tqrx(dir.file("ref"), 672, s.fids, s.floats);
+  EXPECT_EQ(test_support::read_file(dir.file("a.f32")), test_support::read_file(dir.file("ref.f32")));
+  EXPECT_EQ(test_support::read_file(dir.file("a.fids")), test_support::read_file(dir.file("ref.fids")));
 
   MotionStream back;
   ASSERT_EQ(load_stream(dir.file("a"), 672, back), 0);
@@ -64,14 +64,14 @@ TEST(StreamFile, BadPairsFailWithTheirMessage) {
   };
   auto header = [](const char* magic, uint32_t fpf, uint32_t frames) {
     Bytes b(magic, magic + 4);
-    testing::put_u32(b, fpf);
-    testing::put_u32(b, frames);
+    test_support::put_u32(b, fpf);
+    test_support::put_u32(b, frames);
     return b;
   };
   auto fids_file = [](uint32_t count, size_t ids) {
     Bytes b{'T', 'Q', 'R', 'X'};
-    testing::put_u32(b, count);
-    for (size_t i = 0; i < ids; ++i) testing::put_u32(b, static_cast<uint32_t>(i));
+    test_support::put_u32(b, count);
+    for (size_t i = 0; i < ids; ++i) test_support::put_u32(b, static_cast<uint32_t>(i));
     return b;
   };
   auto with_floats = [](Bytes b, size_t n) {
@@ -100,8 +100,8 @@ TEST(StreamFile, BadPairsFailWithTheirMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(stem + ".fids");
-    testing::write_file(stem + ".f32", c.f32);
-    if (c.fids) testing::write_file(stem + ".fids", *c.fids);
+    test_support::write_file(stem + ".f32", c.f32);
+    if (c.fids) test_support::write_file(stem + ".fids", *c.fids);
     const std::string err = load_expecting_failure(stem);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
@@ -114,17 +114,17 @@ TEST(StreamFile, EveryTruncationIsRefused) {
   TempDir dir;
   const MotionStream s = small_stream(3, {5, 6});
   ASSERT_EQ(save_stream(dir.file("ok"), s), 0);
-  const Bytes f32 = testing::read_file(dir.file("ok.f32"));
-  const Bytes fids = testing::read_file(dir.file("ok.fids"));
+  const Bytes f32 = test_support::read_file(dir.file("ok.f32"));
+  const Bytes fids = test_support::read_file(dir.file("ok.fids"));
   const std::string stem = dir.file("t");
   for (size_t n = 0; n < f32.size(); ++n) {
-    testing::write_file(stem + ".f32", Bytes(f32.begin(), f32.begin() + static_cast<long>(n)));
-    testing::write_file(stem + ".fids", fids);
+    test_support::write_file(stem + ".f32", Bytes(f32.begin(), f32.begin() + static_cast<long>(n)));
+    test_support::write_file(stem + ".fids", fids);
     load_expecting_failure(stem, 3);
   }
   for (size_t n = 0; n < fids.size(); ++n) {
-    testing::write_file(stem + ".f32", f32);
-    testing::write_file(stem + ".fids", Bytes(fids.begin(), fids.begin() + static_cast<long>(n)));
+    test_support::write_file(stem + ".f32", f32);
+    test_support::write_file(stem + ".fids", Bytes(fids.begin(), fids.begin() + static_cast<long>(n)));
     load_expecting_failure(stem, 3);
   }
 }
@@ -141,7 +141,7 @@ TEST(StreamFile, SummaryListsSegments) {
   // Ids never wrap: 4294967295 followed by 0 goes backwards and starts a segment.
   log_stream_summary(log, "output", small_stream(1, {4294967294u, 4294967295u, 0, 1}));
   log.close(0);
-  const Bytes bytes = testing::read_file(dir.file("log.txt"));
+  const Bytes bytes = test_support::read_file(dir.file("log.txt"));
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("[cli] raw stream: 7 frames x 1 floats, fid 1..99, 4 segment(s) (fid gap > 3)"),
             std::string::npos);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace clipwright::testing {
+namespace clipwright::test_support {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -192,4 +192,4 @@ inline void write_tqrx(const std::string& stem, int32_t fpf, const std::vector<u
   write_file(stem + ".fids", fb2);
 }
 
-}  // namespace clipwright::testing
+}  // namespace clipwright::test_support

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "clipwright/pipeline/twist_repair.h"
 #include "stage_fixture.h"
@@ -23,10 +25,10 @@ struct Take {
 template <typename Twist>
 Take make_take(size_t raw_rows, Twist twist_deg) {
   Take t;
-  t.raw = testing::make_stream(kRawFloatsPerFrame, testing::consecutive_fids(10, raw_rows));
+  t.raw = test_support::make_stream(kRawFloatsPerFrame, test_support::consecutive_fids(10, raw_rows));
   std::vector<uint32_t> fids;
   for (uint32_t f : t.raw.fids) fids.insert(fids.end(), {f, f, f});
-  t.post = testing::make_stream(kPostFloatsPerFrame, fids);
+  t.post = test_support::make_stream(kPostFloatsPerFrame, fids);
   for (size_t r = 0; r < t.post.rows(); ++r) {
     float* row = t.post.row(r);
     const float right_hand[3] = {-0.25f, 0.0f, 0.0f};
@@ -35,8 +37,8 @@ Take make_take(size_t raw_rows, Twist twist_deg) {
       row[827 + 3 * (kRightHand - 1) + k] = right_hand[k];
       row[827 + 3 * (31 - 1) + k] = left_hand[k];
     }
-    testing::put_six(row + 165 + 6 * kRightHand,
-                     testing::axis_angle(-1.0f, 0.0f, 0.0f, static_cast<float>(twist_deg(r)) * kDeg));
+    test_support::put_six(row + 165 + 6 * kRightHand,
+                     test_support::axis_angle(-1.0f, 0.0f, 0.0f, static_cast<float>(twist_deg(r)) * kDeg));
   }
   return t;
 }
@@ -71,7 +73,7 @@ TEST(TwistGuard, RefusesMalformedStreamsAndKeepsTheResult) {
   TwistGuardResult result;
   result.passes = 9;
   MotionStream raw_as_post = t.post;
-  MotionStream empty_raw = testing::make_stream(kRawFloatsPerFrame, {});
+  MotionStream empty_raw = test_support::make_stream(kRawFloatsPerFrame, {});
   MotionStream torn = t.post;
   torn.floats.pop_back();
   EXPECT_EQ(run_twist_guard(raw_as_post, StageParams{}, t.post, result), -1);
@@ -146,6 +148,29 @@ TEST(TwistGuard, FlipsNearUntrackedHandsAreEased) {
     for (size_t r = 0; r + 1 < after.size(); ++r) {
       EXPECT_LT(std::fabs(after[r + 1] - after[r]) * 60.0, 2400.0) << "row " << r;
     }
+  }
+}
+
+// Two flips of the hand next to untracked rows: a flip less than 16 rows after the last eased one
+// belongs to it, one 16 rows after it is eased on its own. The eases cover rows r - 15 .. r + 16
+// around the step r whose rate exceeded the limit.
+TEST(TwistGuard, FlipsSixteenRowsApartAreEasedSeparately) {
+  struct Case {
+    size_t back_at;  // post row where the hand turns back by 170 degrees
+    std::vector<std::pair<int32_t, int32_t>> eases;
+  };
+  const Case cases[] = {{115, {{84, 115}}}, {116, {{84, 115}, {100, 131}}}};
+  for (const Case& c : cases) {
+    Take t = make_take(70, [&](size_t r) { return r >= 100 && r < c.back_at ? 170.0 : 0.0; });
+    for (size_t k = 28; k < 45; ++k) t.raw.row(k)[kRawRow.hand_state(1)] = 2.0f;
+    TwistGuardResult result;
+    ASSERT_EQ(run_twist_guard(t.raw, StageParams{}, t.post, result), 0);
+    std::vector<std::pair<int32_t, int32_t>> eases;
+    for (const TwistEvent& e : result.ease) {
+      EXPECT_EQ(e.side, 'R');
+      eases.emplace_back(e.first_row, e.last_row);
+    }
+    EXPECT_EQ(eases, c.eases) << "turning back at row " << c.back_at;
   }
 }
 

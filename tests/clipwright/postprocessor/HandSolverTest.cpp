@@ -112,6 +112,36 @@ TEST(ClipwrightWristTwist, TwistCrossingHalfTurnIsUnwrappedNotFlipped) {
   EXPECT_NEAR(state.accumulated_twist, 180.0f * kDeg, 1e-4f);
 }
 
+// After the twist has been clamped at 180 degrees, a roll that jumps back to 120 degrees is
+// followed by at most one step of the limit (0.35 rad above 0.05 s, 7 rad/s times the step from
+// 1/120 s to 0.05 s, 0.058333 rad below): the forearm twist after the last frame against the
+// float64 re-derivation of the unwrapping (tests/clipwright/reference_values.py).
+TEST(ClipwrightWristTwist, ReturnFromTheClampIsLimitedPerStep) {
+  const Vec3 axis{-1.0f, 0.0f, 0.0f};
+  struct Case {
+    float dt;  // seconds
+    float forearm_deg;
+  };
+  const Case cases[] = {{0.1f, 90.05352282957884f},
+                        {0.05f, 90.05352282957884f},
+                        {0.02f, 78.02140913183156f},
+                        {0.005f, 73.34225401501436f}};
+  for (const Case& c : cases) {
+    HandSolver solver = fingers55_solver();
+    HandSideState state;
+    float forearm = 0.0f;
+    for (const float roll_deg : {150.0f, 190.0f, 230.0f, 120.0f}) {
+      ArmPose arm = standing_pose();
+      const Quat bend = roll({0, 0, 1}, 30.0f);  // bent: the forearm takes the whole twist
+      arm.rotations[kRightForearm] = bend;
+      const Quat target = quat_mul(world(arm, kRightForearm), roll(axis, roll_deg));
+      solver.distribute_twist(state, arm.view(), kRightForearm, kRightHand, target, c.dt);
+      forearm = twist_angle(quat_mul(conj(bend), arm.rotations[kRightForearm]), axis);
+    }
+    EXPECT_NEAR(forearm, c.forearm_deg * kDeg, kAngleTol) << "dt " << c.dt;
+  }
+}
+
 TEST(ClipwrightWristRateLimit, OutliersAreHeldForFourFramesThenLetThroughAtMaxSpeed) {
   HandSolver solver = fingers55_solver();
   HandSideState state;

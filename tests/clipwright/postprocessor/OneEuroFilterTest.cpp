@@ -74,5 +74,22 @@ TEST(ClipwrightOneEuroFilter, BackwardTimestampRaisesRangeErrorAndBankStaysUsabl
   EXPECT_THROW(zero_cutoff.set_channel_count(1), std::range_error);
 }
 
+// The joint bank's filter (20 Hz, min cut-off 2 Hz, beta 3, derivative cut-off 1 Hz) on a short
+// signal against the float64 re-derivation of the published One Euro filter
+// (tests/clipwright/reference_values.py). The derivative is taken against the last filtered
+// output, which is what the fourth and later outputs depend on.
+TEST(ClipwrightOneEuroFilter, OutputsMatchTheReferenceFilter) {
+  constexpr float kTol = 1e-6f;  // float32 arithmetic on values below 1
+  OneEuroFilter bank(20.0f, 2.0f, 3.0f, 1.0f);
+  bank.set_channel_count(1);
+  const float input[] = {0.0f, 0.1f, 0.25f, 0.2f, 0.3f, 0.3f};
+  const float expected[] = {0.0f, 0.05189835039052748f, 0.18082750642153675f,
+                            0.1927784577768405f, 0.26293303103634635f, 0.28655740259479123f};
+  const float times[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(bank.filter(0, input[i], times[i]), expected[i], kTol) << "step " << i;
+  }
+}
+
 }  // namespace
 }  // namespace clipwright

@@ -82,6 +82,34 @@ TEST(ClipwrightRotationMath, SlerpEndpointsShortArcAndHalfway) {
   EXPECT_NEAR(std::sqrt(dot(same, same)), 1.0f, kRotTol);
 }
 
+// A quarter of the way, component by component, against float64 reference values
+// (tests/clipwright/reference_values.py): the spherical path of a 90-degree turn, the same turn
+// given with the opposite sign, and the linear path that a dot product above 1 takes.
+TEST(ClipwrightRotationMath, SlerpMatchesReferenceValuesOnBothPaths) {
+  constexpr float kTol = 1e-6f;  // unit-quaternion components
+  const Quat identity = kQuatIdentity;
+  const Quat quarter_turn{0.70710678f, 0.0f, 0.0f, 0.70710678f};  // 90 degrees about z
+  struct Case {
+    const char* what;
+    Quat a, b;
+    Quat expected;  // at t = 0.25
+  };
+  const Case cases[] = {
+      {"spherical", identity, quarter_turn, {0.9807852804032304f, 0.0f, 0.0f, 0.19509032201612825f}},
+      {"spherical, b negated", identity, -quarter_turn,
+       {0.9807852804032304f, 0.0f, 0.0f, 0.19509032201612825f}},
+      {"linear", identity, {1.0001f, 0.01f, 0.0f, 0.0f},
+       {0.9999968651712037f, 0.0024999296646863924f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    const Quat r = quat_slerp(c.a, c.b, 0.25f);
+    EXPECT_NEAR(r.w, c.expected.w, kTol) << c.what;
+    EXPECT_NEAR(r.x, c.expected.x, kTol) << c.what;
+    EXPECT_NEAR(r.y, c.expected.y, kTol) << c.what;
+    EXPECT_NEAR(r.z, c.expected.z, kTol) << c.what;
+  }
+}
+
 TEST(ClipwrightKinematics, WorldTransformsComposeAlongTheChain) {
   const std::vector<std::int32_t> parents = {-1, 0, 1};
   const std::vector<Vec3> pos = {{1, 0, 0}, {0, 1, 0}, {0, 1, 0}};

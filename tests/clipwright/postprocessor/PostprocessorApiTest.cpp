@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "clipwright/postprocessor/row_layout.h"
 #include "PoseFixtures.h"
 
 namespace clipwright {
@@ -202,6 +203,74 @@ TEST(PostprocessorApi, UpsampledRowsLieBetweenFramesAndTheLastEqualsTheInput) {
   EXPECT_GT(x0, 0.0f);
   EXPECT_LT(x0, x1);
   EXPECT_LT(x1, x2);
+}
+
+// The three rows between two frames against the float64 re-derivation of the interpolation
+// (tests/clipwright/reference_values.py): cubic Hermite positions over the 0.05 s frame step with
+// both frames' velocities, linear velocities and contacts, and a slerped rotation that turns
+// joint 11 by 20, 40 and 60 degrees of its 60-degree turn.
+TEST(PostprocessorApi, UpsampledRowsMatchTheReferenceInterpolation) {
+  constexpr float kTol = 1e-6f;  // metres, m/s, rad/s and rotation-column components
+  constexpr RowLayout kRow{test::kJoints};
+  constexpr int kRoot = 0;
+  constexpr int kForearm = 11;
+  auto frame = [&](Vec3 root, Vec3 velocity, Quat forearm, Vec3 spin, float left, float right) {
+    auto positions = test::standing_local_positions();
+    positions[kRoot] = root;
+    std::vector<Quat> rotations(test::kJoints, kQuatIdentity);
+    rotations[kForearm] = forearm;
+    auto row = test::compact_row(positions, rotations, left, right);
+    row[static_cast<std::size_t>(kRow.velocity(kRoot))] = velocity.x;
+    row[static_cast<std::size_t>(kRow.velocity(kRoot)) + 1] = velocity.y;
+    row[static_cast<std::size_t>(kRow.velocity(kRoot)) + 2] = velocity.z;
+    row[static_cast<std::size_t>(kRow.angular_velocity(kForearm))] = spin.x;
+    row[static_cast<std::size_t>(kRow.angular_velocity(kForearm)) + 1] = spin.y;
+    row[static_cast<std::size_t>(kRow.angular_velocity(kForearm)) + 2] = spin.z;
+    return row;
+  };
+  Solver s;  // every step off, no hands: nothing but the interpolation moves the values
+  std::vector<float> out;
+  ASSERT_TRUE(s.compact(1, frame({0.10f, 0.0f, -0.05f}, {0.4f, 0.0f, -0.2f}, kQuatIdentity,
+                                 {0.0f, 0.0f, 0.5f}, 1.0f, 0.2f),
+                        out));
+  const Quat turn = quat_axis_angle({0.0f, 0.0f, 1.0f}, 60.0f * 0.017453292f);
+  ASSERT_TRUE(s.compact(2, frame({0.13f, 0.01f, -0.05f}, {0.8f, 0.2f, 0.1f}, turn,
+                                 {0.1f, 0.0f, 1.5f}, 0.4f, 0.9f),
+                        out));
+
+  struct Expected {
+    float position[3], velocity[3];
+    float cos, sin;  // of the forearm's turn about z
+    float spin[3], contacts[2];
+  };
+  const Expected rows[3] = {
+      {{0.10777777777777776f, 0.0018518518518518517f, -0.05185185185185184f},
+       {0.5333333333333334f, 0.06666666666666667f, -0.10000000000000003f},
+       0.9396926207859084f, 0.34202014332566866f,
+       {0.03333333333333333f, 0.0f, 0.8333333333333334f}, {0.8f, 0.43333333333333335f}},
+      {{0.11777777777777779f, 0.0059259259259259265f, -0.05148148148148149f},
+       {0.6666666666666667f, 0.13333333333333333f, 0.0f},
+       0.7660444431189781f, 0.6427876096865393f,
+       {0.06666666666666667f, 0.0f, 1.1666666666666667f}, {0.6f, 0.6666666666666666f}},
+      {{0.13f, 0.01f, -0.05f}, {0.8f, 0.2f, 0.1f}, 0.5f, 0.8660254037844386f,
+       {0.1f, 0.0f, 1.5f}, {0.4f, 0.9f}},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const float* row = out.data() + static_cast<std::ptrdiff_t>(k) * kOutputRow;
+    const Expected& e = rows[k];
+    // The solver's rows keep the rotation columns one after the other: a, then b.
+    const float columns[6] = {e.cos, e.sin, 0.0f, -e.sin, e.cos, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(row[kRow.position(kRoot) + i], e.position[i], kTol) << "row " << k << " " << i;
+      EXPECT_NEAR(row[kRow.velocity(kRoot) + i], e.velocity[i], kTol) << "row " << k << " " << i;
+      EXPECT_NEAR(row[kRow.angular_velocity(kForearm) + i], e.spin[i], kTol) << "row " << k;
+    }
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(row[kRow.rotation(kForearm) + i], columns[i], kTol) << "row " << k << " " << i;
+    }
+    EXPECT_NEAR(row[kRow.contact(0)], e.contacts[0], kTol) << "row " << k;
+    EXPECT_NEAR(row[kRow.contact(1)], e.contacts[1], kTol) << "row " << k;
+  }
 }
 
 TEST(PostprocessorApi, CustomOffsetsAreValidatedCarriedAndIndependentOfWeight) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
 namespace engine {

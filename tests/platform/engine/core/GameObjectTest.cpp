@@ -6,7 +6,7 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/ObjectRemap.h"
 #include "platform/engine/core/Scene.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
 namespace engine {

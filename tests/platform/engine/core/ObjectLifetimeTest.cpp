@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/core/EngineException.h"
+#include "platform/engine/base/EngineException.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Scene.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
 namespace engine {
@@ -54,6 +54,7 @@ class TransformTest : public ::testing::Test {
     leaf->SetLocalScale({3, 3, 3});
   }
 
+ public:
   Ref<Transform> root, middle, leaf;
 };
 
@@ -74,6 +75,56 @@ TEST_F(TransformTest, WorldPoseComposesThroughThreeLevels) {
   // A local point goes out and back unchanged.
   const Vector3 p{0.3f, -1.2f, 2.5f};
   ExpectNear(leaf->InverseTransformPoint(leaf->TransformPoint(p)), p, kTolMetres, "round trip");
+}
+
+// World poses are cached: after a read, every kind of change above or at a transform must show
+// in the next read. Each case changes the chain after the leaf's world pose has been read and
+// compares the leaf with its local matrices composed from scratch.
+TEST_F(TransformTest, WorldPoseFollowsEveryChangeAfterARead) {
+  struct Case {
+    const char* what;
+    void (*change)(TransformTest&);
+  };
+  const Case cases[] = {
+      {"root local position", [](TransformTest& t) { t.root->SetLocalPosition({-4, 0, 1}); }},
+      {"root local rotation",
+       [](TransformTest& t) { t.root->SetLocalRotation(Quaternion::Euler(10, 20, 30)); }},
+      {"middle local scale", [](TransformTest& t) { t.middle->SetLocalScale({1, 2, 1}); }},
+      {"middle world position", [](TransformTest& t) { t.middle->SetPosition({5, 5, 5}); }},
+      {"root translated", [](TransformTest& t) { t.root->Translate({0, 3, 0}); }},
+      {"middle re-parented to the scene, local kept",
+       [](TransformTest& t) { t.middle->SetParent(Ref<Transform>(), false); }},
+      {"leaf re-parented to the root, world kept",
+       [](TransformTest& t) { t.leaf->SetParent(t.root, true); }},
+  };
+  for (const Case& c : cases) {
+    PlayerLoop::Reset();
+    BuildChain();
+    (void)leaf->position();  // fill the caches
+    (void)leaf->rotation();
+    c.change(*this);
+    Matrix4x4 expected = Matrix4x4::identity;
+    Quaternion expectedRotation = Quaternion::identity;
+    for (Transform* t = leaf.get(); t != nullptr; t = t->parentPointer()) {
+      expected = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale()) * expected;
+      expectedRotation = t->localRotation() * expectedRotation;
+    }
+    ExpectNear(leaf->position(), expected.GetPosition(), kTolMetres, c.what);
+    ExpectSameRotation(leaf->rotation(), expectedRotation, c.what);
+  }
+  // A copy of a read subtree starts from its own pose, not the original's cache.
+  PlayerLoop::Reset();
+  BuildChain();
+  (void)leaf->position();
+  Ref<GameObject> copy = Object::Instantiate(middle->gameObject());
+  copy->transform()->SetLocalPosition({0, -7, 0});
+  Ref<Transform> copiedLeaf = copy->transform()->GetChild(0);
+  const Matrix4x4 expected =
+      Matrix4x4::TRS(copy->transform()->localPosition(), copy->transform()->localRotation(),
+                     copy->transform()->localScale()) *
+      Matrix4x4::TRS(copiedLeaf->localPosition(), copiedLeaf->localRotation(),
+                     copiedLeaf->localScale());
+  ExpectNear(copiedLeaf->position(), expected.GetPosition(), kTolMetres, "instantiated copy");
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalPoseAsAsked) {

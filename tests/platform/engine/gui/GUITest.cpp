@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/gui/GUILayout.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 
 namespace engine {
 namespace {

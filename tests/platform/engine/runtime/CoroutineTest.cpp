@@ -1,4 +1,4 @@
-#include "platform/engine/runtime/IEnumerator.h"
+#include "platform/engine/base/IEnumerator.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/engine/core/MonoBehaviour.h"
-#include "platform/engine/runtime/LogCapture.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/Time.h"
 
 namespace engine {
 namespace {

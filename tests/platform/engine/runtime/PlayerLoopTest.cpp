@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/engine/core/MonoBehaviour.h"
-#include "platform/engine/runtime/LogCapture.h"
-#include "platform/engine/runtime/Time.h"
+#include "platform/engine/base/LogCapture.h"
+#include "platform/engine/base/Time.h"
 
 namespace engine {
 namespace {
