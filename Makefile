@@ -1,6 +1,6 @@
-# Quick start: `make demo` runs the main job, `make test` runs every test (release, sanitizer
-# and fuzz builds).
-.PHONY: deps build demo test test-release test-sanitize test-fuzz bench clean
+# Quick start: `make demo` runs the main job, `make test` runs every test (release, sanitizer,
+# fuzz and thread-sanitizer builds).
+.PHONY: deps build demo test test-release test-sanitize test-fuzz test-tsan bench clean
 
 deps:
 	scripts/install-deps
@@ -26,7 +26,13 @@ test-fuzz: deps
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 
-test: test-release test-sanitize test-fuzz
+# ThreadSanitizer over the suites that run work on pool threads (parallel-for, pose, solvers).
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
+
+test: test-release test-sanitize test-fuzz test-tsan
 
 bench: build
 	scripts/run-benchmarks build/release
