@@ -4,9 +4,9 @@
 // any avatar is built. Main thread.
 //
 // The rigs of characters are components (GameObject::AddComponent<IkRig>, which also adds the
-// IkRigBuilder); SkeletonPose::SetIkRig takes the component's shared pointer. CreateIkRig makes a
-// rig attached to no game object: it runs the static avatar pass, and cannot be built for the
-// body pass.
+// IkRigBuilder); SkeletonPose::SetIkRig takes the component's shared pointer. CreateIkRig adds
+// that component to the avatar it is given; without an avatar it makes a rig attached to no game
+// object, which runs the static avatar pass and cannot be built for the body pass.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,7 @@ namespace appweave {
 
 class IkRigFactory : public IIkRigFactory {
  public:
-  std::shared_ptr<IIkRig> CreateIkRig() override;
+  std::shared_ptr<IIkRig> CreateIkRig(const engine::Ref<engine::GameObject>& avatar) override;
 };
 
 // Installs an IkRigFactory in IkRigSeam (replacing any earlier one).

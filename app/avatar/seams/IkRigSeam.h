@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/avatar/seams/SeamRegistry.h"
+#include "platform/engine/core/GameObject.h"
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/math/Vector3.h"
@@ -46,8 +47,10 @@ class IIkRigFactory {
  public:
   static constexpr const char* kSeamName = "IK rig";
   virtual ~IIkRigFactory() = default;
-  // A new IK rig for one avatar.
-  virtual std::shared_ptr<IIkRig> CreateIkRig() = 0;
+  // A new IK rig for one avatar. With the avatar's game object it is added to it as a component
+  // (so that it can be built from the avatar for the body pass); without one (missing) it is a
+  // detached rig that runs the static avatar pass only.
+  virtual std::shared_ptr<IIkRig> CreateIkRig(const engine::Ref<engine::GameObject>& avatar) = 0;
 };
 
 using IkRigSeam = SeamRegistry<IIkRigFactory>;

@@ -128,8 +128,14 @@ TEST_F(IkRigTest, SeamRunsTheBodyPassOnAppliedPoses) {
   test_support::ScopedSeam<IAppCore> core(std::make_shared<test_support::FakeAppCore>());
   test_support::ScopedSeam<IIkRigFactory> seam(nullptr);
   InstallIkRig();
-  const std::shared_ptr<IIkRig> created = IkRigSeam::Get().CreateIkRig();
-  ASSERT_NE(dynamic_cast<IkRig*>(created.get()), nullptr);
+  const std::shared_ptr<IIkRig> detached = IkRigSeam::Get().CreateIkRig(nullptr);
+  ASSERT_NE(dynamic_cast<IkRig*>(detached.get()), nullptr);
+  // On an avatar the rig is its component, with the builder beside it.
+  const engine::Ref<engine::GameObject> avatar = engine::GameObject::Create("avatar");
+  const std::shared_ptr<IIkRig> attached = IkRigSeam::Get().CreateIkRig(avatar);
+  ASSERT_TRUE(avatar->GetComponent<IkRig>());
+  EXPECT_EQ(attached.get(), static_cast<IIkRig*>(avatar->GetComponent<IkRig>().get()));
+  EXPECT_TRUE(avatar->GetComponent<IkRigBuilder>());
 
   // Below the clearance threshold, so the arm keeps its hand exactly where the pose puts it.
   test_support::IkRigFixture f = test_support::BuildIkRigFixture(0.05f);
