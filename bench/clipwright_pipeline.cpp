@@ -1,18 +1,18 @@
 // The whole clipwright packets-mode pipeline, in process, on a generated 10-minute take
-// (12,000 raw frames, three sub-frame messages each): read the store, decode, select the object,
-// build its raw stream, run the five stages, splice the post rows back and write the store.
-// The take is generated once; each iteration starts from the file, as the program does.
+// (12,000 raw frames, three sub-frame messages each): scan the store, select the object, build
+// its raw stream, run the five stages, plan the splice and write the spliced store, as the
+// program does. The take is generated once into a private temporary folder, removed at the end;
+// each iteration starts from the file.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "clipwright/pipeline/objs_frame_view.h"
-#include "clipwright/pipeline/packet_store.h"
+#include "bench/clipwright_bench_folder.h"
+#include "clipwright/pipeline/input_store.h"
 #include "clipwright/pipeline/pipeline_result.h"
 #include "clipwright/pipeline/recorder.h"
 #include "clipwright/pipeline/run_log.h"
@@ -27,18 +27,16 @@ namespace {
 constexpr uint32_t kTenMinutesOfFrames = 12000;  // 20 raw frames per second
 
 struct TakeFiles {
-  std::string dir;
   std::string input;
   std::string output;
 };
 
 const TakeFiles& generated_take() {
+  static clipwright::bench_support::PrivateFolder folder("bench_clipwright_pipeline");
   static const TakeFiles files = [] {
     TakeFiles f;
-    f.dir = (std::filesystem::temp_directory_path() / "bench_clipwright_pipeline").string();
-    std::filesystem::create_directories(f.dir);
-    f.input = f.dir + "/ObjsFrame.packets.bin";
-    f.output = f.dir + "/post_motion.packets.bin";
+    f.input = folder.file("ObjsFrame.packets.bin");
+    f.output = folder.file("post_motion.packets.bin");
     clipwright::synth::TakeOptions options;
     options.frames = kTenMinutesOfFrames;
     options.spin = true;
@@ -57,25 +55,24 @@ void BM_PacketsPipelineTenMinuteTake(benchmark::State& state) {
   int64_t raw_rows = 0;
   for (auto _ : state) {
     clipwright::RunLog log(stderr);
-    clipwright::MessageList messages;
-    std::vector<clipwright::ObjsFrameView> views;
+    clipwright::InputStore input;
     std::vector<uint32_t> candidates;
     uint32_t obj = 0;
     clipwright::MotionStream raw;
     clipwright::RecorderStats recorder;
     clipwright::PipelineResult result;
     clipwright::SpliceStats splice;
-    if (clipwright::read_packet_store(files.input, messages) != 0 ||
-        clipwright::decode_all_messages(messages, views) != 0) {
+    std::vector<clipwright::SplicePatch> patches;
+    if (input.scan(files.input) != 0 || input.check_decoded() != 0) {
       state.SkipWithError("cannot read the generated take");
       break;
     }
-    clipwright::collect_raw_motion_objs(views, candidates);
+    clipwright::collect_raw_motion_objs(input.views(), candidates);
     if (clipwright::select_obj(candidates, std::nullopt, obj) != 0 ||
-        clipwright::build_raw_stream(messages, views, obj, raw, recorder) != 0 ||
+        clipwright::build_raw_stream(input, input.views(), obj, raw, recorder) != 0 ||
         clipwright::run_stages(params, raw, replay, result, log) != 0 ||
-        clipwright::splice_post_rows(result.post, messages, obj, views, splice) != 0 ||
-        clipwright::write_packet_store(files.output, messages) != 0) {
+        clipwright::plan_splice(result.post, input, obj, input.views(), splice, patches) != 0 ||
+        clipwright::write_spliced_store(input, patches, result.post, files.output) != 0) {
       state.SkipWithError("pipeline failed");
       break;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "clipwright/pipeline/motion_stream.h"
 #include "clipwright/postprocessor/rotation_math.h"
@@ -23,8 +24,22 @@ struct FootSolveResult {
 // 1 or 0). Every local rotation of every post row is re-encoded at the end; positions are not
 // written.
 // raw: the working raw stream (fpf 672); post: three rows per raw position (fpf 989, 60 rows/s).
-// result may be null. Returns 0, or -1 (reported, nothing changed) on a malformed stream.
+// result may be null. Returns 0, or -1 (reported, nothing changed) on a malformed stream, or -1
+// when the run was interrupted (the run then fails; post may hold some contact flags).
+// Memory: besides post, about 160 bytes per post row (the legs' rotations and the hips' pose).
 int run_foot_solve(const MotionStream& raw, const StageParams& params, MotionStream& post,
+                   FootSolveResult* result);
+
+// All the stage reads of the raw stream: its frame ids and each row's two foot contact
+// probabilities (kRawRow.contact), so that the pipeline can let the working stream go first.
+struct ContactTrack {
+  std::vector<uint32_t> fids;
+  std::vector<float> probability;  // two per row: left, right
+};
+ContactTrack contact_track(const MotionStream& raw);
+
+// run_foot_solve on a contact track (raw: fids not empty, two probabilities per frame id).
+int run_foot_solve(const ContactTrack& raw, const StageParams& params, MotionStream& post,
                    FootSolveResult* result);
 
 // World pose of one row by forward kinematics in joint order (a parent precedes its children).

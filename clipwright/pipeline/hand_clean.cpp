@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "clipwright/pipeline/interrupt.h"
 #include "clipwright/pipeline/run_log.h"
 
 namespace clipwright {
@@ -458,6 +459,7 @@ int run_hand_clean(const StageParams& params, MotionStream& raw) {
   size_t start = 0;
   for (size_t i = 1; i <= rows; ++i) {
     if (i == rows || starts_segment(raw.fids[i - 1], raw.fids[i])) {
+      if (interrupted()) return -1;
       for (int hand = 0; hand < 2; ++hand) clean_hand(raw, params, start, static_cast<int>(i - start), hand);
       start = i;
     }

@@ -17,7 +17,8 @@ namespace clipwright {
 
 // Changes only the two hand blocks and the two hand states of each row (kRawRow.hand_block,
 // kRawRow.hand_state). params.finger_sigma and params.wrist_sigma are in rows.
-// Returns 0, or -1 (reported, stream unchanged) when fpf is not 672 or there are no rows.
+// Returns 0, or -1 (reported, stream unchanged) when fpf is not 672 or there are no rows, or -1
+// when the run was interrupted (the stream may then be partly processed; the run fails).
 int run_hand_clean(const StageParams& params, MotionStream& raw);
 
 // Smooths quaternions [first_quat, end_quat) of rows [first_row, end_row) of a sequence of

@@ -7,6 +7,7 @@
 
 #include "clipwright/pipeline/cli_options.h"
 #include "clipwright/pipeline/guarded_flow.h"
+#include "clipwright/pipeline/interrupt.h"
 #include "clipwright/pipeline/mode_flows.h"
 #include "clipwright/pipeline/path_utils.h"
 #include "clipwright/pipeline/repair_log.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   if (!log_path.empty()) log.open_file(log_path);
   log.install_error_hook();
   log.install_signal_handlers();
+  install_interrupt_handlers();
 
   // Whatever escapes the flow ends the run like any other failure: an ERROR line, the exit-code
   // line and status 1, and no repair log.

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "clipwright/pipeline/input_store.h"
 #include "clipwright/pipeline/objs_frame_view.h"
-#include "clipwright/pipeline/packet_store.h"
 #include "clipwright/pipeline/path_utils.h"
 #include "clipwright/pipeline/pipeline_result.h"
 #include "clipwright/pipeline/recorder.h"
@@ -87,18 +87,22 @@ int run_packets_mode(const CliOptions& options, const StageParams& params, RunLo
 
   log.set_stage("packets");
   const auto read_start = std::chrono::steady_clock::now();
-  MessageList messages;
-  if (read_packet_store(in_path, messages) != 0) return -1;
+  // The store is read in one streaming pass that keeps the decoded views and the records' places
+  // in the file, not the records: the recorder reads the raw motion back and the output store is
+  // copied from the file with the post rows spliced in.
+  InputStore input;
+  if (input.scan(in_path) != 0) return -1;
   const long long read_ms = static_cast<long long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                             read_start)
           .count());
-  log.info("packets", "store read: %zu messages, %lld bytes elapsed=%lld ms", messages.size(),
-           static_cast<long long>(file_size(in_path)), read_ms);
+  const size_t message_count = input.size();
+  log.info("packets", "store read: %zu messages, %lld bytes elapsed=%lld ms", message_count,
+           static_cast<long long>(input.file_size()), read_ms);
 
-  std::vector<ObjsFrameView> views;
-  if (decode_all_messages(messages, views) != 0) return -1;
-  log.info("packets", "decoded %zu messages", messages.size());
+  if (input.check_decoded() != 0) return -1;
+  const std::vector<ObjsFrameView>& views = input.views();
+  log.info("packets", "decoded %zu messages", message_count);
 
   std::vector<uint32_t> candidates;
   collect_raw_motion_objs(views, candidates);
@@ -114,7 +118,7 @@ int run_packets_mode(const CliOptions& options, const StageParams& params, RunLo
   log.set_stage("recorder");
   MotionStream raw;
   RecorderStats recorder;
-  if (build_raw_stream(messages, views, obj, raw, recorder) != 0) return -1;
+  if (build_raw_stream(input, views, obj, raw, recorder) != 0) return -1;
   log.info("recorder", "rows=%d dup=%d out_of_order=%d empty=%d bad_length=%d width=%d floats",
            recorder.rows, recorder.dup, recorder.out_of_order, recorder.empty, recorder.bad_length,
            raw.fpf);
@@ -130,7 +134,8 @@ int run_packets_mode(const CliOptions& options, const StageParams& params, RunLo
 
   log.set_stage("splice");
   SpliceStats splice;
-  if (splice_post_rows(result.post, messages, obj, views, splice) != 0) return -1;
+  std::vector<SplicePatch> patches;
+  if (plan_splice(result.post, input, obj, views, splice, patches) != 0) return -1;
   const int64_t post_rows = static_cast<int64_t>(result.post.rows());
   if (splice.motion_without_row <= 0 &&
       100 * static_cast<int64_t>(splice.rows_without_message) <= 3 * post_rows)
@@ -146,7 +151,7 @@ int run_packets_mode(const CliOptions& options, const StageParams& params, RunLo
              splice.motion_without_row);
 
   log.set_stage("output");
-  if (write_packet_store(out_path, messages) != 0) return -1;
+  if (write_spliced_store(input, patches, result.post, out_path) != 0) return -1;
   log_written_file(log, out_path);
   if (options.no_tqrx) {
     log.info("output", "TQRX dumps skipped (--no-tqrx)");
@@ -155,7 +160,7 @@ int run_packets_mode(const CliOptions& options, const StageParams& params, RunLo
     if (save_and_log(log, dir + "raw_motion", raw) != 0) return -1;
     if (save_and_log(log, dir + "post_motion", result.post) != 0) return -1;
   }
-  const std::string block = build_packets_block(messages.size(), obj, candidates, recorder, splice);
+  const std::string block = build_packets_block(message_count, obj, candidates, recorder, splice);
   const RepairLogCounts counts{static_cast<int32_t>(raw.rows()),
                                result.skipped_calibration_frames,
                                static_cast<int32_t>(result.post.rows())};
@@ -167,13 +172,13 @@ int run_packets_mode(const CliOptions& options, const StageParams& params, RunLo
   std::printf(
       "[clipwright] %s: %d messages, obj %u: %d raw frames -> %d rows, %d spliced / %d verbatim, "
       "%d contact intervals, twist guard spin=%zu ease=%zu cleanup=%zu (%s)\n",
-      in_path.c_str(), static_cast<int>(messages.size()), obj, counts.input_frames,
+      in_path.c_str(), static_cast<int>(message_count), obj, counts.input_frames,
       counts.output_rows, splice.spliced, splice.verbatim,
       static_cast<int>(result.foot.intervals), result.twist.spin.size(),
       result.twist.ease.size(), result.twist.cleanup.size(), kPipelineVersion);
   std::fflush(stdout);
   log.info("cli", "summary: %d messages, obj %u: %d raw frames -> %d rows, %d spliced / %d verbatim",
-           static_cast<int>(messages.size()), obj, counts.input_frames, counts.output_rows,
+           static_cast<int>(message_count), obj, counts.input_frames, counts.output_rows,
            splice.spliced, splice.verbatim);
   return 0;
 }

@@ -4,7 +4,11 @@
 // stages, splice the post rows back, write the store, the stream dumps and the repair log.
 // TQRX mode: load a raw stream pair, run the stages, write the post pair and the repair log.
 // Both remove a stale repair log first, so a failed run never leaves one behind; the repair log
-// is always the last file written. On success exactly one summary line goes to standard output.
+// is always the last file written. Every output appears under its name only when complete
+// (output_file.h); an interrupted run fails like any other (interrupt.h). On success exactly one
+// summary line goes to standard output.
+// Memory: the input store is read in passes, never held (input_store.h); a packets-mode run holds
+// the raw stream, its working copy until the replay is done, and the post stream.
 
 #include <string>
 

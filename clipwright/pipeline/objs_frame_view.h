@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "clipwright/pipeline/packet_store.h"
@@ -36,6 +37,20 @@ struct ObjsFrameView {
 inline constexpr size_t kMaxViewBytesPerStoreByte = 12;
 static_assert(sizeof(ObjEntryView) <= 2 * kMaxViewBytesPerStoreByte, "entry view per 2 bytes");
 static_assert(sizeof(ObjsFrameView) <= 4 * kMaxViewBytesPerStoreByte, "frame view per 4 bytes");
+
+// Where and why a record failed to decode ("truncated field or unsupported wire type", ...).
+struct DecodeFailure {
+  size_t position = 0;  // read position, from the start of the record
+  const char* why = "";
+};
+
+// Decodes one record's bytes into view without reporting: false with failure filled for a
+// malformed record or one longer than kMaxRecordBytes. Offsets as for decode_objs_frame.
+bool decode_objs_frame_bytes(std::span<const uint8_t> record, ObjsFrameView& view,
+                             DecodeFailure& failure);
+// Reports "[clipwright] packets: malformed message %zu at byte %zu (%s)" for record index.
+// Returns -1.
+int report_decode_failure(size_t index, const DecodeFailure& failure);
 
 // Decodes record (index i, for messages) into view. Every offset it stores lies inside the
 // record; view.entries holds no spare capacity. Returns 0, or -1 after report_error() for a

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clipwright/pipeline/butterworth.h"
+#include "clipwright/pipeline/interrupt.h"
 #include "clipwright/pipeline/run_log.h"
 #include "clipwright/pipeline/six_float_rotation.h"
 
@@ -235,6 +236,7 @@ int run_prefilter(const StageParams& params, MotionStream& raw) {
   for (std::size_t i = 1; i <= rows; ++i) {
     if (i == rows || starts_segment(raw.fids[i - 1], raw.fids[i])) {
       const std::size_t n = i - start;
+      if (interrupted()) return -1;
       if (n >= 2) filter_segment(coeffs, raw, start, n);
       start = i;
     }

@@ -17,7 +17,8 @@ namespace clipwright {
 // A non-finite position or rotation value is bridged from its finite neighbours within the
 // segment before filtering, so it disturbs only the rows near it and the output is finite
 // wherever the segment's column holds at least one finite value.
-// Returns 0, or -1 (reported, stream unchanged) when fpf is not 672 or there are no rows.
+// Returns 0, or -1 (reported, stream unchanged) when fpf is not 672 or there are no rows, or -1
+// when the run was interrupted (the stream may then be partly processed; the run fails).
 int run_prefilter(const StageParams& params, MotionStream& raw);
 
 }  // namespace clipwright

@@ -1,11 +1,17 @@
 #include "clipwright/pipeline/recorder.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "clipwright/pipeline/interrupt.h"
 #include "clipwright/pipeline/run_log.h"
 
 namespace clipwright {
+namespace {
+
+// Rows copied between two looks at the interrupt flag.
+constexpr size_t kRowsPerInterruptCheck = 1024;
+
+}  // namespace
 
 void collect_raw_motion_objs(const std::vector<ObjsFrameView>& views,
                              std::vector<uint32_t>& candidates) {
@@ -51,19 +57,26 @@ int select_obj(const std::vector<uint32_t>& candidates, std::optional<uint32_t> 
   return -1;
 }
 
-int build_raw_stream(const MessageList& messages, const std::vector<ObjsFrameView>& views,
+int build_raw_stream(const RecordSource& records, const std::vector<ObjsFrameView>& views,
                      uint32_t obj_id, MotionStream& raw, RecorderStats& stats) {
-  if (views.size() != messages.size()) {
+  if (views.size() != records.size()) {
     report_error("[clipwright] packets: views/messages mismatch\n");
     return -1;
   }
   raw.clear();
   stats = RecorderStats{};
+  // First the rows' places (every check needs only the views), then their bytes into a stream
+  // allocated once.
+  struct RowPlace {
+    size_t message;
+    uint32_t offset;
+  };
+  std::vector<RowPlace> places;
   bool written = false;
   uint32_t last_fid = 0;
-  for (size_t i = 0; i < messages.size(); ++i) {
+  for (size_t i = 0; i < views.size(); ++i) {
     const ObjsFrameView& view = views[i];
-    const Message& record = messages[i];
+    const size_t record_size = records.record_size(i);
     for (const ObjEntryView& entry : view.entries) {
       if (entry.obj_id != obj_id) continue;
       const uint64_t length = entry.raw_motion_length;
@@ -89,8 +102,7 @@ int build_raw_stream(const MessageList& messages, const std::vector<ObjsFrameVie
         }
       }
       // Decoding keeps views inside the record; check anyway so a stale view cannot over-read.
-      if (entry.raw_motion_offset > record.size() ||
-          length > record.size() - entry.raw_motion_offset) {
+      if (entry.raw_motion_offset > record_size || length > record_size - entry.raw_motion_offset) {
         report_error("[clipwright] packets: views/messages mismatch\n");
         return -1;
       }
@@ -113,10 +125,7 @@ int build_raw_stream(const MessageList& messages, const std::vector<ObjsFrameVie
             i, raw.fpf, width);
         return -1;
       }
-      const size_t base = raw.floats.size();
-      raw.floats.resize(base + static_cast<size_t>(raw.fpf));
-      std::memcpy(raw.floats.data() + base, record.data() + entry.raw_motion_offset,
-                  static_cast<size_t>(length));
+      places.push_back({i, entry.raw_motion_offset});
       raw.fids.push_back(fid);
       last_fid = fid;
       ++stats.rows;
@@ -127,7 +136,18 @@ int build_raw_stream(const MessageList& messages, const std::vector<ObjsFrameVie
     report_error("[clipwright] packets: no raw_motion rows for obj %u\n", obj_id);
     return -1;
   }
+  const size_t row_bytes = static_cast<size_t>(raw.fpf) * sizeof(float);
+  raw.floats.resize(places.size() * static_cast<size_t>(raw.fpf));
+  for (size_t r = 0; r < places.size(); ++r) {
+    if ((r % kRowsPerInterruptCheck) == 0 && interrupted()) return -1;
+    if (!records.copy(places[r].message, places[r].offset, row_bytes, raw.row(r))) return -1;
+  }
   return 0;
+}
+
+int build_raw_stream(const MessageList& messages, const std::vector<ObjsFrameView>& views,
+                     uint32_t obj_id, MotionStream& raw, RecorderStats& stats) {
+  return build_raw_stream(MessageListSource(messages), views, obj_id, raw, stats);
 }
 
 }  // namespace clipwright

@@ -12,6 +12,7 @@
 #include "clipwright/pipeline/motion_stream.h"
 #include "clipwright/pipeline/objs_frame_view.h"
 #include "clipwright/pipeline/packet_store.h"
+#include "clipwright/pipeline/record_source.h"
 
 namespace clipwright {
 
@@ -43,8 +44,13 @@ void collect_raw_motion_objs(const std::vector<ObjsFrameView>& views,
 int select_obj(const std::vector<uint32_t>& candidates, std::optional<uint32_t> requested,
                uint32_t& selected);
 
-// Builds the raw stream (fpf 672) of obj_id. views[i] must be the decoding of messages[i].
-// Returns 0, or -1 after report_error() (bad width, no rows, views/messages mismatch).
+// Builds the raw stream (fpf 672) of obj_id. views[i] must be the decoding of record i. The rows
+// are found from the views first and their bytes then copied from records into a stream
+// allocated once. Returns 0, or -1 after report_error() (bad width, no rows, views/messages
+// mismatch, bytes that cannot be read back) or an interrupt.
+int build_raw_stream(const RecordSource& records, const std::vector<ObjsFrameView>& views,
+                     uint32_t obj_id, MotionStream& raw, RecorderStats& stats);
+// The same over a message list in memory.
 int build_raw_stream(const MessageList& messages, const std::vector<ObjsFrameView>& views,
                      uint32_t obj_id, MotionStream& raw, RecorderStats& stats);
 

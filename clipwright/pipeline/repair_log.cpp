@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "clipwright/pipeline/output_file.h"
 #include "clipwright/pipeline/replay_options.h"
 
 namespace clipwright {
@@ -92,15 +93,17 @@ int write_repair_log(const std::string& path, int32_t hand_wrist_source,
                      const RepairLogCounts& counts, const std::string& packets_block,
                      RunLog& log) {
   const std::string doc = build_repair_log(hand_wrist_source, foot, twist, counts, packets_block);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    log.error("output", "[clipwright] open failed: %s", path.c_str());
+  OutputFile file(path);
+  if (!file.open()) {
+    if (file.failure() == OutputFailure::kOpen)
+      log.error("output", "[clipwright] open failed: %s", path.c_str());
     return -1;
   }
-  const size_t written = std::fwrite(doc.data(), 1, doc.size(), f);
-  const bool closed = std::fclose(f) == 0;
-  if (written != doc.size() || !closed) {
-    log.error("output", "[clipwright] repair-log write failed: %s", path.c_str());
+  if (!file.write(doc.data(), doc.size()) || !file.commit()) {
+    if (file.failure() == OutputFailure::kOpen)
+      log.error("output", "[clipwright] open failed: %s", path.c_str());
+    else if (file.failure() == OutputFailure::kWrite)
+      log.error("output", "[clipwright] repair-log write failed: %s", path.c_str());
     return -1;
   }
   log.info("output", "wrote %s (%zu bytes)", path.c_str(), doc.size());

@@ -36,8 +36,9 @@ std::string build_repair_log(int32_t hand_wrist_source, const FootSolveResult& f
                              const TwistGuardResult& twist, const RepairLogCounts& counts,
                              const std::string& packets_block);
 
-// Writes the document to path with one write call. Errors go through log.error under "output".
-// Returns 0 or -1.
+// Writes the document to path, which appears only when complete (output_file.h). Errors go
+// through log.error under "output" ("open failed", "repair-log write failed"; nothing more for
+// an interrupt, already reported). Returns 0 or -1.
 int write_repair_log(const std::string& path, int32_t hand_wrist_source,
                      const FootSolveResult& foot, const TwistGuardResult& twist,
                      const RepairLogCounts& counts, const std::string& packets_block,

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "clipwright/pipeline/interrupt.h"
 #include "clipwright/pipeline/postprocessor_session.h"
 #include "clipwright/pipeline/run_log.h"
 
@@ -12,6 +13,8 @@ namespace clipwright {
 namespace {
 
 constexpr float kHandMissing = 2.0f;
+// Raw rows solved between two looks at the interrupt flag (a few milliseconds of work).
+constexpr size_t kRowsPerInterruptCheck = 256;
 
 bool calibration_all_zero(const float* cal) {
   for (int32_t k = 0; k < kCalibrationFloats; ++k)
@@ -41,9 +44,9 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
 
   bool have_offsets = false;
   float last_cal[kCalibrationFloats];
-  std::vector<float> rows(kSolverOutputFloats);
   post.fpf = kPostFloatsPerFrame;
   for (size_t i = first; i < end; ++i) {
+    if ((i - first) % kRowsPerInterruptCheck == 0 && interrupted()) return -1;
     const uint32_t fid = raw.fids[i];
     const float* row = raw.row(i);
     const float* cal = row + kRawRow.calibration();
@@ -61,12 +64,15 @@ int replay_segment(const MotionStream& raw, size_t first, size_t end,
     }
     const bool no_hands =
         row[kRawRow.hand_state(0)] == kHandMissing && row[kRawRow.hand_state(1)] == kHandMissing;
+    // The three rows are solved straight into the post stream (its room is reserved).
+    const size_t base = post.floats.size();
+    post.floats.resize(base + static_cast<size_t>(kSolverOutputFloats));
     if (!session.run(fid, row, no_hands ? nullptr : row + kRawRow.hand_blocks(),
-                     no_hands ? 0 : kHandBlockFloats, rows.data())) {
+                     no_hands ? 0 : kHandBlockFloats, post.floats.data() + base)) {
+      post.floats.resize(base);
       report_error("[clipwright] run failed at fid %u\n", fid);
       return -1;
     }
-    post.floats.insert(post.floats.end(), rows.begin(), rows.end());
     for (int k = 0; k < 3; ++k) post.fids.push_back(fid);
   }
   return 0;

@@ -10,8 +10,10 @@
 
 namespace clipwright {
 
-// raw is not changed: prefilter and hand_clean work on a copy that replay and foot_solve read;
-// twist_guard reads raw as given. Returns 0, or -1 when a stage fails (already reported).
+// raw is not changed: prefilter and hand_clean work on a copy that replay and foot_solve read
+// (foot_solve only its contact probabilities, so the copy is let go after the replay); twist_guard
+// reads raw as given. Returns 0, or -1 when a stage fails or the run is interrupted (already
+// reported).
 int run_stages(const StageParams& params, const MotionStream& raw, const ReplayOptions& replay,
                PipelineResult& result, RunLog& log);
 

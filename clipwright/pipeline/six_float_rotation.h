@@ -42,4 +42,13 @@ inline Quat quat_from_six(const float* six) {
   return quat_from_columns(c.a, c.b);
 }
 
+// Rewrites count rotations, six floats each one after the other from six (a row's rotation
+// section), as quat_to_six(quat_from_six(.)) does one at a time: re-orthonormalised through the
+// unit quaternion. The result is bit for bit that of the one-at-a-time form (four rotations go
+// through the same IEEE operations side by side).
+void reencode_six_rotations(float* six, int count);
+
+// out[i] = quat_from_six(six + 6 * i) for count consecutive rotations, bit for bit.
+void quats_from_six(const float* six, int count, Quat* out);
+
 }  // namespace clipwright

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "clipwright/pipeline/output_file.h"
+
 namespace clipwright {
 namespace {
 
@@ -27,49 +29,27 @@ int64_t open_file_size(std::FILE* f) {
   return static_cast<int64_t>(end);
 }
 
-template <typename T>
-bool write_array(std::FILE* f, const T* data, size_t count) {
-  return count == 0 || std::fwrite(data, sizeof(T), count, f) == count;
-}
-
 }  // namespace
 
 int save_stream(const std::string& stem, const MotionStream& stream) {
-  const std::string f32_path = stem + ".f32";
-  std::FILE* f = std::fopen(f32_path.c_str(), "wb");
-  if (!f) {
-    report_error("[clipwright] open failed: %s\n", f32_path.c_str());
-    return -1;
-  }
+  // Floats are written as they lie in memory: this build targets little-endian hosts only.
   uint8_t header[12];
   std::memcpy(header, kMagic, 4);
   put_u32(header + 4, static_cast<uint32_t>(stream.fpf));
   put_u32(header + 8, static_cast<uint32_t>(stream.fids.size()));
-  // Floats are written as they lie in memory: this build targets little-endian hosts only.
-  bool ok = std::fwrite(header, 1, 12, f) == 12 &&
-            write_array(f, stream.floats.data(), stream.floats.size());
-  if (!ok) {
-    std::fclose(f);
-    report_error("[clipwright] short write: %s\n", f32_path.c_str());
-    return -1;
-  }
-  std::fclose(f);
+  OutputFile f32(stem + ".f32");
+  if (!f32.open()) return report_output_failure(f32);
+  if (!f32.write(header, 12) ||
+      !f32.write(stream.floats.data(), stream.floats.size() * sizeof(float)) || !f32.commit())
+    return report_output_failure(f32);
 
-  const std::string fids_path = stem + ".fids";
-  f = std::fopen(fids_path.c_str(), "wb");
-  if (!f) {
-    report_error("[clipwright] open failed: %s\n", fids_path.c_str());
-    return -1;
-  }
   std::memcpy(header, kMagic, 4);
   put_u32(header + 4, static_cast<uint32_t>(stream.fids.size()));
-  ok = std::fwrite(header, 1, 8, f) == 8 &&
-       write_array(f, stream.fids.data(), stream.fids.size());
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    report_error("[clipwright] short write: %s\n", fids_path.c_str());
-    return -1;
-  }
+  OutputFile fids(stem + ".fids");
+  if (!fids.open()) return report_output_failure(fids);
+  if (!fids.write(header, 8) ||
+      !fids.write(stream.fids.data(), stream.fids.size() * sizeof(uint32_t)) || !fids.commit())
+    return report_output_failure(fids);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // TQRX stream file pairs: stem + ".f32" ("TQRX", int32 fpf, uint32 frames, the floats row after
 // row) and stem + ".fids" ("TQRX", uint32 count = frames, one uint32 frame id per row), both
 // little-endian. The frame ids are part of the format: a pair without its ".fids" is refused.
+// Each file appears under its name only when completely written (output_file.h).
 
 #include <cstdint>
 #include <string>

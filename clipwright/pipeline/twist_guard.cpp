@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <utility>
 
+#include "clipwright/pipeline/interrupt.h"
 #include "clipwright/pipeline/run_log.h"
 #include "clipwright/pipeline/twist_repair.h"
 
 namespace clipwright {
 namespace {
 
-constexpr int kJoints = kPostJoints;
 constexpr int kMaxPasses = 4;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kRowsPerSecond = 60.0;
@@ -22,20 +22,10 @@ constexpr double kSpinStartDeg = 30.0;
 constexpr TwistSide kSides[2] = {{'R', 11, 12, 13, 28, kRawRow.hand_state(1)},
                                  {'L', 30, 31, 32, 47, kRawRow.hand_state(0)}};
 
-using Range = std::pair<int64_t, int64_t>;
+constexpr int kHeldJoints[4] = {kSides[0].forearm, kSides[0].hand, kSides[1].forearm,
+                                 kSides[1].hand};
 
-RotationMatrix matrix_from_six(const float* f) {
-  double a[3] = {f[0], f[2], f[4]};
-  double b[3] = {f[1], f[3], f[5]};
-  const double al = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) + 1e-12;
-  for (double& v : a) v /= al;
-  const double ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-  for (int i = 0; i < 3; ++i) b[i] -= ab * a[i];
-  const double bl = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]) + 1e-12;
-  for (double& v : b) v /= bl;
-  const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-  return {a[0], b[0], c[0], a[1], b[1], c[1], a[2], b[2], c[2]};
-}
+using Range = std::pair<int64_t, int64_t>;
 
 // Angular speed in degrees per second between two consecutive rows' rotations.
 double rate_deg_s(const RotationMatrix& a, const RotationMatrix& b) {
@@ -51,11 +41,14 @@ bool has_event(const std::vector<TwistEvent>& list, char side, int64_t first, in
 }
 
 struct GuardState {
+  // The forearms and hands are read on every pass; they are held, the fingers read as needed.
+  explicit GuardState(const MotionStream& post_stream)
+      : pose(post_stream, kHeldJoints), post(&post_stream) {}
   RotationTable pose;
   std::vector<uint32_t> raw_fids;   // de-duplicated, in raw order
   std::vector<size_t> raw_rows;     // raw row of each entry above
-  const MotionStream* raw = nullptr;
   const MotionStream* post = nullptr;
+  const MotionStream* raw = nullptr;
   const StageParams* params = nullptr;
   TwistGuardResult out;
 };
@@ -79,7 +72,7 @@ struct PassCounts {
 };
 
 void guard_side(GuardState& g, const TwistSide& side, PassCounts& counts, std::vector<Range>& ranges) {
-  const size_t n = g.pose.rows;
+  const size_t n = g.pose.rows();
   const float* offset = g.post->row(0) + kPostRow.bone_offset(side.hand);
   const double ol = std::sqrt(double(offset[0]) * offset[0] + double(offset[1]) * offset[1] +
                               double(offset[2]) * offset[2]) + 1e-12;
@@ -88,7 +81,14 @@ void guard_side(GuardState& g, const TwistSide& side, PassCounts& counts, std::v
   twist_series(g.pose, side, axis, twist);
 
   std::vector<double> rate(n > 0 ? n - 1 : 0);
-  for (size_t r = 0; r + 1 < n; ++r) rate[r] = rate_deg_s(g.pose.at(r, side.hand), g.pose.at(r + 1, side.hand));
+  if (n > 0) {
+    RotationMatrix current = g.pose.get(0, side.hand);
+    for (size_t r = 0; r + 1 < n; ++r) {
+      const RotationMatrix next = g.pose.get(r + 1, side.hand);
+      rate[r] = rate_deg_s(current, next);
+      current = next;
+    }
+  }
 
   // Flips: the hand turning faster than the limit next to rows where it was not tracked.
   std::vector<uint8_t> protect(n, 0);
@@ -171,7 +171,7 @@ void guard_side(GuardState& g, const TwistSide& side, PassCounts& counts, std::v
 // Rate spikes of forearm * hand left next to this or earlier passes' repairs are eased out.
 void clean_up(GuardState& g, PassCounts& counts, const std::vector<Range>& ranges,
               const std::vector<Range>& earlier) {
-  const size_t n = g.pose.rows;
+  const size_t n = g.pose.rows();
   std::vector<uint8_t> near(n, 0);
   auto mark = [&](const Range& range) {
     for (int64_t r = std::max<int64_t>(0, range.first - 10); r < std::min<int64_t>(static_cast<int64_t>(n), range.second + 11); ++r) near[static_cast<size_t>(r)] = 1;
@@ -180,9 +180,14 @@ void clean_up(GuardState& g, PassCounts& counts, const std::vector<Range>& range
   for (const Range& r : earlier) mark(r);
   for (const TwistSide& side : kSides) {
     std::vector<double> rate(n > 0 ? n - 1 : 0);
-    for (size_t r = 0; r + 1 < n; ++r) {
-      rate[r] = rate_deg_s(mat3_mul(g.pose.at(r, side.forearm), g.pose.at(r, side.hand)),
-                           mat3_mul(g.pose.at(r + 1, side.forearm), g.pose.at(r + 1, side.hand)));
+    auto arm = [&](size_t r) { return mat3_mul(g.pose.get(r, side.forearm), g.pose.get(r, side.hand)); };
+    if (n > 0) {
+      RotationMatrix current = arm(0);
+      for (size_t r = 0; r + 1 < n; ++r) {
+        const RotationMatrix next = arm(r + 1);
+        rate[r] = rate_deg_s(current, next);
+        current = next;
+      }
     }
     for (size_t r = 0; r + 1 < n; ++r) {
       if (!near[r] || !(rate[r] > g.params->flip_rate_deg_s)) continue;
@@ -204,19 +209,12 @@ int run_twist_guard(const MotionStream& raw, const StageParams& params, MotionSt
     report_error("[clipwright] twist guard: bad streams\n");
     return -1;
   }
-  GuardState g;
+  // The rotations are read from the post rows as they are needed; only the rows a repair changes
+  // are held (in double precision) until the end, when they are written back.
+  GuardState g(post);
   g.raw = &raw;
-  g.post = &post;
   g.params = &params;
   const size_t n = post.rows();
-  g.pose.rows = n;
-  g.pose.joints = kJoints;
-  g.pose.m.resize(n * kJoints);
-  for (size_t r = 0; r < n; ++r) {
-    for (int j = 0; j < kJoints; ++j) {
-      g.pose.at(r, j) = matrix_from_six(post.row(r) + kPostRow.rotation(j));
-    }
-  }
   for (size_t i = 0; i < raw.rows(); ++i) {
     if (g.raw_fids.empty() || raw.fids[i] != g.raw_fids.back()) {
       g.raw_fids.push_back(raw.fids[i]);
@@ -243,6 +241,7 @@ int run_twist_guard(const MotionStream& raw, const StageParams& params, MotionSt
   int total = 0;
   int passes = 0;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
+    if (interrupted()) return -1;
     ++passes;
     PassCounts counts;
     std::vector<Range> ranges;
@@ -255,22 +254,27 @@ int run_twist_guard(const MotionStream& raw, const StageParams& params, MotionSt
   }
 
   if (total > 0) {
-    for (size_t r = 0; r < n; ++r) {
-      float* row = post.row(r);
-      for (const TwistSide& side : kSides) {
-        auto write = [&](int joint) {
-          const RotationMatrix& m = g.pose.at(r, joint);
-          float* f = row + kPostRow.rotation(joint);
-          f[0] = static_cast<float>(m[0]);
-          f[1] = static_cast<float>(m[1]);
-          f[2] = static_cast<float>(m[3]);
-          f[3] = static_cast<float>(m[4]);
-          f[4] = static_cast<float>(m[6]);
-          f[5] = static_cast<float>(m[7]);
-        };
-        write(side.forearm);
-        write(side.hand);
-        for (int f = side.first_finger; f < side.end_finger; ++f) write(f);
+    // Forearm, hand and fingers of each side, re-encoded on every row (repaired or not).
+    for (const TwistSide& side : kSides) {
+      static_assert(kSides[0].hand == kSides[0].forearm + 1 &&
+                        kSides[0].first_finger == kSides[0].hand + 1 &&
+                        kSides[1].hand == kSides[1].forearm + 1 &&
+                        kSides[1].first_finger == kSides[1].hand + 1,
+                    "an arm's joints follow one another");
+      const int count = side.end_finger - side.forearm;
+      std::vector<RotationMatrix> m(static_cast<size_t>(count));
+      for (size_t r = 0; r < n; ++r) {
+        g.pose.get_range(r, side.forearm, count, m.data());
+        float* f = post.row(r) + kPostRow.rotation(side.forearm);
+        for (const RotationMatrix& joint : m) {
+          f[0] = static_cast<float>(joint[0]);
+          f[1] = static_cast<float>(joint[1]);
+          f[2] = static_cast<float>(joint[3]);
+          f[3] = static_cast<float>(joint[4]);
+          f[4] = static_cast<float>(joint[6]);
+          f[5] = static_cast<float>(joint[7]);
+          f += 6;
+        }
       }
     }
   }

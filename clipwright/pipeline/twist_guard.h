@@ -29,7 +29,9 @@ struct TwistGuardResult {
 // raw: the raw stream as read (fpf 672), for frame ids and hand states (kRawRow.hand_state).
 // post: fpf 989, 60 rows/s; only the rotations of the forearm, hand and finger joints change,
 // and only when at least one spin, ease or cleanup was found.
-// Returns 0, or -1 (reported; nothing changed, result untouched) on malformed streams.
+// Memory: besides the streams, the rotations of the rows a repair changed, nothing per row else.
+// Returns 0, or -1 (reported; nothing changed, result untouched) on malformed streams or when
+// the run was interrupted.
 int run_twist_guard(const MotionStream& raw, const StageParams& params, MotionStream& post,
                     TwistGuardResult& result);
 

@@ -6,7 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <unordered_map>
 #include <vector>
+
+#include "clipwright/pipeline/motion_stream.h"
 
 namespace clipwright {
 
@@ -14,16 +18,47 @@ namespace clipwright {
 using RotationMatrix = std::array<double, 9>;
 using AxisVector = std::array<double, 3>;
 
-// Local rotation of every joint on every post row: rows x joints matrices.
-struct RotationTable {
-  size_t rows = 0;
-  int joints = 0;
-  std::vector<RotationMatrix> m;
-  RotationMatrix& at(size_t row, int joint) { return m[row * static_cast<size_t>(joints) + static_cast<size_t>(joint)]; }
-  const RotationMatrix& at(size_t row, int joint) const {
-    return m[row * static_cast<size_t>(joints) + static_cast<size_t>(joint)];
+// Local rotation of every joint on every post row as a double-precision matrix. Either a dense
+// table filled entry by entry, or a view of a post stream's six-float rotations (fpf 989) that
+// holds only the entries set since: an entry that was never set reads as matrix_from_six of its
+// floats, computed when asked for, so the table costs memory only for the rows a repair changed.
+// The post stream must outlive the table and stay unchanged while it is used.
+class RotationTable {
+ public:
+  RotationTable() = default;
+  // Dense: rows x joints entries, all equal to fill.
+  RotationTable(size_t rows, int joints, const RotationMatrix& fill);
+  // Over the rows of post (55 joints). The joints listed in held are read once and held for
+  // every row, for the rotations a caller reads over and over.
+  explicit RotationTable(const MotionStream& post, std::span<const int> held = {});
+
+  size_t rows() const { return rows_; }
+  int joints() const { return joints_; }
+  RotationMatrix get(size_t row, int joint) const;
+  // out[k] = get(row, first_joint + k) for k < count.
+  void get_range(size_t row, int first_joint, int count, RotationMatrix* out) const;
+  void set(size_t row, int joint, const RotationMatrix& m);
+
+ private:
+  size_t index(size_t row, int joint) const {
+    return row * static_cast<size_t>(joints_) + static_cast<size_t>(joint);
   }
+  size_t rows_ = 0;
+  int joints_ = 0;
+  std::vector<RotationMatrix> dense_;
+  const MotionStream* post_ = nullptr;
+  std::vector<int8_t> held_slot_;                       // post-backed: per joint, -1 or its slot
+  int held_count_ = 0;
+  std::vector<RotationMatrix> held_;                    // post-backed: rows x held joints
+  std::vector<uint8_t> row_set_;                        // post-backed: rows with a set entry
+  std::unordered_map<size_t, RotationMatrix> changed_;  // post-backed: the set entries
 };
+
+// The rotation of six floats stored row by row (a.x, b.x, a.y, b.y, a.z, b.z), in double: a
+// normalised, b made orthogonal to it and normalised, c = a x b.
+RotationMatrix matrix_from_six(const float* six);
+// out[k] = matrix_from_six(six + 6 * k) for count consecutive rotations, bit for bit.
+void matrices_from_six(const float* six, int count, RotationMatrix* out);
 
 // One arm: forearm joint, hand joint, finger joints [first_finger, end_finger) and the raw-row
 // column of its hand state.

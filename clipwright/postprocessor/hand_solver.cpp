@@ -26,6 +26,21 @@ Quat look_rotation(Vec3 forward, Vec3 up_hint) {
   return quat_from_matrix_columns(side, up, forward);
 }
 
+// The rest frame of each hand joint depends only on the tables: looked up once for every frame.
+struct RestRotations {
+  Quat q[2][16];
+  RestRotations() {
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < 16; ++i)
+        q[side][i] = look_rotation(kHandRestDirections[side][i], {0.0f, 1.0f, 0.0f});
+  }
+};
+
+const RestRotations& rest_rotations() {
+  static const RestRotations rest;
+  return rest;
+}
+
 }  // namespace
 
 Vec3 angular_velocity_between(Quat from, Quat to, float dt) {
@@ -236,12 +251,12 @@ void HandSolver::retarget_hand_block(const Quat (&source)[16], int side, Quat (&
   Quat R[16];
   R[0] = quat_mul({0.0f, 1.0f, 0.0f, 0.0f}, q[0]);  // half turn about x after q0
   for (int i = 1; i < 16; ++i) R[i] = quat_mul(R[kHandJointParents[i]], q[i]);
+  const RestRotations& rest = rest_rotations();
   Quat W[16];
   for (int i = 0; i < 16; ++i) {
     const Vec3 forward = normalize_eps(quat_rotate(R[i], kHandSourceDirections[side][i]));
     const Quat current = look_rotation(forward, quat_rotate(R[i], {0.0f, 1.0f, 0.0f}));
-    const Quat rest = look_rotation(kHandRestDirections[side][i], {0.0f, 1.0f, 0.0f});
-    W[i] = quat_mul(current, conj(rest));
+    W[i] = quat_mul(current, conj(rest.q[side][i]));
   }
   out[0] = W[0];
   for (int i = 1; i < 16; ++i) out[i] = quat_mul(conj(W[kHandJointParents[i]]), W[i]);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "clipwright/postprocessor/foot_lock.h"
 #include "clipwright/postprocessor/ground_solver.h"
@@ -157,6 +158,7 @@ class Postprocessor {
   PoseFrame previous_;
   PoseFrame current_;
   PoseFrame sub_frames_[3];
+  std::vector<SlerpArc> arcs_;      // each joint's previous-to-current arc, for the sub-frames
   std::uint8_t contact_flags_[2] = {0, 0};
   PoseArray<Vec3> row_offsets_;     // the input row's own bone offsets
   PoseArray<Vec3> output_offsets_;  // bone offsets written to the output rows

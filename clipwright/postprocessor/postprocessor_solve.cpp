@@ -212,7 +212,10 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
   choose_output_offsets(uses_calibration);
 
   // Three sub-frames at 60 Hz between the previous and the current input frame:
-  // cubic Hermite positions over one 0.05 s interval, slerped rotations.
+  // cubic Hermite positions over one 0.05 s interval, slerped rotations (each joint's arc
+  // worked out once for the three).
+  arcs_.clear();
+  for (std::int32_t j = 0; j < n; ++j) arcs_.emplace_back(previous_.rotations[j], current_.rotations[j]);
   for (int k = 0; k < 3; ++k) {
     const float t = static_cast<float>(k + 1) / 3.0f;
     const float s = 1.0f - t;
@@ -233,7 +236,7 @@ bool Postprocessor::solve_frame(std::int32_t frame_id, const float* input,
       sub.velocities[j] = previous_.velocities[j] * s + current_.velocities[j] * t;
       sub.angular_velocities[j] =
           previous_.angular_velocities[j] * s + current_.angular_velocities[j] * t;
-      sub.rotations[j] = quat_slerp(previous_.rotations[j], current_.rotations[j], t);
+      sub.rotations[j] = arcs_[static_cast<std::size_t>(j)].at(t);
     }
     for (std::int32_t i = 0; i < 2; ++i) {
       sub.contacts[i] = t * current_.contacts[i] + s * previous_.contacts[i];

@@ -36,22 +36,26 @@ Quat quat_axis_angle(Vec3 axis, float angle) {
   return {std::cos(angle * 0.5f), axis.x * s, axis.y * s, axis.z * s};
 }
 
-Quat quat_slerp(Quat a, Quat b, float t) {
+SlerpArc::SlerpArc(Quat a, Quat b) : a_(a), b_(b), u_{} {
   float d = dot(a, b);
   if (d < 0.0f) {
-    b = -b;
+    b_ = -b;
     d = -d;
   }
-  bool linear = d > 1.0f;
-  float theta = 0.0f;
-  if (!linear) {
-    theta = std::acos(d);
-    linear = theta < 1e-5f;
+  linear_ = d > 1.0f;
+  if (!linear_) {
+    theta_ = std::acos(d);
+    linear_ = theta_ < 1e-5f;
   }
-  if (linear) return quat_normalize_eps(a * (1.0f - t) + b * t);
-  const Quat u = quat_normalize_eps(b + a * (-d));
-  return a * std::cos(t * theta) + u * std::sin(t * theta);
+  if (!linear_) u_ = quat_normalize_eps(b_ + a * (-d));
 }
+
+Quat SlerpArc::at(float t) const {
+  if (linear_) return quat_normalize_eps(a_ * (1.0f - t) + b_ * t);
+  return a_ * std::cos(t * theta_) + u_ * std::sin(t * theta_);
+}
+
+Quat quat_slerp(Quat a, Quat b, float t) { return SlerpArc(a, b).at(t); }
 
 RotationColumns quat_to_columns(Quat q) {
   const float w = q.w, x = q.x, y = q.y, z = q.z;

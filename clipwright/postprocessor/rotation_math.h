@@ -65,6 +65,21 @@ Quat quat_axis_angle(Vec3 axis, float angle);
 // normalised linear blend. t in [0, 1].
 Quat quat_slerp(Quat a, Quat b, float t);
 
+// The arc quat_slerp(a, b, t) follows, worked out once for several t:
+// SlerpArc(a, b).at(t) is quat_slerp(a, b, t) bit for bit.
+class SlerpArc {
+ public:
+  SlerpArc(Quat a, Quat b);
+  Quat at(float t) const;
+
+ private:
+  Quat a_;
+  Quat b_;  // on a's side of the sphere
+  Quat u_;  // unit direction from a towards b, orthogonal to a
+  float theta_ = 0.0f;
+  bool linear_ = false;
+};
+
 struct RotationColumns {
   Vec3 a;  // first column, the local x axis
   Vec3 b;  // second column, the local y axis

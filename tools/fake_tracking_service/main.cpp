@@ -5,6 +5,10 @@
 //   fake_tracking_service [--bind ADDRESS] [--objs-port N] [--image-port N] [--cloud-port N]
 //                         [--rate HZ] [--objects N] [--frames N] [--image-every N]
 //                         [--cloud-every N] [--replay STORE] [--loop]
+//   fake_tracking_service --help
+//
+// Exit status 0 after the frames were sent or on SIGINT/SIGTERM (and for --help), 2 for a bad
+// argument (the message names it), 1 when the store cannot be read or a port cannot be bound.
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -46,7 +50,38 @@ void Usage() {
   std::fprintf(stderr,
                "usage: fake_tracking_service [--bind ADDRESS] [--objs-port N] [--image-port N]\n"
                "       [--cloud-port N] [--rate HZ] [--objects N] [--frames N]\n"
-               "       [--image-every N] [--cloud-every N] [--replay STORE] [--loop]\n");
+               "       [--image-every N] [--cloud-every N] [--replay STORE] [--loop]\n"
+               "       fake_tracking_service --help\n");
+}
+
+// The options with their defaults, taken from Options so that the text cannot drift from them.
+void Help() {
+  const Options d;
+  std::printf(
+      "usage: fake_tracking_service [options]\n"
+      "Publishes the local tracking service's three ZeroMQ streams (PUB sockets) until the frames\n"
+      "are sent or it is stopped with Ctrl-C:\n"
+      "  ObjsFrame         on the objs port: per frame, each tracked object's state, solved motion\n"
+      "                    (989 floats), raw motion (672 floats), points and image-space contour\n"
+      "                    and keypoints (synthetic), or the records of --replay as recorded\n"
+      "  CameraImageFrame  on the image port: a %dx%d PNG picture that moves with the frame\n"
+      "  PointCloudFrame   on the cloud port: a slowly turning ring of %d points\n"
+      "\n"
+      "  --bind ADDRESS     address to bind (default %s, loopback)\n"
+      "  --objs-port N      ObjsFrame port (default %d)\n"
+      "  --image-port N     CameraImageFrame port (default %d)\n"
+      "  --cloud-port N     PointCloudFrame port (default %d)\n"
+      "  --rate HZ          object frames per second, above 0 and up to 10000 (default %g)\n"
+      "  --objects N        synthetic tracked objects per frame, 0 to 10000 (default %d)\n"
+      "  --frames N         object frames to send, 0 for no limit (default %lld)\n"
+      "  --image-every N    a camera picture every N object frames, 0 for none (default %d)\n"
+      "  --cloud-every N    a point cloud every N object frames, 0 for none (default %d)\n"
+      "  --replay STORE     send the records of this packet store instead of synthetic frames\n"
+      "  --loop             with --replay: start over at the end instead of stopping\n"
+      "  --help             this text\n",
+      d.Synthesis.ImageWidth, d.Synthesis.ImageHeight, d.Synthesis.CloudPoints, d.Bind.c_str(),
+      d.ObjsPort, d.ImagePort, d.CloudPort, d.Rate, d.Synthesis.Objects, d.Frames, d.ImageEvery,
+      d.CloudEvery);
 }
 
 bool ParseInt(const char* text, long long low, long long high, long long& out) {
@@ -58,32 +93,52 @@ bool ParseInt(const char* text, long long low, long long high, long long& out) {
   return true;
 }
 
-bool ParseArguments(int argc, char** argv, Options& options) {
+enum class Parse { kRun, kHelp, kBad };
+
+// Fills options from the arguments; for a bad one, error names it (and its value).
+Parse ParseArguments(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    long long value = 0;
-    const char* text = nullptr;
+    if (arg == "--help" || arg == "-h") return Parse::kHelp;
     if (arg == "--loop") {
       options.Loop = true;
-    } else if (arg == "--bind" && (text = next())) {
+      continue;
+    }
+    const bool takesValue = arg == "--bind" || arg == "--replay" || arg == "--rate" ||
+                            arg == "--objs-port" || arg == "--image-port" ||
+                            arg == "--cloud-port" || arg == "--objects" || arg == "--frames" ||
+                            arg == "--image-every" || arg == "--cloud-every";
+    if (!takesValue) {
+      error = "unknown argument '" + arg + "'";
+      return Parse::kBad;
+    }
+    if (i + 1 >= argc) {
+      error = arg + " needs a value";
+      return Parse::kBad;
+    }
+    const char* text = argv[++i];
+    const std::string bad = "bad value for " + arg + ": '" + text + "'";
+    if (arg == "--bind") {
       options.Bind = text;
-    } else if (arg == "--replay" && (text = next())) {
+    } else if (arg == "--replay") {
       options.Replay = text;
-    } else if (arg == "--rate" && (text = next())) {
+    } else if (arg == "--rate") {
       char* end = nullptr;
       options.Rate = std::strtod(text, &end);
       if (end == text || *end != '\0' || !(options.Rate > 0.0 && options.Rate <= 10000.0)) {
-        return false;
+        error = bad + " (expected above 0 and up to 10000)";
+        return Parse::kBad;
       }
-    } else if ((text = (i + 1 < argc ? argv[i + 1] : nullptr)) != nullptr &&
-               (arg == "--objs-port" || arg == "--image-port" || arg == "--cloud-port" ||
-                arg == "--objects" || arg == "--frames" || arg == "--image-every" ||
-                arg == "--cloud-every")) {
-      ++i;
+    } else {
+      long long value = 0;
       const bool isPort = arg.find("port") != std::string::npos;
+      const long long low = isPort ? 1 : 0;
       const long long high = isPort ? 65535 : (arg == "--frames" ? (1LL << 40) : 10000);
-      if (!ParseInt(text, isPort ? 1 : 0, high, value)) return false;
+      if (!ParseInt(text, low, high, value)) {
+        error = bad + " (expected a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high) + ")";
+        return Parse::kBad;
+      }
       if (arg == "--objs-port") options.ObjsPort = static_cast<int>(value);
       if (arg == "--image-port") options.ImagePort = static_cast<int>(value);
       if (arg == "--cloud-port") options.CloudPort = static_cast<int>(value);
@@ -91,12 +146,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       if (arg == "--frames") options.Frames = value;
       if (arg == "--image-every") options.ImageEvery = static_cast<int>(value);
       if (arg == "--cloud-every") options.CloudEvery = static_cast<int>(value);
-    } else {
-      return false;
     }
   }
   options.Synthesis.FrameRate = static_cast<float>(options.Rate);
-  return true;
+  return Parse::kRun;
 }
 
 std::uint64_t NowMicros() {
@@ -117,9 +170,17 @@ void Publish(zmq::socket_t& socket, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseArguments(argc, argv, options)) {
-    Usage();
-    return 2;
+  std::string argumentError;
+  switch (ParseArguments(argc, argv, options, argumentError)) {
+    case Parse::kHelp:
+      Help();
+      return 0;
+    case Parse::kBad:
+      std::fprintf(stderr, "fake_tracking_service: %s\n", argumentError.c_str());
+      Usage();
+      return 2;
+    case Parse::kRun:
+      break;
   }
   std::unique_ptr<appweave::fake_service::ReplayStore> replay;
   if (!options.Replay.empty()) {

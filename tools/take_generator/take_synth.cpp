@@ -151,7 +151,7 @@ uint32_t count_runs(const std::vector<bool>& flags) {
 std::string check_options(const TakeOptions& o) {
   if (o.frames < kMinFrames) return "a take needs at least 100 frames";
   // An hour of frames already makes a store of about 2.3 GB, all held in memory while written.
-  if (o.frames > 72000) return "a take holds at most 72000 frames (one hour)";
+  if (o.frames > kMaxFrames) return "a take holds at most 72000 frames (one hour)";
   // 64-bit so the check itself cannot wrap; the ids must rise through the whole take.
   const uint64_t last = static_cast<uint64_t>(o.first_fid) + o.frames + o.gap_fids;
   if (last > std::numeric_limits<uint32_t>::max()) return "frame ids would pass 4294967295";

@@ -29,6 +29,7 @@ struct TakeOptions {
 };
 
 inline constexpr uint32_t kMinFrames = 100;
+inline constexpr uint32_t kMaxFrames = 72000;  // one hour
 inline constexpr uint32_t kPerformerObj = 1;
 inline constexpr uint32_t kOtherObj = 2;
 inline constexpr uint32_t kSubFrames = 3;

@@ -274,10 +274,8 @@ TEST_F(PacketsRun, OutputFilesFollowTheOutputPathAndSwitches) {
 // selected object's motion fields are the only bytes that change.
 TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
   TempDir dir;
-  const std::string take = dir.file("take");
-  const ProgramResult g = test_support::run_program(
-      TAKE_GENERATOR_EXE, {"--out", take, "--frames", "300", "--seed", "7"}, dir.path());
-  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const std::string take = test_support::generate_take(dir, {"--frames", "300", "--seed", "7"});
+  ASSERT_FALSE(take.empty());
   const auto planted = nlohmann::json::parse(test_support::read_text(take + "/take_summary.json"));
   const ProgramResult r = test_support::run_program(
       kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},
@@ -316,12 +314,9 @@ TEST(ClipwrightProgram, GeneratedTakeCountsMatchThePlantedOnes) {
 // rows equal those of the same raw rows with the ids counted from 0 (TQRX mode on the raw dump).
 TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
   TempDir dir;
-  const std::string take = dir.file("take");
-  const ProgramResult g = test_support::run_program(
-      TAKE_GENERATOR_EXE,
-      {"--out", take, "--frames", "100", "--seed", "5", "--gap", "0", "--first-fid", "2147483600"},
-      dir.path());
-  ASSERT_EQ(g.exit_code, 0) << g.err;
+  const std::string take = test_support::generate_take(
+      dir, {"--frames", "100", "--seed", "5", "--gap", "0", "--first-fid", "2147483600"});
+  ASSERT_FALSE(take.empty());
   const auto planted = nlohmann::json::parse(test_support::read_text(take + "/take_summary.json"));
   const ProgramResult r = test_support::run_program(
       kExe, {"--packets", take + "/ObjsFrame.packets.bin", take + "/post_motion.packets.bin"},

@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,6 +51,33 @@ inline ProgramResult run_program(const std::string& program, const std::vector<s
   std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return r;
+}
+
+#ifdef TAKE_GENERATOR_EXE
+// Generates a take with the take generator into dir/take (options after "--out <folder>") and
+// returns that folder; "" (with a test failure) when the generator fails.
+inline std::string generate_take(const TempDir& dir, const std::vector<std::string>& options) {
+  const std::string take = dir.file("take");
+  std::vector<std::string> args = {"--out", take};
+  args.insert(args.end(), options.begin(), options.end());
+  const ProgramResult g = run_program(TAKE_GENERATOR_EXE, args, dir.path());
+  if (g.exit_code != 0) {
+    ADD_FAILURE() << "take_generator failed: " << g.err;
+    return {};
+  }
+  return take;
+}
+#endif
+
+// Runs program --help and expects exit status 0, nothing on standard error and every one of texts
+// in the help on standard output.
+inline void expect_help_lists(const std::string& program, const std::vector<std::string>& texts) {
+  TempDir dir;
+  const ProgramResult r = run_program(program, {"--help"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  for (const std::string& text : texts)
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
 }  // namespace clipwright::test_support

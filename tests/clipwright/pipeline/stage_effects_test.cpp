@@ -206,16 +206,13 @@ TEST_F(StageEffects, HipsAreSmootherThanTheNoisyInput) {
 }
 
 RotationTable arm_table(const MotionStream& s, int rot_base, const std::vector<std::pair<int, int>>& joints, int table_joints) {
-  RotationTable t;
-  t.rows = s.rows();
-  t.joints = table_joints;
-  t.m.resize(t.rows * static_cast<size_t>(table_joints));
+  RotationTable t(s.rows(), table_joints, RotationMatrix{});
   for (size_t r = 0; r < s.rows(); ++r) {
     for (const auto& [src, dst] : joints) {
       const float* f = s.row(r) + rot_base + 6 * src;
       const double a[3] = {f[0], f[2], f[4]}, b[3] = {f[1], f[3], f[5]};
       const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-      t.at(r, dst) = {a[0], b[0], c[0], a[1], b[1], c[1], a[2], b[2], c[2]};
+      t.set(r, dst, {a[0], b[0], c[0], a[1], b[1], c[1], a[2], b[2], c[2]});
     }
   }
   return t;

@@ -44,17 +44,14 @@ Take make_take(size_t raw_rows, Twist twist_deg) {
 }
 
 std::vector<double> right_twist(const MotionStream& post) {
-  RotationTable table;
-  table.rows = post.rows();
-  table.joints = 55;
-  table.m.resize(table.rows * 55);
+  RotationTable table(post.rows(), 55, RotationMatrix{});
   for (size_t r = 0; r < post.rows(); ++r) {
     for (int j : {11, 12}) {
       const float* f = post.row(r) + 165 + 6 * j;
       // Columns a, b stored row by row; the third column completes a right-handed frame.
       const double a[3] = {f[0], f[2], f[4]}, b[3] = {f[1], f[3], f[5]};
       const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-      table.at(r, j) = {a[0], b[0], c[0], a[1], b[1], c[1], a[2], b[2], c[2]};
+      table.set(r, j, {a[0], b[0], c[0], a[1], b[1], c[1], a[2], b[2], c[2]});
     }
   }
   std::vector<double> series;

@@ -40,18 +40,23 @@ TEST(TwistRepair, WrapAndSlerp) {
 }
 
 RotationTable spinning_table(size_t rows, double turn_deg_per_row) {
-  RotationTable t;
-  t.rows = rows;
-  t.joints = 55;
-  t.m.assign(rows * 55, kIdentity);
+  RotationTable t(rows, 55, kIdentity);
   for (size_t r = 0; r < rows; ++r) {
-    t.at(r, 12) = mat3_from_axis_angle(kX, turn_deg_per_row * static_cast<double>(r));
-    t.at(r, 13) = mat3_from_axis_angle(kZ, 2.0 * static_cast<double>(r));
+    t.set(r, 12, mat3_from_axis_angle(kX, turn_deg_per_row * static_cast<double>(r)));
+    t.set(r, 13, mat3_from_axis_angle(kZ, 2.0 * static_cast<double>(r)));
   }
   return t;
 }
 
 const TwistSide kRight{'R', 11, 12, 13, 28, 509};
+
+bool same_entries(const RotationTable& a, const RotationTable& b) {
+  if (a.rows() != b.rows() || a.joints() != b.joints()) return false;
+  for (size_t r = 0; r < a.rows(); ++r)
+    for (int j = 0; j < a.joints(); ++j)
+      if (a.get(r, j) != b.get(r, j)) return false;
+  return true;
+}
 
 TEST(TwistRepair, SeriesUnwrapsWholeTurns) {
   const RotationTable t = spinning_table(30, 25.0);
@@ -69,16 +74,16 @@ TEST(TwistRepair, EaseFollowsARaisedCosineAndLeavesTheEnds) {
   RotationTable t = spinning_table(20, 5.0);
   const RotationTable before = t;
   ease_span(t, kRight, 4, 5);
-  EXPECT_EQ(t.m, before.m) << "adjacent rows have nothing between them";
+  EXPECT_TRUE(same_entries(t, before)) << "adjacent rows have nothing between them";
   ease_span(t, kRight, 4, 14);
-  EXPECT_EQ(t.at(4, 12), before.at(4, 12));
-  EXPECT_EQ(t.at(14, 12), before.at(14, 12));
+  EXPECT_EQ(t.get(4, 12), before.get(4, 12));
+  EXPECT_EQ(t.get(14, 12), before.get(14, 12));
   for (int j = 1; j < 10; ++j) {
     const double alpha = 0.5 * (1.0 - std::cos(3.141592653589793 * j / 10.0));
-    EXPECT_NEAR(twist_angle(t.at(static_cast<size_t>(4 + j), 12), kX), 20.0 + 50.0 * alpha, 1e-6);
-    EXPECT_NEAR(twist_angle(t.at(static_cast<size_t>(4 + j), 13), kZ), 8.0 + 20.0 * alpha, 1e-6);
+    EXPECT_NEAR(twist_angle(t.get(static_cast<size_t>(4 + j), 12), kX), 20.0 + 50.0 * alpha, 1e-6);
+    EXPECT_NEAR(twist_angle(t.get(static_cast<size_t>(4 + j), 13), kZ), 8.0 + 20.0 * alpha, 1e-6);
   }
-  EXPECT_EQ(t.at(9, 11), before.at(9, 11)) << "the forearm is not touched";
+  EXPECT_EQ(t.get(9, 11), before.get(9, 11)) << "the forearm is not touched";
 }
 
 TEST(TwistRepair, UnwindingRemovesTheWholeTurn) {
@@ -88,6 +93,34 @@ TEST(TwistRepair, UnwindingRemovesTheWholeTurn) {
   unwind_spin(t, kRight, kX, series, 0, 36, 1);
   twist_series(t, kRight, kX, series);
   for (double v : series) EXPECT_LT(std::fabs(v), 1e-6);
+}
+
+// Over a post stream the table reads each entry from the row's six floats until it is set, holds
+// the listed joints for every row, and gives the same entry one at a time or by range.
+TEST(TwistRepair, TableOverAPostStreamReadsRowsUntilSet) {
+  MotionStream post;
+  post.fpf = kPostFloatsPerFrame;
+  post.fids = {1, 2, 3};
+  post.floats.resize(3 * static_cast<size_t>(kPostFloatsPerFrame));
+  for (size_t i = 0; i < post.floats.size(); ++i)
+    post.floats[i] = std::sin(0.37f * static_cast<float>(i)) + 0.1f;
+  const int held[] = {11, 12};
+  RotationTable t(post, held);
+  ASSERT_EQ(t.rows(), 3u);
+  for (size_t r = 0; r < 3; ++r)
+    for (int j : {0, 11, 12, 13, 54})
+      EXPECT_EQ(t.get(r, j), matrix_from_six(post.row(r) + kPostRow.rotation(j))) << r << " " << j;
+  const RotationMatrix m = mat3_from_axis_angle(kX, 33.0);
+  t.set(1, 12, m);
+  t.set(1, 14, m);
+  EXPECT_EQ(t.get(1, 12), m);
+  EXPECT_EQ(t.get(1, 14), m);
+  EXPECT_EQ(t.get(0, 14), matrix_from_six(post.row(0) + kPostRow.rotation(14)));
+  for (size_t r = 0; r < 3; ++r) {
+    RotationMatrix range[17];
+    t.get_range(r, 11, 17, range);
+    for (int k = 0; k < 17; ++k) EXPECT_EQ(range[k], t.get(r, 11 + k)) << r << " " << k;
+  }
 }
 
 }  // namespace
