@@ -36,6 +36,10 @@ class LimbPassB {
 
   engine::ParallelMode Mode() const { return mode_; }
   void SetMode(engine::ParallelMode mode) { mode_ = mode; }
+  // Records per pool task (consecutive in pass order); at least 1. The default 1 was chosen by the
+  // solver benchmark: a record's solve is long enough to pay for its own task.
+  int Grain() const { return grain_; }
+  void SetGrain(int grain) { grain_ = grain < 1 ? 1 : grain; }
 
   // records[i].SolveLimb(inputPose, workPose) for every record; inputPose is indexed like the
   // records' source profile, workPose like their target profile.
@@ -48,6 +52,7 @@ class LimbPassB {
 
  private:
   engine::ParallelMode mode_;
+  int grain_ = 1;
 };
 
 }  // namespace appweave

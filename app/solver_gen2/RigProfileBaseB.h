@@ -128,6 +128,16 @@ class RigProfileBaseB : public IRigProfileB {
   // Work list of the solved-pose write-back.
   std::vector<engine::Matrix4x4>& WriteBackMatrices() { return writeBackMatrices_; }
 
+  // ---- write-back (RigProfileBaseBWriteBack.cpp) ----
+  // Writes the solved pose work (this profile's indexing, model space of the bound definition) to
+  // the bound mapping's transforms: a profile bone takes its solved position and rotation (its
+  // scale is kept), a mapped bone outside the profile follows its definition parent with its rest
+  // local matrix, a free bone keeps its rest pose. A bone whose solved matrix is not finite keeps
+  // its rest local matrix instead (and its children follow it). Returns how many bones that
+  // replaced; firstNonFinite, when given, receives the first such bone id (else unchanged).
+  // Requires a bound profile. Reuses its work lists: no allocation once warm.
+  int32_t ApplySolvedPose(const PoseHierarchy& work, int32_t* firstNonFinite = nullptr);
+
  protected:
   // The first profile index holding bone; -1 when none.
   int32_t FirstIndexOf(const engine::Transform* bone) const;
@@ -155,6 +165,7 @@ class RigProfileBaseB : public IRigProfileB {
   std::vector<engine::Matrix4x4> restLocals_;
   std::vector<engine::Matrix4x4> restWorlds_;
   std::vector<engine::Matrix4x4> writeBackMatrices_;
+  std::vector<bool> writeBackMask_;
 
  private:
   int32_t AddChain(JointType type, int32_t parent, std::span<const engine::Matrix4x4> definitionWorlds,

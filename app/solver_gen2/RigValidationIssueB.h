@@ -19,6 +19,14 @@ inline constexpr int32_t kStructureNotRecognised = RigValidationIssue::kStructur
 inline constexpr int32_t kTablesNotBound = 110;
 // A check bone of the rig is not a bone of its skeleton component (rig checks).
 inline constexpr int32_t kCheckBoneMissing = 120;
+// A source limb of zero rest length: the limb is not solved (limb solve state set-up).
+inline constexpr int32_t kZeroSourceLimb = 130;
+// The source pelvis rests at height 0: height ratios fall back to 1 (limb solve state set-up).
+inline constexpr int32_t kZeroSourceHeight = 131;
+// No IK helpers are installed: the body solver cannot be initialised.
+inline constexpr int32_t kNoIkHelpers = 132;
+// A source limb chain without its first bone, the bone after it or its end: the limb is not solved.
+inline constexpr int32_t kSourceChainMissing = 133;
 }  // namespace rig_issue_codes_b
 
 }  // namespace appweave

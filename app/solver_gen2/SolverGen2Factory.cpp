@@ -1,8 +1,8 @@
 #include "app/solver_gen2/SolverGen2Factory.h"
 
-#include "app/foundation/Errors.h"
 #include "app/solver_gen2/RigSourceB.h"
 #include "app/solver_gen2/SkeletonDefinitionB.h"
+#include "app/solver_gen2/SolverHostB.h"
 
 namespace appweave {
 
@@ -15,9 +15,7 @@ std::shared_ptr<IRigSourceB> SolverGen2Factory::CreateRigSource(SkeletonPose* po
   return std::make_shared<RigSourceB>(pose, rig, std::move(aliases));
 }
 
-std::unique_ptr<ISolverHostB> SolverGen2Factory::CreateSolverHost() {
-  throw InvalidOperationError("second-generation body solver: no solver host is available yet");
-}
+std::unique_ptr<ISolverHostB> SolverGen2Factory::CreateSolverHost() { return std::make_unique<SolverHostB>(); }
 
 void InstallSolverGen2() { BodySolverGen2Seam::Install(std::make_shared<SolverGen2Factory>()); }
 

@@ -1,10 +1,9 @@
 // `SolverGen2Factory`: this library's implementation of the rig binding's second-generation seam
 // (app/avatar/seams/BodySolverGen2Seam.h): the definition built from a rig component and the
-// second-generation copy of a rig source. InstallSolverGen2 puts it in the seam; the application
-// calls it once at start-up (tests too), before any avatar is built. Main thread.
-//
-// The solver host belongs to the body solver that drives the per-limb pass; until that is part of
-// this library, CreateSolverHost reports that no host is available.
+// second-generation copy of a rig source and the solver host (SolverHostB). InstallSolverGen2 puts it
+// in the seam; the application calls it once at start-up (tests too), before any avatar is built.
+// The host's solver also needs the IK helpers (IkHelpersSeam), which the IK library installs.
+// Main thread.
 #pragma once
 
 #include <memory>
@@ -19,7 +18,7 @@ class SolverGen2Factory : public IBodySolverGen2Factory {
   std::shared_ptr<ISkeletonDefinitionB> CreateDefinition(RestPoseSolver& rig) override;
   std::shared_ptr<IRigSourceB> CreateRigSource(SkeletonPose* pose, RestPoseSolver* rig,
                                                std::shared_ptr<IBoneNameAliasTable> aliases) override;
-  // Throws InvalidOperationError: no second-generation host is available yet.
+  // A new SolverHostB (frame rate 60, its own profiles, solver and lists).
   std::unique_ptr<ISolverHostB> CreateSolverHost() override;
 };
 

@@ -127,6 +127,24 @@ int AnimationCurve::AddKey(const Keyframe& key) {
   return static_cast<int>(inserted - keys_.begin());
 }
 
+int AnimationCurve::AddKey(float time, float value) {
+  const int index = AddKey(Keyframe{time, value});
+  if (index < 0 || keys_.size() < 2) return index;
+  const auto at = static_cast<std::size_t>(index);
+  Keyframe& key = keys_[at];
+  auto slope = [&](const Keyframe& a, const Keyframe& b) { return (b.value - a.value) / (b.time - a.time); };
+  float tangent = 0.0f;
+  if (at == 0) {
+    tangent = slope(key, keys_[1]);
+  } else if (at + 1 == keys_.size()) {
+    tangent = slope(keys_[at - 1], key);
+  } else {
+    tangent = 0.5f * slope(keys_[at - 1], key) + 0.5f * slope(key, keys_[at + 1]);
+  }
+  key.inTangent = key.outTangent = tangent;
+  return index;
+}
+
 int AnimationCurve::MoveKey(int index, const Keyframe& key) {
   if (index < 0 || index >= length()) throw std::out_of_range("AnimationCurve key index out of range");
   Keyframe moved = key;

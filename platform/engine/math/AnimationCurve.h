@@ -67,7 +67,11 @@ class AnimationCurve {
 
   // Inserts key in time order and returns its index, or -1 when a key already has that time.
   int AddKey(const Keyframe& key);
-  int AddKey(float time, float value) { return AddKey(Keyframe{time, value}); }
+  // The same for a key at (time, value) whose in and out tangents are made smooth (equal) from
+  // its neighbours at insertion: the mean of the slopes to the previous and next key between two
+  // keys, the slope to the one neighbour at either end, flat when it is the only key. The
+  // neighbours' own tangents are left as they are.
+  int AddKey(float time, float value);
   // Replaces key index with key (re-sorted) and returns its new index. When another key already
   // has key.time, the moved key keeps its old time instead. Out-of-range indices throw
   // std::out_of_range.

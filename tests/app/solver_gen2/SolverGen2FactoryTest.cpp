@@ -1,4 +1,5 @@
 #include "app/solver_gen2/SolverGen2Factory.h"
+#include "app/solver_gen2/SolverHostB.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST_F(SolverGen2FactoryTest, TheSeamMakesDefinitionsAndRigSourcesOverTheAvatars
   const auto empty = std::dynamic_pointer_cast<RigSourceB>(factory.CreateRigSource(nullptr, r.rig.get(), aliases));
   EXPECT_FALSE(empty->Root());
 
-  EXPECT_THROW(factory.CreateSolverHost(), InvalidOperationError);
+  EXPECT_NE(dynamic_cast<SolverHostB*>(factory.CreateSolverHost().get()), nullptr);
 }
 
 }  // namespace

@@ -83,5 +83,43 @@ TEST(AnimationCurveTest, KeyEditingKeepsTimeOrder) {
   EXPECT_THROW(curve[5], std::out_of_range);
 }
 
+// AddKey(time, value) gives the added key smooth tangents from its neighbours at that moment; the
+// neighbours keep theirs. Values worked by hand with the Hermite basis at s = 0.5
+// (h00 = h01 = 0.5, h10 = 0.125, h11 = -0.125, tangents scaled by the segment length).
+TEST(AnimationCurveTest, AddKeyGivesTheAddedKeySmoothTangents) {
+  // The body solver's lateral reach curve: (0, 0), a middle key from the rigs' widths, (1, 1).
+  AnimationCurve reach;
+  reach.AddKey(0.0f, 0.0f);     // alone: flat
+  reach.AddKey(0.25f, 0.5f);    // last: the slope from (0, 0), 2
+  reach.AddKey(1.0f, 1.0f);     // last: the slope from (0.25, 0.5), 0.5 / 0.75
+  ASSERT_EQ(reach.length(), 3);
+  EXPECT_EQ(reach[0].inTangent, 0.0f);
+  EXPECT_EQ(reach[0].outTangent, 0.0f);
+  EXPECT_FLOAT_EQ(reach[1].inTangent, 2.0f);
+  EXPECT_FLOAT_EQ(reach[1].outTangent, 2.0f);
+  EXPECT_FLOAT_EQ(reach[2].inTangent, 2.0f / 3.0f);
+  // 0.5 * 0 + 0.125 * (0 * 0.25) + 0.5 * 0.5 - 0.125 * (2 * 0.25) = 0.1875
+  EXPECT_NEAR(reach.Evaluate(0.125f), 0.1875f, kTol);
+  // 0.5 * 0.5 + 0.125 * (2 * 0.75) + 0.5 * 1 - 0.125 * (2/3 * 0.75) = 0.875
+  EXPECT_NEAR(reach.Evaluate(0.625f), 0.875f, kTol);
+  EXPECT_NEAR(reach.Evaluate(0.25f), 0.5f, kTol);
+  EXPECT_NEAR(reach.Evaluate(2.0f), 1.0f, kTol);
+
+  // Inserted between two keys: the mean of the two slopes, 0.5 * 1.6 + 0.5 * 0.4 = 1.
+  AnimationCurve between;
+  between.AddKey(0.0f, 0.0f);
+  between.AddKey(1.0f, 1.0f);
+  EXPECT_EQ(between.AddKey(0.5f, 0.8f), 1);
+  EXPECT_FLOAT_EQ(between[1].inTangent, 1.0f);
+  EXPECT_FLOAT_EQ(between[1].outTangent, 1.0f);
+  EXPECT_FLOAT_EQ(between[2].inTangent, 1.0f);  // set when it was added, not changed since
+  // Inserted before the first key: the slope to its one neighbour.
+  EXPECT_EQ(between.AddKey(-1.0f, -1.0f), 0);
+  EXPECT_FLOAT_EQ(between[0].outTangent, 1.0f);
+  // A key given as a Keyframe keeps its own tangents.
+  EXPECT_EQ(between.AddKey(Keyframe{2.0f, 0.0f, 5.0f, 5.0f}), 4);
+  EXPECT_EQ(between[4].inTangent, 5.0f);
+}
+
 }  // namespace
 }  // namespace engine
