@@ -7,6 +7,7 @@
 #include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/RigMappingAsset.h"
 #include "app/foundation/Errors.h"
+#include "app/pose/JointSlotRecord.h"
 #include "app/pose/JointTypeNames.h"
 #include "app/solver_gen1/Gen1Texts.h"
 #include "app/solver_gen1/MirrorSetupStage.h"
@@ -21,21 +22,6 @@ using engine::Matrix4x4;
 using engine::JsonField;
 
 // The serialised form of a slot: its five fields under their own names.
-struct SlotText {
-  std::vector<JointMapEntry> entries;
-  std::vector<int32_t> boneIndices;
-  int32_t chainStartIndex = -1;
-  int32_t chainEndIndex = -1;
-  int32_t endPointIndex = -1;
-
-  static constexpr auto JsonFields() {
-    return std::tuple{JsonField("entries", &SlotText::entries), JsonField("boneIndices", &SlotText::boneIndices),
-                      JsonField("chainStartIndex", &SlotText::chainStartIndex),
-                      JsonField("chainEndIndex", &SlotText::chainEndIndex),
-                      JsonField("endPointIndex", &SlotText::endPointIndex)};
-  }
-};
-
 // The fields both generations' definitions share.
 struct DefinitionText {
   std::string name;
@@ -53,9 +39,9 @@ struct DefinitionText {
                       JsonField("slot14", &T::s14),         JsonField("slot15", &T::s15),
                       JsonField("slot16", &T::s16),         JsonField("solverData", &T::solverData)};
   }
-  SlotText s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16;
-  SlotText* Slot(int32_t type) {
-    SlotText* all[16] = {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10, &s11, &s12, &s13, &s14, &s15, &s16};
+  JointSlotRecord s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16;
+  JointSlotRecord* Slot(int32_t type) {
+    JointSlotRecord* all[16] = {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10, &s11, &s12, &s13, &s14, &s15, &s16};
     return all[type - 1];
   }
 };
@@ -262,12 +248,7 @@ std::string SkeletonDefinitionA::ToJson() const {
   text.name = name_;
   for (int32_t type = 1; type <= 16; ++type) {
     const JointSlot& slot = *slots_[static_cast<size_t>(type - 1)];
-    SlotText& out = *text.Slot(type);
-    out.entries.assign(slot.Entries().begin(), slot.Entries().end());
-    out.boneIndices.assign(slot.BoneIndices().begin(), slot.BoneIndices().end());
-    out.chainStartIndex = slot.ChainStartIndex();
-    out.chainEndIndex = slot.ChainEndIndex();
-    out.endPointIndex = slot.EndPointIndex();
+    *text.Slot(type) = JointSlotRecord::From(slot);
   }
   text.solverData = solverData_;
   return engine::JsonUtility::ToJson(text);
@@ -283,9 +264,7 @@ void SkeletonDefinitionA::FromJsonOverwrite(std::string_view json) {
   engine::JsonUtility::FromJsonOverwrite(json, text);
   name_ = text.name;
   for (int32_t type = 1; type <= 16; ++type) {
-    JointSlot& slot = *slots_[static_cast<size_t>(type - 1)];
-    slot.SetEntries(text.Slot(type)->entries);
-    if (!text.Slot(type)->boneIndices.empty()) slot.SetBoneIndices(text.Slot(type)->boneIndices);
+    text.Slot(type)->ApplyTo(*slots_[static_cast<size_t>(type - 1)]);
   }
   if (text.solverData) solverData_ = text.solverData;
 }

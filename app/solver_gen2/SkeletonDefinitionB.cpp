@@ -6,7 +6,7 @@
 
 #include "app/avatar/RestPoseSolver.h"
 #include "app/foundation/Errors.h"
-#include "app/solver_gen2/JointSlotRecord.h"
+#include "app/pose/JointSlotRecord.h"
 #include "platform/engine/base/JsonUtility.h"
 
 namespace appweave {

@@ -1,4 +1,4 @@
-#include "app/solver_gen2/JointSlotRecord.h"
+#include "app/pose/JointSlotRecord.h"
 
 namespace appweave {
 
