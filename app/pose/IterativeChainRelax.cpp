@@ -118,6 +118,13 @@ Vector3 ComputeBendNormal(std::span<const Vector3> pos, Vector3 root, Vector3 ta
   return Vector3::up;
 }
 
+// The end placed at its bone's length from the joint before it, along its current direction.
+Vector3 AttachedEnd(std::span<const Vector3> pos, const std::vector<ChainJoint>& joints) {
+  const size_t last = pos.size() - 1;
+  if (last == 0) return pos[0];
+  return pos[last - 1] + (pos[last] - pos[last - 1]).normalized() * joints[last].Length;
+}
+
 bool AnyComponentDiffers(Vector3 a, Vector3 b) { return !(a.x == b.x && a.y == b.y && a.z == b.z); }
 
 }  // namespace
@@ -170,19 +177,16 @@ int IterativeChainSolver::Relax(ChainSolveList& work, Vector3 target, const Rela
       sweep.ReachBackward(rootTarget);
     }
     ++sweeps;
-    const float d =
-        (pos[static_cast<size_t>(last)] - target).magnitude() + (pos[0] - rootTarget).magnitude();
+    // The backward sweep leaves the end where the forward sweep put it, on the target: measure the
+    // end as it lands once re-attached to its neighbour (as after the loop), or the check sees no
+    // error and stops with the last bone stretched.
+    const float d = (AttachedEnd(pos, joints) - target).magnitude() + (pos[0] - rootTarget).magnitude();
     if (d > v || !(d > tol) || k + 1 >= budget) break;
     v = d;
   }
 
   if (AnyComponentDiffers(pos[0], rootTarget)) sweep.ReachBackward(rootTarget);
-  if (n >= 2) {
-    const Vector3 d =
-        (pos[static_cast<size_t>(last)] - pos[static_cast<size_t>(last - 1)]).normalized();
-    pos[static_cast<size_t>(last)] =
-        pos[static_cast<size_t>(last - 1)] + d * joints[static_cast<size_t>(last)].Length;
-  }
+  if (n >= 2) pos[static_cast<size_t>(last)] = AttachedEnd(pos, joints);
   for (int i = 0; i < n; ++i) joints[static_cast<size_t>(i)].Position = pos[static_cast<size_t>(i)];
   return sweeps;
 }

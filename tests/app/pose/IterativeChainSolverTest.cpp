@@ -181,6 +181,42 @@ TEST(IterativeChainSolverTest, FiveJointRelaxationKeepsLengthsAndRootWithinNineS
   EXPECT_EQ(IterativeChainSolver::Relax(there, there.Joints.back().Position, options), 0);
 }
 
+// An arm with a roll bone in the upper arm and one in the forearm: nearly straight joints at the
+// rolls. The relaxation must not stop while the end, re-attached at its bone length, is still
+// short of the target (it used to stop after a sweep with the last bone stretched onto the target
+// and then end centimetres short).
+TEST(IterativeChainSolverTest, ArmWithRollBonesReachesTargetsWellInsideItsReach) {
+  constexpr float kReachTolerance = 0.005f;  // model units (metres on an arm)
+  const PoseHierarchy pose =
+      Chain({{0, 1.4f, 0}, {0, -0.14f, 0}, {0, -0.14f, 0}, {0, -0.13f, 0}, {0, -0.13f, 0}},
+            Quaternion::Euler(0, 0, 1));
+  const std::vector<Matrix4x4> matrices = Globals(pose);
+  const Vector3 root = matrices[0].GetPosition();
+  // Targets at 30-90 % of the reach in six directions around the hanging arm.
+  std::vector<Vector3> targets;
+  const Vector3 directions[] = {{1, -1, 0}, {-1, -1, 0.5f}, {0.3f, -1, 1}, {1, 0.2f, 0.5f},
+                                {-0.5f, -0.2f, -1}, {0, -1, 0.1f}};
+  for (const Vector3& direction : directions) {
+    for (const float fraction : {0.3f, 0.5f, 0.7f, 0.9f}) {
+      targets.push_back(root + direction.normalized() * (0.54f * fraction));
+    }
+  }
+  for (const Vector3& target : targets) {
+    ChainSolveList work;
+    for (const Matrix4x4& m : matrices) work.AddJoint(m);
+    const std::vector<ChainJoint> before = work.Joints;
+    IterativeChainSolver::RelaxOptions options;
+    options.Iterations = 10;
+    IterativeChainSolver::Relax(work, target, options);
+    EXPECT_LT((work.Joints.back().Position - target).magnitude(), kReachTolerance)
+        << "target " << target.x << ", " << target.y << ", " << target.z;
+    for (size_t i = 1; i < work.Joints.size(); ++i) {
+      EXPECT_NEAR((work.Joints[i].Position - work.Joints[i - 1].Position).magnitude(),
+                  before[i].Length, kPositionTolerance);
+    }
+  }
+}
+
 TEST(IterativeChainSolverTest, BendConstraintsKeepTheMinimumJointAngle) {
   const PoseHierarchy pose =
       Chain({{0, 1, 0}, {0, -0.3f, 0}, {0, -0.3f, 0}, {0, -0.3f, 0}, {0, -0.3f, 0}},

@@ -158,10 +158,10 @@ TEST_F(SolverHostBEndToEnd, OnAClipEachWristFollowsTheSourceArmScaledToTheTarget
       const Vector3 expected = position(target_, arms[a].upper) +
                                (position(source_, arms[a].hand) - position(source_, arms[a].upper)) * ratio[a];
       // The wrist target is the source arm scaled by Lt / Ls from the target's upper arm; the
-      // chain solve of the five-joint target arm (two roll bones) reaches it within 2 cm.
+      // chain solve of the five-joint target arm (two roll bones) reaches it within 1 cm.
       const Vector3 target = HostB(*host).Solver().FrameTargets().Positions[static_cast<std::size_t>(2 + a)] + Vector3(2, 0, 0);
       EXPECT_LT((target - expected).magnitude(), 1e-4f) << a;
-      EXPECT_LT((position(target_, arms[a].hand) - expected).magnitude(), 0.02f) << a;
+      EXPECT_LT((position(target_, arms[a].hand) - expected).magnitude(), 0.01f) << a;
     }
   }
   EXPECT_TRUE(TargetFinite());
