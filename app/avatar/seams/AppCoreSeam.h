@@ -75,6 +75,18 @@ class IRecordedClip {
   // Per bone a cubic spline through the segment's four frames (rotations normalised first) and
   // the pair value of the segment's second frame.
   virtual RecordedPoseSample SampleSpline(const CommonExtensions::SplineIndices& segment) const = 0;
+  // One recorded frame's entries (frame below FrameCount()): its id, per bone position and
+  // rotation, pair value and flag.
+  virtual int32_t FrameId(int32_t frame) const = 0;
+  virtual std::span<const engine::Vector3> Positions(int32_t frame) const = 0;
+  virtual std::span<const engine::Quaternion> Rotations(int32_t frame) const = 0;
+  virtual engine::Vector2 PairValue(int32_t frame) const = 0;
+  virtual bool Flag(int32_t frame) const = 0;
+  // Gives each of the five per-frame lists room for frames entries.
+  virtual void Reserve(int32_t frames) = 0;
+  // Appends one frame to the five lists.
+  virtual void AppendFrame(int32_t frameId, std::span<const engine::Vector3> positions,
+                           std::span<const engine::Quaternion> rotations, engine::Vector2 pairValue, bool flag) = 0;
 };
 
 class IAppCore {

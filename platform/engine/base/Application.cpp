@@ -216,6 +216,16 @@ std::string Application::temporaryCachePath() {
   return DataFolder("STUDIO_TEMPORARY_CACHE_PATH", "XDG_CACHE_HOME", "/.cache", true);
 }
 
+std::string Application::streamingAssetsPath() {
+  const std::string redirected = Env("STUDIO_STREAMING_ASSETS_PATH");
+  if (!redirected.empty()) return TrimTrailingSlashes(redirected);
+#ifdef STUDIO_STREAMING_ASSETS_DIR
+  return TrimTrailingSlashes(STUDIO_STREAMING_ASSETS_DIR);
+#else
+  return "StreamingAssets";
+#endif
+}
+
 const std::string& Application::companyName() { return State().companyName; }
 const std::string& Application::productName() { return State().productName; }
 void Application::SetCompanyName(std::string name) { State().companyName = std::move(name); }

@@ -12,6 +12,10 @@
 // folder of this user is returned instead ("<productName>-<uid>", or a fresh one when that name
 // is taken), made inside it when others cannot rename what is made there, else inside /tmp.
 // Paths have no trailing '/'.
+//
+// streamingAssetsPath: read-only files shipped with the player (the post-processor among them):
+//   $STUDIO_STREAMING_ASSETS_PATH when set, else the build's own folder, fixed at compile time
+//   (<build>/StreamingAssets; the build copies what belongs there). Never created here.
 
 #include <functional>
 #include <string>
@@ -30,6 +34,7 @@ class Application {
 
   static std::string persistentDataPath();
   static std::string temporaryCachePath();
+  static std::string streamingAssetsPath();
 
   static const std::string& companyName();
   static const std::string& productName();

@@ -15,6 +15,9 @@ double FloatAsShortDouble(float value) {
 }
 
 bool ParseJsonObject(std::string_view text, Json& out) {
+  // Text files written with a UTF-8 byte-order mark (the workspace index) read like any other.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return false;
   try {

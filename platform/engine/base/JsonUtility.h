@@ -8,8 +8,9 @@
 // fraction or out-of-range number for an integer) keeps its value. Arrays replace the whole
 // vector (fixed arrays take as many elements as fit). Floats are written in their shortest exact
 // form ("0.1"); non-finite floats have no JSON form and are written as null, which reads back as
-// "keep the value". Text that is empty (or only whitespace) changes nothing; text that is not
-// JSON, or whose top level is not an object, throws ArgumentException.
+// "keep the value". A leading UTF-8 byte-order mark is skipped. Text that is empty (or only
+// whitespace) changes nothing; text that is not JSON, or whose top level is not an object,
+// throws ArgumentException.
 //
 // Optional members (std::optional<T>, std::shared_ptr<T>) hold parts that stored text may lack:
 // an empty one is written as null, and null reads back as empty. A member absent from the text

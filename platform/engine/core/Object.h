@@ -48,6 +48,10 @@ class Object : public std::enable_shared_from_this<Object> {
   // Destroys the object at once, with the same cascade as Destroy.
   static void DestroyImmediate(const Ref<Object>& object);
 
+  // Keeps the root game object of target (a game object or a component) and everything below it
+  // when SceneManager loads another scene. Defined with SceneManager.
+  static void DontDestroyOnLoad(const Ref<Object>& target);
+
   // A deep copy of original: the object, its components (through Component::Clone) and all its
   // descendants, active state, layer and tag; named after the original with "(Clone)" appended
   // and placed at the scene root with the original's world pose. Awake/OnEnable of the copies

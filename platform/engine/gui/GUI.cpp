@@ -17,6 +17,7 @@ struct GuiState {
   GUISkin skin;
   std::vector<GuiDrawCommand> commands;
   std::deque<std::string> clicks;
+  std::deque<std::string> typing;
 };
 
 GuiState& State() {
@@ -32,6 +33,41 @@ GuiDrawCommand Make(GuiDrawCommand::Kind kind, std::string_view text, const GUIS
   c.style = style;
   c.position = position;
   return c;
+}
+
+// text with the keys applied (see QueueTyping).
+std::string ApplyKeys(std::string text, std::string_view keys) {
+  for (char key : keys) {
+    if (key == '\b') {
+      // Drop continuation bytes, then the lead byte, so a multi-byte character goes whole.
+      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+      if (!text.empty()) text.pop_back();
+    } else if (key != '\n' && key != '\r') {
+      text.push_back(key);
+    }
+  }
+  return text;
+}
+
+// One mask character per UTF-8 character of text.
+std::string Mask(std::string_view text, char maskChar) {
+  std::string out;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) out.push_back(maskChar);
+  }
+  return out;
+}
+
+std::string EditField(GuiDrawCommand::Kind kind, const Rect& position, std::string_view text, char maskChar) {
+  GuiState& s = State();
+  std::string edited(text);
+  if (!s.typing.empty()) {
+    edited = ApplyKeys(std::move(edited), s.typing.front());
+    s.typing.pop_front();
+  }
+  const std::string shown = kind == GuiDrawCommand::Kind::PasswordField ? Mask(edited, maskChar) : edited;
+  GUI::Record(Make(kind, shown, GUI::skin().GetStyle("textField"), position));
+  return edited;
 }
 
 }  // namespace
@@ -79,9 +115,17 @@ void GUI::Box(const Rect& position, std::string_view text) {
   Record(Make(GuiDrawCommand::Kind::Box, text, skin().box(), position));
 }
 
+std::string GUI::TextField(const Rect& position, std::string_view text) {
+  return EditField(GuiDrawCommand::Kind::TextField, position, text, '\0');
+}
+std::string GUI::PasswordField(const Rect& position, std::string_view password, char maskChar) {
+  return EditField(GuiDrawCommand::Kind::PasswordField, position, password, maskChar);
+}
+
 const std::vector<GuiDrawCommand>& GUI::Commands() { return State().commands; }
 void GUI::ClearCommands() { State().commands.clear(); }
 void GUI::QueueClick(std::string text) { State().clicks.push_back(std::move(text)); }
+void GUI::QueueTyping(std::string keys) { State().typing.push_back(std::move(keys)); }
 void GUI::Reset() { State() = GuiState{}; }
 
 bool GUILayout::Button(std::string_view text, const GUIStyle& style,

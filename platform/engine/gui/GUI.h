@@ -3,7 +3,8 @@
 // controls that record what they would draw (GuiDrawCommand) instead of drawing it.
 //
 // Input comes from a scriptable source: QueueClick(text) makes the next Button with that text
-// report a click (once). Main thread only; all state is process-wide, like the engine's GUI.
+// report a click (once); QueueTyping(keys) types into the next text field drawn. Main thread
+// only; all state is process-wide, like the engine's GUI.
 
 #include <cstddef>
 #include <string>
@@ -36,6 +37,12 @@ class GUI {
   static void Label(const Rect& position, std::string_view text, const GUIStyle& style);
   static void Label(const Rect& position, std::string_view text);
   static void Box(const Rect& position, std::string_view text);
+  // A single-line text field showing text; returns the text as edited in this pass (the same text
+  // when nothing was typed). Typed line breaks are dropped.
+  static std::string TextField(const Rect& position, std::string_view text);
+  // The same with every character shown as maskChar; the recorded command holds only the mask,
+  // never the text.
+  static std::string PasswordField(const Rect& position, std::string_view password, char maskChar = '*');
 
   // ---- headless recording and scripted input ----
   // The controls recorded since the last ClearCommands, in call order; at most kCommandCapacity
@@ -45,6 +52,9 @@ class GUI {
   static void ClearCommands();
   // The next button drawn with exactly this text reports one click.
   static void QueueClick(std::string text);
+  // The next text or password field drawn receives these keys: characters are appended, '\b'
+  // removes the last character (a whole UTF-8 sequence).
+  static void QueueTyping(std::string keys);
   // Drops queued clicks, recorded commands, colours and skin changes (tests call it first).
   static void Reset();
 

@@ -13,9 +13,9 @@
 namespace engine {
 
 struct GuiDrawCommand {
-  enum class Kind { Button, Label, Box };
+  enum class Kind { Button, Label, Box, TextField, PasswordField };
   Kind kind = Kind::Button;
-  std::string text;
+  std::string text;                 // for a password field: the masked text as shown
   GUIStyle style;
   Color backgroundColor;            // GUI::backgroundColor when the control was drawn
   Color contentColor;               // GUI::contentColor when the control was drawn

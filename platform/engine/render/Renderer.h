@@ -1,8 +1,19 @@
 #pragma once
-// Base of the components that draw their game object. Plain data for now: an enabled flag (a
-// disabled renderer is not drawn). Main thread only.
+// Base of the components that draw their game object. Plain data: an enabled flag (a disabled
+// renderer is not drawn), one material per sub-mesh slot and an optional property block whose
+// values override the materials' when drawing. Main thread only.
+//
+// Materials follow the engine's two views: sharedMaterials are the assigned materials as they
+// are (possibly shared with other renderers); reading materials() first gives every slot that
+// still holds a shared material a copy of its own ("<name> (Instance)"), so changing what it
+// returns changes this renderer alone.
+
+#include <vector>
 
 #include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MaterialPropertyBlock.h"
 
 namespace engine {
 
@@ -13,12 +24,43 @@ class Renderer : public Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value) { enabled_ = value; }
 
+  const std::vector<Ref<Material>>& sharedMaterials() const { return materials_; }
+  // Slots may be missing (drawn with the error material).
+  void SetSharedMaterials(std::vector<Ref<Material>> materials);
+  // The first slot, or missing when there is none.
+  Ref<Material> sharedMaterial() const;
+  // The slots, each first made this renderer's own copy if it is not yet (see above).
+  const std::vector<Ref<Material>>& materials();
+  // Assigns the slots as this renderer's own materials (no copies made later).
+  void SetMaterials(std::vector<Ref<Material>> materials);
+  // materials()[0], or missing when there is no slot.
+  Ref<Material> material();
+
+  void SetPropertyBlock(const MaterialPropertyBlock& block) {
+    propertyBlock_ = block;
+    hasPropertyBlock_ = true;
+  }
+  // Copies the renderer's block into block (an empty block when it has none).
+  void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
+  bool HasPropertyBlock() const { return hasPropertyBlock_ && !propertyBlock_.isEmpty(); }
+
  protected:
   Renderer() = default;
-  Renderer(const Renderer& other) : Component(other), enabled_(other.enabled_) {}
+  // Copies the settings: the copy shares the original's materials (owning none) and its block.
+  Renderer(const Renderer& other)
+      : Component(other),
+        enabled_(other.enabled_),
+        materials_(other.materials_),
+        owned_(other.materials_.size(), false),
+        propertyBlock_(other.propertyBlock_),
+        hasPropertyBlock_(other.hasPropertyBlock_) {}
 
  private:
   bool enabled_ = true;
+  std::vector<Ref<Material>> materials_;
+  std::vector<bool> owned_;  // parallel to materials_: the slot holds this renderer's own copy
+  MaterialPropertyBlock propertyBlock_;
+  bool hasPropertyBlock_ = false;
 };
 
 }  // namespace engine

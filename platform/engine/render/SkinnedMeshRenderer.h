@@ -1,13 +1,17 @@
 #pragma once
-// Draws a mesh deformed by a list of bone transforms. Plain data for now: the bone list (entries
-// may be missing, as in imported models), and the root bone that bounds the mesh. Copies made by
-// Object::Instantiate point the bones at the copied tree. Main thread only.
+// Draws a mesh deformed by a list of bone transforms. Plain data: the bone list (entries may be
+// missing, as in imported models; slot i goes with the mesh's bind pose i), the root bone that
+// bounds the mesh, the shared mesh, the local bounds and whether it is updated while off screen.
+// Copies made by Object::Instantiate point the bones at the copied tree and share the mesh.
+// Main thread only.
 
 #include <utility>
 #include <vector>
 
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/math/Bounds.h"
+#include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/Renderer.h"
 
 namespace engine {
@@ -23,11 +27,22 @@ class SkinnedMeshRenderer : public Renderer {
   const Ref<Transform>& rootBone() const { return rootBone_; }
   void SetRootBone(Ref<Transform> rootBone) { rootBone_ = std::move(rootBone); }
 
+  const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
+  void SetSharedMesh(Ref<Mesh> mesh) { sharedMesh_ = std::move(mesh); }
+  // Bounds in the root bone's space (the renderer's own when it has no root bone).
+  const Bounds& localBounds() const { return localBounds_; }
+  void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
+  bool updateWhenOffscreen() const { return updateWhenOffscreen_; }
+  void SetUpdateWhenOffscreen(bool value) { updateWhenOffscreen_ = value; }
+
   void RemapReferences(const ObjectRemap& remap) override;
 
  private:
   std::vector<Ref<Transform>> bones_;
   Ref<Transform> rootBone_;
+  Ref<Mesh> sharedMesh_;
+  Bounds localBounds_;
+  bool updateWhenOffscreen_ = false;
 };
 
 }  // namespace engine

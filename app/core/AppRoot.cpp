@@ -1,0 +1,73 @@
+#include "app/core/AppRoot.h"
+
+#include "app/core/AppState.h"
+#include "app/core/CoreTexts.h"
+#include "app/core/SceneObjects.h"
+#include "app/tracking/RuntimeStats.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Time.h"
+
+namespace appweave {
+namespace {
+
+engine::IEnumerator StartupRoutine(engine::Ref<AppRoot> root) {
+  engine::Application::SetTargetFrameRate(root->TargetFrameRate);
+  AppRoot* self = root.get();
+  SceneObjects::StartConditionWatch(root, [self] { return self->IsLive(); });
+  root->LastPointsTime = engine::Time::time();
+  root->LastImageTime = engine::Time::time();
+  root->Running = true;
+  co_return;
+}
+
+}  // namespace
+
+void AppRoot::LoadOrCreateWorkspace() { AppState::LoadOrCreateWorkspace(); }
+
+engine::IEnumerator AppRoot::CreateStartupRoutine() { return StartupRoutine(SelfAs<AppRoot>()); }
+
+void AppRoot::ClearLiveQueues() {
+  if (!Source) return;
+  Source->ClearPointClouds();
+  Source->ClearImages();
+  Source->ClearImageInfos();
+}
+
+bool AppRoot::IsLive() const {
+  const float now = engine::Time::time();
+  return now < LastImageTime + 1.0f && now < LastPointsTime + 1.0f;
+}
+
+void AppRoot::DrawPointCloud(ICommandBuffer& commands) {
+  if (PointCloud) PointCloud->Draw(commands);
+}
+
+void AppRoot::Update() {
+  if (!Running) return;
+  const float now = engine::Time::time();
+  LiveItem item;
+  if (Source->TryTakePointCloud(item)) {
+    PointCloud->SetPoints(item);
+    PointTimes.push_back(now);
+    while (!PointTimes.empty() && now > PointTimes.front() + 1.0f) PointTimes.pop_front();
+    LastPointsTime = now;
+  }
+  LiveItem image;
+  if (Source->TryTakeImage(image)) {
+    if (AppState::PointCloudMode) {
+      Viewport->RenderViews(nullptr, nullptr, AppState::LiveViewFlag,
+                            {[this](ICommandBuffer& commands) { DrawPointCloud(commands); }});
+    } else {
+      LiveItem info;
+      if (Source->TryTakeImageInfo(info)) {
+        Viewport->RenderViews(image, info, AppState::LiveViewFlag, {});
+        LastImageInfo = info;
+      }
+    }
+    LastImageTime = now;
+  }
+  Viewport->SetProjectionMaterial(Source->CameraRecord(), {PointCloud->Material()}, Source->CameraPoseMatrix());
+  RuntimeStats::IncrementCounter(std::string(CoreTexts::kLiveFrameCounter));
+}
+
+}  // namespace appweave

@@ -1,0 +1,213 @@
+// Adding, renaming and cutting takes, range copies of recorded stores, and the temporary avatar
+// file of an import.
+#include <chrono>
+#include <filesystem>
+
+#include "app/core/AppState.h"
+#include "app/core/CoreTexts.h"
+#include "app/core/JsonStore.h"
+#include "app/core/PostprocessRunner.h"
+#include "app/core/PrivateFolders.h"
+#include "app/core/StoragePathRules.h"
+#include "app/core/Workspace.h"
+#include "app/core/seams/MessageQueueSeam.h"
+#include "app/core/seams/StoreRangeSeam.h"
+#include "app/foundation/CommonExtensionsFiles.h"
+#include "app/foundation/Errors.h"
+#include "app/foundation/JsonUtil.h"
+#include "app/foundation/PacketStoreReader.h"
+#include "app/foundation/PacketStoreWriter.h"
+#include "app/foundation/StoragePaths.h"
+#include "app/foundation/TextUtil.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Debug.h"
+
+namespace appweave {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The raw bytes of a record, kept as they were recorded; the message is parsed for its key only.
+struct RawFrame {
+  double Key = 0.0;
+};
+
+RawFrame DecodeKey(std::span<const std::uint8_t> bytes) {
+  return RawFrame{static_cast<double>(ObjsFrameSubscriber::Decode(bytes).frame_id())};
+}
+
+}  // namespace
+
+std::shared_ptr<TakeRecord> Workspace::AddTake(const NewTakeData& data) {
+  const std::string name = StoragePaths::MakeUniqueName(data.Name, TakeNames());
+  const std::string takes = GetSubfolderA();
+  StoragePaths::EnsureDirectory(takes);
+  // The take's name becomes a folder name: made safe first, and the folder must be in takes.
+  const std::string folder = CommonExtensions::CreateUniqueDirectory(takes + "/" + StoragePaths::ToSafeFileName(name));
+  if (fs::path(folder).parent_path() != fs::path(takes)) {
+    throw IoError(std::string(CoreTexts::kPathOutsideWorkspace) + folder);
+  }
+
+  auto take = std::make_shared<TakeRecord>();
+  take->Name = name;
+  take->CreatedTime = UnixNow();
+  // A take always has settings and details snapshots: without given ones it keeps the defaults.
+  if (data.Settings) take->SettingsSnapshot = JsonUtil::DeepCopy(data.Settings);
+  if (data.Details) take->DetailsSnapshot = JsonUtil::DeepCopy(data.Details);
+  take->AvatarSnapshot = JsonUtil::DeepCopy(data.Avatar);
+  const auto paths = take->DataPaths();
+  for (std::size_t i = 0; i < paths.size(); ++i) *paths[i] = ImportFile(data.DataFiles[i], folder);
+  take->HasRawMotion = PostprocessRunner::ProbeRawMotionWidth(data.DataFiles[0]);
+  take->HandSourceText = data.HandSource;
+  take->RecordA = JsonUtil::DeepCopy(data.RecordA);
+  take->RecordB = JsonUtil::DeepCopy(data.RecordB);
+  take->RecordC = JsonUtil::DeepCopy(data.RecordC);
+  take->RecordD = JsonUtil::DeepCopy(data.RecordD);
+  take->Reference = data.Reference;
+  Takes.push_back(take);
+  // This workspace is saved, whichever one is current: the take was added to it.
+  try {
+    JsonStore::Save(*this);
+  } catch (const IoError&) {
+    std::erase(Takes, take);
+    throw;
+  } catch (const fs::filesystem_error&) {
+    std::erase(Takes, take);
+    throw;
+  }
+  take->IsNew = true;
+  MessageQueue::Post(TextUtil::Wrap(take->Name) + std::string(CoreTexts::kAddedSuffix), MessageKind::Success);
+  return take;
+}
+
+void Workspace::RenameTake(const std::shared_ptr<TakeRecord>& take, const std::string& newName) {
+  const std::string message = StoragePaths::ValidateName(newName);
+  if (!message.empty()) {
+    MessageQueue::Post(message + std::string(CoreTexts::kRenameRefused), MessageKind::Warning);
+    return;
+  }
+  std::vector<std::string> others;
+  for (const auto& other : Takes) {
+    if (other != take && other) others.push_back(other->Name);
+  }
+  take->Name = StoragePaths::MakeUniqueName(newName, others);
+  JsonStore::Save(*this);
+}
+
+std::unique_ptr<PacketStoreWriter> Workspace::CopyStoreRange(const std::string& relativePath, float start, float end,
+                                                             const std::string& outputFolder) const {
+  std::vector<const PacketStoreRecord<RawFrame>*> selected;
+  std::unique_ptr<PacketStoreReader<RawFrame>> reader;
+  if (!relativePath.empty()) {
+    reader = std::make_unique<PacketStoreReader<RawFrame>>(StoragePaths::ResolveRelative(*this, relativePath),
+                                                           &DecodeKey);
+    const auto& records = reader->Records();
+    if (!records.empty()) {
+      double lowest = records.front().Message.Key;
+      double highest = lowest;
+      for (const auto& record : records) {
+        lowest = std::min(lowest, record.Message.Key);
+        highest = std::max(highest, record.Message.Key);
+      }
+      const double lo = lowest + (highest - lowest) * static_cast<double>(start);
+      const double hi = lowest + (highest - lowest) * static_cast<double>(end);
+      for (const auto& record : records) {
+        if (record.Message.Key >= lo && record.Message.Key <= hi) selected.push_back(&record);
+      }
+    }
+  }
+  auto writer = std::make_unique<PacketStoreWriter>(outputFolder + "/" + std::string(CoreTexts::kInputStoreName));
+  writer->Open();
+  for (const auto* record : selected) writer->WriteRecord(record->Bytes);
+  writer->Close();
+  return writer;
+}
+
+std::string Workspace::PrepareTempAvatarPath() const {
+  StoragePaths::EnsureDirectory(GetSubfolderB());
+  DeleteTempAvatar();
+  return GetTempAvatarPath();
+}
+
+void Workspace::DeleteTempAvatar() const {
+  try {
+    PrivateFolders::DeleteTree(GetTempAvatarPath());
+  } catch (const std::exception& e) {
+    engine::Debug::LogWarning(std::string(CoreTexts::kTempAvatarDeleteFailed) + e.what());
+  }
+}
+
+std::string Workspace::CommitTempAvatar(const std::string& avatarName) const {
+  const std::string folder = GetSubfolderB();
+  const std::string fileName = StoragePaths::ToSafeFileName(avatarName) + std::string(CoreTexts::kAvatarFileSeparator) +
+                               StoragePaths::MakeTimeStamp() + std::string(CoreTexts::kAvatarFileExtension);
+  const fs::path destination = fs::path(folder) / fileName;
+  if (destination.parent_path() != fs::path(folder)) {
+    throw IoError(std::string(CoreTexts::kPathOutsideWorkspace) + destination.string());
+  }
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(destination, ec))) PrivateFolders::DeleteTree(destination.string());
+  fs::rename(GetTempAvatarPath(), destination);
+  return StoragePaths::MakeRelative(Root, destination.string());
+}
+
+namespace TakeLoader {
+
+std::shared_ptr<TakeRecord> CutTake(const TakeRecord& source, std::shared_ptr<TakeDetails> details,
+                                    std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& name,
+                                    float start, float end) {
+  const std::shared_ptr<Workspace> ws = AppState::CurrentWorkspace;
+  if (!ws) throw InvalidOperationError("Cutting a take needs a current workspace");
+  // The range copies go to a private folder of this call and are deleted on every path; one
+  // sub-folder per data file keeps equal file names apart.
+  const std::string work = PrivateFolders::CreateWorkFolder(engine::Application::temporaryCachePath(),
+                                                            CoreTexts::kCutFolderPrefix);
+  try {
+    NewTakeData data;
+    const auto sourcePaths = source.DataPaths();
+    for (std::size_t i = 0; i < sourcePaths.size(); ++i) {
+      const std::string folder = work + "/" + std::to_string(i + 1);
+      StoragePaths::EnsureDirectory(folder);
+      if (i == 0) {
+        data.DataFiles[i] = ws->CopyStoreRange(*sourcePaths[i], start, end, folder)->Path();
+      } else if (!sourcePaths[i]->empty()) {
+        data.DataFiles[i] = StoreRangeSeam::Get().CopyRange(*ws, static_cast<std::int32_t>(i + 1), *sourcePaths[i],
+                                                            start, end, folder);
+      }
+    }
+    data.Settings = source.SettingsSnapshot;
+    data.Details = std::move(details);
+    data.Avatar = std::move(avatar);
+    data.Name = name;
+    data.HandSource = source.HandSourceText;
+    data.RecordA = source.RecordA;
+    data.RecordB = source.RecordB;
+    data.RecordC = source.RecordC;
+    data.RecordD = source.RecordD;
+    data.Reference = source.Reference;
+    std::shared_ptr<TakeRecord> take = ws->AddTake(data);
+    if (!take) throw InvalidOperationError("Cutting a take: the take was not added");
+    take->PostprocessMark = source.PostprocessMark;
+    take->PipelineVersion = source.PipelineVersion;
+    take->HandWristSource = source.HandWristSource;
+    JsonStore::Save(*ws);
+    PrivateFolders::DeleteTree(work);
+    return take;
+  } catch (...) {
+    try {
+      PrivateFolders::DeleteTree(work);
+    } catch (const std::exception& e) {
+      engine::Debug::LogWarning(e.what());
+    }
+    throw;
+  }
+}
+
+}  // namespace TakeLoader
+
+}  // namespace appweave

@@ -1,0 +1,34 @@
+#pragma once
+// A light source as plain data (kind, colour, intensity, range). Nothing lights anything yet;
+// imported scenes and packages can carry lights, which the avatar loaders strip. Main thread only.
+
+#include "platform/engine/core/Behaviour.h"
+#include "platform/engine/math/Color.h"
+
+namespace engine {
+
+enum class LightType { Spot = 0, Directional = 1, Point = 2 };
+
+class Light : public Behaviour {
+ public:
+  Light() = default;
+  Light(const Light& other) = default;
+  ~Light() override = default;
+
+  LightType type() const { return type_; }
+  void SetType(LightType value) { type_ = value; }
+  Color color() const { return color_; }
+  void SetColor(Color value) { color_ = value; }
+  float intensity() const { return intensity_; }
+  void SetIntensity(float value) { intensity_ = value; }
+  float range() const { return range_; }  // metres
+  void SetRange(float metres) { range_ = metres; }
+
+ private:
+  LightType type_ = LightType::Point;
+  Color color_{1.0f, 1.0f, 1.0f, 1.0f};
+  float intensity_ = 1.0f;
+  float range_ = 10.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// A polyline drawn as a flat strip: its points (world or local space), a width multiplier, the
+// start and end colours blended along the line and the number of vertices rounding each end.
+// Plain data. Main thread only.
+
+#include <span>
+#include <vector>
+
+#include "platform/engine/math/Color.h"
+#include "platform/engine/math/Vector3.h"
+#include "platform/engine/render/Renderer.h"
+
+namespace engine {
+
+class LineRenderer : public Renderer {
+ public:
+  LineRenderer() = default;
+  LineRenderer(const LineRenderer& other) = default;
+  ~LineRenderer() override = default;
+
+  int positionCount() const { return static_cast<int>(positions_.size()); }
+  // Grows with zero points or drops the last ones; a negative count counts as 0.
+  void SetPositionCount(int count);
+  // An index outside [0, positionCount) throws std::out_of_range.
+  Vector3 GetPosition(int index) const;
+  void SetPosition(int index, Vector3 position);
+  std::span<const Vector3> positions() const { return positions_; }
+  void SetPositions(std::span<const Vector3> positions) { positions_.assign(positions.begin(), positions.end()); }
+
+  float widthMultiplier() const { return widthMultiplier_; }
+  void SetWidthMultiplier(float value) { widthMultiplier_ = value; }
+  bool useWorldSpace() const { return useWorldSpace_; }
+  void SetUseWorldSpace(bool value) { useWorldSpace_ = value; }
+  int numCapVertices() const { return numCapVertices_; }
+  // Clamped to [0, 90] as the engine does.
+  void SetNumCapVertices(int value);
+  Color startColor() const { return startColor_; }
+  void SetStartColor(Color value) { startColor_ = value; }
+  Color endColor() const { return endColor_; }
+  void SetEndColor(Color value) { endColor_ = value; }
+
+ private:
+  std::vector<Vector3> positions_;
+  float widthMultiplier_ = 1.0f;
+  bool useWorldSpace_ = true;
+  int numCapVertices_ = 0;
+  Color startColor_{1.0f, 1.0f, 1.0f, 1.0f};
+  Color endColor_{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+}  // namespace engine

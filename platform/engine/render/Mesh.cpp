@@ -1,0 +1,123 @@
+#include "platform/engine/render/Mesh.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/engine/base/EngineException.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int64_t kMaxUInt16Index = 65535;
+
+}  // namespace
+
+Ref<Mesh> Mesh::Create(std::string name) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->SetName(std::move(name));
+  return Ref<Mesh>(std::move(mesh));
+}
+
+void Mesh::SetIndexFormat(IndexFormat format) {
+  if (format == IndexFormat::UInt16) {
+    for (const auto& subMesh : subMeshes_) {
+      for (int32_t index : subMesh) {
+        if (index > kMaxUInt16Index) {
+          throw ArgumentException("Mesh '" + name() + "': an index above 65535 needs 32-bit indices");
+        }
+      }
+    }
+  }
+  indexFormat_ = format;
+}
+
+void Mesh::SetSubMeshCount(int count) {
+  if (count < 0) throw ArgumentException("Mesh '" + name() + "': negative sub-mesh count");
+  subMeshes_.resize(static_cast<size_t>(count));
+}
+
+void Mesh::SetTriangles(std::span<const int32_t> triangles, int subMesh, bool calculateBounds,
+                        int baseVertex) {
+  if (subMesh < 0 || subMesh >= subMeshCount()) {
+    throw ArgumentException("Mesh '" + name() + "': sub-mesh " + std::to_string(subMesh) + " out of range");
+  }
+  if (triangles.size() % 3 != 0) {
+    throw ArgumentException("Mesh '" + name() + "': triangle index count is not a multiple of 3");
+  }
+  const int64_t vertexLimit = static_cast<int64_t>(vertices_.size());
+  const int64_t formatLimit = indexFormat_ == IndexFormat::UInt16 ? kMaxUInt16Index : std::numeric_limits<int32_t>::max();
+  std::vector<int32_t> absolute;
+  absolute.reserve(triangles.size());
+  for (int32_t index : triangles) {
+    const int64_t value = static_cast<int64_t>(index) + baseVertex;
+    if (value < 0 || value >= vertexLimit || value > formatLimit) {
+      throw ArgumentException("Mesh '" + name() + "': triangle index " + std::to_string(value) +
+                              " out of bounds for " + std::to_string(vertexLimit) + " vertices");
+    }
+    absolute.push_back(static_cast<int32_t>(value));
+  }
+  subMeshes_[static_cast<size_t>(subMesh)] = std::move(absolute);
+  if (calculateBounds) RecalculateBounds();
+}
+
+const std::vector<int32_t>& Mesh::GetIndices(int subMesh) const {
+  if (subMesh < 0 || subMesh >= subMeshCount()) {
+    throw ArgumentException("Mesh '" + name() + "': sub-mesh " + std::to_string(subMesh) + " out of range");
+  }
+  return subMeshes_[static_cast<size_t>(subMesh)];
+}
+
+std::vector<int32_t> Mesh::triangles() const {
+  std::vector<int32_t> all;
+  for (const auto& subMesh : subMeshes_) all.insert(all.end(), subMesh.begin(), subMesh.end());
+  return all;
+}
+
+void Mesh::RecalculateBounds() {
+  if (vertices_.empty()) {
+    bounds_ = Bounds();
+    return;
+  }
+  Vector3 lo = vertices_.front();
+  Vector3 hi = vertices_.front();
+  for (const Vector3& v : vertices_) {
+    lo = Vector3::Min(lo, v);
+    hi = Vector3::Max(hi, v);
+  }
+  bounds_.SetMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+  std::vector<Vector3> sums(vertices_.size(), Vector3::zero);
+  // Every stored index is below vertexCount (SetTriangles checks), so the reads stay in range.
+  for (const auto& subMesh : subMeshes_) {
+    for (size_t t = 0; t + 2 < subMesh.size(); t += 3) {
+      const auto a = static_cast<size_t>(subMesh[t]);
+      const auto b = static_cast<size_t>(subMesh[t + 1]);
+      const auto c = static_cast<size_t>(subMesh[t + 2]);
+      if (a >= sums.size() || b >= sums.size() || c >= sums.size()) continue;  // vertices shrank
+      const Vector3 face = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+      sums[a] += face;
+      sums[b] += face;
+      sums[c] += face;
+    }
+  }
+  for (Vector3& n : sums) n = Vector3::Normalize(n);
+  normals_ = std::move(sums);
+}
+
+void Mesh::Clear() {
+  vertices_.clear();
+  normals_.clear();
+  tangents_.clear();
+  uv_.clear();
+  colors32_.clear();
+  boneWeights_.clear();
+  bindposes_.clear();
+  subMeshes_.clear();
+  bounds_ = Bounds();
+}
+
+}  // namespace engine

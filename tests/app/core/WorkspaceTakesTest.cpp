@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/core/AppState.h"
+#include "app/core/CoreTexts.h"
+#include "app/core/JsonStore.h"
+#include "app/core/PacketStore.h"
+#include "app/core/PrivateFolders.h"
+#include "app/core/StoragePathRules.h"
+#include "app/core/Workspace.h"
+#include "app/foundation/Errors.h"
+#include "app/foundation/PacketStoreReader.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
+#include "platform/engine/base/Application.h"
+#include "tests/app/core/CoreTestSupport.h"
+
+namespace appweave {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::CoreTest;
+using test_support::ReadFile;
+using test_support::WriteFile;
+using test_support::WriteStore;
+
+std::string FrameRecord(std::uint32_t id) {
+  link::ObjsFrame frame;
+  frame.set_frame_id(id);
+  return frame.SerializeAsString();
+}
+
+class WorkspaceTakesTest : public CoreTest {
+ protected:
+  std::string Recording(const std::vector<std::string>& records) {
+    const std::string path = Folder() + "/rec/ObjsFrame.packets.bin";
+    WriteStore(path, records);
+    return path;
+  }
+  NewTakeData Data(const std::string& name, const std::string& file1) {
+    NewTakeData data;
+    data.Name = name;
+    data.DataFiles[0] = file1;
+    data.Settings = std::make_shared<AppSettings>();
+    data.Details = std::make_shared<TakeDetails>();
+    return data;
+  }
+};
+
+TEST_F(WorkspaceTakesTest, AddedTakesGetUniqueNamesFoldersOfTheirOwnAndCopies) {
+  auto ws = Workspace::Create(Folder() + "/ws");
+  AppState::CurrentWorkspace = ws;
+  const std::string rec = Recording({FrameRecord(1)});
+  auto data = Data("Walk", rec);
+  data.Settings->OscPort = 7;
+  const auto first = ws->AddTake(data);
+  const auto second = ws->AddTake(data);
+  EXPECT_EQ(first->Name, "Walk");
+  EXPECT_EQ(second->Name, "Walk (1)");
+  EXPECT_EQ(second->DataPath, "takes/Walk (1)/ObjsFrame.packets.bin");
+  EXPECT_TRUE(second->DataPath2.empty());
+  EXPECT_TRUE(fs::exists(Folder() + "/ws/takes/Walk (1)/ObjsFrame.packets.bin"));
+  EXPECT_NE(first->SettingsSnapshot, data.Settings);  // a deep copy
+  EXPECT_EQ(first->SettingsSnapshot->OscPort, 7);
+  EXPECT_TRUE(first->IsNew);
+  EXPECT_GT(first->CreatedTime, 1600000000);
+  EXPECT_FALSE(first->HasRawMotion);  // frames without entries
+  EXPECT_EQ(messages->Count(MessageKind::Success), 2u);
+
+  // A name that would leave the takes folder becomes a safe folder name.
+  const auto odd = ws->AddTake(Data("../../escape", rec));
+  EXPECT_EQ(odd->Name, "../../escape");
+  EXPECT_TRUE(StoragePaths::IsInside(ws->GetSubfolderA(), StoragePaths::ResolveRelative(*ws, odd->DataPath)));
+  EXPECT_FALSE(fs::exists(Folder() + "/escape"));
+}
+
+TEST_F(WorkspaceTakesTest, ATakeAddedToAnotherWorkspaceIsSavedThere) {
+  const auto current = Workspace::Create(Folder() + "/current");
+  AppState::CurrentWorkspace = current;
+  const auto other = Workspace::Create(Folder() + "/other");
+  other->AddTake(Data("Elsewhere", Recording({FrameRecord(1)})));
+  const auto reloaded = Workspace::Load(other->Root);
+  ASSERT_NE(reloaded, nullptr);
+  ASSERT_EQ(reloaded->Takes.size(), 1u);
+  EXPECT_EQ(reloaded->Takes[0]->Name, "Elsewhere");
+  EXPECT_TRUE(Workspace::Load(current->Root)->Takes.empty());
+}
+
+TEST_F(WorkspaceTakesTest, AFailedSaveTakesTheTakeBackButLeavesItsFiles) {
+  const auto ws = Workspace::Create(Folder() + "/ws");
+  WriteFile(JsonStore::BackupPath(ws->Root) + "/blocker", "x");  // the save cannot complete
+  EXPECT_THROW(ws->AddTake(Data("Walk", Recording({FrameRecord(1)}))), IoError);
+  EXPECT_TRUE(ws->Takes.empty());
+  EXPECT_TRUE(fs::exists(ws->GetSubfolderA() + "/Walk/ObjsFrame.packets.bin"));
+}
+
+TEST_F(WorkspaceTakesTest, RenamingValidatesAndKeepsNamesUnique) {
+  const auto ws = Workspace::Create(Folder() + "/ws");
+  const std::string rec = Recording({FrameRecord(1)});
+  const auto a = ws->AddTake(Data("A", rec));
+  const auto b = ws->AddTake(Data("B", rec));
+  ws->RenameTake(b, "A");
+  EXPECT_EQ(b->Name, "A (1)");
+  ws->RenameTake(a, "A");
+  EXPECT_EQ(a->Name, "A");
+  const std::string saved = ReadFile(JsonStore::IndexPath(ws->Root));
+  ws->RenameTake(a, "   ");
+  EXPECT_EQ(a->Name, "A");
+  EXPECT_EQ(messages->posted.back().first, std::string(CoreTexts::kNameMissing) + std::string(CoreTexts::kRenameRefused));
+  EXPECT_EQ(messages->posted.back().second, MessageKind::Warning);
+  EXPECT_EQ(ReadFile(JsonStore::IndexPath(ws->Root)), saved);
+  EXPECT_TRUE(fs::exists(ws->GetSubfolderA() + "/B"));  // the folder keeps its name
+}
+
+TEST_F(WorkspaceTakesTest, CutTakesCopyTheRangeAndLeaveNoCopiesBehind) {
+  auto ws = Workspace::Create(Folder() + "/ws");
+  AppState::CurrentWorkspace = ws;
+  std::vector<std::string> records;
+  for (std::uint32_t id = 0; id <= 100; id += 10) records.push_back(FrameRecord(id));
+  const auto source = ws->AddTake(Data("Long", Recording(records)));
+  source->PipelineVersion = "2.1";
+
+  const auto count = [&](const std::shared_ptr<TakeRecord>& t) {
+    return PacketStore::ReadCount(StoragePaths::ResolveRelative(*ws, t->DataPath));
+  };
+  EXPECT_EQ(count(TakeLoader::CutTake(*source, nullptr, nullptr, "All", 0.0f, 1.0f)), 11);
+  const auto middle = TakeLoader::CutTake(*source, nullptr, nullptr, "Middle", 0.25f, 0.5f);
+  const PacketStoreReader<link::ObjsFrame> reader(StoragePaths::ResolveRelative(*ws, middle->DataPath),
+                                                  &ObjsFrameSubscriber::Decode);
+  ASSERT_EQ(reader.Count(), 3);  // 30, 40, 50
+  EXPECT_EQ(reader.GetRecord(0).Message.frame_id(), 30u);
+  EXPECT_EQ(count(TakeLoader::CutTake(*source, nullptr, nullptr, "Point", 0.5f, 0.5f)), 1);
+  EXPECT_EQ(count(TakeLoader::CutTake(*source, nullptr, nullptr, "None", 0.6f, 0.4f)), 0);
+  EXPECT_EQ(middle->PipelineVersion, "2.1");
+  for (const auto& entry : fs::directory_iterator(engine::Application::temporaryCachePath())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(CoreTexts::kCutFolderPrefix)) << entry.path();
+  }
+  EXPECT_EQ(Workspace::Load(ws->Root)->Takes.size(), 5u);
+}
+
+TEST_F(WorkspaceTakesTest, TheTemporaryAvatarFileIsCommittedUnderASafeNameInTheAvatarsFolder) {
+  const auto ws = Workspace::Create(Folder() + "/ws");
+  const std::string temp = ws->PrepareTempAvatarPath();
+  WriteFile(temp, "avatar");
+  const std::string relative = ws->CommitTempAvatar("../../Hero/x");
+  EXPECT_TRUE(relative.starts_with("avatars/")) << relative;
+  EXPECT_TRUE(relative.ends_with(std::string(CoreTexts::kAvatarFileExtension)));
+  EXPECT_EQ(relative.find(".."), std::string::npos);
+  EXPECT_EQ(ReadFile(StoragePaths::ResolveRelative(*ws, relative)), "avatar");
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_THROW(ws->CommitTempAvatar("Again"), fs::filesystem_error);  // nothing to commit
+  ws->DeleteTempAvatar();                                             // nothing to delete: no error
+}
+
+TEST_F(WorkspaceTakesTest, ListingsShowWhatNoRecordRefersTo) {
+  auto ws = Workspace::Create(Folder() + "/ws");
+  const std::string rec = Recording({FrameRecord(1)});
+  const auto kept = ws->AddTake(Data("Kept", rec));
+  WriteFile(ws->GetSubfolderA() + "/Kept/old.packets.bin", "1234");
+  WriteFile(ws->GetSubfolderA() + "/Kept/notes.txt", "n");
+  WriteFile(ws->GetSubfolderA() + "/Orphan/a.bin", "12");
+  WriteFile(ws->GetSubfolderA() + "/Orphan/sub/b.bin", "345");
+  WriteFile(ws->GetSubfolderB() + "/used.TQAV", "u");
+  WriteFile(ws->GetSubfolderB() + "/unused.tqav", "uu");
+  WriteFile(ws->GetSubfolderB() + "/other.txt", "o");
+  auto avatar = std::make_shared<AvatarDescriptorRecord>();
+  avatar->Name = "Used";
+  avatar->avatarFilePath = "avatars/USED.tqav";  // a case-different reference still counts
+  ws->Avatars.push_back(avatar);
+
+  const auto takes = ws->ListUnusedTakeFiles();
+  ASSERT_EQ(takes.size(), 2u);
+  EXPECT_EQ(takes[0], (StorageEntry{ws->GetSubfolderA() + "/Kept/old.packets.bin", 4}));
+  EXPECT_EQ(takes[1], (StorageEntry{ws->GetSubfolderA() + "/Orphan", 5}));
+  const auto avatars = ws->ListUnusedAvatarFiles();
+  ASSERT_EQ(avatars.size(), 1u);
+  EXPECT_EQ(avatars[0].Path, ws->GetSubfolderB() + "/unused.tqav");
+  (void)kept;
+
+  Workspace empty;
+  empty.Root = Folder() + "/empty";
+  EXPECT_TRUE(empty.ListUnusedTakeFiles().empty());
+  EXPECT_TRUE(empty.ListUnusedAvatarFiles().empty());
+}
+
+}  // namespace
+}  // namespace appweave
