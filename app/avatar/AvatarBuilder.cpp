@@ -41,11 +41,7 @@ void RequireInsideRoot(const std::string& root, const std::string& file) {
 }
 
 void BuildInto(const AvatarFileData& data, bool renderersEnabled, const Ref<GameObject>& root) {
-  const auto& names = RequireField(data.nodeNames, "nodeNames");
-  const auto& parents = RequireField(data.parentIndices, "parentIndices");
-  const auto& positions = RequireField(data.localPositions, "localPositions");
-  const auto& rotations = RequireField(data.localRotations, "localRotations");
-  const auto& scales = RequireField(data.localScales, "localScales");
+  const auto [names, parents, positions, rotations, scales] = RequireNodeFields(data);
   const auto& meshes = RequireField(data.meshes, "meshes");
   const auto& lists = RequireField(data.meshBoneLists, "meshBoneLists");
   const size_t n = names.size();

@@ -38,4 +38,20 @@ const T& RequireField(const std::optional<T>& field, const char* name) {
   return *field;
 }
 
+// The five per-node fields, each required.
+struct AvatarNodeFields {
+  const std::vector<std::string>& names;
+  const std::vector<int32_t>& parents;
+  const std::vector<engine::Vector3>& positions;
+  const std::vector<engine::Quaternion>& rotations;
+  const std::vector<engine::Vector3>& scales;
+};
+
+// The node fields of data; the first absent one throws ArgumentMissingError naming it.
+inline AvatarNodeFields RequireNodeFields(const AvatarFileData& data) {
+  return {RequireField(data.nodeNames, "nodeNames"), RequireField(data.parentIndices, "parentIndices"),
+          RequireField(data.localPositions, "localPositions"), RequireField(data.localRotations, "localRotations"),
+          RequireField(data.localScales, "localScales")};
+}
+
 }  // namespace appweave

@@ -37,12 +37,8 @@ fmt::ChunkEntry WriteChunk(ByteWriter& out, uint32_t tag, Write&& write) {
 }
 
 void WriteHier(ByteWriter& out, uint64_t start, const AvatarFileData& data) {
-  const auto& names = RequireField(data.nodeNames, "nodeNames");
+  const auto [names, parents, positions, rotations, scales] = RequireNodeFields(data);
   const auto& lists = RequireField(data.meshBoneLists, "meshBoneLists");
-  const auto& parents = RequireField(data.parentIndices, "parentIndices");
-  const auto& positions = RequireField(data.localPositions, "localPositions");
-  const auto& rotations = RequireField(data.localRotations, "localRotations");
-  const auto& scales = RequireField(data.localScales, "localScales");
   const auto& roots = RequireField(data.meshRootBones, "meshRootBones");
 
   ByteWriter nameBlob;
