@@ -1,5 +1,7 @@
 #include "app/core/PrivateFolders.h"
 
+#include "app/foundation/FileDescriptor.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,24 +19,7 @@ namespace {
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using Fd = FileDescriptor;
 
 // Deletes the entries of the open folder dirFd (which it takes over), recursing into real folders
 // only. shownPath names the folder in errors.
