@@ -1,5 +1,6 @@
 #include "platform/modelimport/ModelFileReader.h"
 
+#include <assimp/BaseImporter.h>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
@@ -7,9 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -281,6 +284,33 @@ void CheckBinaryGltfContainer(const std::string& path, uint64_t fileSize) {
   }
 }
 
+// Leaves registered only the importers that claim the file's extension. Without this, a file
+// its own importer rejects is offered to every other importer by content, and some of those read
+// past their buffers on crafted input; a model file is read as what its name says it is.
+void KeepImportersFor(Assimp::Importer& importer, const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::vector<Assimp::BaseImporter*> others;
+  bool claimed = false;
+  for (size_t i = 0; i < importer.GetImporterCount(); ++i) {
+    Assimp::BaseImporter* candidate = importer.GetImporter(i);
+    std::set<std::string> extensions;
+    candidate->GetExtensionList(extensions);
+    if (!extension.empty() && extensions.count(extension) != 0) {
+      claimed = true;
+    } else {
+      others.push_back(candidate);
+    }
+  }
+  if (!claimed) Fail("'" + path + "' has no model file extension that can be read");
+  for (Assimp::BaseImporter* other : others) {
+    importer.UnregisterLoader(other);
+    delete other;  // an unregistered importer is no longer the importer's to free
+  }
+}
+
 }  // namespace
 
 ModelScene ModelFileReader::Read(const std::string& path, const std::string& name) {
@@ -291,6 +321,7 @@ ModelScene ModelFileReader::Read(const std::string& path, const std::string& nam
   CheckBinaryGltfContainer(path, size);
 
   Assimp::Importer importer;
+  KeepImportersFor(importer, path);
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
   importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);

@@ -1,5 +1,6 @@
 #pragma once
-// Reads any model file assimp reads (FBX, glTF, GLB, OBJ and the rest of its formats) into a
+// Reads any model file assimp reads (FBX, glTF, GLB, OBJ and the rest of its formats; each file by
+// the importer of its extension, never by content sniffing) into a
 // ModelScene: triangles only, at most four bone weights per vertex (normalised), tangents, one
 // bind pose per bone slot, the file's materials and transform animations, all in the engine's
 // left-handed frame (Handedness.h) and in metres (an FBX file's UnitScaleFactor, centimetres per

@@ -67,6 +67,14 @@ TEST(ModelFileReaderTest, OtherFormatsAndFailures) {
   const std::string junk = folder.File("junk.fbx");
   std::ofstream(junk) << "Kaydara FBX Binary  \0garbage";
   EXPECT_THROW(ModelFileReader::Read(junk, "x"), ArgumentException);
+  // A file is read by the importer of its extension only: text of another format under a model
+  // extension, or an extension no importer claims, is refused rather than sniffed.
+  const std::string misnamed = folder.File("quad.glb");
+  std::ofstream(misnamed) << "o Quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
+  EXPECT_THROW(ModelFileReader::Read(misnamed, "x"), ArgumentException);
+  const std::string unknown = folder.File("quad.model");
+  std::ofstream(unknown) << "o Quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
+  EXPECT_THROW(ModelFileReader::Read(unknown, "x"), ArgumentException);
 }
 
 TEST(ModelFileReaderTest, EveryTruncationOfABinaryGltfIsRefused) {
