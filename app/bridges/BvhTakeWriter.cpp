@@ -1,0 +1,176 @@
+#include "app/bridges/BvhTakeWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/bridges/ExportTempFile.h"
+#include "app/bridges/ExportTexts.h"
+#include "app/foundation/Errors.h"
+
+namespace appweave::BvhTakeWriter {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kDefaultEndSiteLength = 0.05f;
+// One frame at the recording's 60 frames per second.
+constexpr std::string_view kFrameTimeLine = "Frame Time: 0.016666667\n";
+
+void AppendNumber(std::string& out, float value) {
+  // Shortest round-trip digits without an exponent, which not every BVH reader accepts; the
+  // longest such float (the smallest denormal) needs under 64 characters. +0.0f turns a
+  // mirrored -0 into 0.
+  char buffer[128];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0f, std::chars_format::fixed);
+  out.append(buffer, result.ptr);
+}
+
+void AppendTriple(std::string& out, float a, float b, float c) {
+  AppendNumber(out, a);
+  out.push_back(' ');
+  AppendNumber(out, b);
+  out.push_back(' ');
+  AppendNumber(out, c);
+}
+
+void Indent(std::string& out, std::int32_t depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+
+void Validate(const BvhTakeData& d) {
+  const std::size_t count = d.boneNames.size();
+  if (count == 0 || d.parents.size() != count || d.restOffsets.size() < count) {
+    throw IndexError(std::string(ExportTexts::kBvhBadParent));
+  }
+  if (d.parents[0] != -1) throw InvalidDataError(std::string(ExportTexts::kBvhBadParent));
+  for (std::size_t k = 1; k < count; ++k) {
+    if (d.parents[k] < 0 || static_cast<std::size_t>(d.parents[k]) >= k) {
+      throw InvalidDataError(std::string(ExportTexts::kBvhBadParent));
+    }
+  }
+  if (d.rootIndex < 0 || d.positions.size() != d.rotations.size()) throw IndexError(std::string(ExportTexts::kBvhShortFrame));
+  const std::size_t needed = static_cast<std::size_t>(d.rootIndex) + count;
+  for (std::size_t f = 0; f < d.positions.size(); ++f) {
+    if (d.positions[f].size() < needed || d.rotations[f].size() < needed) {
+      throw IndexError(std::string(ExportTexts::kBvhShortFrame));
+    }
+  }
+}
+
+struct Hierarchy {
+  const BvhTakeData& d;
+  std::vector<std::vector<std::int32_t>> children;
+  std::string out;
+
+  void OffsetLine(std::int32_t depth, Vector3 offset) {
+    Indent(out, depth);
+    out += "\tOFFSET ";
+    AppendTriple(out, -offset.x * d.scale, offset.y * d.scale, offset.z * d.scale);
+    out.push_back('\n');
+  }
+
+  void WriteEndSite(std::int32_t index, std::int32_t depth) {
+    std::optional<Vector3> offset;
+    if (d.endSiteOffset) offset = d.endSiteOffset(index);
+    if (!offset) {
+      const Vector3 rest = d.restOffsets[static_cast<std::size_t>(index)];
+      offset = rest.sqrMagnitude() >= 1e-6f ? rest : Vector3(0.0f, kDefaultEndSiteLength, 0.0f);
+    }
+    Indent(out, depth);
+    out += "End Site\n";
+    Indent(out, depth);
+    out += "{\n";
+    OffsetLine(depth, *offset);
+    Indent(out, depth);
+    out += "}\n";
+  }
+
+  // Depth is at most the bone count; the exported skeletons are a few dozen bones deep at most.
+  void WriteJoint(std::int32_t index, std::int32_t depth, Vector3 offset) {
+    Indent(out, depth);
+    out += index == 0 ? "ROOT " : "JOINT ";
+    out += d.boneNames[static_cast<std::size_t>(index)];
+    out.push_back('\n');
+    Indent(out, depth);
+    out += "{\n";
+    OffsetLine(depth, offset);
+    Indent(out, depth);
+    out += index == 0 ? "\tCHANNELS 6 Xposition Yposition Zposition Yrotation Xrotation Zrotation\n"
+                      : "\tCHANNELS 3 Yrotation Xrotation Zrotation\n";
+    const auto& kids = children[static_cast<std::size_t>(index)];
+    for (const std::int32_t c : kids) WriteJoint(c, depth + 1, d.restOffsets[static_cast<std::size_t>(c)]);
+    if (kids.empty()) WriteEndSite(index, depth + 1);
+    Indent(out, depth);
+    out += "}\n";
+  }
+};
+
+void WriteFrame(std::string& line, const BvhTakeData& d, std::size_t f) {
+  const auto& positions = d.positions[f];
+  const auto& rotations = d.rotations[f];
+  const auto root = static_cast<std::size_t>(d.rootIndex);
+  const Vector3 p = positions[root];
+  AppendTriple(line, -p.x * d.scale, p.y * d.scale, p.z * d.scale);
+  for (std::size_t k = 0; k < d.boneNames.size(); ++k) {
+    Quaternion q = rotations[root + k];
+    q.y = -q.y;
+    q.z = -q.z;
+    const Vector3 e = ToBvhEuler(q);
+    line.push_back(' ');
+    AppendTriple(line, e.y, e.x, e.z);
+  }
+  line.push_back('\n');
+}
+
+float WrapDegrees(float radians) {
+  const float t = radians * kDegreesPerRadian;
+  return std::clamp(t - std::floor(t / 360.0f) * 360.0f, 0.0f, 360.0f);
+}
+
+}  // namespace
+
+Vector3 ToBvhEuler(Quaternion q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  const float negated = 2.0f * (y * z - w * x);
+  float s = 2.0f * (w * x - y * z);
+  if (negated > 1.0f) s = -1.0f;
+  if (negated < -1.0f) s = 1.0f;
+  const float ex = std::asin(s);
+  float ey = 0.0f;
+  float ez = 0.0f;
+  if (std::fabs(std::cos(ex)) > 1e-7f) {
+    ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
+    ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+  } else {
+    ey = std::atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
+  }
+  return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+}
+
+void Write(const BvhTakeData& d) {
+  Validate(d);
+  ExportTempFile file(d.path, ExportTexts::kBvhCreateFailed);
+  std::ofstream& stream = file.Stream();
+
+  Hierarchy h{d, std::vector<std::vector<std::int32_t>>(d.boneNames.size()), "HIERARCHY\n"};
+  for (std::size_t k = 1; k < d.parents.size(); ++k) {
+    h.children[static_cast<std::size_t>(d.parents[k])].push_back(static_cast<std::int32_t>(k));
+  }
+  h.WriteJoint(0, 0, Vector3::zero);
+  h.out += "MOTION\nFrames: ";
+  h.out += std::to_string(d.positions.size());
+  h.out.push_back('\n');
+  h.out += kFrameTimeLine;
+  stream.write(h.out.data(), static_cast<std::streamsize>(h.out.size()));
+
+  std::string line;
+  for (std::size_t f = 0; f < d.positions.size() && stream; ++f) {
+    line.clear();
+    WriteFrame(line, d, f);
+    stream.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+  file.Commit(ExportTexts::kBvhWriteFailed);
+}
+
+}  // namespace appweave::BvhTakeWriter
