@@ -18,6 +18,20 @@ constexpr float kPi = 3.14159265f;
 // Bones whose box goes into the lower-body sub-mesh (hips and legs).
 bool IsLowerBody(int32_t bone) { return bone == SkeletonDefinition::Hips || bone >= SkeletonDefinition::RightUpLeg; }
 
+// A box's weights: slot 0.75 and parentSlot 0.25, or slot alone when there is no parent slot.
+engine::BoneWeight BoxWeight(int slot, int parentSlot) {
+  engine::BoneWeight w;
+  w.boneIndex0 = slot;
+  if (parentSlot >= 0) {
+    w.weight0 = 0.75f;
+    w.boneIndex1 = parentSlot;
+    w.weight1 = 0.25f;
+  } else {
+    w.weight0 = 1.0f;
+  }
+  return w;
+}
+
 // A box of 8 vertices around centre, weighted to slot (0.75) and parentSlot (0.25), or to slot
 // alone when there is no parent slot; 12 triangles appended to triangles.
 void AddBox(engine::ModelMesh& mesh, Vector3 centre, int slot, int parentSlot, std::vector<int32_t>& triangles) {
@@ -27,22 +41,50 @@ void AddBox(engine::ModelMesh& mesh, Vector3 centre, int slot, int parentSlot, s
     mesh.vertices.push_back(centre + direction * kBoxHalf);
     mesh.normals.push_back(Vector3::Normalize(direction));
     mesh.uv.push_back({(corner & 1) ? 1.0f : 0.0f, (corner & 2) ? 1.0f : 0.0f});
-    engine::BoneWeight w;
-    w.boneIndex0 = slot;
-    if (parentSlot >= 0) {
-      w.weight0 = 0.75f;
-      w.boneIndex1 = parentSlot;
-      w.weight1 = 0.25f;
-    } else {
-      w.weight0 = 1.0f;
-    }
-    mesh.boneWeights.push_back(w);
+    mesh.boneWeights.push_back(BoxWeight(slot, parentSlot));
   }
   // Faces wound so that cross(b - a, c - a) points out of the box (the engine's front faces).
   static constexpr int32_t kFaces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                             {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
   for (const auto& face : kFaces) {
     for (int32_t corner : face) triangles.push_back(first + corner);
+  }
+}
+
+constexpr int kDetailColumns = 6;
+constexpr int kDetailRows = 5;
+constexpr float kDetailHalf = 0.03f;  // metres: half the rounded box's edge
+
+// The detailed form of AddBox: each face a grid of kDetailColumns × kDetailRows quads whose
+// points are pulled halfway towards the box's circumscribed sphere, with the same weights.
+void AddDetailedBox(engine::ModelMesh& mesh, Vector3 centre, int slot, int parentSlot, std::vector<int32_t>& triangles) {
+  const engine::BoneWeight w = BoxWeight(slot, parentSlot);
+  const Vector3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& n : axes) {
+    const Vector3 up = std::fabs(n.y) > 0.5f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+    const Vector3 right = Vector3::Cross(up, n * -1.0f);
+    const auto first = static_cast<int32_t>(mesh.vertices.size());
+    for (int r = 0; r <= kDetailRows; ++r) {
+      for (int c = 0; c <= kDetailColumns; ++c) {
+        const float u = 2.0f * static_cast<float>(c) / kDetailColumns - 1.0f;
+        const float v = 2.0f * static_cast<float>(r) / kDetailRows - 1.0f;
+        const Vector3 onCube = n + right * u + up * v;
+        const Vector3 dir = Vector3::Normalize(onCube);
+        const Vector3 rounded = (onCube + dir * onCube.magnitude()) * 0.5f;
+        mesh.vertices.push_back(centre + rounded * kDetailHalf);
+        mesh.normals.push_back(dir);
+        mesh.uv.push_back({0.5f * (u + 1.0f), 0.5f * (v + 1.0f)});
+        mesh.boneWeights.push_back(w);
+      }
+    }
+    for (int r = 0; r < kDetailRows; ++r) {
+      for (int c = 0; c < kDetailColumns; ++c) {
+        const int32_t a = first + r * (kDetailColumns + 1) + c;
+        const int32_t b = a + kDetailColumns + 1;
+        // Bottom-left, top-left, top-right as seen from outside: clockwise, the front face.
+        triangles.insert(triangles.end(), {a, b, b + 1, a, b + 1, a + 1});
+      }
+    }
   }
 }
 
@@ -104,8 +146,8 @@ HumanoidModel BuildHumanoidModel(const HumanoidOptions& options) {
   }
   for (int32_t bone = 1; bone < SkeletonDefinition::Count; ++bone) {
     const int32_t parent = SkeletonDefinition::StandardParents[static_cast<size_t>(bone)];
-    AddBox(body, test_support::TPosePosition(bone), bone - 1, parent >= 1 ? parent - 1 : -1,
-           body.subMeshes[IsLowerBody(bone) ? 1 : 0]);
+    (options.detailed ? AddDetailedBox : AddBox)(body, test_support::TPosePosition(bone), bone - 1,
+                                                 parent >= 1 ? parent - 1 : -1, body.subMeshes[IsLowerBody(bone) ? 1 : 0]);
   }
   body.rootBone = out.nodeOfBone[SkeletonDefinition::Hips];
   scene.meshes.push_back(std::move(body));
@@ -118,8 +160,9 @@ HumanoidModel BuildHumanoidModel(const HumanoidOptions& options) {
     head.bones.push_back(out.nodeOfBone[static_cast<size_t>(bone)]);
     head.bindposes.push_back(Matrix4x4::Translate(test_support::TPosePosition(bone) * -1.0f));
   }
-  AddBox(head, test_support::TPosePosition(SkeletonDefinition::Neck1), 0, -1, head.subMeshes[0]);
-  AddBox(head, test_support::TPosePosition(SkeletonDefinition::Head) + Vector3{0.0f, 0.08f, 0.0f}, 1, 0, head.subMeshes[0]);
+  const auto addBox = options.detailed ? AddDetailedBox : AddBox;
+  addBox(head, test_support::TPosePosition(SkeletonDefinition::Neck1), 0, -1, head.subMeshes[0]);
+  addBox(head, test_support::TPosePosition(SkeletonDefinition::Head) + Vector3{0.0f, 0.08f, 0.0f}, 1, 0, head.subMeshes[0]);
   head.rootBone = out.nodeOfBone[SkeletonDefinition::Head];
   scene.meshes.push_back(std::move(head));
 

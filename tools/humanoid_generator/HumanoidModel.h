@@ -6,6 +6,8 @@
 //   Armature   bone 0, with bones 1-54 below it in the standard hierarchy
 //   HeadMesh   skinned mesh over Neck1 and Head
 //
+// (With the detailed option the boxes are rounded and finely divided; see HumanoidOptions.)
+//
 // Each bone carries a small box of vertices weighted to it and to its parent. The animation (30
 // keys a second) swings the arms and the spine and bobs the hips.
 #pragma once
@@ -26,6 +28,10 @@ struct HumanoidOptions {
   bool meaninglessNames = false;
   float animationSeconds = 1.0f;
   float keysPerSecond = 30.0f;
+  // Each bone's box becomes a rounded box of 6 × 5 quads a face, a little larger (about 20,000
+  // triangles in all): a figure heavy enough to time drawing with. Weights, bones and animation
+  // are the same.
+  bool detailed = false;
 };
 
 struct HumanoidModel {

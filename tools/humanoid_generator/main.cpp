@@ -4,6 +4,7 @@
 //
 //   humanoid_generator --out <dir>
 //   humanoid_generator --seeds <dir>
+//   humanoid_generator --detail <file.glb>
 //   humanoid_generator --help
 //
 // Files in <dir>: humanoid.gltf, humanoid.glb, humanoid_vrm0.vrm, humanoid_vrm1.vrm,
@@ -14,13 +15,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <vector>
 #include <string>
 
+#include "app/avatar/BinaryFile.h"
 #include "tools/humanoid_generator/HumanoidFiles.h"
 
 int main(int argc, char** argv) {
   std::string out;
   std::string seeds;
+  std::string detail;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf(
@@ -30,7 +34,9 @@ int main(int argc, char** argv) {
           "(bones named n<index>, found only through the humanoid description), humanoid.fbx,\n"
           "humanoid.tqpk (an avatar package) and humanoid.lmc1 (a looping clip).\n"
           "With --seeds <dir>, writes the seed corpora of the avatar readers' fuzz entry points\n"
-          "(fuzz_avatar_file, fuzz_lmc1_clip, fuzz_avatar_package, fuzz_model_import) instead.\n",
+          "(fuzz_avatar_file, fuzz_lmc1_clip, fuzz_avatar_package, fuzz_model_import) instead.\n"
+          "With --detail <file.glb>, writes the detailed humanoid (rounded, about 20,000 triangles)\n"
+          "as one binary glTF file.\n",
           argv[0]);
       return 0;
     }
@@ -38,16 +44,26 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) {
       seeds = argv[++i];
+    } else if (std::strcmp(argv[i], "--detail") == 0 && i + 1 < argc) {
+      detail = argv[++i];
     } else {
       std::fprintf(stderr, "humanoid_generator: unknown argument '%s'\nusage: %s --out <dir>\n", argv[i], argv[0]);
       return 1;
     }
   }
-  if (out.empty() && seeds.empty()) {
+  if (out.empty() && seeds.empty() && detail.empty()) {
     std::fprintf(stderr, "humanoid_generator: --out <dir> is required\nusage: %s --out <dir>\n", argv[0]);
     return 1;
   }
   try {
+    if (!detail.empty()) {
+      appweave::synth::HumanoidOptions options;
+      options.detailed = true;
+      const std::vector<uint8_t> glb = appweave::synth::HumanoidGltf(appweave::synth::BuildHumanoidModel(options), true);
+      appweave::BinaryFile::Write(detail, glb);
+      std::printf("%s\n", detail.c_str());
+      if (out.empty() && seeds.empty()) return 0;
+    }
     if (!seeds.empty()) {
       appweave::synth::WriteFuzzSeeds(seeds);
       if (out.empty()) return 0;

@@ -1,5 +1,7 @@
 #include "platform/engine/base/SystemInfo.h"
 
+#include <atomic>
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -32,5 +34,14 @@ int SystemInfo::systemMemorySize() {
       static_cast<long long>(pages) * static_cast<long long>(pageSize) / (1024LL * 1024LL);
   return megabytes > 0x7fffffffLL ? 0x7fffffff : static_cast<int>(megabytes);
 }
+
+namespace {
+// The device convention switch; atomic because SystemInfo is usable from any thread.
+std::atomic<bool> gUVStartsAtTop{false};
+}  // namespace
+
+bool SystemInfo::graphicsUVStartsAtTop() { return gUVStartsAtTop.load(std::memory_order_relaxed); }
+
+void SystemInfo::SetGraphicsUVStartsAtTop(bool value) { gUVStartsAtTop.store(value, std::memory_order_relaxed); }
 
 }  // namespace engine

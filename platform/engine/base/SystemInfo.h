@@ -1,5 +1,10 @@
 #pragma once
 // Facts about the machine, read from the operating system. Any thread.
+//
+// graphicsUVStartsAtTop describes the graphics device the renderer imitates: false (the
+// default) is GL-like, true is a device whose render targets start at the top (NDC y = +1 lands
+// on row 0 and GL::GetGPUProjectionMatrix flips y for render textures). Tests set it to run the
+// same drawing under both conventions; the renderer's header tells what changes.
 
 #include <string>
 
@@ -17,6 +22,9 @@ class SystemInfo {
   static int processorCount();
   // Physical memory in megabytes; 0 when unknown.
   static int systemMemorySize();
+
+  static bool graphicsUVStartsAtTop();
+  static void SetGraphicsUVStartsAtTop(bool value);
 };
 
 }  // namespace engine

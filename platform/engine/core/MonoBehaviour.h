@@ -7,6 +7,9 @@
 //   Start      once, in the player loop before the behaviour's first Update
 //   Update     every frame, after input and before coroutines resume
 //   LateUpdate every frame, after coroutines resumed
+//   OnRenderObject  once for every camera that renders, after its scene objects (Camera::current
+//              is that camera)
+//   OnDrawGizmos for every camera whose gizmos are on, before the gizmo shapes are drawn
 //   OnDisable  when it stops being enabled and active (disabled, deactivated, destroyed)
 //   OnDestroy  once, when it is destroyed (only if it was awake)
 //
@@ -44,6 +47,11 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   void StopCoroutine(const IEnumerator& routine);
   void StopAllCoroutines();
 
+  // The renderer's way to deliver the render messages above (the messages themselves stay
+  // protected, as the other messages are).
+  void SendRenderObject() { OnRenderObject(); }
+  void SendDrawGizmos() { OnDrawGizmos(); }
+
  protected:
   MonoBehaviour();
   MonoBehaviour(const MonoBehaviour& other);
@@ -55,6 +63,8 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  virtual void OnRenderObject() {}
+  virtual void OnDrawGizmos() {}
 
  private:
   friend class internal::ObjectAccess;

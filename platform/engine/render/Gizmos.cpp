@@ -23,6 +23,11 @@ void Gizmos::DrawSphere(Vector3 center, float radius) {
   s.commands.push_back({GizmoCommand::Kind::Sphere, s.color, s.matrix, center, Vector3::zero, radius});
 }
 
+void Gizmos::DropCommandsAfter(size_t count) {
+  RecorderState& s = State();
+  if (count < s.commands.size()) s.commands.resize(count);
+}
+
 void Gizmos::Clear() {
   RecorderState& s = State();
   s.commands.clear();

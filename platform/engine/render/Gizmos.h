@@ -48,6 +48,9 @@ class Gizmos {
   // Drops the commands and puts colour and matrix back to white and the identity (a gizmo pass
   // starts with it).
   static void Clear();
+  // Drops the commands recorded after the first `count` (the gizmo pass takes back what
+  // OnDrawGizmos recorded for one camera once it drew them).
+  static void DropCommandsAfter(size_t count);
 
   static bool drawingEnabled() { return State().drawingEnabled; }
   static void SetDrawingEnabled(bool value) { State().drawingEnabled = value; }

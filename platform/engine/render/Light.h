@@ -1,6 +1,10 @@
 #pragma once
-// A light source as plain data (kind, colour, intensity, range). Nothing lights anything yet;
-// imported scenes and packages can carry lights, which the avatar loaders strip. Main thread only.
+// A light source (kind, colour, intensity, range). The renderer's lit pass takes the first
+// enabled directional light on an active object (its forward is the direction the light
+// travels); imported scenes and packages can carry lights, which the avatar loaders strip.
+// Main thread only.
+
+#include <vector>
 
 #include "platform/engine/core/Behaviour.h"
 #include "platform/engine/math/Color.h"
@@ -11,9 +15,12 @@ enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 
 class Light : public Behaviour {
  public:
-  Light() = default;
-  Light(const Light& other) = default;
-  ~Light() override = default;
+  Light();
+  Light(const Light& other);
+  ~Light() override;
+
+  // Every light alive, in creation order.
+  static const std::vector<Light*>& AllLights();
 
   LightType type() const { return type_; }
   void SetType(LightType value) { type_ = value; }

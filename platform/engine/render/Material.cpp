@@ -3,6 +3,10 @@
 #include <memory>
 #include <utility>
 
+#include "platform/engine/render/GL.h"
+#include "platform/engine/render/GraphicsDevice.h"
+#include "platform/engine/render/Shader.h"
+
 namespace engine {
 
 namespace {
@@ -25,8 +29,90 @@ Ref<Material> Material::CreateCopy(const Material& source) {
   return Ref<Material>(std::make_shared<Material>(source));
 }
 
+Ref<Material> Material::Create(const Ref<Shader>& shader) {
+  return Create(shader ? shader->name() : Shader::Fallback()->name());
+}
+
+Ref<Shader> Material::shader() const {
+  Ref<Shader> found = Shader::Find(shaderName_);
+  return found ? found : Shader::Fallback();
+}
+
+int Material::passCount() const { return shader()->passCount(); }
+
+int Material::FindPass(std::string_view name) const { return shader()->FindPass(name); }
+
+std::string Material::GetPassName(int pass) const {
+  const Ref<Shader> s = shader();
+  if (pass < 0 || pass >= s->passCount()) return {};
+  return s->pass(pass).name;
+}
+
+bool Material::SetPass(int pass) {
+  if (pass < 0 || pass >= passCount()) return false;
+  GL::LogCall({GLCall::Kind::SetPass, pass, {}, {}, {}, name()});
+  GraphicsDevice::Get().SetCurrentPass(SelfAs<Material>(), pass);
+  return true;
+}
+
 bool Material::HasProperty(std::string_view property) const {
-  return floats_.count(property) != 0 || ints_.count(property) != 0 || colors_.count(property) != 0;
+  if (floats_.count(property) != 0 || ints_.count(property) != 0 || colors_.count(property) != 0 ||
+      vectors_.count(property) != 0 || matrices_.count(property) != 0 || textures_.count(property) != 0 ||
+      buffers_.count(property) != 0) {
+    return true;
+  }
+  const Ref<Shader> s = Shader::Find(shaderName_);
+  return s && s->FindProperty(property) != nullptr;
+}
+
+bool Material::HasProperty(int id) const { return HasProperty(Shader::PropertyName(id)); }
+float Material::GetFloat(int id) const { return GetFloat(Shader::PropertyName(id)); }
+void Material::SetFloat(int id, float value) { SetFloat(Shader::PropertyName(id), value); }
+int Material::GetInt(int id) const { return GetInt(Shader::PropertyName(id)); }
+void Material::SetInt(int id, int value) { SetInt(Shader::PropertyName(id), value); }
+Color Material::GetColor(int id) const { return GetColor(Shader::PropertyName(id)); }
+void Material::SetColor(int id, Color value) { SetColor(Shader::PropertyName(id), value); }
+
+Vector4 Material::GetVector(std::string_view property) const { return ValueOr(vectors_, property, Vector4()); }
+void Material::SetVector(std::string_view property, Vector4 value) {
+  vectors_.insert_or_assign(std::string(property), value);
+}
+Matrix4x4 Material::GetMatrix(std::string_view property) const {
+  return ValueOr(matrices_, property, Matrix4x4::identity);
+}
+void Material::SetMatrix(std::string_view property, const Matrix4x4& value) {
+  matrices_.insert_or_assign(std::string(property), value);
+}
+void Material::SetMatrix(int id, const Matrix4x4& value) { SetMatrix(Shader::PropertyName(id), value); }
+Ref<Texture> Material::GetTexture(std::string_view property) const { return ValueOr(textures_, property, Ref<Texture>()); }
+Ref<Texture> Material::GetTexture(int id) const { return GetTexture(Shader::PropertyName(id)); }
+void Material::SetTexture(std::string_view property, Ref<Texture> texture) {
+  textures_.insert_or_assign(std::string(property), std::move(texture));
+}
+void Material::SetTexture(int id, Ref<Texture> texture) { SetTexture(Shader::PropertyName(id), std::move(texture)); }
+std::shared_ptr<ComputeBuffer> Material::GetBuffer(std::string_view property) const {
+  return ValueOr(buffers_, property, std::shared_ptr<ComputeBuffer>());
+}
+void Material::SetBuffer(std::string_view property, std::shared_ptr<ComputeBuffer> buffer) {
+  buffers_.insert_or_assign(std::string(property), std::move(buffer));
+}
+void Material::SetBuffer(int id, std::shared_ptr<ComputeBuffer> buffer) {
+  SetBuffer(Shader::PropertyName(id), std::move(buffer));
+}
+
+int Material::StateValue(std::string_view property, int fallback) const {
+  if (const auto it = ints_.find(property); it != ints_.end()) return it->second;
+  if (const auto it = floats_.find(property); it != floats_.end()) {
+    const float v = it->second;
+    return (v > -1.0e6f && v < 1.0e6f) ? static_cast<int>(v) : fallback;
+  }
+  return fallback;
+}
+
+std::optional<Color> Material::FindColor(std::string_view property) const {
+  const auto it = colors_.find(property);
+  if (it == colors_.end()) return std::nullopt;
+  return it->second;
 }
 
 float Material::GetFloat(std::string_view property) const { return ValueOr(floats_, property, 0.0f); }

@@ -22,6 +22,10 @@ Ref<Mesh> Mesh::Create(std::string name) {
 
 void Mesh::SetIndexFormat(IndexFormat format) {
   if (format == IndexFormat::UInt16) {
+    if (static_cast<int64_t>(vertices_.size()) > kMaxUInt16Index) {
+      throw ArgumentException("Mesh '" + name() + "': " + std::to_string(vertices_.size()) +
+                              " vertices need 32-bit indices");
+    }
     for (const auto& subMesh : subMeshes_) {
       for (int32_t index : subMesh) {
         if (index > kMaxUInt16Index) {
@@ -33,18 +37,43 @@ void Mesh::SetIndexFormat(IndexFormat format) {
   indexFormat_ = format;
 }
 
+int IndicesPerPrimitive(MeshTopology topology) {
+  switch (topology) {
+    case MeshTopology::Triangles: return 3;
+    case MeshTopology::Quads: return 4;
+    case MeshTopology::Lines: return 2;
+    case MeshTopology::LineStrip:
+    case MeshTopology::Points: return 1;
+  }
+  return 1;
+}
+
 void Mesh::SetSubMeshCount(int count) {
   if (count < 0) throw ArgumentException("Mesh '" + name() + "': negative sub-mesh count");
   subMeshes_.resize(static_cast<size_t>(count));
+  topologies_.resize(static_cast<size_t>(count), MeshTopology::Triangles);
+}
+
+MeshTopology Mesh::GetTopology(int subMesh) const {
+  if (subMesh < 0 || subMesh >= subMeshCount()) {
+    throw ArgumentException("Mesh '" + name() + "': sub-mesh " + std::to_string(subMesh) + " out of range");
+  }
+  return topologies_[static_cast<size_t>(subMesh)];
 }
 
 void Mesh::SetTriangles(std::span<const int32_t> triangles, int subMesh, bool calculateBounds,
                         int baseVertex) {
+  SetIndices(triangles, MeshTopology::Triangles, subMesh, calculateBounds, baseVertex);
+}
+
+void Mesh::SetIndices(std::span<const int32_t> triangles, MeshTopology topology, int subMesh, bool calculateBounds,
+                      int baseVertex) {
   if (subMesh < 0 || subMesh >= subMeshCount()) {
     throw ArgumentException("Mesh '" + name() + "': sub-mesh " + std::to_string(subMesh) + " out of range");
   }
-  if (triangles.size() % 3 != 0) {
-    throw ArgumentException("Mesh '" + name() + "': triangle index count is not a multiple of 3");
+  const size_t per = static_cast<size_t>(IndicesPerPrimitive(topology));
+  if (triangles.size() % per != 0) {
+    throw ArgumentException("Mesh '" + name() + "': index count is not a multiple of " + std::to_string(per));
   }
   const int64_t vertexLimit = static_cast<int64_t>(vertices_.size());
   const int64_t formatLimit = indexFormat_ == IndexFormat::UInt16 ? kMaxUInt16Index : std::numeric_limits<int32_t>::max();
@@ -59,6 +88,7 @@ void Mesh::SetTriangles(std::span<const int32_t> triangles, int subMesh, bool ca
     absolute.push_back(static_cast<int32_t>(value));
   }
   subMeshes_[static_cast<size_t>(subMesh)] = std::move(absolute);
+  topologies_[static_cast<size_t>(subMesh)] = topology;
   if (calculateBounds) RecalculateBounds();
 }
 
@@ -92,16 +122,25 @@ void Mesh::RecalculateBounds() {
 void Mesh::RecalculateNormals() {
   std::vector<Vector3> sums(vertices_.size(), Vector3::zero);
   // Every stored index is below vertexCount (SetTriangles checks), so the reads stay in range.
-  for (const auto& subMesh : subMeshes_) {
-    for (size_t t = 0; t + 2 < subMesh.size(); t += 3) {
-      const auto a = static_cast<size_t>(subMesh[t]);
-      const auto b = static_cast<size_t>(subMesh[t + 1]);
-      const auto c = static_cast<size_t>(subMesh[t + 2]);
-      if (a >= sums.size() || b >= sums.size() || c >= sums.size()) continue;  // vertices shrank
-      const Vector3 face = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
-      sums[a] += face;
-      sums[b] += face;
-      sums[c] += face;
+  const auto addFace = [&](int32_t ia, int32_t ib, int32_t ic) {
+    const auto a = static_cast<size_t>(ia);
+    const auto b = static_cast<size_t>(ib);
+    const auto c = static_cast<size_t>(ic);
+    if (a >= sums.size() || b >= sums.size() || c >= sums.size()) return;  // vertices shrank
+    const Vector3 face = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+    sums[a] += face;
+    sums[b] += face;
+    sums[c] += face;
+  };
+  for (size_t s = 0; s < subMeshes_.size(); ++s) {
+    const auto& subMesh = subMeshes_[s];
+    if (topologies_[s] == MeshTopology::Triangles) {
+      for (size_t t = 0; t + 2 < subMesh.size(); t += 3) addFace(subMesh[t], subMesh[t + 1], subMesh[t + 2]);
+    } else if (topologies_[s] == MeshTopology::Quads) {
+      for (size_t q = 0; q + 3 < subMesh.size(); q += 4) {
+        addFace(subMesh[q], subMesh[q + 1], subMesh[q + 2]);
+        addFace(subMesh[q], subMesh[q + 2], subMesh[q + 3]);
+      }
     }
   }
   for (Vector3& n : sums) n = Vector3::Normalize(n);
@@ -117,6 +156,7 @@ void Mesh::Clear() {
   boneWeights_.clear();
   bindposes_.clear();
   subMeshes_.clear();
+  topologies_.clear();
   bounds_ = Bounds();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/math/Vector4.h"
+#include "platform/engine/render/MeshTopology.h"
 
 namespace engine {
 
@@ -53,6 +54,8 @@ class Mesh final : public Object {
   int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
   const std::vector<Vector3>& vertices() const { return vertices_; }
+  // A 16-bit mesh may hold more than 65,535 vertices here, but the renderer refuses to draw it
+  // (a logged error) until it is switched to 32-bit indices.
   void SetVertices(std::vector<Vector3> value) { vertices_ = std::move(value); }
   const std::vector<Vector3>& normals() const { return normals_; }
   void SetNormals(std::vector<Vector3> value) { normals_ = std::move(value); }
@@ -68,7 +71,8 @@ class Mesh final : public Object {
   void SetBindposes(std::vector<Matrix4x4> value) { bindposes_ = std::move(value); }
 
   IndexFormat indexFormat() const { return indexFormat_; }
-  // Switching to 16 bits while an index exceeds 65,535 throws ArgumentException.
+  // Switching to 16 bits while an index exceeds 65,535, or while the mesh holds more than
+  // 65,535 vertices, throws ArgumentException.
   void SetIndexFormat(IndexFormat format);
 
   int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
@@ -81,6 +85,13 @@ class Mesh final : public Object {
   // 65,535 in the 16-bit format. calculateBounds recomputes the bounds afterwards.
   void SetTriangles(std::span<const int32_t> triangles, int subMesh, bool calculateBounds = true,
                     int baseVertex = 0);
+  // Sets sub-mesh `subMesh`'s indices with any topology; the same checks as SetTriangles, with
+  // the count a whole number of the topology's primitives.
+  void SetIndices(std::span<const int32_t> indices, MeshTopology topology, int subMesh, bool calculateBounds = true,
+                  int baseVertex = 0);
+  // The topology of one sub-mesh (Triangles unless SetIndices said otherwise); a sub-mesh out of
+  // range throws ArgumentException.
+  MeshTopology GetTopology(int subMesh) const;
   // The absolute indices of one sub-mesh; an index out of range throws ArgumentException.
   const std::vector<int32_t>& GetIndices(int subMesh) const;
   // Every sub-mesh's indices, in sub-mesh order.
@@ -90,7 +101,8 @@ class Mesh final : public Object {
   void SetBounds(const Bounds& value) { bounds_ = value; }
   // The box around every vertex (an empty mesh gets a zero box at the origin).
   void RecalculateBounds();
-  // Area-weighted face normals summed per vertex over every sub-mesh, then normalised.
+  // Area-weighted face normals summed per vertex over every triangle and quad sub-mesh, then
+  // normalised.
   void RecalculateNormals();
 
   bool isReadable() const { return readable_; }
@@ -116,6 +128,7 @@ class Mesh final : public Object {
   std::vector<BoneWeight> boneWeights_;
   std::vector<Matrix4x4> bindposes_;
   std::vector<std::vector<int32_t>> subMeshes_;
+  std::vector<MeshTopology> topologies_;  // parallel to subMeshes_
   IndexFormat indexFormat_ = IndexFormat::UInt16;
   Bounds bounds_;
   bool readable_ = true;

@@ -2,7 +2,25 @@
 
 #include <utility>
 
+#include "platform/engine/render/InstanceRegistry.h"
+
 namespace engine {
+
+Renderer::Renderer() { internal::InstanceRegistry<Renderer>::Add(this); }
+
+Renderer::Renderer(const Renderer& other)
+    : Component(other),
+      enabled_(other.enabled_),
+      materials_(other.materials_),
+      owned_(other.materials_.size(), false),
+      propertyBlock_(other.propertyBlock_),
+      hasPropertyBlock_(other.hasPropertyBlock_) {
+  internal::InstanceRegistry<Renderer>::Add(this);
+}
+
+Renderer::~Renderer() { internal::InstanceRegistry<Renderer>::Remove(this); }
+
+const std::vector<Renderer*>& Renderer::AllRenderers() { return internal::InstanceRegistry<Renderer>::All(); }
 
 void Renderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {
   owned_.assign(materials.size(), false);

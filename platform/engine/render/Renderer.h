@@ -19,7 +19,7 @@ namespace engine {
 
 class Renderer : public Component {
  public:
-  ~Renderer() override = default;
+  ~Renderer() override;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value) { enabled_ = value; }
@@ -43,17 +43,16 @@ class Renderer : public Component {
   // Copies the renderer's block into block (an empty block when it has none).
   void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
   bool HasPropertyBlock() const { return hasPropertyBlock_ && !propertyBlock_.isEmpty(); }
+  // The block drawing applies, or null when there is none (no copy, for the render step).
+  const MaterialPropertyBlock* propertyBlock() const { return HasPropertyBlock() ? &propertyBlock_ : nullptr; }
+
+  // Every renderer alive, in creation order (the render step walks it each frame).
+  static const std::vector<Renderer*>& AllRenderers();
 
  protected:
-  Renderer() = default;
+  Renderer();
   // Copies the settings: the copy shares the original's materials (owning none) and its block.
-  Renderer(const Renderer& other)
-      : Component(other),
-        enabled_(other.enabled_),
-        materials_(other.materials_),
-        owned_(other.materials_.size(), false),
-        propertyBlock_(other.propertyBlock_),
-        hasPropertyBlock_(other.hasPropertyBlock_) {}
+  Renderer(const Renderer& other);
 
  private:
   bool enabled_ = true;

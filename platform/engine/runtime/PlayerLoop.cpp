@@ -31,6 +31,9 @@ struct LoopState {
   // Shared so that a callback being run stays alive when it adds callbacks (the list may move).
   std::vector<std::pair<int, std::shared_ptr<const std::function<void()>>>> renderCallbacks;
   bool inRenderStep = false;
+  void (*uiUpdateStep)() = nullptr;
+  void (*uiRepaintStep)() = nullptr;
+  void (*cameraRenderStep)() = nullptr;
 };
 
 LoopState& State() {
@@ -92,6 +95,15 @@ void DropDeadBehaviours() {
              list.end());
 }
 
+void RunLoggingExceptions(void (*step)()) {
+  if (step == nullptr) return;
+  try {
+    step();
+  } catch (...) {
+    Debug::LogException(std::current_exception());
+  }
+}
+
 struct FrameGuard {
   explicit FrameGuard(LoopState& s) : state(s) {
     state.inFrame = true;
@@ -120,6 +132,7 @@ void PlayerLoop::RunFrame(double unscaledDeltaSeconds, double realDeltaSeconds) 
 
   Time::BeginFrame(unscaledDeltaSeconds, realDeltaSeconds);
   Input::Update();
+  RunLoggingExceptions(state.uiUpdateStep);
 
   ForEachLiveBehaviour([](MonoBehaviour& b) {
     ObjectAccess::Wake(b);  // a behaviour whose wake-up is still pending
@@ -134,7 +147,15 @@ void PlayerLoop::RunFrame(double unscaledDeltaSeconds, double realDeltaSeconds) 
       ObjectAccess::CallLateUpdate(b);
     }
   });
+  RunLoggingExceptions(state.uiRepaintStep);
   RunRenderCallbacks(state);
+  if (state.cameraRenderStep != nullptr) {
+    try {
+      state.cameraRenderStep();
+    } catch (...) {
+      Debug::LogException(std::current_exception());
+    }
+  }
   internal::CoroutineScheduler::Instance().ResumeEndOfFrame();
   RunDueDestroys();
   DropDeadBehaviours();
@@ -174,6 +195,13 @@ void PlayerLoop::RemoveRenderCallback(int id) {
   }
   list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& e) { return e.first == id; }),
              list.end());
+}
+
+void PlayerLoop::SetCameraRenderStep(void (*step)()) { State().cameraRenderStep = step; }
+
+void PlayerLoop::SetUiSteps(void (*update)(), void (*repaint)()) {
+  State().uiUpdateStep = update;
+  State().uiRepaintStep = repaint;
 }
 
 bool PlayerLoop::InFrame() { return State().inFrame; }

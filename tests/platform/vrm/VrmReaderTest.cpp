@@ -36,7 +36,9 @@ TEST(VrmReaderTest, GeneratedModelsCarryTheirHumanoidMap) {
     EXPECT_EQ(model.version, version);
     ASSERT_EQ(model.humanBones.size(), 52u);  // every skeleton bone with a humanoid counterpart
     for (const VrmHumanBone& human : model.humanBones) {
-      if (human.bone == HumanBodyBones::LeftThumbProximal) EXPECT_EQ(model.scene.nodes[static_cast<size_t>(human.node)].name, "LeftHandThumb1");
+      if (human.bone == HumanBodyBones::LeftThumbProximal) {
+        EXPECT_EQ(model.scene.nodes[static_cast<size_t>(human.node)].name, "LeftHandThumb1");
+      }
       if (human.bone == HumanBodyBones::LeftUpperArm) {
         // Mirrored back into the engine's frame from either file frame.
         EXPECT_LT(model.scene.nodes[static_cast<size_t>(human.node)].localPosition.x, 0.0f);

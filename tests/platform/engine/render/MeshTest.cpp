@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/base/LogCapture.h"
+#include "platform/engine/render/GraphicsDevice.h"
 
 namespace engine {
 namespace {
@@ -48,6 +50,31 @@ TEST(MeshTest, BoundsNormalsAndIndexFormat) {
   Object::DestroyImmediate(mesh);
   EXPECT_FALSE(mesh);
   EXPECT_EQ(mesh.get()->vertexCount(), 0);  // a destroyed mesh let its data go
+}
+
+TEST(MeshTopologyTest, IndicesAreCheckedPerTopologyAndBigSixteenBitMeshesAreNotDrawn) {
+  Ref<Mesh> mesh = Mesh::Create("kinds");
+  mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  mesh->SetSubMeshCount(2);
+  EXPECT_THROW(mesh->SetIndices(std::vector<int32_t>{0, 1, 2}, MeshTopology::Quads, 0), ArgumentException);
+  EXPECT_THROW(mesh->SetIndices(std::vector<int32_t>{0, 1, 2}, MeshTopology::Lines, 0), ArgumentException);
+  mesh->SetIndices(std::vector<int32_t>{0, 1, 2, 3}, MeshTopology::Quads, 0);
+  mesh->SetIndices(std::vector<int32_t>{0, 1, 2}, MeshTopology::LineStrip, 1);
+  EXPECT_EQ(mesh->GetTopology(0), MeshTopology::Quads);
+  EXPECT_EQ(mesh->GetTopology(1), MeshTopology::LineStrip);
+  mesh->RecalculateNormals();  // quads count, the strip does not
+  EXPECT_EQ(mesh->normals()[0], Vector3(0, 0, 1));
+  mesh->SetTriangles(std::vector<int32_t>{0, 1, 2}, 0);
+  EXPECT_EQ(mesh->GetTopology(0), MeshTopology::Triangles);
+
+  Ref<Mesh> big = Mesh::Create("big");
+  big->SetVertices(std::vector<Vector3>(70000, Vector3::zero));
+  big->SetSubMeshCount(1);
+  EXPECT_THROW(big->SetIndexFormat(IndexFormat::UInt16), ArgumentException);
+  LogCapture log;
+  const Ref<Material> material = Material::Create(std::string("Headless/UnlitColor"));
+  EXPECT_FALSE(GraphicsDevice::Get().DrawMesh(*big, -1, Matrix4x4::identity, *material, 0));
+  EXPECT_TRUE(log.Contains(LogType::Error, "16-bit"));
 }
 
 }  // namespace

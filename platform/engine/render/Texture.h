@@ -1,0 +1,60 @@
+#pragma once
+// Base of the textures: a size in pixels, filtering and wrapping, and the RGBA8 pixels that
+// drawing samples (row 0 is v = 0, the bottom of the image). Main thread only.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/engine/core/Object.h"
+#include "platform/engine/math/Color.h"
+#include "platform/engine/math/Color32.h"
+#include "platform/engine/math/Vector2.h"
+#include "platform/engine/render/TextureFormat.h"
+
+namespace engine {
+
+// A read-only view of sampled pixels: width × height Color32 values, row by row from row 0.
+struct PixelView {
+  const Color32* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return pixels == nullptr || width <= 0 || height <= 0; }
+};
+
+class Texture : public Object {
+ public:
+  ~Texture() override = default;
+
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+
+  FilterMode filterMode() const { return filterMode_; }
+  void SetFilterMode(FilterMode mode) { filterMode_ = mode; }
+  TextureWrapMode wrapMode() const { return wrapMode_; }
+  void SetWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
+
+  // The pixels drawing reads: for a Texture2D what the last Apply uploaded, for a render texture
+  // its colour buffer. Empty when there is nothing to sample.
+  virtual PixelView SampleView() const = 0;
+
+  // The colour at texture coordinates uv with this texture's filter and wrap (black with zero
+  // alpha when there is nothing to sample).
+  Color Sample(Vector2 uv) const;
+
+ protected:
+  Texture() = default;
+  Texture(const Texture& other) = default;
+
+ private:
+  FilterMode filterMode_ = FilterMode::Bilinear;
+  TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
+};
+
+// Samples view at uv; point filtering picks the pixel whose square holds uv, bilinear blends the
+// four nearest pixel centres. Non-finite coordinates give black with zero alpha.
+Color SamplePixels(const PixelView& view, Vector2 uv, FilterMode filter, TextureWrapMode wrap);
+
+// The texel index i of a row or column of n texels resolves to under wrap.
+int WrapTexel(int i, int n, TextureWrapMode wrap);
+
+}  // namespace engine

@@ -1,0 +1,408 @@
+#include "platform/engine/render/raster/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/render/raster/TileRunner.h"
+
+namespace engine::raster {
+
+
+namespace {
+
+constexpr int64_t kSub = 256;  // sub-pixel steps per pixel
+constexpr int kTileRows = 32;
+constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
+
+bool Finite(const Vector4& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
+float PlaneDistance(const Vector4& p, int plane) {
+  switch (plane) {
+    case 0: return p.w + p.x;
+    case 1: return p.w - p.x;
+    case 2: return p.w + p.y;
+    case 3: return p.w - p.y;
+    case 4: return p.w + p.z;
+    default: return p.w - p.z;
+  }
+}
+
+bool Inside(const Vector4& p) {
+  for (int plane = 0; plane < 6; ++plane) {
+    if (PlaneDistance(p, plane) < 0.0f) return false;
+  }
+  return true;
+}
+
+ClipVertex LerpVertex(const ClipVertex& a, const ClipVertex& b, float t, int n) {
+  ClipVertex out;
+  out.position = Vector4(a.position.x + (b.position.x - a.position.x) * t, a.position.y + (b.position.y - a.position.y) * t,
+                         a.position.z + (b.position.z - a.position.z) * t, a.position.w + (b.position.w - a.position.w) * t);
+  for (int k = 0; k < n; ++k) out.varyings[k] = a.varyings[k] + (b.varyings[k] - a.varyings[k]) * t;
+  return out;
+}
+
+// Sutherland-Hodgman against one plane; returns the output count.
+int ClipAgainst(const ClipVertex* in, int count, ClipVertex* out, int plane, int n) {
+  int outCount = 0;
+  for (int i = 0; i < count; ++i) {
+    const ClipVertex& cur = in[i];
+    const ClipVertex& next = in[(i + 1) % count];
+    const float dc = PlaneDistance(cur.position, plane);
+    const float dn = PlaneDistance(next.position, plane);
+    if (dc >= 0.0f) out[outCount++] = cur;
+    if ((dc >= 0.0f) != (dn >= 0.0f)) out[outCount++] = LerpVertex(cur, next, dc / (dc - dn), n);
+  }
+  return outCount;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+PixelRect Bounds(const RasterTarget& t) {
+  int x0 = std::max(0, t.viewport.x);
+  int y0 = std::max(0, t.viewport.y);
+  int x1 = std::min(t.width, t.viewport.x + t.viewport.width);
+  int y1 = std::min(t.height, t.viewport.y + t.viewport.height);
+  if (t.scissorEnabled) {
+    x0 = std::max(x0, t.scissor.x);
+    y0 = std::max(y0, t.scissor.y);
+    x1 = std::min(x1, t.scissor.x + t.scissor.width);
+    y1 = std::min(y1, t.scissor.y + t.scissor.height);
+  }
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool DepthPasses(CompareFunction f, float z, float stored) {
+  switch (f) {
+    case CompareFunction::Never: return false;
+    case CompareFunction::Less: return z < stored;
+    case CompareFunction::Equal: return z == stored;
+    case CompareFunction::LessEqual: return z <= stored;
+    case CompareFunction::Greater: return z > stored;
+    case CompareFunction::NotEqual: return z != stored;
+    case CompareFunction::GreaterEqual: return z >= stored;
+    case CompareFunction::Disabled:
+    case CompareFunction::Always:
+    default: return true;
+  }
+}
+
+float Factor(BlendMode m, const float* src, const float* dst, int channel) {
+  switch (m) {
+    case BlendMode::Zero: return 0.0f;
+    case BlendMode::One: return 1.0f;
+    case BlendMode::DstColor: return dst[channel];
+    case BlendMode::SrcColor: return src[channel];
+    case BlendMode::OneMinusDstColor: return 1.0f - dst[channel];
+    case BlendMode::SrcAlpha: return src[3];
+    case BlendMode::OneMinusSrcColor: return 1.0f - src[channel];
+    case BlendMode::DstAlpha: return dst[3];
+    case BlendMode::OneMinusDstAlpha: return 1.0f - dst[3];
+    case BlendMode::SrcAlphaSaturate: return channel == 3 ? 1.0f : std::min(src[3], 1.0f - dst[3]);
+    case BlendMode::OneMinusSrcAlpha: return 1.0f - src[3];
+  }
+  return 0.0f;
+}
+
+uint8_t ToByte(float v) {
+  if (!(v > 0.0f)) return 0;  // also NaN
+  if (v >= 1.0f) return 255;
+  return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
+  if (!s.blends()) {
+    *px = Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
+    return;
+  }
+  constexpr float kInv255 = 1.0f / 255.0f;
+  float src[4];
+  for (int k = 0; k < 4; ++k) src[k] = std::clamp(rgba[k], 0.0f, 1.0f);
+  const float dst[4] = {px->r * kInv255, px->g * kInv255, px->b * kInv255, px->a * kInv255};
+  float out[4];
+  if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha) {
+    // The common alpha blend, without the per-channel factor dispatch.
+    const float a = src[3], ia = 1.0f - src[3];
+    for (int k = 0; k < 4; ++k) out[k] = src[k] * a + dst[k] * ia;
+  } else {
+    for (int k = 0; k < 4; ++k) out[k] = src[k] * Factor(s.srcBlend, src, dst, k) + dst[k] * Factor(s.dstBlend, src, dst, k);
+  }
+  *px = Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
+}
+
+// Depth test, fragment stage and write of one pixel whose varyings are already interpolated.
+void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentStage& f, int x, int y, float z,
+                   const float* varyings) {
+  const size_t index = static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x);
+  if (t.depth != nullptr && !DepthPasses(s.depthTest, z, t.depth[index])) return;
+  float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  if (f.shade != nullptr) f.shade(f.context, varyings, rgba);
+  if (t.color != nullptr) WriteColor(s, t.color + index, rgba);
+  if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
+}
+
+struct TileJob {
+  const RasterTarget* target;
+  const RasterState* state;
+  const FragmentStage* fragment;
+  const Rasterizer::SetupTriangle* triangles;
+  size_t count;
+  int firstRow;
+  int lastRow;  // exclusive
+};
+
+void RunTile(void* context, int tile) {
+  const TileJob& job = *static_cast<const TileJob*>(context);
+  const RasterTarget& t = *job.target;
+  const RasterState& s = *job.state;
+  const FragmentStage& f = *job.fragment;
+  const int n = f.varyingCount;
+  const int rowBegin = job.firstRow + tile * kTileRows;
+  const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
+  float varyings[kMaxVaryings];
+  for (size_t i = 0; i < job.count; ++i) {
+    const Rasterizer::SetupTriangle& tri = job.triangles[i];
+    const int y0 = std::max(tri.minY, rowBegin);
+    const int y1 = std::min(tri.maxY, rowEnd - 1);
+    for (int y = y0; y <= y1; ++y) {
+      const int64_t py = int64_t{y} * kSub + kSub / 2;
+      const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
+      int64_t e0 = tri.a[0] * px + tri.b[0] * py + tri.c[0];
+      int64_t e1 = tri.a[1] * px + tri.b[1] * py + tri.c[1];
+      int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
+      const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
+      // Invariant: e_k is edge k's exact value at the centre of pixel (x, y).
+      for (int x = tri.minX; x <= tri.maxX; ++x, e0 += s0, e1 += s1, e2 += s2) {
+        if (e0 < tri.threshold[0] || e1 < tri.threshold[1] || e2 < tri.threshold[2]) continue;
+        const float l0 = static_cast<float>(e0) * tri.invArea;
+        const float l1 = static_cast<float>(e1) * tri.invArea;
+        const float l2 = static_cast<float>(e2) * tri.invArea;
+        const float z = l0 * tri.z[0] + l1 * tri.z[1] + l2 * tri.z[2];
+        const size_t index = static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x);
+        if (t.depth != nullptr && !DepthPasses(s.depthTest, z, t.depth[index])) continue;
+        if (n > 0) {
+          const float w = 1.0f / (l0 * tri.invW[0] + l1 * tri.invW[1] + l2 * tri.invW[2]);
+          for (int k = 0; k < n; ++k) varyings[k] = (l0 * tri.var[0][k] + l1 * tri.var[1][k] + l2 * tri.var[2][k]) * w;
+        }
+        float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (f.shade != nullptr) f.shade(f.context, varyings, rgba);
+        if (t.color != nullptr) WriteColor(s, t.color + index, rgba);
+        if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool Rasterizer::ToWindow(const RasterTarget& t, const Vector4& clip, float& x, float& y, float& z) {
+  if (!Finite(clip) || !(clip.w > 0.0f)) return false;
+  const float iw = 1.0f / clip.w;
+  const float nx = clip.x * iw;
+  float ny = clip.y * iw;
+  const float nz = clip.z * iw;
+  x = static_cast<float>(t.viewport.x) + (nx * 0.5f + 0.5f) * static_cast<float>(t.viewport.width);
+  if (t.flipY) {
+    // Device conversion: clip y negated, then NDC +1 is the viewport's first row.
+    ny = -ny;
+    y = static_cast<float>(t.viewport.y) + (0.5f - ny * 0.5f) * static_cast<float>(t.viewport.height);
+  } else {
+    y = static_cast<float>(t.viewport.y) + (ny * 0.5f + 0.5f) * static_cast<float>(t.viewport.height);
+  }
+  z = nz * 0.5f + 0.5f;
+  return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::fabs(x) < kMaxWindow &&
+         std::fabs(y) < kMaxWindow;
+}
+
+void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& state, const ClipVertex* v0,
+                                const ClipVertex* v1, const ClipVertex* v2, int n) {
+  const ClipVertex* v[3] = {v0, v1, v2};
+  float sx[3], sy[3], sz[3];
+  int64_t fx[3], fy[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!ToWindow(target, v[i]->position, sx[i], sy[i], sz[i])) return;
+    fx[i] = static_cast<int64_t>(std::nearbyint(sx[i] * static_cast<float>(kSub)));
+    fy[i] = static_cast<int64_t>(std::nearbyint(sy[i] * static_cast<float>(kSub)));
+  }
+  int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
+  if (area == 0) return;
+  // Counter-clockwise on screen (y up) is a back face: front faces run clockwise.
+  if (state.cull == CullMode::Back && area > 0) return;
+  if (state.cull == CullMode::Front && area < 0) return;
+  int order[3] = {0, 1, 2};
+  if (area < 0) {
+    std::swap(order[1], order[2]);
+    area = -area;
+  }
+  const PixelRect bounds = Bounds(target);
+  if (bounds.width <= 0 || bounds.height <= 0) return;
+  SetupTriangle tri;
+  int64_t minFx = fx[0], maxFx = fx[0], minFy = fy[0], maxFy = fy[0];
+  for (int i = 1; i < 3; ++i) {
+    minFx = std::min(minFx, fx[i]), maxFx = std::max(maxFx, fx[i]);
+    minFy = std::min(minFy, fy[i]), maxFy = std::max(maxFy, fy[i]);
+  }
+  // Pixels whose centres (p·256 + 128) fall inside the fixed-point box.
+  tri.minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
+  tri.maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
+  tri.minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
+  tri.maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
+  if (tri.minX > tri.maxX || tri.minY > tri.maxY) return;
+  for (int e = 0; e < 3; ++e) {
+    // Edge e runs from vertex e+1 to vertex e+2 and is opposite vertex e.
+    const int ia = order[(e + 1) % 3];
+    const int ib = order[(e + 2) % 3];
+    const int64_t dx = fx[ib] - fx[ia];
+    const int64_t dy = fy[ib] - fy[ia];
+    tri.a[e] = -dy;
+    tri.b[e] = dx;
+    tri.c[e] = dy * fx[ia] - dx * fy[ia];
+    const bool topLeft = dy < 0 || (dy == 0 && dx < 0);
+    tri.threshold[e] = topLeft ? 0 : 1;
+  }
+  tri.invArea = 1.0f / static_cast<float>(area);
+  for (int i = 0; i < 3; ++i) {
+    const ClipVertex& cv = *v[order[i]];
+    tri.z[i] = sz[order[i]];
+    tri.invW[i] = 1.0f / cv.position.w;
+    for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
+  }
+  triangles_.push_back(tri);
+}
+
+void Rasterizer::Emit(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
+                      const ClipVertex& c, int n) {
+  if (!Finite(a.position) || !Finite(b.position) || !Finite(c.position)) return;
+  if (Inside(a.position) && Inside(b.position) && Inside(c.position)) {
+    SetupTriangle_(target, state, &a, &b, &c, n);
+    return;
+  }
+  // A triangle clipped by six planes has at most nine corners.
+  ClipVertex bufferA[12];
+  ClipVertex bufferB[12];
+  bufferA[0] = a, bufferA[1] = b, bufferA[2] = c;
+  int count = 3;
+  ClipVertex* in = bufferA;
+  ClipVertex* out = bufferB;
+  for (int plane = 0; plane < 6 && count >= 3; ++plane) {
+    count = ClipAgainst(in, count, out, plane, n);
+    std::swap(in, out);
+  }
+  for (int i = 1; i + 1 < count; ++i) SetupTriangle_(target, state, &in[0], &in[i], &in[i + 1], n);
+}
+
+void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& state,
+                               std::span<const ClipVertex> vertices, std::span<const int32_t> indices,
+                               const FragmentStage& fragment) {
+  if (state.depthTest == CompareFunction::Never) return;
+  const int n = std::clamp(fragment.varyingCount, 0, kMaxVaryings);
+  triangles_.clear();
+  const size_t vertexCount = vertices.size();
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const int32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
+    if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= vertexCount || static_cast<size_t>(i1) >= vertexCount ||
+        static_cast<size_t>(i2) >= vertexCount) {
+      continue;  // an index past the vertices skips its triangle
+    }
+    Emit(target, state, vertices[static_cast<size_t>(i0)], vertices[static_cast<size_t>(i1)],
+         vertices[static_cast<size_t>(i2)], n);
+  }
+  if (triangles_.empty()) return;
+  const PixelRect bounds = Bounds(target);
+  FragmentStage stage = fragment;
+  stage.varyingCount = n;
+  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), bounds.y, bounds.y + bounds.height};
+  const int tiles = (bounds.height + kTileRows - 1) / kTileRows;
+  GetTileRunner()(tiles, &job, &RunTile);
+}
+
+void Rasterizer::DrawLine(const RasterTarget& t, const RasterState& s, const ClipVertex& a, const ClipVertex& b,
+                          const FragmentStage& f) {
+  if (!Finite(a.position) || !Finite(b.position)) return;
+  const int n = std::clamp(f.varyingCount, 0, kMaxVaryings);
+  // Liang-Barsky in clip space.
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int plane = 0; plane < 6; ++plane) {
+    const float da = PlaneDistance(a.position, plane);
+    const float db = PlaneDistance(b.position, plane);
+    if (da < 0.0f && db < 0.0f) return;
+    if (da < 0.0f) t0 = std::max(t0, da / (da - db));
+    if (db < 0.0f) t1 = std::min(t1, da / (da - db));
+  }
+  if (t0 > t1) return;
+  const ClipVertex p = t0 > 0.0f ? LerpVertex(a, b, t0, n) : a;
+  const ClipVertex q = t1 < 1.0f ? LerpVertex(a, b, t1, n) : b;
+  float x0, y0, z0, x1, y1, z1;
+  if (!ToWindow(t, p.position, x0, y0, z0) || !ToWindow(t, q.position, x1, y1, z1)) return;
+  const PixelRect bounds = Bounds(t);
+  const float iw0 = 1.0f / p.position.w, iw1 = 1.0f / q.position.w;
+  const float dx = x1 - x0, dy = y1 - y0;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  const float from = xMajor ? std::min(x0, x1) : std::min(y0, y1);
+  const float to = xMajor ? std::max(x0, x1) : std::max(y0, y1);
+  const float span = xMajor ? dx : dy;
+  if (span == 0.0f) return;
+  // Pixels whose centre along the major axis lies in [from, to).
+  const int first = static_cast<int>(std::ceil(from - 0.5f));
+  const int last = static_cast<int>(std::ceil(to - 0.5f)) - 1;
+  float varyings[kMaxVaryings];
+  for (int m = first; m <= last; ++m) {
+    const float centre = static_cast<float>(m) + 0.5f;
+    const float u = (centre - (xMajor ? x0 : y0)) / span;
+    const float minor = xMajor ? y0 + u * dy : x0 + u * dx;
+    const int x = xMajor ? m : static_cast<int>(std::floor(minor));
+    const int y = xMajor ? static_cast<int>(std::floor(minor)) : m;
+    if (x < bounds.x || x >= bounds.x + bounds.width || y < bounds.y || y >= bounds.y + bounds.height) continue;
+    const float z = z0 + (z1 - z0) * u;
+    const float iw = iw0 + (iw1 - iw0) * u;
+    for (int k = 0; k < n; ++k) {
+      varyings[k] = (p.varyings[k] * iw0 * (1.0f - u) + q.varyings[k] * iw1 * u) / iw;
+    }
+    ShadeAndWrite(t, s, f, x, y, z, varyings);
+  }
+}
+
+void Rasterizer::DrawLines(const RasterTarget& target, const RasterState& state, std::span<const ClipVertex> vertices,
+                           std::span<const int32_t> indices, const FragmentStage& fragment) {
+  if (state.depthTest == CompareFunction::Never) return;
+  const size_t count = vertices.size();
+  for (size_t i = 0; i + 1 < indices.size(); i += 2) {
+    const int32_t i0 = indices[i], i1 = indices[i + 1];
+    if (i0 < 0 || i1 < 0 || static_cast<size_t>(i0) >= count || static_cast<size_t>(i1) >= count) continue;
+    DrawLine(target, state, vertices[static_cast<size_t>(i0)], vertices[static_cast<size_t>(i1)], fragment);
+  }
+}
+
+void Rasterizer::DrawPoints(const RasterTarget& target, const RasterState& state, std::span<const ClipVertex> vertices,
+                            std::span<const int32_t> indices, const FragmentStage& fragment) {
+  if (state.depthTest == CompareFunction::Never) return;
+  const PixelRect bounds = Bounds(target);
+  for (const int32_t i : indices) {
+    if (i < 0 || static_cast<size_t>(i) >= vertices.size()) continue;
+    const ClipVertex& v = vertices[static_cast<size_t>(i)];
+    if (!Finite(v.position) || !Inside(v.position)) continue;
+    float x, y, z;
+    if (!ToWindow(target, v.position, x, y, z)) continue;
+    const int px = static_cast<int>(std::floor(x));
+    const int py = static_cast<int>(std::floor(y));
+    if (px < bounds.x || px >= bounds.x + bounds.width || py < bounds.y || py >= bounds.y + bounds.height) continue;
+    ShadeAndWrite(target, state, fragment, px, py, z, v.varyings.data());
+  }
+}
+
+void Rasterizer::Clear(const RasterTarget& target, bool clearDepth, bool clearColor, Color32 color, float depth) {
+  const PixelRect b = Bounds(target);
+  for (int y = b.y; y < b.y + b.height; ++y) {
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(target.width);
+    if (clearColor && target.color != nullptr) std::fill_n(target.color + row + b.x, b.width, color);
+    if (clearDepth && target.depth != nullptr) std::fill_n(target.depth + row + b.x, b.width, depth);
+  }
+}
+
+}  // namespace engine::raster

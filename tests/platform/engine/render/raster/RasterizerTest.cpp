@@ -1,0 +1,286 @@
+#include "platform/engine/render/raster/Rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/engine/render/raster/TileRunner.h"
+#include "platform/parallel/ParallelFor.h"
+#include "tests/platform/engine/render/RenderTestSupport.h"
+
+namespace engine::raster {
+namespace {
+
+using test_support::Canvas;
+using test_support::PixelVertex;
+using test_support::SolidColor;
+
+constexpr int kSize = 32;
+
+// Exact side-of-edge test in double for a pixel centre strictly inside triangle abc.
+bool StrictlyInside(const std::array<float, 6>& t, double x, double y) {
+  const auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+  };
+  const double e0 = edge(t[0], t[1], t[2], t[3], x, y);
+  const double e1 = edge(t[2], t[3], t[4], t[5], x, y);
+  const double e2 = edge(t[4], t[5], t[0], t[1], x, y);
+  return (e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0);
+}
+
+RasterState NoDepthNoCull() {
+  RasterState s;
+  s.depthTest = CompareFunction::Always;
+  s.depthWrite = false;
+  s.cull = CullMode::Off;
+  return s;
+}
+
+TEST(RasterizerTest, TriangleCoversExactlyThePixelCentresInsideIt) {
+  // Corners on a quarter-pixel grid never put a pixel centre exactly on an edge.
+  const std::array<std::array<float, 6>, 4> triangles = {{
+      {2.25f, 3.5f, 29.75f, 6.25f, 12.5f, 28.75f},
+      {30.25f, 1.75f, 1.25f, 2.25f, 16.25f, 30.75f},  // the other winding
+      {5.25f, 5.25f, 6.75f, 27.5f, 7.25f, 5.75f},      // thin
+      {-10.25f, -8.75f, 45.5f, 12.25f, 3.75f, 50.25f},  // beyond the target on three sides
+  }};
+  const float white[4] = {1, 1, 1, 1};
+  for (const auto& t : triangles) {
+    Canvas canvas(kSize, kSize);
+    const std::vector<ClipVertex> v = {PixelVertex(t[0], t[1], 0, kSize, kSize), PixelVertex(t[2], t[3], 0, kSize, kSize),
+                                       PixelVertex(t[4], t[5], 0, kSize, kSize)};
+    const int32_t idx[] = {0, 1, 2};
+    Rasterizer r;
+    r.DrawTriangles(canvas.Target(), NoDepthNoCull(), v, idx, SolidColor(white));
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        EXPECT_EQ(canvas.At(x, y).r == 255, StrictlyInside(t, x + 0.5, y + 0.5)) << "pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(RasterizerTest, TrianglesSharingEdgesTouchEveryPixelOnce) {
+  // A fan of six triangles around an off-grid centre; the fan's outline and the centre cross
+  // pixel centres exactly (integer + 0.5), where only the fill rule decides.
+  const std::array<Vector2, 6> ring = {Vector2(4.5f, 16.5f), Vector2(9.5f, 4.5f),   Vector2(24.5f, 5.5f),
+                                       Vector2(29.5f, 16.5f), Vector2(22.5f, 28.5f), Vector2(8.5f, 27.5f)};
+  const Vector2 centre(16.5f, 15.5f);
+  Canvas canvas(kSize, kSize);
+  std::vector<ClipVertex> v = {PixelVertex(centre.x, centre.y, 0, kSize, kSize)};
+  for (const Vector2& p : ring) v.push_back(PixelVertex(p.x, p.y, 0, kSize, kSize));
+  std::vector<int32_t> idx;
+  for (int i = 0; i < 6; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % 6});
+  RasterState additive = NoDepthNoCull();
+  additive.srcBlend = BlendMode::One;
+  additive.dstBlend = BlendMode::One;
+  const float step[4] = {40.0f / 255.0f, 0, 0, 0};
+  Rasterizer r;
+  for (Color32& c : canvas.color) c = Color32(0, 0, 0, 0);
+  r.DrawTriangles(canvas.Target(), additive, v, idx, SolidColor(step));
+  int touched = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int value = canvas.At(x, y).r;
+      ASSERT_TRUE(value == 0 || value == 40) << "pixel " << x << ", " << y << " drawn " << value / 40 << " times";
+      touched += value == 40;
+    }
+  }
+  EXPECT_GT(touched, 300);
+  // Inside the fan (away from its outline) nothing is missed.
+  for (int y = 10; y < 22; ++y) {
+    for (int x = 12; x < 22; ++x) EXPECT_EQ(canvas.At(x, y).r, 40) << x << ", " << y;
+  }
+}
+
+TEST(RasterizerTest, LessEqualKeepsTheNearQuadInEitherOrder) {
+  const float red[4] = {1, 0, 0, 1};
+  const float blue[4] = {0, 0, 1, 1};
+  const auto quad = [](float z) {
+    return std::vector<ClipVertex>{PixelVertex(4, 4, z, kSize, kSize), PixelVertex(4, 28, z, kSize, kSize),
+                                   PixelVertex(28, 28, z, kSize, kSize), PixelVertex(28, 4, z, kSize, kSize)};
+  };
+  const int32_t idx[] = {0, 1, 2, 0, 2, 3};
+  for (bool nearFirst : {true, false}) {
+    Canvas canvas(kSize, kSize);
+    RasterState s;  // LessEqual, depth write, cull back (the quads are clockwise: front)
+    Rasterizer r;
+    if (nearFirst) {
+      r.DrawTriangles(canvas.Target(), s, quad(-0.5f), idx, SolidColor(red));
+      r.DrawTriangles(canvas.Target(), s, quad(0.5f), idx, SolidColor(blue));
+    } else {
+      r.DrawTriangles(canvas.Target(), s, quad(0.5f), idx, SolidColor(blue));
+      r.DrawTriangles(canvas.Target(), s, quad(-0.5f), idx, SolidColor(red));
+    }
+    EXPECT_EQ(canvas.At(16, 16), Color32(255, 0, 0, 255)) << (nearFirst ? "near first" : "far first");
+    EXPECT_FLOAT_EQ(canvas.depth[16 * kSize + 16], 0.25f);
+  }
+}
+
+TEST(RasterizerTest, HalfRedOverBlueBlendsToPurple) {
+  Canvas canvas(8, 8);
+  for (Color32& c : canvas.color) c = Color32(0, 0, 255, 255);
+  RasterState s = NoDepthNoCull();
+  s.srcBlend = BlendMode::SrcAlpha;
+  s.dstBlend = BlendMode::OneMinusSrcAlpha;
+  const float halfRed[4] = {1, 0, 0, 0.5f};
+  const std::vector<ClipVertex> v = {PixelVertex(0, 0, 0, 8, 8), PixelVertex(0, 8, 0, 8, 8), PixelVertex(8, 8, 0, 8, 8),
+                                     PixelVertex(8, 0, 0, 8, 8)};
+  const int32_t idx[] = {0, 1, 2, 0, 2, 3};
+  Rasterizer r;
+  r.DrawTriangles(canvas.Target(), s, v, idx, SolidColor(halfRed));
+  const Color32 c = canvas.At(4, 4);
+  EXPECT_NEAR(c.r, 128, 1);
+  EXPECT_EQ(c.g, 0);
+  EXPECT_NEAR(c.b, 127, 1);
+}
+
+TEST(RasterizerTest, VaryingsArePerspectiveCorrect) {
+  // One varying from 0 at w = 1 to 1 at w = 10 along a strip: its screen-space midpoint holds
+  // the value of the point whose 1/w is halfway, 1/11 of the way (affine would give 0.5).
+  Canvas canvas(64, 4);
+  std::vector<ClipVertex> v(4);
+  const float ws[2] = {1.0f, 10.0f};
+  for (int i = 0; i < 4; ++i) {
+    const int end = i < 2 ? 0 : 1;
+    const float w = ws[end];
+    const float x = end == 0 ? -1.0f : 1.0f;
+    const float y = (i == 0 || i == 3) ? -1.0f : 1.0f;
+    v[static_cast<size_t>(i)].position = Vector4(x * w, y * w, 0, w);
+    v[static_cast<size_t>(i)].varyings[0] = static_cast<float>(end);
+  }
+  const int32_t idx[] = {0, 1, 2, 0, 2, 3};
+  FragmentStage f{nullptr, [](const void*, const float* var, float* out) { out[0] = var[0], out[1] = 0, out[2] = 0, out[3] = 1; }, 1};
+  Rasterizer r;
+  r.DrawTriangles(canvas.Target(), NoDepthNoCull(), v, idx, f);
+  // Pixel 31's centre is at 31.5 / 64 of the way in screen space.
+  const double s = 31.5 / 64.0;
+  const double expected = (s / 10.0) / ((1.0 - s) + s / 10.0);
+  EXPECT_NEAR(canvas.At(31, 2).r / 255.0, expected, 1.0 / 255.0);
+}
+
+TEST(RasterizerTest, BadInputIsSkippedNotDrawn) {
+  const float white[4] = {1, 1, 1, 1};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<ClipVertex> v = {PixelVertex(2, 2, 0, kSize, kSize), PixelVertex(2, 30, 0, kSize, kSize),
+                               PixelVertex(30, 30, 0, kSize, kSize)};
+  v.push_back(v[0]);
+  v.back().position.x = nan;
+  v.push_back(v[1]);
+  v.back().position.w = inf;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> triangle;
+  };
+  const std::vector<Case> cases = {
+      {"index past the vertices", {0, 1, 99}},
+      {"negative index", {0, -1, 2}},
+      {"NaN coordinate", {3, 1, 2}},
+      {"infinite w", {0, 4, 2}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(kSize, kSize);
+    Rasterizer r;
+    r.DrawTriangles(canvas.Target(), NoDepthNoCull(), v, c.triangle, SolidColor(white));
+    // The same corners as lines (each pair with a bad end) and as points.
+    const std::vector<int32_t> lines = {c.triangle[0], c.triangle[2] == 2 ? c.triangle[1] : c.triangle[2]};
+    r.DrawLines(canvas.Target(), NoDepthNoCull(), v, lines, SolidColor(white));
+    r.DrawPoints(canvas.Target(), NoDepthNoCull(), v, std::vector<int32_t>{99, -1, 3, 4}, SolidColor(white));
+    int drawn = 0;
+    for (const Color32& px : canvas.color) drawn += px.r != 0;
+    EXPECT_EQ(drawn, 0) << c.what;
+  }
+}
+
+TEST(RasterizerTest, TrianglesCrossingTheNearPlaneAreClipped) {
+  // One corner behind the eye (w < 0): without clipping the projection would flip it across
+  // the screen. The clipped triangle covers only the half nearer its two visible corners.
+  Canvas canvas(kSize, kSize);
+  std::vector<ClipVertex> v(3);
+  v[0].position = Vector4(-0.5f, -0.5f, 0.0f, 1.0f);
+  v[1].position = Vector4(-0.5f, 0.5f, 0.0f, 1.0f);
+  v[2].position = Vector4(2.0f, 0.0f, -3.0f, -1.0f);
+  const int32_t idx[] = {0, 1, 2};
+  const float white[4] = {1, 1, 1, 1};
+  Rasterizer r;
+  r.DrawTriangles(canvas.Target(), NoDepthNoCull(), v, idx, SolidColor(white));
+  int left = 0, right = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) (x < kSize / 2 ? left : right) += canvas.At(x, y).r != 0;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(right, 0);
+}
+
+TEST(RasterizerTest, OnePixelLinesAndPoints) {
+  Canvas canvas(kSize, kSize);
+  const std::vector<ClipVertex> v = {PixelVertex(2.5f, 10.5f, 0, kSize, kSize), PixelVertex(29.5f, 10.5f, 0, kSize, kSize),
+                                     PixelVertex(7.2f, 20.9f, 0, kSize, kSize)};
+  const float white[4] = {1, 1, 1, 1};
+  Rasterizer r;
+  r.DrawLines(canvas.Target(), NoDepthNoCull(), v, std::vector<int32_t>{0, 1}, SolidColor(white));
+  r.DrawPoints(canvas.Target(), NoDepthNoCull(), v, std::vector<int32_t>{2}, SolidColor(white));
+  int drawn = 0;
+  for (const Color32& px : canvas.color) drawn += px.r != 0;
+  EXPECT_EQ(drawn, 27 + 1);  // columns 2..28 of row 10, and the point
+  EXPECT_EQ(canvas.At(2, 10).r, 255);
+  EXPECT_EQ(canvas.At(28, 10).r, 255);
+  EXPECT_EQ(canvas.At(7, 20).r, 255);
+}
+
+TEST(RasterizerTest, ViewportAndScissorBoundTheDraw) {
+  Canvas canvas(kSize, kSize);
+  RasterTarget t = canvas.Target();
+  t.viewport = {8, 8, 16, 16};
+  t.scissorEnabled = true;
+  t.scissor = {0, 0, 16, 32};
+  const std::vector<ClipVertex> v = {PixelVertex(0, 0, 0, 1, 1), PixelVertex(0, 1, 0, 1, 1), PixelVertex(1, 1, 0, 1, 1),
+                                     PixelVertex(1, 0, 0, 1, 1)};
+  const int32_t idx[] = {0, 1, 2, 0, 2, 3};
+  const float white[4] = {1, 1, 1, 1};
+  Rasterizer r;
+  r.DrawTriangles(t, NoDepthNoCull(), v, idx, SolidColor(white));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool expected = x >= 8 && x < 16 && y >= 8 && y < 24;
+      EXPECT_EQ(canvas.At(x, y).r == 255, expected) << x << ", " << y;
+    }
+  }
+}
+
+TEST(RasterizerTest, ParallelTilesGiveBitIdenticalPixels) {
+  // Many overlapping blended triangles: any reordering within a pixel would show.
+  std::vector<ClipVertex> v;
+  std::vector<int32_t> idx;
+  for (int i = 0; i < 300; ++i) {
+    const float a = static_cast<float>(i) * 0.37f;
+    for (int k = 0; k < 3; ++k) {
+      ClipVertex c;
+      const float ang = a + static_cast<float>(k) * 2.1f;
+      c.position = Vector4(std::cos(ang) * 0.9f, std::sin(ang * 1.3f) * 0.9f, std::sin(a) * 0.5f, 1.0f);
+      c.varyings[0] = static_cast<float>(k) / 2.0f;
+      v.push_back(c);
+      idx.push_back(static_cast<int32_t>(v.size() - 1));
+    }
+  }
+  RasterState s = NoDepthNoCull();
+  s.srcBlend = BlendMode::SrcAlpha;
+  s.dstBlend = BlendMode::OneMinusSrcAlpha;
+  FragmentStage f{nullptr, [](const void*, const float* var, float* out) { out[0] = var[0], out[1] = 1 - var[0], out[2] = 0.5f, out[3] = 0.3f; }, 1};
+  Canvas serial(200, 150), parallel(200, 150);
+  Rasterizer r;
+  r.DrawTriangles(serial.Target(), s, v, idx, f);
+  SetTileRunner([](int count, void* context, void (*body)(void*, int)) {
+    ParallelFor(count, [&](int i) { body(context, i); });
+  });
+  r.DrawTriangles(parallel.Target(), s, v, idx, f);
+  SetTileRunner(nullptr);
+  EXPECT_TRUE(serial.color == parallel.color);
+}
+
+}  // namespace
+}  // namespace engine::raster
