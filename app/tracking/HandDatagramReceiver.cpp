@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "app/tracking/DatagramLayouts.h"
 #include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
+#include "app/tracking/QuaternionMath.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/math/Mathf.h"
 
@@ -42,10 +44,7 @@ engine::Quaternion ReadRotation(std::span<const std::uint8_t> b, std::size_t at,
   valid = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
           sq > 1e-8;
   if (!valid) return kIdentityRotation;
-  if (engine::Mathf::Approximately(static_cast<float>(sq), 1.0f)) return q;
-  const double n = std::sqrt(sq);
-  return engine::Quaternion(static_cast<float>(q.x / n), static_cast<float>(q.y / n),
-                            static_cast<float>(q.z / n), static_cast<float>(q.w / n));
+  return QuaternionMath::NormalizeOrKeep(q, sq);
 }
 
 bool SameSender(const sockaddr_in& a, const sockaddr_in& b) {
@@ -216,10 +215,12 @@ std::optional<HandPoseFrame> HandDatagramReceiver::ParseHandFrame(
 
 ControllerFrame HandDatagramReceiver::ParseControllerDatagram(std::span<const std::uint8_t> bytes) {
   ControllerFrame frame;
-  if (!MagicMatches(bytes, link_constants::kControllerDatagramMagic)) return frame;
+  // Shorter than magic and version: not a controller datagram at all, and nothing to report.
+  if (bytes.size() <= datagram::kTypeOffset || !MagicMatches(bytes, link_constants::kControllerDatagramMagic)) {
+    return frame;
+  }
   namespace layout = controller_datagram;
-  const std::uint8_t version =
-      bytes.size() > datagram::kTypeOffset ? bytes[datagram::kTypeOffset] : 0;
+  const std::uint8_t version = bytes[datagram::kTypeOffset];
   if (bytes.size() != layout::kDatagramBytes || version != layout::kVersion) {
     if (!warnedController_.exchange(true)) {
       engine::Debug::LogWarning("Unrecognised controller datagram: version " +
@@ -229,30 +230,29 @@ ControllerFrame HandDatagramReceiver::ParseControllerDatagram(std::span<const st
   }
   frame.Present = true;
   frame.Timestamp = F64(bytes, layout::kTimeOffset);
-  auto readHand = [&bytes](std::size_t at) {
-    ControllerHand hand;
-    const std::uint8_t flags = bytes[at + layout::kFlagsOffset];
-    const std::size_t position = at + layout::kPositionOffset;
-    hand.Position = engine::Vector3(F32(bytes, position), F32(bytes, position + 4),
-                                    F32(bytes, position + 8));
-    hand.PositionValid = (flags & layout::kPositionValidBit) != 0 &&
-                         std::isfinite(hand.Position.x) && std::isfinite(hand.Position.y) &&
-                         std::isfinite(hand.Position.z);
-    hand.Value = F32(bytes, at + layout::kValueOffset);
-    hand.ValueValid = (flags & layout::kValueValidBit) != 0 && std::isfinite(hand.Value);
-    const std::size_t rotation = at + layout::kRotationOffset;
-    bool usable = false;
-    const engine::Quaternion raw(F32(bytes, rotation), F32(bytes, rotation + 4),
-                                 F32(bytes, rotation + 8), F32(bytes, rotation + 12));
-    ReadRotation(bytes, rotation, usable);
-    hand.Rotation = raw;
-    hand.RotationValid =
-        (bytes[at + layout::kRotationFlagsOffset] & layout::kRotationValidBit) != 0 && usable;
-    return hand;
-  };
-  frame.First = readHand(layout::kFirstHandOffset);
-  frame.Second = readHand(layout::kFirstHandOffset + layout::kHandBytes);
+  frame.First = ReadControllerState(bytes, layout::kFirstHandOffset);
+  frame.Second = ReadControllerState(bytes, layout::kFirstHandOffset + layout::kHandBytes);
   return frame;
+}
+
+ControllerHand HandDatagramReceiver::ReadControllerState(std::span<const std::uint8_t> bytes, std::size_t at) {
+  namespace layout = controller_datagram;
+  ControllerHand hand;
+  if (bytes.size() < at + layout::kHandBytes) return hand;
+  const std::uint8_t flags = bytes[at + layout::kFlagsOffset];
+  const std::size_t position = at + layout::kPositionOffset;
+  const engine::Vector3 p(F32(bytes, position), F32(bytes, position + 4), F32(bytes, position + 8));
+  hand.PositionValid =
+      (flags & layout::kPositionValidBit) != 0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  hand.Position = hand.PositionValid ? p : engine::Vector3(0.0f, 0.0f, 0.0f);
+  bool usable = false;
+  const engine::Quaternion rotation = ReadRotation(bytes, at + layout::kRotationOffset, usable);
+  hand.RotationValid = (bytes[at + layout::kRotationFlagsOffset] & layout::kRotationValidBit) != 0 && usable;
+  hand.Rotation = hand.RotationValid ? rotation : kIdentityRotation;
+  const float value = F32(bytes, at + layout::kValueOffset);
+  hand.ValueValid = (flags & layout::kValueValidBit) != 0 && std::isfinite(value);
+  hand.Value = hand.ValueValid ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+  return hand;
 }
 
 }  // namespace appweave

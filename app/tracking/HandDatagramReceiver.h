@@ -59,6 +59,10 @@ class HandDatagramReceiver {
   // Parses a controller datagram (137 bytes, "QCTL", version 2). A datagram with the magic but
   // another length or version is reported once per receiver as a warning.
   ControllerFrame ParseControllerDatagram(std::span<const std::uint8_t> bytes);
+  // One 56-byte controller record at offset at: the position when flagged and finite (else zero),
+  // the rotation normalised when flagged, finite and not near zero (else identity), the value
+  // clamped to [0, 1] when flagged and finite (else 0). A record past the end gives all invalid.
+  static ControllerHand ReadControllerState(std::span<const std::uint8_t> bytes, std::size_t at);
 
  private:
   void ReceiveLoop();

@@ -12,6 +12,30 @@ class EmptySampler final : public IHandPoseSampler {
   std::vector<engine::Quaternion> SampleAt(float) override { return {}; }
 };
 
+// The bridge of a studio built without device bridges: nothing recorded, nothing received.
+class NoDeviceBridge final : public IDeviceBridge {
+ public:
+  NoDeviceBridge() : rotations_(32, engine::Quaternion{0.0f, 0.0f, 0.0f, 1.0f}) {}
+  std::shared_ptr<IHandPoseSampler> CreateSampler(const TakeRecord&) override {
+    return std::make_shared<EmptySampler>();
+  }
+  void UpdateProgress(float) override {}
+  void UpdateFrame(float) override {}
+  void Start(const engine::Ref<engine::MonoBehaviour>&) override {}
+  void Stop(const engine::Ref<engine::MonoBehaviour>&) override {}
+  void UpdateRotations() override {}
+  std::span<const engine::Quaternion> HandRotations() const override { return rotations_; }
+  std::shared_ptr<IHandPoseSampler> LoadTrack(const TakeRecord&) override {
+    return std::make_shared<EmptySampler>();
+  }
+  PacketStoreWriter* Writer() override { return nullptr; }
+  bool IsReceiving() const override { return false; }
+  void Configure(const DeviceBridgeConfig&) override {}
+
+ private:
+  std::vector<engine::Quaternion> rotations_;
+};
+
 }  // namespace
 
 OscTarget GetTarget() {
@@ -24,6 +48,11 @@ OscTarget GetTarget() {
 std::shared_ptr<IHandPoseSampler> CreateDefaultSampler() {
   if (DeviceBridgesSeam::IsInstalled()) return DeviceBridgesSeam::Get().CreateDefaultSampler();
   return std::make_shared<EmptySampler>();
+}
+
+std::shared_ptr<IDeviceBridge> CreateBridge(std::int32_t kind) {
+  if (DeviceBridgeFactorySeam::IsInstalled()) return DeviceBridgeFactorySeam::Get().CreateBridge(kind);
+  return std::make_shared<NoDeviceBridge>();
 }
 
 }  // namespace appweave::DeviceBridges
