@@ -1,10 +1,13 @@
-// fake_tracking_service: a stand-in for the local tracking service's streams. Publishes object
-// frames (synthetic motion, or the records of a packet store replayed as they are), camera
-// pictures and point clouds on the link's ZeroMQ ports, for tests and the quick start.
+// fake_tracking_service: a stand-in for the local tracking service. Publishes object frames
+// (synthetic motion, the take generator's performer, or the records of a packet store replayed
+// as they are), camera pictures and point clouds on the link's ZeroMQ ports, and serves the
+// service's HTTP endpoints (the probe port and the service port), for tests and the quick start.
 //
 //   fake_tracking_service [--bind ADDRESS] [--objs-port N] [--image-port N] [--cloud-port N]
 //                         [--rate HZ] [--objects N] [--frames N] [--image-every N]
-//                         [--cloud-every N] [--replay STORE] [--loop]
+//                         [--cloud-every N] [--replay STORE] [--loop] [--performer] [--walk]
+//                         [--http-port N] [--probe-port N] [--no-http] [--service-version TEXT]
+//                         [--silent] [--calibration-phase SECONDS]
 //   fake_tracking_service --help
 //
 // Exit status 0 after the frames were sent or on SIGINT/SIGTERM (and for --help), 2 for a bad
@@ -23,6 +26,8 @@
 #include <zmq.hpp>
 
 #include "app/tracking/LinkConstants.h"
+#include "tools/fake_tracking_service/FakeHttpService.h"
+#include "tools/fake_tracking_service/PerformerFrames.h"
 #include "tools/fake_tracking_service/ReplayStore.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
 
@@ -43,6 +48,10 @@ struct Options {
   int CloudEvery = 6;
   std::string Replay;
   bool Loop = false;
+  bool Performer = false;
+  bool Walk = false;
+  bool Http = true;
+  appweave::fake_service::HttpServiceOptions HttpOptions;
   appweave::fake_service::SynthesisOptions Synthesis;
 };
 
@@ -51,6 +60,8 @@ void Usage() {
                "usage: fake_tracking_service [--bind ADDRESS] [--objs-port N] [--image-port N]\n"
                "       [--cloud-port N] [--rate HZ] [--objects N] [--frames N]\n"
                "       [--image-every N] [--cloud-every N] [--replay STORE] [--loop]\n"
+               "       [--performer] [--walk] [--http-port N] [--probe-port N] [--no-http]\n"
+               "       [--service-version TEXT] [--silent] [--calibration-phase SECONDS]\n"
                "       fake_tracking_service --help\n");
 }
 
@@ -78,10 +89,23 @@ void Help() {
       "  --cloud-every N    a point cloud every N object frames, 0 for none (default %d)\n"
       "  --replay STORE     send the records of this packet store instead of synthetic frames\n"
       "  --loop             with --replay: start over at the end instead of stopping\n"
+      "  --performer        send one tracked object: the take generator's performer marching in\n"
+      "                     place, a 120 s take in a loop (its state follows the calibration\n"
+      "                     requests)\n"
+      "  --walk             with --performer: the performer walks forward instead\n"
+      "\n"
+      "HTTP (JSON bodies; routes in the README's protocol section):\n"
+      "  --http-port N      service port, 0 for any free port (default %d)\n"
+      "  --probe-port N     probe port, 0 for any free port (default %d)\n"
+      "  --no-http          serve no HTTP at all\n"
+      "  --service-version TEXT  version text the probe answers (default the studio's own)\n"
+      "  --silent           do not serve the probe port (the studio's connection times out)\n"
+      "  --calibration-phase SECONDS  time in each of the calibration states 2 and 4 (default %g)\n"
       "  --help             this text\n",
       d.Synthesis.ImageWidth, d.Synthesis.ImageHeight, d.Synthesis.CloudPoints, d.Bind.c_str(),
       d.ObjsPort, d.ImagePort, d.CloudPort, d.Rate, d.Synthesis.Objects, d.Frames, d.ImageEvery,
-      d.CloudEvery);
+      d.CloudEvery, d.HttpOptions.ServicePort, d.HttpOptions.ProbePort,
+      d.HttpOptions.CalibrationPhaseSeconds);
 }
 
 bool ParseInt(const char* text, long long low, long long high, long long& out) {
@@ -100,14 +124,21 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return Parse::kHelp;
-    if (arg == "--loop") {
-      options.Loop = true;
+    if (arg == "--loop" || arg == "--performer" || arg == "--walk" || arg == "--no-http" ||
+        arg == "--silent") {
+      if (arg == "--loop") options.Loop = true;
+      if (arg == "--performer") options.Performer = true;
+      if (arg == "--walk") options.Walk = true;
+      if (arg == "--no-http") options.Http = false;
+      if (arg == "--silent") options.HttpOptions.Silent = true;
       continue;
     }
     const bool takesValue = arg == "--bind" || arg == "--replay" || arg == "--rate" ||
                             arg == "--objs-port" || arg == "--image-port" ||
                             arg == "--cloud-port" || arg == "--objects" || arg == "--frames" ||
-                            arg == "--image-every" || arg == "--cloud-every";
+                            arg == "--image-every" || arg == "--cloud-every" ||
+                            arg == "--http-port" || arg == "--probe-port" ||
+                            arg == "--service-version" || arg == "--calibration-phase";
     if (!takesValue) {
       error = "unknown argument '" + arg + "'";
       return Parse::kBad;
@@ -122,6 +153,16 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
       options.Bind = text;
     } else if (arg == "--replay") {
       options.Replay = text;
+    } else if (arg == "--service-version") {
+      options.HttpOptions.Version = text;
+    } else if (arg == "--calibration-phase") {
+      char* end = nullptr;
+      const double value = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(value >= 0.0 && value <= 600.0)) {
+        error = bad + " (expected 0 to 600 seconds)";
+        return Parse::kBad;
+      }
+      options.HttpOptions.CalibrationPhaseSeconds = value;
     } else if (arg == "--rate") {
       char* end = nullptr;
       options.Rate = std::strtod(text, &end);
@@ -132,7 +173,8 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
     } else {
       long long value = 0;
       const bool isPort = arg.find("port") != std::string::npos;
-      const long long low = isPort ? 1 : 0;
+      const bool httpPort = arg == "--http-port" || arg == "--probe-port";
+      const long long low = isPort && !httpPort ? 1 : 0;
       const long long high = isPort ? 65535 : (arg == "--frames" ? (1LL << 40) : 10000);
       if (!ParseInt(text, low, high, value)) {
         error = bad + " (expected a whole number from " + std::to_string(low) + " to " +
@@ -146,8 +188,11 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
       if (arg == "--frames") options.Frames = value;
       if (arg == "--image-every") options.ImageEvery = static_cast<int>(value);
       if (arg == "--cloud-every") options.CloudEvery = static_cast<int>(value);
+      if (arg == "--http-port") options.HttpOptions.ServicePort = static_cast<int>(value);
+      if (arg == "--probe-port") options.HttpOptions.ProbePort = static_cast<int>(value);
     }
   }
+  options.HttpOptions.Bind = options.Bind;
   options.Synthesis.FrameRate = static_cast<float>(options.Rate);
   return Parse::kRun;
 }
@@ -191,6 +236,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  std::unique_ptr<appweave::fake_service::PerformerTake> performer;
+  if (options.Performer) {
+    try {
+      performer = std::make_unique<appweave::fake_service::PerformerTake>(!options.Walk, 120.0);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "fake_tracking_service: %s\n", error.what());
+      return 1;
+    }
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -209,6 +263,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fake_tracking_service: cannot bind: %s\n", error.what());
     return 1;
   }
+  std::unique_ptr<appweave::fake_service::FakeHttpService> http;
+  if (options.Http) {
+    http = std::make_unique<appweave::fake_service::FakeHttpService>(options.HttpOptions);
+    std::string httpError;
+    if (!http->Start(httpError)) {
+      std::fprintf(stderr, "fake_tracking_service: %s\n", httpError.c_str());
+      return 1;
+    }
+    // Tests that ask for free ports read them from this line.
+    std::fprintf(stderr, "fake_tracking_service: http service port %d probe port %d%s\n",
+                 http->ServicePort(), http->ProbePort(), options.HttpOptions.Silent ? " (silent)" : "");
+  }
   std::fprintf(stderr, "fake_tracking_service: publishing on %s ports %d %d %d at %.1f Hz\n",
                options.Bind.c_str(), options.ObjsPort, options.ImagePort, options.CloudPort,
                options.Rate);
@@ -226,6 +292,9 @@ int main(int argc, char** argv) {
         replayIndex = 0;
       }
       Publish(objs, replay->Record(replayIndex++));
+    } else if (performer) {
+      const int state = http ? http->ObjectState() : 3;
+      Publish(objs, performer->Frame(static_cast<std::uint64_t>(frame), state, now).SerializeAsString());
     } else {
       Publish(objs, appweave::fake_service::MakeObjsFrame(id, now, options.Synthesis)
                         .SerializeAsString());

@@ -1,0 +1,13 @@
+#include "app/web/WebServicesInstall.h"
+
+#include <memory>
+
+#include "app/web/LocalServiceClient.h"
+
+namespace appweave {
+
+void InstallWebServices(LocalServiceClientOptions options) {
+  LocalServiceClientSeam::Install(std::make_shared<LocalServiceClient>(std::move(options)));
+}
+
+}  // namespace appweave
