@@ -145,6 +145,11 @@ void PacketStoreWriter::CloseLocked() {
   try {
     if (!lastError_) FlushBufferLocked();
     PatchCountLocked();
+    // A close that reports success must survive a power loss: the records and the patched count
+    // reach the device before the store counts as closed.
+    if (::fsync(fd_) != 0) {
+      throw IoError("PacketStoreWriter: cannot sync '" + path_ + "': " + ErrorText(errno));
+    }
   } catch (const IoError&) {
     closeError = std::current_exception();
   }

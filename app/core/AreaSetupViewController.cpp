@@ -1,0 +1,206 @@
+// The capture-area set-up view: engine messages, the per-frame work, the point-cloud draw and the
+// framing of the cameras and the floor plane. The start-up routine is in
+// AreaSetupViewControllerStartup.cpp, the mode and alignment routines in
+// AreaSetupViewControllerRoutines.cpp.
+#include "app/core/AreaSetupViewController.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/core/AppState.h"
+#include "app/core/ViewTexts.h"
+#include "app/foundation/NamedColorTable.h"
+#include "app/foundation/TransformUtil.h"
+#include "app/core/seams/WebClientSeam.h"
+#include "app/tracking/RuntimeStats.h"
+#include "platform/engine/base/Time.h"
+
+namespace appweave {
+namespace {
+
+// The floor rectangle around an outline (engine frame, metres).
+struct FloorBounds {
+  float minX = std::numeric_limits<float>::max();
+  float maxX = std::numeric_limits<float>::lowest();
+  float minZ = std::numeric_limits<float>::max();
+  float maxZ = std::numeric_limits<float>::lowest();
+  float CentreX() const { return (minX + maxX) * 0.5f; }
+  float CentreZ() const { return (minZ + maxZ) * 0.5f; }
+};
+
+FloorBounds BoundsOf(std::span<const engine::Vector3> points) {
+  FloorBounds b;
+  for (const engine::Vector3& p : points) {
+    b.minX = std::min(b.minX, p.x);
+    b.maxX = std::max(b.maxX, p.x);
+    b.minZ = std::min(b.minZ, p.z);
+    b.maxZ = std::max(b.maxZ, p.z);
+  }
+  return b;
+}
+
+// Both cameras show a band this high (metres) around floor height across the whole area.
+constexpr float kBandHeight = 0.4f;
+constexpr float kCameraMargin = 0.1f;  // metres outside the area
+constexpr float kNearClip = 0.01f;
+constexpr std::size_t kMinOutlinePoints = 4;
+constexpr float kFreshSeconds = 1.0f;
+constexpr float kHighlightLift = 0.2f;
+
+void PlaceFloorCamera(ViewCamera& camera, float aspect, engine::Vector3 position, engine::Vector3 target,
+                      float farClip) {
+  camera.Orthographic = true;
+  camera.Aspect = aspect;
+  camera.OrthographicSize = kBandHeight * 0.5f;
+  camera.transform()->SetPosition(position);
+  camera.transform()->LookAt(target);
+  camera.NearClip = kNearClip;
+  camera.FarClip = farClip;
+}
+
+engine::Color Lifted(engine::Color c) { return engine::Color(c.r + kHighlightLift, c.g + kHighlightLift, c.b + kHighlightLift, c.a); }
+
+}  // namespace
+
+void AreaSetupViewController::Awake() {
+  AppState::LoadOrCreateWorkspace();
+  AppState::NavigationState.First = true;
+  AppState::NavigationState.Second = false;
+}
+
+void AreaSetupViewController::Start() { StartCoroutine(StartupRoutine(SelfAs<AreaSetupViewController>())); }
+
+void AreaSetupViewController::Update() {
+  if (!Running) return;
+  TakeNewestFrame();
+  TakeNewestPointCloud();
+  TakeNewestImage();
+  ApplyOutlineShading();
+  ApplyServiceCamera();
+  RuntimeStats::IncrementCounter(ViewTexts::kFrameCounter);
+}
+
+void AreaSetupViewController::TakeNewestFrame() {
+  ObjsFrameSubscriber* subscriber = Service->Host().ObjectFrames();
+  std::optional<link::ObjsFrame> frame;
+  if (subscriber == nullptr || !subscriber->TryGetLatest(frame)) return;
+  if (TransformUtil::IsActive(Markers)) Markers->SyncMarkers(*frame);
+  LatestFrame = std::make_shared<const link::ObjsFrame>(std::move(*frame));
+  FrameStamp = engine::Time::time();
+}
+
+void AreaSetupViewController::TakeNewestPointCloud() {
+  AuxStreamSubscriber* subscriber = Service->Host().AuxStream();
+  std::optional<link::PointCloudFrame> cloud;
+  if (subscriber == nullptr || !subscriber->TryGetLatest(cloud)) return;
+  if (TransformUtil::IsActive(PointCloud)) PointCloud->SetPoints(*cloud);
+  const float now = engine::Time::time();
+  PointCloudTimes.push_back(now);
+  while (!PointCloudTimes.empty() && now > PointCloudTimes.front() + 1.0f) PointCloudTimes.pop_front();
+  PointCloudStamp = now;
+}
+
+void AreaSetupViewController::TakeNewestImage() {
+  CameraImageSubscriber* subscriber = Service->Host().CameraImages();
+  std::optional<CameraImageItem> image;
+  if (subscriber == nullptr || !subscriber->TryGetLatest(image)) return;
+  // One draw callback: the point cloud over the camera image.
+  Renderer->RenderViews(std::make_shared<const CameraImageItem>(std::move(*image)), nullptr, AppState::LiveViewFlag, 1);
+}
+
+void AreaSetupViewController::ApplyOutlineShading() {
+  const std::vector<engine::Vector3> points = Outline->GetPoints();
+  OutlineShading shading;
+  shading.Points = points;
+  shading.Flag = false;
+  shading.Width = Outline->GetWidth();
+  shading.ColourA = NamedColorTable::Colors()[24];
+  shading.ColourB = NamedColorTable::Colors()[20];
+  if (ViewMode == 1) {
+    shading.ColourA = Lifted(shading.ColourA);
+    shading.ColourB = Lifted(shading.ColourB);
+    TransformUtil::Show(Renderer);
+    shading.AlphaA = 0.25f;
+    shading.AlphaB = 0.25f;
+  } else {
+    shading.AlphaA = 1.0f;
+    shading.AlphaB = 0.0f;
+    // Any other mode leaves the renderer's visibility as it is.
+    if (ViewMode == 0) TransformUtil::Hide(Renderer);
+  }
+  const std::array<engine::Ref<engine::Material>, 1> materials{PointCloud->Material};
+  SceneVisualSetup::ApplyShaderProperties(shading, materials);
+}
+
+void AreaSetupViewController::ApplyServiceCamera() {
+  ServiceHost& host = Service->Host();
+  const engine::Matrix4x4 pose = ServicePoseMath::MatrixFromPose(host.Transform());
+  // A non-owning handle: the record lives in the service host for the whole frame.
+  const CameraRecordItem camera(std::shared_ptr<const void>(), &host.CameraIntrinsics());
+  const std::array<engine::Ref<engine::Material>, 1> materials{PointCloud->Material};
+  Renderer->SetProjectionMaterial(camera, materials, pose);
+  Renderer->PlaceRenderCamera(camera, false, pose);
+}
+
+void AreaSetupViewController::OnDestroy() {
+  if (!Service) return;
+  ServiceHost& host = Service->Host();
+  if (host.AuxStream() != nullptr) host.AuxStream()->Stop();
+  if (host.CameraImages() != nullptr) host.CameraImages()->Stop();
+  if (host.ObjectFrames() != nullptr) host.ObjectFrames()->Stop();
+}
+
+bool AreaSetupViewController::HasFreshData() const {
+  const float now = engine::Time::time();
+  return now < FrameStamp + kFreshSeconds && PointCloudStamp + kFreshSeconds > now;
+}
+
+void AreaSetupViewController::DrawPointCloud(ICommandBuffer& commands) {
+  if (!TransformUtil::IsActive(PointCloud)) return;
+  auto* recorded = dynamic_cast<RecordedCommandBuffer*>(&commands);
+  if (recorded == nullptr) return;
+  engine::Matrix4x4 projection = engine::Matrix4x4::identity;
+  engine::Matrix4x4 view = engine::Matrix4x4::identity;
+  if (PointCloud->Camera) {
+    projection = PointCloud->Camera->ProjectionMatrix();
+    view = PointCloud->Camera->WorldToCameraMatrix();
+  }
+  const engine::Matrix4x4 model = TransformUtil::WorldTrsMatrix(transform(), false);
+  IndirectDraw draw;
+  draw.Matrix = projection * view * model;
+  draw.Material = PointCloud->Material;
+  draw.Pass = PointCloud->FindPass(PointCloudRenderer::kDrawPass);
+  draw.Topology = 0;
+  draw.Arguments = PointCloud->Arguments;
+  draw.ArgumentOffset = 0;
+  recorded->DrawProceduralIndirect(draw);
+}
+
+void AreaSetupViewController::FrameCameras(std::span<const engine::Vector3> points) {
+  if (points.size() < kMinOutlinePoints) return;
+  const FloorBounds b = BoundsOf(points);
+  const float cx = b.CentreX();
+  const float cz = b.CentreZ();
+  const engine::Vector3 target(cx, 0.0f, cz);
+  PlaceFloorCamera(*FrontCamera, (b.maxX - b.minX) / kBandHeight, engine::Vector3(cx, 0.0f, b.maxZ + kCameraMargin),
+                   target, (b.maxZ - b.minZ) + 2.0f * kCameraMargin);
+  PlaceFloorCamera(*SideCamera, (b.maxZ - b.minZ) / kBandHeight, engine::Vector3(b.maxX + kCameraMargin, 0.0f, cz),
+                   target, (b.maxX - b.minX) + 2.0f * kCameraMargin);
+}
+
+void AreaSetupViewController::FramePlane(std::span<const engine::Vector3> points) {
+  if (points.size() < kMinOutlinePoints) return;
+  const FloorBounds b = BoundsOf(points);
+  const engine::Ref<engine::Transform> plane = FloorPlane->transform();
+  const engine::Vector3 position = plane->position();
+  plane->SetPosition(engine::Vector3(b.CentreX(), position.y, b.CentreZ()));
+  const engine::Vector3 scale = plane->localScale();
+  plane->SetLocalScale(engine::Vector3(b.maxX - b.minX, scale.y, b.maxZ - b.minZ));
+}
+
+void AreaSetupViewController::FrameToOutline(std::span<const engine::Vector3> points) {
+  FrameCameras(points);
+  FramePlane(points);
+}
+
+}  // namespace appweave

@@ -1,0 +1,14 @@
+// The start-up call of libappweave.so: installs every library's implementations behind the
+// seams they serve (the application core, pose kinematics, the IK, both body solvers, OSC
+// streaming, the device bridges, the web services). Referencing each install function here also
+// keeps every library's code in the shared library. Call once, on the main thread, before the
+// first scene is built.
+#pragma once
+
+#include "app/web/LocalServiceClient.h"
+
+namespace appweave {
+
+void InstallApplicationServices(LocalServiceClientOptions webOptions = {});
+
+}  // namespace appweave

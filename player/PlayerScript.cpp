@@ -1,0 +1,148 @@
+#include "player/PlayerScript.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "app/foundation/Errors.h"
+
+namespace appweave::player {
+
+namespace {
+
+using Json = nlohmann::json;
+
+[[noreturn]] void Fail(std::size_t index, const std::string& what) {
+  throw InvalidDataError("script step " + std::to_string(index + 1) + ": " + what);
+}
+
+std::string Text(const Json& value, std::size_t index, const char* name) {
+  if (!value.is_string()) Fail(index, std::string(name) + " needs a text");
+  return value.get<std::string>();
+}
+
+double Seconds(const Json& value, std::size_t index, const char* name) {
+  if (!value.is_number()) Fail(index, std::string(name) + " needs a number of seconds");
+  const double seconds = value.get<double>();
+  if (!std::isfinite(seconds) || seconds < 0.0 || seconds > PlayerScript::kMaxSeconds) {
+    Fail(index, std::string(name) + " is out of range");
+  }
+  return seconds;
+}
+
+int Integer(const Json& value, std::size_t index, const char* name, int low, int high) {
+  if (!value.is_number_integer()) Fail(index, std::string(name) + " needs a whole number");
+  const auto v = value.get<long long>();
+  if (v < low || v > high) Fail(index, std::string(name) + " is out of range");
+  return static_cast<int>(v);
+}
+
+StudioRequest RequestNamed(const std::string& name, std::size_t index) {
+  if (name == "calibration") return StudioRequest::Calibration;
+  if (name == "cancel_calibration") return StudioRequest::CancelCalibration;
+  if (name == "record") return StudioRequest::Record;
+  if (name == "cancel_countdown") return StudioRequest::CancelCountdown;
+  if (name == "stop_recording") return StudioRequest::StopRecording;
+  Fail(index, "unknown request \"" + name + "\"");
+}
+
+ScriptStep ReadStep(const Json& item, std::size_t index) {
+  if (!item.is_object() || item.empty()) Fail(index, "is not an object with an action");
+  ScriptStep step;
+  const auto has = [&](const char* key) { return item.contains(key); };
+  std::size_t extra = 1;  // members beside the action that the action allows
+  if (has("host")) {
+    step.Action = ScriptAction::Host;
+    step.Text = Text(item["host"], index, "host");
+  } else if (has("settings")) {
+    step.Action = ScriptAction::Settings;
+    if (!item["settings"].is_object()) Fail(index, "settings needs an object");
+    step.Text = item["settings"].dump();
+  } else if (has("request")) {
+    step.Action = ScriptAction::Request;
+    step.Request = RequestNamed(Text(item["request"], index, "request"), index);
+  } else if (has("take_name")) {
+    step.Action = ScriptAction::TakeName;
+    step.Text = Text(item["take_name"], index, "take_name");
+  } else if (has("streaming")) {
+    step.Action = ScriptAction::Streaming;
+    if (!item["streaming"].is_boolean()) Fail(index, "streaming needs true or false");
+    step.Value = item["streaming"].get<bool>() ? 1 : 0;
+  } else if (has("add_avatar")) {
+    step.Action = ScriptAction::AddAvatar;
+    const Json& options = item["add_avatar"];
+    if (!options.is_object() || !options.contains("path")) Fail(index, "add_avatar needs an object with a path");
+    step.Text = Text(options["path"], index, "path");
+    if (step.Text.empty()) Fail(index, "path is empty");
+    step.Seconds = options.contains("timeout") ? Seconds(options["timeout"], index, "timeout") : 120.0;
+  } else if (has("wait_mode")) {
+    step.Action = ScriptAction::WaitMode;
+    step.Value = Integer(item["wait_mode"], index, "wait_mode", 0, 5);
+    step.Seconds = 60.0;
+    if (has("timeout")) {
+      step.Seconds = Seconds(item["timeout"], index, "timeout");
+      extra = 2;
+    }
+  } else if (has("wait_seconds")) {
+    step.Action = ScriptAction::WaitSeconds;
+    step.Seconds = Seconds(item["wait_seconds"], index, "wait_seconds");
+  } else if (has("postprocess")) {
+    step.Action = ScriptAction::Postprocess;
+    const Json& options = item["postprocess"];
+    if (!options.is_object()) Fail(index, "postprocess needs an object");
+    step.Seconds = options.contains("timeout") ? Seconds(options["timeout"], index, "timeout") : 300.0;
+  } else if (has("export")) {
+    step.Action = ScriptAction::Export;
+    const Json& options = item["export"];
+    if (!options.is_object() || !options.contains("format") || !options.contains("path")) {
+      Fail(index, "export needs an object with format and path");
+    }
+    step.Format = Text(options["format"], index, "format");
+    if (step.Format != "bvh" && step.Format != "fbx") Fail(index, "format must be bvh or fbx");
+    step.Text = Text(options["path"], index, "path");
+    if (step.Text.empty()) Fail(index, "path is empty");
+  } else if (has("log")) {
+    step.Action = ScriptAction::Log;
+    step.Text = Text(item["log"], index, "log");
+  } else if (has("quit")) {
+    step.Action = ScriptAction::Quit;
+    step.Value = Integer(item["quit"], index, "quit", 0, 255);
+  } else {
+    Fail(index, "unknown action \"" + item.begin().key() + "\"");
+  }
+  if (item.size() != extra) Fail(index, "holds more than one action");
+  return step;
+}
+
+}  // namespace
+
+PlayerScript PlayerScript::Parse(std::string_view text) {
+  if (text.size() > kMaxBytes) throw InvalidDataError("script: larger than 1 MiB");
+  const Json document = Json::parse(text.begin(), text.end(), nullptr, false, true);
+  if (document.is_discarded()) throw InvalidDataError("script: not valid JSON");
+  if (!document.is_object() || !document.contains("steps") || !document["steps"].is_array()) {
+    throw InvalidDataError("script: expected an object with a \"steps\" array");
+  }
+  const Json& steps = document["steps"];
+  if (steps.size() > kMaxSteps) throw InvalidDataError("script: more than 10000 steps");
+  PlayerScript script;
+  script.Steps.reserve(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) script.Steps.push_back(ReadStep(steps[i], i));
+  return script;
+}
+
+PlayerScript PlayerScript::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw IoError("script: cannot open " + path);
+  std::string text;
+  text.resize(kMaxBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw IoError("script: cannot read " + path);
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return Parse(text);
+}
+
+}  // namespace appweave::player

@@ -1,0 +1,74 @@
+// `PlayerScript`: a session for the headless studio, read from a JSON file: an object whose
+// "steps" member is an array of steps, each an object with exactly one action member:
+//
+//   {"host": "127.0.0.1"}                  the local service's host
+//   {"settings": {...}}                    members of the settings, overwritten in place
+//   {"request": "calibration"}             raises a request flag as the views would: calibration,
+//                                          cancel_calibration, record, cancel_countdown,
+//                                          stop_recording
+//   {"take_name": "walk"}                  the name the next recorded take gets
+//   {"streaming": true}                    switches OSC streaming on or off, as the stream
+//                                          control would
+//   {"add_avatar": {"path": "h.vrm"}}      imports a model as an avatar and selects it (waits;
+//                                          "timeout" seconds, default 120)
+//   {"wait_mode": 4, "timeout": 30}        waits until the studio's mode is that value (fails
+//                                          after timeout seconds of real time, default 60)
+//   {"wait_seconds": 10}                   waits that many seconds of real time
+//   {"postprocess": {"timeout": 120}}      post-processes the current take and waits for it
+//   {"export": {"format": "bvh", "path": "out/walk.bvh"}}   exports the current take
+//   {"log": "text"}                        writes one line to the log
+//   {"quit": 0}                            ends the session with that exit status
+//
+// Reading validates everything: an unknown action, a wrong type, a negative or non-finite time,
+// a mode outside 0..5 or more than kMaxSteps steps is an InvalidDataError naming the step.
+// Pure data; any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace appweave::player {
+
+enum class ScriptAction {
+  Host,
+  Settings,
+  Request,
+  TakeName,
+  Streaming,
+  AddAvatar,
+  WaitMode,
+  WaitSeconds,
+  Postprocess,
+  Export,
+  Log,
+  Quit,
+};
+
+enum class StudioRequest { Calibration, CancelCalibration, Record, CancelCountdown, StopRecording };
+
+struct ScriptStep {
+  ScriptAction Action = ScriptAction::Log;
+  std::string Text;        // Host, TakeName, Log: the text; Settings: the members as JSON;
+                           // Export, AddAvatar: the path
+  std::string Format;      // Export: "bvh" or "fbx"
+  StudioRequest Request = StudioRequest::Calibration;
+  int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off
+  double Seconds = 0.0;    // WaitSeconds: the wait; WaitMode, Postprocess, AddAvatar: the time-out
+};
+
+struct PlayerScript {
+  static constexpr std::size_t kMaxSteps = 10000;
+  static constexpr std::size_t kMaxBytes = 1u << 20;
+  static constexpr double kMaxSeconds = 24.0 * 3600.0;
+
+  std::vector<ScriptStep> Steps;
+
+  // Reads a script from text. Throws InvalidDataError.
+  static PlayerScript Parse(std::string_view text);
+  // Reads a script file (at most kMaxBytes). Throws IoError or InvalidDataError.
+  static PlayerScript Load(const std::string& path);
+};
+
+}  // namespace appweave::player

@@ -1,0 +1,95 @@
+#include "player/SceneBuilder.h"
+
+#include "app/avatar/AvatarSlot.h"
+#include "app/core/PlatformVariantSet.h"
+#include "app/core/StudioViewObjects.h"
+#include "app/core/ViewSceneParts.h"
+#include "app/tracking/ServiceHostComponent.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/render/LineRenderer.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+
+namespace appweave::player {
+
+namespace {
+
+template <class T>
+engine::Ref<T> Part(const char* name) {
+  return engine::GameObject::Create(name)->AddComponent<T>();
+}
+
+engine::Ref<MainController> BuildStudio() {
+  // The controller first: objects are destroyed in creation order, and the controller's clean-up
+  // still reaches the service host's subscribers.
+  const auto controller = Part<MainController>("Studio");
+  controller->Service = Part<ServiceHostComponent>("Service");
+  controller->Renderer = Part<ViewportRenderer>("Renderer");
+  controller->ContactMarkers = Part<PairMarker>("Contacts");
+  controller->Markers = Part<MarkerSpawner>("Markers");
+  // The outline's line is a template the outline copies; the template itself stays hidden.
+  const auto lines = engine::GameObject::Create("Outline");
+  controller->SkeletonLines = lines->AddComponent<SkeletonLineView>();
+  lines->AddComponent<engine::LineRenderer>();
+  lines->SetActive(false);
+  controller->OverlayRoot = engine::GameObject::Create("Overlay");
+  controller->MarkerToggle = Part<RendererToggle>("Ground");
+  controller->CameraController = Part<OrbitCameraController>("Camera");
+  controller->DeviceBridges = Part<PlatformVariantSet>("Bridges");
+  controller->AuxObject = Part<PointCloudRenderer>("PointCloud");
+  controller->AuxObject->Material = engine::Material::Create("points");
+  return controller;
+}
+
+engine::Ref<TakeReviewController> BuildReview() {
+  const auto review = Part<TakeReviewController>("Review");
+  review->CharacterSetup = Part<PlatformVariantSet>("Characters");
+  review->FootMarker = Part<PairMarker>("Contacts");
+  review->BoneOverlay = Part<BoneOverlay>("Overlay");
+  review->BoneOverlay->gameObject()->AddComponent<PoseOverlayDrawer>();
+  review->CameraController = Part<OrbitCameraController>("Camera");
+  review->ViewRenderer = Part<ViewportRenderer>("Renderer");
+  review->PrimarySlot = Part<AvatarSlot>("Slot");
+  review->GhostSlot = Part<AvatarSlot>("Ghost");
+  return review;
+}
+
+engine::Ref<AreaSetupViewController> BuildAreaSetup() {
+  const auto view = Part<AreaSetupViewController>("AreaView");
+  view->Service = Part<ServiceHostComponent>("Service");
+  view->PointCloud = Part<PointCloudRenderer>("PointCloud");
+  view->PointCloud->Material = engine::Material::Create("points");
+  view->Markers = Part<MarkerSpawner>("Markers");
+  view->Ground = Part<RendererToggle>("Ground");
+  view->Outline = Part<SkeletonLineView>("Outline");
+  view->FrontCamera = Part<ViewCamera>("FrontCamera");
+  view->SideCamera = Part<ViewCamera>("SideCamera");
+  view->FloorPlane = engine::GameObject::Create("Floor");
+  view->Renderer = Part<ViewportRenderer>("Renderer");
+  return view;
+}
+
+engine::Ref<PointCloudViewController> BuildPointCloud() {
+  const auto view = Part<PointCloudViewController>("PointCloudView");
+  view->Service = Part<ServiceHostComponent>("Service");
+  const auto image = Part<engine::MeshRenderer>("Image");
+  image->SetSharedMaterials({engine::Material::Create("image")});
+  view->ImageObject = image;
+  return view;
+}
+
+}  // namespace
+
+BuiltScene BuildScene(SceneKind kind) {
+  BuiltScene scene;
+  scene.Kind = kind;
+  switch (kind) {
+    case SceneKind::Studio: scene.Studio = BuildStudio(); break;
+    case SceneKind::Review: scene.Review = BuildReview(); break;
+    case SceneKind::AreaSetup: scene.AreaSetup = BuildAreaSetup(); break;
+    case SceneKind::PointCloud: scene.PointCloud = BuildPointCloud(); break;
+  }
+  return scene;
+}
+
+}  // namespace appweave::player

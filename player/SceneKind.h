@@ -1,0 +1,14 @@
+// The scenes the player can build.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace appweave::player {
+
+enum class SceneKind { Studio, Review, AreaSetup, PointCloud };
+
+// "studio", "review", "area" or "pointcloud"; none for another text.
+std::optional<SceneKind> SceneKindNamed(std::string_view name);
+
+}  // namespace appweave::player

@@ -1,0 +1,109 @@
+#include "player/ScriptRunner.h"
+
+#include <exception>
+
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/base/WaitUntil.h"
+
+namespace appweave::player {
+
+namespace {
+
+void Finish(ScriptOutcome& outcome, int exitCode, std::string error) {
+  outcome.Done = true;
+  outcome.ExitCode = exitCode;
+  outcome.Error = std::move(error);
+  if (!outcome.Error.empty()) engine::Debug::LogError("script: " + outcome.Error);
+}
+
+std::string StepName(std::size_t index) { return "step " + std::to_string(index + 1) + ": "; }
+
+}  // namespace
+
+engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, ScriptOutcome& outcome) {
+  for (std::size_t i = 0; i < script.Steps.size(); ++i) {
+    const ScriptStep& step = script.Steps[i];
+    outcome.StepsRun = i + 1;
+    const double now = engine::Time::realtimeSinceStartupAsDouble();
+    switch (step.Action) {
+      case ScriptAction::Host:
+        session.SetHost(step.Text);
+        break;
+      case ScriptAction::Settings:
+        try {
+          session.ApplySettings(step.Text);
+        } catch (const std::exception& error) {
+          Finish(outcome, 1, StepName(i) + error.what());
+          co_return;
+        }
+        break;
+      case ScriptAction::Request:
+        session.Raise(step.Request);
+        break;
+      case ScriptAction::TakeName:
+        session.SetTakeName(step.Text);
+        break;
+      case ScriptAction::Streaming:
+        session.SetStreaming(step.Value != 0);
+        break;
+      case ScriptAction::WaitMode: {
+        const double deadline = now + step.Seconds;
+        const int wanted = step.Value;
+        IStudioSession* target = &session;
+        const engine::WaitUntil reached{[target, wanted, deadline] {
+          return target->Mode() == wanted || engine::Time::realtimeSinceStartupAsDouble() >= deadline;
+        }};
+        co_yield reached;
+        if (session.Mode() != wanted) {
+          Finish(outcome, 1, StepName(i) + "mode " + std::to_string(wanted) + " not reached within " +
+                                 std::to_string(step.Seconds) + " s (mode is " + std::to_string(session.Mode()) + ")");
+          co_return;
+        }
+        break;
+      }
+      case ScriptAction::WaitSeconds: {
+        const double deadline = now + step.Seconds;
+        const engine::WaitUntil passed{
+            [deadline] { return engine::Time::realtimeSinceStartupAsDouble() >= deadline; }};
+        co_yield passed;
+        break;
+      }
+      case ScriptAction::Postprocess:
+      case ScriptAction::AddAvatar:
+      case ScriptAction::Export: {
+        const bool postprocess = step.Action == ScriptAction::Postprocess;
+        const bool avatar = step.Action == ScriptAction::AddAvatar;
+        const auto result = postprocess ? session.Postprocess()
+                            : avatar    ? session.AddAvatar(step.Text)
+                                        : session.Export(step.Format, step.Text);
+        const double deadline = now + (step.Action == ScriptAction::Export ? 300.0 : step.Seconds);
+        AsyncResult<std::string>* pending = result.get();
+        const engine::WaitUntil finished{[pending, deadline] {
+          return pending->IsDone() || engine::Time::realtimeSinceStartupAsDouble() >= deadline;
+        }};
+        co_yield finished;
+        const char* what = postprocess ? "post-processing" : avatar ? "adding the avatar" : "export";
+        if (!result->IsDone()) {
+          Finish(outcome, 1, StepName(i) + what + " did not finish in time");
+          co_return;
+        }
+        if (!result->Value().empty()) {
+          Finish(outcome, 1, StepName(i) + what + " failed: " + result->Value());
+          co_return;
+        }
+        engine::Debug::Log(std::string("script: ") + what + " done" + (postprocess ? "" : ": " + step.Text));
+        break;
+      }
+      case ScriptAction::Log:
+        engine::Debug::Log("script: " + step.Text);
+        break;
+      case ScriptAction::Quit:
+        Finish(outcome, step.Value, "");
+        co_return;
+    }
+  }
+  Finish(outcome, 0, "");
+}
+
+}  // namespace appweave::player

@@ -1,0 +1,143 @@
+#include "player/StudioPlayer.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/core/AppState.h"
+#include "app/core/seams/StudioSeams.h"
+#include "app/tracking/LocalServiceConfig.h"
+#include "app/web/LocalServiceProtocol.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/core/RuntimeInitializeOnLoad.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "player/ApplicationServices.h"
+#include "player/ControllerSession.h"
+#include "player/RecordingFakes.h"
+#include "player/ScriptRunner.h"
+
+namespace appweave::player {
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+void OnSignal(int) { gStopRequested.store(true); }
+
+// The behaviour the script routine runs on.
+class ScriptHost : public engine::MonoBehaviour {};
+
+constexpr int kDefaultFrameRate = 60;
+
+LocalServiceClientOptions WebOptions(const PlayerOptions& options) {
+  LocalServiceClientOptions web;
+  if (options.ServicePort > 0) web.PortOverrides[local_service_protocol::kServicePort] = options.ServicePort;
+  if (options.ProbePort > 0) web.PortOverrides[local_service_protocol::kProbePort] = options.ProbePort;
+  return web;
+}
+
+// Sleeps until the next frame of the target rate; the rate is read every frame because the
+// scene's controller sets it when it starts.
+void WaitForNextFrame(std::chrono::steady_clock::time_point& next) {
+  const int rate = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate()
+                                                              : kDefaultFrameRate;
+  next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+  const auto now = std::chrono::steady_clock::now();
+  // After a stall, start counting again instead of running frames back to back.
+  if (next < now) next = now;
+  std::this_thread::sleep_until(next);
+}
+
+}  // namespace
+
+void StudioPlayer::RequestStop() { gStopRequested.store(true); }
+
+int StudioPlayer::Run(const PlayerOptions& options) {
+  std::optional<PlayerScript> script;
+  if (!options.ScriptPath.empty()) {
+    try {
+      script = PlayerScript::Load(options.ScriptPath);
+    } catch (const std::exception& error) {
+      engine::Debug::LogError(std::string("studio: ") + error.what());
+      return 2;
+    }
+  }
+  gStopRequested.store(false);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  // Nothing leaves the machine until the UI, viewport and telemetry libraries exist.
+  auto messages = std::make_shared<RecordingMessageQueue>();
+  auto telemetry = std::make_shared<RecordingTelemetry>();
+  MessageQueueSeam::Install(messages);
+  TelemetrySeam::Install(telemetry);
+
+  engine::Application::SetIsPlaying(true);
+  std::optional<BuiltScene> scene;
+  try {
+    InstallApplicationServices(WebOptions(options));
+    if (options.Host) LocalServiceConfig::SetHost(*options.Host);
+    engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::BeforeSceneLoad);
+    if (!AppState::CurrentWorkspace) AppState::LoadOrCreateWorkspace();
+    scene = BuildScene(options.Scene);
+    engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::AfterSceneLoad);
+  } catch (const std::exception& error) {
+    engine::Debug::LogError(std::string("studio: start-up failed: ") + error.what());
+    return 1;
+  }
+  engine::Debug::Log("studio: scene built; persistent data in " + engine::Application::persistentDataPath());
+
+  ControllerSession session(*scene);
+  ScriptOutcome outcome;
+  if (script) {
+    const auto host = engine::GameObject::Create("Script")->AddComponent<ScriptHost>();
+    host->StartCoroutine(RunScript(std::move(*script), session, outcome));
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  auto next = start;
+  int exitCode = 0;
+  for (;;) {
+    engine::PlayerLoop::RunFrameFromClock();
+    if (gStopRequested.load()) {
+      engine::Debug::Log("studio: stopping on a signal");
+      break;
+    }
+    if (outcome.Done) {
+      exitCode = outcome.ExitCode;
+      break;
+    }
+    if (engine::Application::quitRequested()) {
+      exitCode = engine::Application::exitCode();
+      break;
+    }
+    if (options.Seconds &&
+        std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(*options.Seconds)) {
+      break;
+    }
+    WaitForNextFrame(next);
+  }
+
+  // The closing notification comes first, then the closing event (category 0, kind 3); then
+  // the scene is destroyed, which runs every behaviour's OnDestroy once.
+  TelemetryClosing::Raise();
+  telemetry->Send(0, 3, {});
+  engine::PlayerLoop::Reset();
+  engine::Application::SetIsPlaying(false);
+  engine::Debug::Log("studio: stopped; " + std::to_string(messages->Messages.size()) + " messages, " +
+                     std::to_string(telemetry->Queue.size()) + " usage events queued");
+  return exitCode;
+}
+
+}  // namespace appweave::player

@@ -1,0 +1,22 @@
+// `StudioPlayer`: the headless studio. Installs the application's services and the recording
+// stand-ins, loads the settings and the workspace (folders redirected by the environment), builds
+// the chosen scene, runs an optional script, and drives the player loop from the steady clock at
+// the target frame rate. SIGINT and SIGTERM end the loop; shutting down raises the telemetry's
+// closing notification and destroys the scene (each behaviour's OnDestroy runs once).
+// Main thread only; one player per process.
+#pragma once
+
+#include "player/PlayerOptions.h"
+
+namespace appweave::player {
+
+class StudioPlayer {
+ public:
+  // Runs the session; returns the process exit status (the script's, 0 after a signal or the
+  // time limit, 1 when start-up failed).
+  static int Run(const PlayerOptions& options);
+  // Asks the running loop to end (what the signal handlers do). Async-signal-safe.
+  static void RequestStop();
+};
+
+}  // namespace appweave::player

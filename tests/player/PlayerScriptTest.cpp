@@ -1,0 +1,73 @@
+#include "player/PlayerScript.h"
+
+#include <gtest/gtest.h>
+
+#include "app/foundation/Errors.h"
+
+namespace appweave::player {
+namespace {
+
+TEST(PlayerScriptTest, EveryActionIsRead) {
+  const PlayerScript script = PlayerScript::Parse(R"({"steps": [
+    {"host": "10.0.0.2"},
+    {"settings": {"OscOutputFormat": 0}},
+    {"request": "stop_recording"},
+    {"take_name": "walk"},
+    {"wait_mode": 4, "timeout": 2.5},
+    {"wait_mode": 1},
+    {"wait_seconds": 10},
+    {"postprocess": {}},
+    {"export": {"format": "fbx", "path": "out/a.fbx"}},
+    {"log": "hello"},
+    {"quit": 3}
+  ]})");
+  ASSERT_EQ(script.Steps.size(), 11u);
+  EXPECT_EQ(script.Steps[0].Text, "10.0.0.2");
+  EXPECT_EQ(script.Steps[1].Text, R"({"OscOutputFormat":0})");
+  EXPECT_EQ(script.Steps[2].Request, StudioRequest::StopRecording);
+  EXPECT_EQ(script.Steps[4].Value, 4);
+  EXPECT_DOUBLE_EQ(script.Steps[4].Seconds, 2.5);
+  EXPECT_DOUBLE_EQ(script.Steps[5].Seconds, 60.0);  // the default time-out
+  EXPECT_DOUBLE_EQ(script.Steps[6].Seconds, 10.0);
+  EXPECT_DOUBLE_EQ(script.Steps[7].Seconds, 300.0);
+  EXPECT_EQ(script.Steps[8].Format, "fbx");
+  EXPECT_EQ(script.Steps[8].Text, "out/a.fbx");
+  EXPECT_EQ(script.Steps[10].Action, ScriptAction::Quit);
+  EXPECT_EQ(script.Steps[10].Value, 3);
+}
+
+TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "not valid JSON"},
+      {"[]", "\"steps\" array"},
+      {R"({"steps": {}})", "\"steps\" array"},
+      {R"({"steps": [1]})", "step 1: is not an object"},
+      {R"({"steps": [{"log": "a"}, {"jump": 1}]})", "step 2: unknown action \"jump\""},
+      {R"({"steps": [{"request": "dance"}]})", "unknown request"},
+      {R"({"steps": [{"wait_mode": 6}]})", "wait_mode is out of range"},
+      {R"({"steps": [{"wait_mode": 1.5}]})", "wait_mode needs a whole number"},
+      {R"({"steps": [{"wait_seconds": -1}]})", "wait_seconds is out of range"},
+      {R"({"steps": [{"wait_seconds": 1e300}]})", "wait_seconds is out of range"},
+      {R"({"steps": [{"export": {"format": "obj", "path": "a"}}]})", "format must be bvh or fbx"},
+      {R"({"steps": [{"export": {"format": "bvh"}}]})", "needs an object with format and path"},
+      {R"({"steps": [{"quit": 0, "log": "x"}]})", "more than one action"},
+      {R"({"steps": [{"settings": 3}]})", "settings needs an object"},
+      {R"({"steps": [{"add_avatar": {"timeout": 3}}]})", "add_avatar needs an object with a path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      PlayerScript::Parse(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const InvalidDataError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_THROW(PlayerScript::Load("/nonexistent/script.json"), IoError);
+}
+
+}  // namespace
+}  // namespace appweave::player

@@ -1,0 +1,114 @@
+#include "player/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+
+namespace appweave::player {
+namespace {
+
+class Host : public engine::MonoBehaviour {};
+
+// Records what the script did; the mode follows the requests after a delay of frames.
+class FakeSession final : public IStudioSession {
+ public:
+  void SetHost(const std::string& host) override { calls.push_back("host " + host); }
+  void ApplySettings(const std::string& json) override { calls.push_back("settings " + json); }
+  void Raise(StudioRequest request) override {
+    calls.push_back("request " + std::to_string(static_cast<int>(request)));
+    if (request == StudioRequest::Record) pendingMode = 4;
+  }
+  void SetTakeName(const std::string& name) override { calls.push_back("name " + name); }
+  void SetStreaming(bool on) override { calls.push_back(on ? "stream on" : "stream off"); }
+  int Mode() const override { return mode; }
+  std::shared_ptr<AsyncResult<std::string>> Postprocess() override {
+    calls.push_back("postprocess");
+    return postprocessResult;
+  }
+  std::shared_ptr<AsyncResult<std::string>> AddAvatar(const std::string& path) override {
+    calls.push_back("avatar " + path);
+    return AsyncResult<std::string>::Completed("");
+  }
+  std::shared_ptr<AsyncResult<std::string>> Export(const std::string& format, const std::string& path) override {
+    calls.push_back("export " + format + " " + path);
+    return AsyncResult<std::string>::Completed("");
+  }
+  std::vector<std::string> calls;
+  int mode = 1;
+  int pendingMode = -1;
+  std::shared_ptr<AsyncResult<std::string>> postprocessResult = AsyncResult<std::string>::Completed("");
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::PlayerLoop::Reset(); }
+  void TearDown() override { engine::PlayerLoop::Reset(); }
+
+  // Runs the script with 0.1 s frames (game and real time) for at most `seconds`.
+  void Run(const char* text, double seconds = 30.0) {
+    host = engine::GameObject::Create("Script")->AddComponent<Host>();
+    host->StartCoroutine(RunScript(PlayerScript::Parse(text), session, outcome));
+    for (double t = 0.0; t < seconds && !outcome.Done; t += 0.1) {
+      engine::PlayerLoop::RunFrame(0.1, 0.1);
+      if (session.pendingMode >= 0 && t > 1.0) session.mode = session.pendingMode;
+    }
+  }
+
+  FakeSession session;
+  ScriptOutcome outcome;
+  engine::Ref<Host> host;
+};
+
+TEST_F(ScriptRunnerTest, StepsRunInOrderAndTheQuitStatusEndsTheSession) {
+  Run(R"({"steps": [{"host": "h"}, {"add_avatar": {"path": "m.vrm"}}, {"streaming": true}, {"take_name": "walk"}, {"request": "record"},
+                    {"wait_mode": 4, "timeout": 5}, {"wait_seconds": 1}, {"postprocess": {}},
+                    {"export": {"format": "bvh", "path": "a.bvh"}}, {"quit": 7}, {"log": "never"}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 7);
+  EXPECT_TRUE(outcome.Error.empty());
+  EXPECT_EQ(session.calls, (std::vector<std::string>{"host h", "avatar m.vrm", "stream on", "name walk", "request 2", "postprocess",
+                                                      "export bvh a.bvh"}));
+  EXPECT_EQ(outcome.StepsRun, 10u);
+}
+
+TEST_F(ScriptRunnerTest, AFailedStepEndsTheSessionWithStatusOne) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {R"({"steps": [{"wait_mode": 3, "timeout": 1}, {"log": "x"}]})", "mode 3 not reached"},
+      {R"({"steps": [{"postprocess": {"timeout": 2}}]})", "post-processing failed: no clipwright"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    engine::PlayerLoop::Reset();
+    outcome = {};
+    session.postprocessResult = AsyncResult<std::string>::Completed("no clipwright");
+    Run(c.script);
+    ASSERT_TRUE(outcome.Done);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Error.find(c.error), std::string::npos) << outcome.Error;
+    EXPECT_EQ(outcome.StepsRun, 1u);
+  }
+
+  // A post-processing run that never completes times out instead of hanging the session.
+  engine::PlayerLoop::Reset();
+  outcome = {};
+  session.postprocessResult = std::make_shared<AsyncResult<std::string>>();
+  Run(R"({"steps": [{"postprocess": {"timeout": 2}}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_NE(outcome.Error.find("did not finish in time"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {
+  Run(R"({"steps": [{"wait_seconds": 0.5}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 0);
+}
+
+}  // namespace
+}  // namespace appweave::player

@@ -1,0 +1,198 @@
+// The studio executable from outside: its command line, a scripted session against the fake
+// tracking service (HTTP on free ports; the streams on the link's own ports), a service of
+// another version, and a stop by SIGTERM.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A child process with standard output and error in files of the test's folder.
+class Child {
+ public:
+  Child(const std::string& exe, const std::vector<std::string>& args, const fs::path& log) : log_(log) {
+    std::vector<char*> argv;
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      Wait(std::chrono::seconds(5));
+    }
+  }
+  // The exit status, or -1 when it did not end in time (or died of a signal).
+  int Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  void Signal(int number) { kill(pid_, number); }
+  std::string Log() const { return ReadFile(log_); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  fs::path log_;
+};
+
+class StudioCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/studio-cli-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    setenv("STUDIO_PERSISTENT_DATA_PATH", (dir_ / "data").c_str(), 1);
+    setenv("STUDIO_TEMPORARY_CACHE_PATH", (dir_ / "cache").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Starts the fake with free HTTP ports and reads them from its first line.
+  std::unique_ptr<Child> StartFake(std::vector<std::string> args) {
+    args.insert(args.end(), {"--http-port", "0", "--probe-port", "0"});
+    auto fake = std::make_unique<Child>(FAKE_TRACKING_SERVICE_EXE, args, dir_ / "fake.log");
+    const std::regex ports("service port (\\d+) probe port (\\d+)");
+    for (int i = 0; i < 200; ++i) {
+      std::smatch match;
+      const std::string log = fake->Log();
+      if (std::regex_search(log, match, ports)) {
+        servicePort_ = match[1];
+        probePort_ = match[2];
+        return fake;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the fake did not start: " << fake->Log();
+    return fake;
+  }
+
+  fs::path WriteScript(const std::string& text) {
+    const fs::path path = dir_ / "script.json";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::vector<std::string> StudioArgs(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--service-port", servicePort_, "--probe-port", probePort_});
+    return args;
+  }
+
+  fs::path dir_;
+  std::string servicePort_ = "8000";
+  std::string probePort_ = "8001";
+};
+
+TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* text;
+  } cases[] = {
+      {{"--help"}, 0, "usage: studio"},
+      {{"--scene", "garden"}, 2, "bad value for --scene: 'garden'"},
+      {{"--seconds", "-1"}, 2, "bad value for --seconds"},
+      {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{"--script", (dir_ / "missing.json").string()}, 2, "script: cannot open"},
+  };
+  for (const Case& c : cases) {
+    Child studio(STUDIO_EXE, c.args, dir_ / "studio.log");
+    EXPECT_EQ(studio.Wait(std::chrono::seconds(20)), c.status);
+    EXPECT_NE(studio.Log().find(c.text), std::string::npos) << studio.Log();
+  }
+  const fs::path script = WriteScript(R"({"steps": [{"log": "a"}, {"wait_mode": 9}]})");
+  Child studio(STUDIO_EXE, {"--script", script.string()}, dir_ / "studio.log");
+  EXPECT_EQ(studio.Wait(std::chrono::seconds(20)), 2);
+  EXPECT_NE(studio.Log().find("script step 2: wait_mode is out of range"), std::string::npos) << studio.Log();
+}
+
+TEST_F(StudioCliTest, ScriptedSessionConnectsCalibratesAndRecordsATake) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"take_name": "walk"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string()}), dir_ / "studio.log");
+  EXPECT_EQ(studio.Wait(std::chrono::seconds(90)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("Actor</color> was created"), std::string::npos) << log;
+  EXPECT_NE(log.find("walk</color> was added"), std::string::npos) << log;
+  EXPECT_NE(log.find("/calibration POST Success"), std::string::npos) << log;
+}
+
+TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {
+  // No streams are needed: ports away from the link's own, so that a session test running at the
+  // same time keeps them.
+  auto fake = StartFake({"--service-version", "9.9.9", "--objs-port", "45570", "--image-port", "45571",
+                         "--cloud-port", "45572"});
+  const fs::path script = WriteScript(R"({"steps": [{"wait_mode": 1, "timeout": 3}]})");
+  const auto start = std::chrono::steady_clock::now();
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string()}), dir_ / "studio.log");
+  EXPECT_EQ(studio.Wait(std::chrono::seconds(30)), 1);
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("Could not connect"), std::string::npos) << log;
+  // One probe, no retries until the deadline.
+  std::size_t probes = 0;
+  for (std::size_t at = log.find("/service/info GET"); at != std::string::npos; at = log.find("/service/info GET", at + 1)) {
+    ++probes;
+  }
+  EXPECT_EQ(probes, 1u) << log;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
+  Child studio(STUDIO_EXE, {"--scene", "pointcloud"}, dir_ / "studio.log");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  studio.Signal(SIGTERM);
+  EXPECT_EQ(studio.Wait(std::chrono::seconds(20)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("stopping on a signal"), std::string::npos) << log;
+  // The closing event is the one queued usage event of a view that never connected.
+  EXPECT_NE(log.find("usage events queued"), std::string::npos) << log;
+}
+
+}  // namespace
