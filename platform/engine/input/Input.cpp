@@ -13,6 +13,7 @@ struct FrameState {
   std::bitset<kKeyCodeCount> upNextFrame;
   Vector3 mousePosition = Vector3::zero;
   Vector2 scroll = Vector2::zero;
+  std::vector<InputChange> changes;
 };
 
 FrameState& State() {
@@ -67,9 +68,11 @@ bool Input::GetMouseButtonUp(int button) {
 
 bool Input::anyKey() { return State().held.any(); }
 bool Input::anyKeyDown() { return State().down.any(); }
+std::span<const InputChange> Input::frameChanges() { return State().changes; }
 
 void Input::Update() {
   FrameState& state = State();
+  state.source.TakeChanges(state.changes);
   const InputSource::Snapshot s = state.source.Take();
   // Down: pressed during the period (even if released again). Up: released during the period
   // while it was held before, plus the releases of last frame's quick taps.
@@ -92,6 +95,7 @@ void Input::Reset() {
   state.upNextFrame.reset();
   state.mousePosition = Vector3::zero;
   state.scroll = Vector2::zero;
+  state.changes.clear();
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // frame at its input step; all reads then give that frame's state. Main thread only (the source
 // may be written from any thread).
 
+#include <span>
+
 #include "platform/engine/input/InputSource.h"
 #include "platform/engine/input/KeyCode.h"
 #include "platform/engine/math/Vector2.h"
@@ -31,6 +33,9 @@ class Input {
   // Some key or button held / went down in this frame.
   static bool anyKey();
   static bool anyKeyDown();
+  // The changes of this frame's period in the order they happened (the UI step replays them as
+  // events, so polled state and events agree).
+  static std::span<const InputChange> frameChanges();
 
   // Takes the source's changes into the frame state (player loop only).
   static void Update();

@@ -14,6 +14,12 @@ void InputSource::SetKey(KeyCode key, bool down) {
   if (held_[bit] == down) return;
   held_[bit] = down;
   (down ? pressed_ : released_)[bit] = true;
+  InputChange change;
+  change.kind = InputChange::Kind::Key;
+  change.key = key;
+  change.down = down;
+  change.position = mousePosition_;
+  Record(change);
 }
 
 void InputSource::SetMouseButton(int button, bool down) {
@@ -23,12 +29,60 @@ void InputSource::SetMouseButton(int button, bool down) {
 
 void InputSource::SetMousePosition(Vector3 position) {
   std::lock_guard<std::mutex> lock(mutex_);
-  mousePosition_ = Vector3{position.x, position.y, 0.0f};
+  const Vector3 next{position.x, position.y, 0.0f};
+  if (next == mousePosition_) return;
+  mousePosition_ = next;
+  InputChange change;
+  change.kind = InputChange::Kind::MouseMove;
+  change.position = next;
+  Record(change);
 }
 
 void InputSource::AddScroll(Vector2 delta) {
   std::lock_guard<std::mutex> lock(mutex_);
   scroll_ += delta;
+  InputChange change;
+  change.kind = InputChange::Kind::Scroll;
+  change.position = mousePosition_;
+  change.scroll = delta;
+  Record(change);
+}
+
+void InputSource::AddText(std::string_view utf8) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > utf8.size()) {
+      ++i;  // stray or truncated byte
+      continue;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80) valid = false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    i += valid ? static_cast<size_t>(length) : 1;
+    if (!valid) continue;
+    InputChange change;
+    change.kind = InputChange::Kind::Text;
+    change.position = mousePosition_;
+    change.character = code;
+    Record(change);
+  }
+}
+
+void InputSource::Record(const InputChange& change) {
+  if (changes_.size() < kMaxPendingChanges) changes_.push_back(change);
+}
+
+void InputSource::TakeChanges(std::vector<InputChange>& into) {
+  into.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  into.swap(changes_);
 }
 
 void InputSource::Reset() {
@@ -38,6 +92,7 @@ void InputSource::Reset() {
   released_.reset();
   mousePosition_ = Vector3::zero;
   scroll_ = Vector2::zero;
+  changes_.clear();
 }
 
 InputSource::Snapshot InputSource::Take() {

@@ -73,6 +73,20 @@ void Gradient::SetAlphaKeys(std::vector<GradientAlphaKey> keys) {
   SortByTime(alphaKeys_);
 }
 
+void Gradient::AssignKeys(std::span<const GradientColorKey> colorKeys,
+                          std::span<const GradientAlphaKey> alphaKeys) {
+  colorKeys_.assign(colorKeys.begin(), colorKeys.end());
+  alphaKeys_.assign(alphaKeys.begin(), alphaKeys.end());
+  // Insertion sort: stable like SortByTime, but std::stable_sort may take a temporary buffer.
+  const auto insertionSort = [](auto& keys) {
+    for (size_t i = 1; i < keys.size(); ++i) {
+      for (size_t j = i; j > 0 && keys[j].time < keys[j - 1].time; --j) std::swap(keys[j], keys[j - 1]);
+    }
+  };
+  insertionSort(colorKeys_);
+  insertionSort(alphaKeys_);
+}
+
 bool operator==(const Gradient& a, const Gradient& b) {
   if (a.mode_ != b.mode_ || a.colorKeys_.size() != b.colorKeys_.size() ||
       a.alphaKeys_.size() != b.alphaKeys_.size()) {

@@ -38,6 +38,10 @@ class Gradient {
   std::span<const GradientAlphaKey> alphaKeys() const { return alphaKeys_; }
   void SetColorKeys(std::vector<GradientColorKey> keys);
   void SetAlphaKeys(std::vector<GradientAlphaKey> keys);
+  // Replaces both key lists by copies of the given keys, reusing the lists' storage: once the
+  // capacity is there, setting keys allocates nothing (for per-repaint use).
+  void AssignKeys(std::span<const GradientColorKey> colorKeys,
+                  std::span<const GradientAlphaKey> alphaKeys);
 
   GradientMode mode() const { return mode_; }
   void SetMode(GradientMode mode) { mode_ = mode; }

@@ -1,0 +1,438 @@
+#include "platform/engine/ui/Panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/base/Screen.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/engine/ui/FlexLayout.h"
+#include "platform/engine/ui/MeshGenerationContext.h"
+#include "platform/engine/ui/UiEvents.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<Panel*>& Registry() {
+  static std::vector<Panel*> panels;
+  return panels;
+}
+
+void UiUpdateStep() {
+  // Highest sort order first: the panel on top sees input first.
+  auto& panels = Registry();
+  std::stable_sort(panels.begin(), panels.end(), [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; });
+  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->Update(Input::frameChanges());
+}
+
+void UiRepaintStep() {
+  auto& panels = Registry();
+  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->Repaint();
+}
+
+bool IsMouseKey(KeyCode key, int& button) {
+  const int code = static_cast<int>(key) - static_cast<int>(KeyCode::Mouse0);
+  button = code;
+  return code >= 0 && code <= 6;
+}
+
+}  // namespace
+
+void Panel::InstallUiSteps() { PlayerLoop::SetUiSteps(&UiUpdateStep, &UiRepaintStep); }
+
+Panel::Panel() : root_(std::make_shared<VisualElement>()) {
+  root_->SetName("root");
+  root_->focusable = false;
+  Registry().push_back(this);
+  InstallUiSteps();
+  root_->SetPanel(this);
+  hover_.reserve(32);
+  hoverNext_.reserve(32);
+}
+
+Panel::~Panel() {
+  root_->SetPanel(nullptr);
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+std::span<Panel* const> Panel::AllPanels() { return Registry(); }
+
+void Panel::SetScreenSize(int widthPixels, int heightPixels) {
+  screenWidth_ = std::max(0, widthPixels);
+  screenHeight_ = std::max(0, heightPixels);
+  root_->MarkLayoutDirty();
+}
+
+void Panel::SetScale(float scale) {
+  scale_ = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+  root_->MarkLayoutDirty();
+}
+
+Vector2 Panel::panelSize() const {
+  const int w = screenWidth_ > 0 ? screenWidth_ : Screen::width();
+  const int h = screenHeight_ > 0 ? screenHeight_ : Screen::height();
+  return Vector2(static_cast<float>(w) / scale_, static_cast<float>(h) / scale_);
+}
+
+Vector2 Panel::ScreenToPanel(Vector2 screen) const {
+  const float h = screenHeight_ > 0 ? static_cast<float>(screenHeight_) : static_cast<float>(Screen::height());
+  return Vector2(screen.x / scale_, (h - screen.y) / scale_);
+}
+
+Vector2 Panel::PanelToScreen(Vector2 p) const {
+  const float h = screenHeight_ > 0 ? static_cast<float>(screenHeight_) : static_cast<float>(Screen::height());
+  return Vector2(p.x * scale_, h - p.y * scale_);
+}
+
+// --- picking, focus, capture ---
+
+VisualElement* Panel::PickIn(VisualElement& e, const VisualElement::Affine& parentWorld, Vector2 p) {
+  const ComputedStyle& s = e.computedStyle();
+  if (s.display() == DisplayStyle::None) return nullptr;
+  // The world transform is built on the way down instead of from the root for every element.
+  const VisualElement::Affine world = parentWorld.Then(e.localTransform());
+  // Children drawn later are on top: test them last-first.
+  const auto children = e.Children();
+  for (std::size_t i = children.size(); i-- > 0;) {
+    if (VisualElement* hit = PickIn(*children[i], world, p)) return hit;
+  }
+  if (e.pickingMode == PickingMode::Ignore || s.visibility() == Visibility::Hidden) return nullptr;
+  return e.ContainsPoint(world.Inverse().Apply(p)) ? &e : nullptr;
+}
+
+VisualElement* Panel::Pick(Vector2 panelPoint) { return PickIn(*root_, VisualElement::Affine{}, panelPoint); }
+
+template <class E>
+static void SendFocusEvent(VisualElement& to, VisualElement* related) {
+  auto event = E::GetPooled();
+  event->relatedTarget = related;
+  to.SendEvent(*event);
+}
+
+void Panel::SetFocus(VisualElement* element) {
+  if (element == focused_) return;
+  VisualElement* old = focused_;
+  if (old != nullptr) {
+    SendFocusEvent<FocusOutEvent>(*old, element);
+    SendFocusEvent<BlurEvent>(*old, element);
+    old->SetPseudoState(kPseudoFocus, false);
+  }
+  focused_ = element;
+  if (element != nullptr) {
+    element->SetPseudoState(kPseudoFocus, true);
+    SendFocusEvent<FocusInEvent>(*element, old);
+    SendFocusEvent<FocusEvent>(*element, old);
+  }
+}
+
+VisualElement* Panel::GetCapturingElement(int pointerId) const {
+  return pointerId >= 0 && pointerId < static_cast<int>(captured_.size()) ? captured_[static_cast<std::size_t>(pointerId)] : nullptr;
+}
+
+void Panel::CapturePointer(int pointerId, VisualElement* element) {
+  if (pointerId < 0 || pointerId >= static_cast<int>(captured_.size())) return;
+  VisualElement*& slot = captured_[static_cast<std::size_t>(pointerId)];
+  if (slot == element) return;
+  VisualElement* old = slot;
+  slot = element;
+  if (old != nullptr) {
+    auto out = PointerCaptureOutEvent::GetPooled();
+    out->pointerId = pointerId;
+    old->SendEvent(*out);
+  }
+}
+
+void Panel::ReleasePointer(int pointerId, VisualElement* element) {
+  if (GetCapturingElement(pointerId) == element && element != nullptr) CapturePointer(pointerId, nullptr);
+}
+
+void Panel::OnAttach(VisualElement& element) {
+  for (const auto& item : element.scheduledItems()) scheduled_.push_back(item);
+  styleDirty_ = layoutDirty_ = repaintDirty_ = true;
+}
+
+void Panel::OnDetach(VisualElement& element) {
+  if (focused_ == &element) focused_ = nullptr;
+  for (auto& c : captured_) {
+    if (c == &element) c = nullptr;
+  }
+  for (auto& p : pressTarget_) {
+    if (p == &element) p = nullptr;
+  }
+  hover_.erase(std::remove(hover_.begin(), hover_.end(), &element), hover_.end());
+  if (!element.scheduledItems().empty()) {
+    scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
+                                    [&](const auto& item) { return &item->element() == &element; }),
+                     scheduled_.end());
+  }
+  for (std::size_t i = 0; i < changedGeometry_.size(); ++i) {
+    if (changedGeometry_[i] == &element) changedGeometry_[i] = nullptr;
+  }
+}
+
+void Panel::AddScheduledItem(std::shared_ptr<ScheduledItem> item) { scheduled_.push_back(std::move(item)); }
+
+// --- the update ---
+
+void Panel::Update(std::span<const InputChange> changes) {
+  for (const InputChange& change : changes) ProcessInput(change);
+  RunScheduler();
+  UpdateStylesAndLayout();
+}
+
+void Panel::RunScheduler() {
+  const double now = Time::realtimeSinceStartupAsDouble() * 1000.0;
+  // Items added by an action wait for the next update.
+  const std::size_t count = scheduled_.size();
+  for (std::size_t i = 0; i < count && i < scheduled_.size(); ++i) {
+    const std::shared_ptr<ScheduledItem> item = scheduled_[i];
+    if (item->element().panel() == this) item->Tick(now);
+  }
+}
+
+void Panel::ResolveStyles(VisualElement& e) {
+  e.EnsureStyleResolved();
+  if (e.customStylePending()) {
+    e.ClearCustomStylePending();
+    auto event = CustomStyleResolvedEvent::GetPooled();
+    e.SendEvent(*event);
+  }
+  if (!e.hasDirtyStyleBelow()) return;
+  e.ClearDirtyStyleBelow();
+  const auto children = e.Children();
+  for (std::size_t i = 0; i < children.size(); ++i) ResolveStyles(*children[i]);
+}
+
+void Panel::UpdateStylesAndLayout() {
+  if (styleDirty_) {
+    styleDirty_ = false;
+    ResolveStyles(*root_);
+  }
+  if (layoutDirty_ || root_->layoutDirty()) {
+    layoutDirty_ = false;
+    const Vector2 size = panelSize();
+    changedGeometry_.clear();
+    changedGeometryOld_.clear();
+    FlexLayout::Layout(*root_, size.x, size.y, changedGeometry_, changedGeometryOld_);
+    for (std::size_t i = 0; i < changedGeometry_.size(); ++i) {
+      VisualElement* e = changedGeometry_[i];
+      if (e == nullptr) continue;  // detached by an earlier callback
+      e->MarkDirtyRepaint();
+      auto event = GeometryChangedEvent::GetPooled();
+      event->oldRect = changedGeometryOld_[i];
+      event->newRect = e->layout();
+      e->SendEvent(*event);
+    }
+    changedGeometry_.clear();
+  }
+}
+
+void Panel::Repaint() {
+  if (!repaintDirty_) return;
+  repaintDirty_ = false;
+  root_->Visit([](VisualElement& e) {
+    if (!e.repaintDirty()) return true;
+    e.ClearRepaintDirty();
+    e.CountRepaint();
+    MeshGenerationContext::Regenerate(e);
+    return true;
+  });
+}
+
+// --- input ---
+
+void Panel::ProcessInput(const InputChange& change) {
+  switch (change.kind) {
+    case InputChange::Kind::MouseMove:
+    case InputChange::Kind::Scroll:
+      SendPointer(change);
+      return;
+    case InputChange::Kind::Key: {
+      int button = 0;
+      if (IsMouseKey(change.key, button)) SendPointer(change);
+      else SendKey(change);
+      return;
+    }
+    case InputChange::Kind::Text:
+      SendKey(change);
+      return;
+  }
+}
+
+void Panel::UpdateHover(VisualElement* target, Vector2 position) {
+  hoverNext_.clear();
+  for (VisualElement* e = target; e != nullptr; e = e->parent()) hoverNext_.push_back(e);
+  // Leave: in the old chain, not in the new (deepest first); enter: the reverse.
+  for (VisualElement* e : hover_) {
+    if (std::find(hoverNext_.begin(), hoverNext_.end(), e) != hoverNext_.end()) continue;
+    e->SetPseudoState(kPseudoHover, false);
+    auto leave = PointerLeaveEvent::GetPooled();
+    leave->position = Vector3(position.x, position.y, 0);
+    e->SendEvent(*leave);
+  }
+  for (std::size_t i = hoverNext_.size(); i-- > 0;) {
+    VisualElement* e = hoverNext_[i];
+    if (std::find(hover_.begin(), hover_.end(), e) != hover_.end()) continue;
+    e->SetPseudoState(kPseudoHover, true);
+    auto enter = PointerEnterEvent::GetPooled();
+    enter->position = Vector3(position.x, position.y, 0);
+    e->SendEvent(*enter);
+  }
+  hover_.swap(hoverNext_);
+}
+
+template <class T>
+static void FillPointer(T& e, Vector2 p, Vector2 last, int button, int pressed, int clicks) {
+  e.pointerId = 0;
+  e.button = button;
+  e.pressedButtons = pressed;
+  e.clickCount = clicks;
+  e.position = Vector3(p.x, p.y, 0);
+  e.deltaPosition = Vector3(p.x - last.x, p.y - last.y, 0);
+}
+
+void Panel::SendPointer(const InputChange& change) {
+  // Layout must be current before picking (a press right after a change).
+  UpdateStylesAndLayout();
+  const Vector2 p = ScreenToPanel(Vector2(change.position.x, change.position.y));
+  VisualElement* hit = Pick(p);
+  VisualElement* captor = GetCapturingElement(0);
+  VisualElement* target = captor != nullptr ? captor : hit;
+  UpdateHover(captor != nullptr ? captor : hit, p);
+  if (change.kind == InputChange::Kind::Scroll) {
+    if (hit == nullptr) return;
+    auto wheel = WheelEvent::GetPooled();
+    // Wheel up (positive notches) scrolls the content up: the event's delta points down the page.
+    wheel->delta = Vector3(change.scroll.x, -change.scroll.y, 0);
+    wheel->mousePosition = Vector3(p.x, p.y, 0);
+    hit->SendEvent(*wheel);
+    return;
+  }
+  if (change.kind == InputChange::Kind::MouseMove) {
+    if (target != nullptr) {
+      auto move = PointerMoveEvent::GetPooled();
+      FillPointer(*move, p, lastPointer_, -1, pressedButtons_, 0);
+      move->localPosition = Vector3(target->WorldToLocal(p).x, target->WorldToLocal(p).y, 0);
+      target->SendEvent(*move);
+    }
+    lastPointer_ = p;
+    return;
+  }
+  int button = 0;
+  IsMouseKey(change.key, button);
+  if (change.down) {
+    pressedButtons_ |= 1 << button;
+    const double now = Time::realtimeSinceStartupAsDouble();
+    const bool repeat = lastClickTime_ >= 0.0 && now - lastClickTime_ <= kDoubleClickSeconds &&
+                        std::abs(p.x - lastClickPosition_.x) <= kDoubleClickDistance &&
+                        std::abs(p.y - lastClickPosition_.y) <= kDoubleClickDistance;
+    clickCount_ = repeat ? clickCount_ + 1 : 1;
+    lastClickTime_ = now;
+    lastClickPosition_ = p;
+    if (button < static_cast<int>(pressTarget_.size())) pressTarget_[static_cast<std::size_t>(button)] = hit;
+    // A press focuses the first focusable element at or above it, or clears the focus.
+    VisualElement* focusTarget = hit;
+    while (focusTarget != nullptr && !(focusTarget->focusable && focusTarget->enabledInHierarchy())) {
+      focusTarget = focusTarget->parent();
+    }
+    SetFocus(focusTarget);
+    if (target != nullptr) {
+      auto down = PointerDownEvent::GetPooled();
+      FillPointer(*down, p, lastPointer_, button, pressedButtons_, clickCount_);
+      target->SendEvent(*down);
+    }
+  } else {
+    pressedButtons_ &= ~(1 << button);
+    if (target != nullptr) {
+      auto up = PointerUpEvent::GetPooled();
+      FillPointer(*up, p, lastPointer_, button, pressedButtons_, clickCount_);
+      target->SendEvent(*up);
+    }
+    VisualElement* pressed = button < static_cast<int>(pressTarget_.size()) ? pressTarget_[static_cast<std::size_t>(button)] : nullptr;
+    if (button < static_cast<int>(pressTarget_.size())) pressTarget_[static_cast<std::size_t>(button)] = nullptr;
+    if (pressed != nullptr && hit != nullptr && pressed->Contains(*hit) && pressed->panel() == this) {
+      auto click = ClickEvent::GetPooled();
+      FillPointer(*click, p, lastPointer_, button, pressedButtons_, clickCount_);
+      pressed->SendEvent(*click);
+    }
+    if (button == 1 && hit != nullptr) {
+      contextMenu_.Clear();
+      auto populate = ContextualMenuPopulateEvent::GetPooled();
+      populate->menu = &contextMenu_;
+      hit->SendEvent(*populate);
+      if (!contextMenu_.MenuItems().empty() && onContextMenu) onContextMenu(contextMenu_, p);
+    }
+    // Releasing the last button ends a capture.
+    if (pressedButtons_ == 0 && GetCapturingElement(0) != nullptr) CapturePointer(0, nullptr);
+  }
+  lastPointer_ = p;
+}
+
+void Panel::SendKey(const InputChange& change) {
+  VisualElement* target = focused_ != nullptr ? focused_ : root_.get();
+  if (change.kind == InputChange::Kind::Text) {
+    auto down = KeyDownEvent::GetPooled();
+    down->character = change.character;
+    target->SendEvent(*down);
+    return;
+  }
+  if (change.down) {
+    auto down = KeyDownEvent::GetPooled();
+    down->keyCode = change.key;
+    down->shiftKey = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    down->ctrlKey = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+    target->SendEvent(*down);
+    if (down->isDefaultPrevented()) return;
+    if (change.key == KeyCode::Return || change.key == KeyCode::KeypadEnter) {
+      auto submit = NavigationSubmitEvent::GetPooled();
+      target->SendEvent(*submit);
+    } else if (change.key == KeyCode::Escape) {
+      auto cancel = NavigationCancelEvent::GetPooled();
+      target->SendEvent(*cancel);
+    } else if (change.key == KeyCode::Tab) {
+      const bool back = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+      auto move = NavigationMoveEvent::GetPooled();
+      move->direction = back ? NavigationMoveEvent::Direction::Previous : NavigationMoveEvent::Direction::Next;
+      target->SendEvent(*move);
+      if (!move->isDefaultPrevented()) FocusNext(back);
+    }
+  } else {
+    auto up = KeyUpEvent::GetPooled();
+    up->keyCode = change.key;
+    target->SendEvent(*up);
+  }
+}
+
+void Panel::FocusNext(bool backwards) {
+  // Focusable, enabled, displayed elements in tree order; Tab goes to the one after the
+  // focused element (wrapping), Shift+Tab to the one before.
+  static thread_local std::vector<VisualElement*> order;
+  order.clear();
+  const auto collect = [](const auto& self, VisualElement& e) -> void {
+    if (e.computedStyle().display() == DisplayStyle::None) return;  // hidden with its subtree
+    if (e.focusable && e.enabledInHierarchy()) order.push_back(&e);
+    for (const auto& child : e.Children()) self(self, *child);
+  };
+  collect(collect, *root_);
+  if (order.empty()) return;
+  const auto it = std::find(order.begin(), order.end(), focused_);
+  std::size_t next = 0;
+  if (it == order.end()) {
+    next = backwards ? order.size() - 1 : 0;
+  } else {
+    const auto at = static_cast<std::size_t>(it - order.begin());
+    next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+  }
+  SetFocus(order[next]);
+}
+
+Vector2 Panel::CameraTransformWorldToPanel(const Camera& camera, Vector3 world) const {
+  const Vector3 screen = camera.WorldToScreenPoint(world);
+  return ScreenToPanel(Vector2(screen.x, screen.y));
+}
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+// One UI panel: the root of a tree shown on the screen at a scale. It turns the frame's input
+// into events (with hover, focus, pointer capture and click counting), runs scheduled actions,
+// resolves styles and lays out dirty subtrees, and repaints elements that asked for it.
+// Panel coordinates: pixels / scale, origin top-left, y down. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/engine/input/InputSource.h"
+#include "platform/engine/math/Vector2.h"
+#include "platform/engine/math/Vector3.h"
+#include "platform/engine/ui/DropdownMenu.h"
+#include "platform/engine/ui/ScheduledItem.h"
+#include "platform/engine/ui/VisualElement.h"
+
+namespace engine {
+
+class Camera;
+
+class Panel {
+ public:
+  Panel();
+  ~Panel();
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  VisualElement& visualTree() { return *root_; }
+
+  // Screen size in pixels (the window, by default Screen) and the scale (panel units per pixel
+  // = 1 / scale). Sort order: panels with a higher order are on top and get input first.
+  void SetScreenSize(int widthPixels, int heightPixels);
+  float scale() const { return scale_; }
+  void SetScale(float scale);
+  int sortingOrder = 0;
+  Vector2 panelSize() const;
+
+  // Screen pixels (y up, as Input.mousePosition) to panel coordinates: y flipped, divided by scale.
+  Vector2 ScreenToPanel(Vector2 screen) const;
+  Vector2 PanelToScreen(Vector2 panelPoint) const;
+  // A world point seen by camera, in panel coordinates.
+  Vector2 CameraTransformWorldToPanel(const Camera& camera, Vector3 world) const;
+
+  // The topmost displayed, visible, pickable element under the panel point (nullptr: none).
+  VisualElement* Pick(Vector2 panelPoint);
+
+  VisualElement* focusedElement() const { return focused_; }
+  void SetFocus(VisualElement* element);
+
+  VisualElement* GetCapturingElement(int pointerId) const;
+  void CapturePointer(int pointerId, VisualElement* element);
+  void ReleasePointer(int pointerId, VisualElement* element);
+
+  // The whole UI step: input events of the frame, scheduled actions, styles, layout.
+  void Update(std::span<const InputChange> changes);
+  // Styles and layout only (tests, and after programmatic changes).
+  void UpdateStylesAndLayout();
+  // Runs generateVisualContent of elements marked for repaint.
+  void Repaint();
+
+  // A right-button release asks the elements under it (ContextualMenuPopulateEvent, bubbling)
+  // to fill this menu, then calls onContextMenu with it and the panel position, when set.
+  DropdownMenu& contextMenu() { return contextMenu_; }
+  std::function<void(DropdownMenu&, Vector2)> onContextMenu;
+
+  // One input change, as the frame's input step would replay it (the test driver uses it).
+  void ProcessInput(const InputChange& change);
+  // Double-click window on the real-time clock and distance in panel units.
+  static constexpr double kDoubleClickSeconds = 0.5;
+  static constexpr float kDoubleClickDistance = 4.0f;
+
+  // Registry of live panels (the UI step updates them in sort order).
+  static std::span<Panel* const> AllPanels();
+
+  // Element bookkeeping (VisualElement calls these).
+  void OnAttach(VisualElement& element);
+  void OnDetach(VisualElement& element);
+  void AddScheduledItem(std::shared_ptr<ScheduledItem> item);
+  void MarkLayoutDirty() { layoutDirty_ = true; }
+  void MarkStyleDirty() { styleDirty_ = true; }
+  void MarkRepaintDirty() { repaintDirty_ = true; }
+  std::vector<const StyleSheet*>& sheetScratch() { return sheetScratch_; }
+
+ private:
+  void RunScheduler();
+  void ResolveStyles(VisualElement& element);
+  void SendPointer(const InputChange& change);
+  void UpdateHover(VisualElement* target, Vector2 position);
+  VisualElement* PickIn(VisualElement& element, const VisualElement::Affine& parentWorld, Vector2 panelPoint);
+  void SendKey(const InputChange& change);
+  void FocusNext(bool backwards);
+  static void InstallUiSteps();
+
+  std::shared_ptr<VisualElement> root_;
+  int screenWidth_ = 0;
+  int screenHeight_ = 0;
+  float scale_ = 1.0f;
+  VisualElement* focused_ = nullptr;
+  std::array<VisualElement*, 8> captured_{};
+  std::vector<VisualElement*> hover_;
+  std::vector<VisualElement*> hoverNext_;
+  std::array<VisualElement*, 3> pressTarget_{};
+  int pressedButtons_ = 0;
+  Vector2 lastPointer_;
+  double lastClickTime_ = -1.0;
+  Vector2 lastClickPosition_;
+  int clickCount_ = 0;
+  std::vector<std::shared_ptr<ScheduledItem>> scheduled_;
+  std::vector<const StyleSheet*> sheetScratch_;
+  bool layoutDirty_ = true;
+  bool styleDirty_ = true;
+  bool repaintDirty_ = true;
+  std::vector<VisualElement*> changedGeometry_;
+  std::vector<Rect> changedGeometryOld_;
+  DropdownMenu contextMenu_;
+  friend class FlexLayout;
+};
+
+}  // namespace engine

@@ -1,0 +1,441 @@
+#include "platform/engine/ui/UiRasterizer.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/ui/MeshGenerationContext.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/UiFont.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+constexpr double kPi = 3.14159265358979323846;
+
+void SetColor(cairo_t* cr, const Color& c, float alpha = 1.0f) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, static_cast<double>(c.a) * alpha);
+}
+
+// Rounded rectangle path; radii are clamped so that neighbouring corners never overlap.
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double tl, double tr, double br, double bl) {
+  const auto fit = [&](double r) { return std::clamp(r, 0.0, std::min(w, h) / 2); };
+  tl = fit(tl);
+  tr = fit(tr);
+  br = fit(br);
+  bl = fit(bl);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - tr, y + tr, tr, -kPi / 2, 0);
+  cairo_arc(cr, x + w - br, y + h - br, br, 0, kPi / 2);
+  cairo_arc(cr, x + bl, y + h - bl, bl, kPi / 2, kPi);
+  cairo_arc(cr, x + tl, y + tl, tl, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+}
+
+struct Radii {
+  double tl, tr, br, bl;
+};
+
+Radii RadiiOf(const ComputedStyle& s, const Rect& box) {
+  const auto r = [&](StyleProperty p) {
+    const StyleData& d = s.Get(p);
+    return d.length.unit == LengthUnit::Percent ? d.length.value / 100.0 * std::min(box.width, box.height) : d.length.value;
+  };
+  return {r(StyleProperty::BorderTopLeftRadius), r(StyleProperty::BorderTopRightRadius),
+          r(StyleProperty::BorderBottomRightRadius), r(StyleProperty::BorderBottomLeftRadius)};
+}
+
+cairo_font_face_t* FontFace() {
+  static cairo_font_face_t* face = [] {
+    cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(static_cast<FT_Face>(UiFont::Default().nativeFace()), 0);
+    return f;
+  }();
+  return face;
+}
+
+void PrepareFont(cairo_t* cr, float size, bool italic) {
+  cairo_set_font_face(cr, FontFace());
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, size, size);
+  if (italic) m.xy = -0.2 * size;  // synthetic slant
+  cairo_set_font_matrix(cr, &m);
+  cairo_font_options_t* options = cairo_font_options_create();
+  // Metrics unhinted: glyphs land where the layout measured them.
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+void DrawGlyphs(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs) {
+  std::vector<cairo_glyph_t> run;
+  std::size_t i = 0;
+  while (i < glyphs.size()) {
+    const PlacedGlyph& first = glyphs[i];
+    std::size_t j = i;
+    run.clear();
+    // A run shares size, colour and style.
+    while (j < glyphs.size() && glyphs[j].size == first.size && glyphs[j].color == first.color &&
+           glyphs[j].bold == first.bold && glyphs[j].italic == first.italic && glyphs[j].underline == first.underline) {
+      run.push_back(cairo_glyph_t{glyphs[j].glyph, glyphs[j].x, glyphs[j].baseline});
+      ++j;
+    }
+    PrepareFont(cr, first.size, first.italic);
+    SetColor(cr, first.color);
+    cairo_new_path(cr);
+    cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+    if (first.bold) {
+      cairo_fill_preserve(cr);
+      cairo_set_line_width(cr, first.size / 24.0);
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
+    if (first.underline) {
+      const PlacedGlyph& last = glyphs[j - 1];
+      cairo_rectangle(cr, first.x, first.baseline + first.size * 0.1, last.x + last.advance - first.x, std::max(1.0f, first.size / 14));
+      cairo_fill(cr);
+    }
+    i = j;
+  }
+}
+
+void DrawImage(cairo_t* cr, const Texture& texture, const Rect& box, const Color& tint) {
+  const PixelView view = texture.SampleView();
+  if (view.empty() || view.width > kMaxSide || view.height > kMaxSide) return;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < view.height; ++y) {
+    // Texture rows start at the bottom; image rows at the top.
+    const Color32* row = view.pixels + static_cast<std::ptrdiff_t>(view.height - 1 - y) * view.width;
+    auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < view.width; ++x) {
+      const Color32 c = row[x];
+      const float a = c.a / 255.0f * tint.a;
+      const auto channel = [&](std::uint8_t v, float t) { return static_cast<std::uint32_t>(std::lround(v * t * a)); };
+      out[x] = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (channel(c.r, tint.r) << 16) |
+               (channel(c.g, tint.g) << 8) | channel(c.b, tint.b);
+    }
+  }
+  cairo_surface_mark_dirty(image);
+  cairo_save(cr);
+  cairo_translate(cr, box.x, box.y);
+  cairo_scale(cr, box.width / view.width, box.height / view.height);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(image);
+}
+
+// The tangent arc of canvas arcTo from the current point through p1 towards p2.
+void ArcTo(cairo_t* cr, double x1, double y1, double x2, double y2, double r) {
+  double x0 = x1, y0 = y1;
+  if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+  const double ax = x0 - x1, ay = y0 - y1, bx = x2 - x1, by = y2 - y1;
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  const double cross = ax * by - ay * bx;
+  if (la < 1e-9 || lb < 1e-9 || std::abs(cross) < 1e-9 || r <= 0) {
+    cairo_line_to(cr, x1, y1);
+    return;
+  }
+  const double cosT = (ax * bx + ay * by) / (la * lb);
+  const double theta = std::acos(std::clamp(cosT, -1.0, 1.0));
+  const double d = r / std::tan(theta / 2);
+  const double t1x = x1 + ax / la * d, t1y = y1 + ay / la * d;
+  const double t2x = x1 + bx / lb * d, t2y = y1 + by / lb * d;
+  const double bisx = ax / la + bx / lb, bisy = ay / la + by / lb;
+  const double lbis = std::hypot(bisx, bisy);
+  const double c = r / std::sin(theta / 2);
+  const double cx = x1 + bisx / lbis * c, cy = y1 + bisy / lbis * c;
+  cairo_line_to(cr, t1x, t1y);
+  const double a0 = std::atan2(t1y - cy, t1x - cx), a1 = std::atan2(t2y - cy, t2x - cx);
+  if (cross > 0) cairo_arc_negative(cr, cx, cy, r, a0, a1);
+  else cairo_arc(cr, cx, cy, r, a0, a1);
+}
+
+void StrokeGradient(cairo_t* cr, const Gradient& gradient) {
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  // Total length first, then each short segment in the colour at its middle.
+  double total = 0, lastX = 0, lastY = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    double walked = 0;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+      const cairo_path_data_t& d = path->data[i];
+      if (d.header.type == CAIRO_PATH_MOVE_TO) {
+        lastX = path->data[i + 1].point.x;
+        lastY = path->data[i + 1].point.y;
+      } else if (d.header.type == CAIRO_PATH_LINE_TO) {
+        const double x = path->data[i + 1].point.x, y = path->data[i + 1].point.y;
+        const double len = std::hypot(x - lastX, y - lastY);
+        if (pass == 1 && len > 0) {
+          const float t = total > 0 ? static_cast<float>((walked + len / 2) / total) : 0.0f;
+          SetColor(cr, gradient.Evaluate(t));
+          cairo_new_path(cr);
+          cairo_move_to(cr, lastX, lastY);
+          cairo_line_to(cr, x, y);
+          cairo_stroke(cr);
+        }
+        walked += len;
+        lastX = x;
+        lastY = y;
+      }
+    }
+    total = walked;
+  }
+  cairo_new_path(cr);
+  cairo_append_path(cr, path);
+  cairo_path_destroy(path);
+}
+
+void Replay(cairo_t* cr, const DisplayList& list) {
+  cairo_new_path(cr);
+  for (const PaintCommand& c : list.commands) {
+    const float* v = c.v;
+    switch (c.op) {
+      case PaintOp::BeginPath: cairo_new_path(cr); break;
+      case PaintOp::MoveTo: cairo_move_to(cr, v[0], v[1]); break;
+      case PaintOp::LineTo: cairo_line_to(cr, v[0], v[1]); break;
+      case PaintOp::Arc: {
+        const double a0 = v[3] * kPi / 180, a1 = v[4] * kPi / 180;
+        if (c.flag) cairo_arc_negative(cr, v[0], v[1], std::max(0.0f, v[2]), a0, a1);
+        else cairo_arc(cr, v[0], v[1], std::max(0.0f, v[2]), a0, a1);
+        break;
+      }
+      case PaintOp::ArcTo: ArcTo(cr, v[0], v[1], v[2], v[3], v[4]); break;
+      case PaintOp::BezierCurveTo: cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]); break;
+      case PaintOp::QuadraticCurveTo: {
+        double x0 = v[0], y0 = v[1];
+        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+        cairo_curve_to(cr, x0 + 2.0 / 3 * (v[0] - x0), y0 + 2.0 / 3 * (v[1] - y0), v[2] + 2.0 / 3 * (v[0] - v[2]),
+                       v[3] + 2.0 / 3 * (v[1] - v[3]), v[2], v[3]);
+        break;
+      }
+      case PaintOp::ClosePath: cairo_close_path(cr); break;
+      case PaintOp::Stroke: {
+        const PaintState& s = list.states[static_cast<std::size_t>(c.index)];
+        cairo_set_line_width(cr, std::max(0.0f, s.lineWidth));
+        cairo_set_line_cap(cr, s.lineCap == LineCap::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, s.lineJoin == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                : s.lineJoin == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                : CAIRO_LINE_JOIN_MITER);
+        if (s.strokeGradient >= 0) {
+          StrokeGradient(cr, list.gradients[static_cast<std::size_t>(s.strokeGradient)]);
+        } else {
+          SetColor(cr, s.strokeColor);
+          cairo_stroke_preserve(cr);
+        }
+        break;
+      }
+      case PaintOp::Fill: {
+        const PaintState& s = list.states[static_cast<std::size_t>(c.index)];
+        SetColor(cr, s.fillColor);
+        cairo_fill_preserve(cr);
+        break;
+      }
+      case PaintOp::Text: {
+        const TextRun& run = list.texts[static_cast<std::size_t>(c.index)];
+        static TextLayout layout;
+        TextStyle style;
+        style.fontSize = run.fontSize;
+        style.color = run.color;
+        layout.Build(run.text, style);
+        layout.Offset(run.position);
+        cairo_save(cr);
+        DrawGlyphs(cr, layout.glyphs());
+        cairo_restore(cr);
+        break;
+      }
+      case PaintOp::Mesh: {
+        const MeshData& mesh = list.meshes[static_cast<std::size_t>(c.index)];
+        cairo_save(cr);
+        cairo_new_path(cr);
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+          const UiVertex& a = mesh.vertices[mesh.indices[i]];
+          const UiVertex& b = mesh.vertices[mesh.indices[i + 1]];
+          const UiVertex& d = mesh.vertices[mesh.indices[i + 2]];
+          const Color tint((a.tint.r + b.tint.r + d.tint.r) / 3, (a.tint.g + b.tint.g + d.tint.g) / 3,
+                           (a.tint.b + b.tint.b + d.tint.b) / 3, (a.tint.a + b.tint.a + d.tint.a) / 3);
+          SetColor(cr, tint);
+          cairo_move_to(cr, a.position.x, a.position.y);
+          cairo_line_to(cr, b.position.x, b.position.y);
+          cairo_line_to(cr, d.position.x, d.position.y);
+          cairo_close_path(cr);
+          cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        break;
+      }
+    }
+  }
+  cairo_new_path(cr);
+}
+
+void DrawElement(cairo_t* cr, VisualElement& e) {
+  const ComputedStyle& s = e.computedStyle();
+  if (s.display() == DisplayStyle::None) return;
+  cairo_save(cr);
+  const VisualElement::Affine m = e.localTransform();
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.tx, m.ty);
+  cairo_transform(cr, &matrix);
+  const float opacity = std::clamp(s.opacity(), 0.0f, 1.0f);
+  if (opacity <= 0.0f) {
+    cairo_restore(cr);
+    return;
+  }
+  if (opacity < 1.0f) cairo_push_group(cr);
+
+  const Rect box = e.localBound();
+  const Radii r = RadiiOf(s, box);
+  if (s.visibility() == Visibility::Visible && box.width > 0 && box.height > 0) {
+    const Color bg = s.backgroundColor();
+    if (bg.a > 0) {
+      RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
+      SetColor(cr, bg);
+      cairo_fill(cr);
+    }
+    if (s.backgroundImage) {
+      cairo_save(cr);
+      RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
+      cairo_clip(cr);
+      DrawImage(cr, *s.backgroundImage, box, s.ColorOf(StyleProperty::BackgroundImageTintColor));
+      cairo_restore(cr);
+    }
+    const double bl = s.Number(StyleProperty::BorderLeftWidth), bt = s.Number(StyleProperty::BorderTopWidth);
+    const double br = s.Number(StyleProperty::BorderRightWidth), bb = s.Number(StyleProperty::BorderBottomWidth);
+    if ((bl > 0 || bt > 0 || br > 0 || bb > 0) && s.ColorOf(StyleProperty::BorderColor).a > 0) {
+      // The ring between the outer rounded box and the inner one.
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
+      RoundedRect(cr, bl, bt, std::max(0.0, box.width - bl - br), std::max(0.0, box.height - bt - bb),
+                  std::max(0.0, r.tl - std::max(bl, bt)), std::max(0.0, r.tr - std::max(br, bt)),
+                  std::max(0.0, r.br - std::max(br, bb)), std::max(0.0, r.bl - std::max(bl, bb)));
+      SetColor(cr, s.ColorOf(StyleProperty::BorderColor));
+      cairo_fill(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    }
+    if (auto* text = dynamic_cast<TextElement*>(&e)) {
+      cairo_save(cr);
+      DrawGlyphs(cr, text->layoutForDrawing().glyphs());
+      cairo_restore(cr);
+    }
+    if (!e.displayList().empty()) {
+      cairo_save(cr);
+      Replay(cr, e.displayList());
+      cairo_restore(cr);
+    }
+  }
+  if (s.Enum<Overflow>(StyleProperty::Overflow) == Overflow::Hidden) {
+    RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
+    cairo_clip(cr);
+  }
+  for (const auto& child : e.Children()) DrawElement(cr, *child);
+
+  if (opacity < 1.0f) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+Ref<Texture2D> ToTexture(cairo_surface_t* surface, int x0, int y0, int width, int height) {
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const int surfaceW = cairo_image_surface_get_width(surface), surfaceH = cairo_image_surface_get_height(surface);
+  std::vector<Color32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int sx = x0 + x, sy = y0 + y;
+      Color32 c(0, 0, 0, 0);
+      if (sx >= 0 && sy >= 0 && sx < surfaceW && sy < surfaceH) {
+        const auto p = *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(sy) * stride + sx * 4);
+        const std::uint32_t a = p >> 24;
+        // Undo cairo's premultiplied alpha.
+        const auto un = [a](std::uint32_t v) { return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (v * 255 + a / 2) / a)); };
+        c = Color32(un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), static_cast<std::uint8_t>(a));
+      }
+      // Texture rows start at the bottom.
+      pixels[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = c;
+    }
+  }
+  Ref<Texture2D> texture = Texture2D::Create(width, height);
+  texture->SetPixels32(pixels);
+  texture->Apply();
+  return texture;
+}
+
+struct Surface {
+  cairo_surface_t* surface = nullptr;
+  ~Surface() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+void DrawPanel(Panel& panel, Surface& out, int& width, int& height) {
+  panel.UpdateStylesAndLayout();
+  panel.Repaint();
+  const Vector2 size = panel.panelSize();
+  width = static_cast<int>(std::lround(size.x * panel.scale()));
+  height = static_cast<int>(std::lround(size.y * panel.scale()));
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    throw ArgumentException("UiRasterizer: panel size out of range");
+  }
+  out.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(out.surface);
+  cairo_scale(cr, panel.scale(), panel.scale());
+  DrawElement(cr, panel.visualTree());
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+Ref<Texture2D> UiRasterizer::RenderPanel(Panel& panel) {
+  Surface surface;
+  int width = 0, height = 0;
+  DrawPanel(panel, surface, width, height);
+  return ToTexture(surface.surface, 0, 0, width, height);
+}
+
+Ref<Texture2D> UiRasterizer::RenderElement(Panel& panel, VisualElement& element) {
+  Surface surface;
+  int width = 0, height = 0;
+  DrawPanel(panel, surface, width, height);
+  const Rect b = element.worldBound();
+  const float scale = panel.scale();
+  const int x0 = static_cast<int>(std::floor(b.x * scale)), y0 = static_cast<int>(std::floor(b.y * scale));
+  const int x1 = static_cast<int>(std::ceil((b.x + b.width) * scale)), y1 = static_cast<int>(std::ceil((b.y + b.height) * scale));
+  return ToTexture(surface.surface, x0, y0, std::clamp(x1 - x0, 1, kMaxSide), std::clamp(y1 - y0, 1, kMaxSide));
+}
+
+void UiRasterizer::WritePng(const Texture2D& texture, const std::string& path) { texture.WritePng(path); }
+
+std::string UiRasterizer::DumpTree(VisualElement& root) {
+  std::ostringstream out;
+  std::function<void(VisualElement&, int)> dump = [&](VisualElement& e, int depth) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << e.typeName();
+    if (!e.name().empty()) out << " #" << e.name();
+    for (const auto& c : e.GetClasses()) out << " ." << c;
+    const Rect r = e.layout();
+    out << " (" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
+    if (e.computedStyle().display() == DisplayStyle::None) out << " hidden";
+    if (auto* t = dynamic_cast<TextElement*>(&e); t != nullptr && !t->text().empty()) out << " \"" << t->text() << "\"";
+    out << "\n";
+    for (const auto& child : e.Children()) dump(*child, depth + 1);
+  };
+  dump(root, 0);
+  return out.str();
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "platform/engine/ui/UiScriptDriver.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/UiRasterizer.h"
+
+namespace engine {
+
+namespace {
+std::vector<Panel*> PanelsTopFirst() {
+  std::vector<Panel*> panels(Panel::AllPanels().begin(), Panel::AllPanels().end());
+  std::stable_sort(panels.begin(), panels.end(), [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; });
+  return panels;
+}
+}  // namespace
+
+VisualElement* UiScriptDriver::Find(std::string_view name, Panel** panelOut) {
+  for (Panel* panel : PanelsTopFirst()) {
+    panel->UpdateStylesAndLayout();
+    if (VisualElement* e = panel->visualTree().Q(name)) {
+      if (panelOut != nullptr) *panelOut = panel;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+Vector2 UiScriptDriver::ScreenCentre(Panel& panel, VisualElement& element) {
+  const Rect b = element.worldBound();
+  return panel.PanelToScreen(Vector2(b.x + b.width / 2, b.y + b.height / 2));
+}
+
+bool UiScriptDriver::Click(std::string_view name, int button) {
+  Panel* panel = nullptr;
+  VisualElement* e = Find(name, &panel);
+  if (e == nullptr) return false;
+  const Vector2 p = ScreenCentre(*panel, *e);
+  InputSource& source = Input::Source();
+  source.SetMousePosition(Vector3(p.x, p.y, 0));
+  source.SetMouseButton(button, true);
+  source.SetMouseButton(button, false);
+  return true;
+}
+
+bool UiScriptDriver::DoubleClick(std::string_view name) { return Click(name) && Click(name); }
+
+bool UiScriptDriver::Drag(std::string_view from, std::string_view to) {
+  Panel* panelA = nullptr;
+  Panel* panelB = nullptr;
+  VisualElement* a = Find(from, &panelA);
+  VisualElement* b = Find(to, &panelB);
+  if (a == nullptr || b == nullptr) return false;
+  const Vector2 pa = ScreenCentre(*panelA, *a), pb = ScreenCentre(*panelB, *b);
+  InputSource& source = Input::Source();
+  source.SetMousePosition(Vector3(pa.x, pa.y, 0));
+  source.SetMouseButton(0, true);
+  source.SetMousePosition(Vector3((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0));
+  source.SetMousePosition(Vector3(pb.x, pb.y, 0));
+  source.SetMouseButton(0, false);
+  return true;
+}
+
+bool UiScriptDriver::Wheel(std::string_view name, float notches) {
+  Panel* panel = nullptr;
+  VisualElement* e = Find(name, &panel);
+  if (e == nullptr) return false;
+  const Vector2 p = ScreenCentre(*panel, *e);
+  Input::Source().SetMousePosition(Vector3(p.x, p.y, 0));
+  Input::Source().AddScroll(Vector2(0, notches));
+  return true;
+}
+
+void UiScriptDriver::Key(KeyCode key) {
+  Input::Source().PressKey(key);
+  Input::Source().ReleaseKey(key);
+}
+
+void UiScriptDriver::Type(std::string_view utf8) { Input::Source().AddText(utf8); }
+
+KeyCode UiScriptDriver::KeyByName(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    KeyCode key;
+  };
+  static const Named kNames[] = {
+      {"Return", KeyCode::Return}, {"Escape", KeyCode::Escape}, {"Tab", KeyCode::Tab},
+      {"Backspace", KeyCode::Backspace}, {"Delete", KeyCode::Delete}, {"Space", KeyCode::Space},
+      {"LeftArrow", KeyCode::LeftArrow}, {"RightArrow", KeyCode::RightArrow}, {"UpArrow", KeyCode::UpArrow},
+      {"DownArrow", KeyCode::DownArrow}, {"Home", KeyCode::Home}, {"End", KeyCode::End},
+  };
+  for (const Named& n : kNames) {
+    if (n.name == name) return n.key;
+  }
+  if (name.size() == 1) {
+    const char c = name[0];
+    if (c >= 'a' && c <= 'z') return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'a'));
+    if (c >= 'A' && c <= 'Z') return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'A'));
+    if (c >= '0' && c <= '9') return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - '0'));
+  }
+  return KeyCode::None;
+}
+
+bool UiScriptDriver::Screenshot(const std::string& path, std::string_view elementName) {
+  const auto panels = PanelsTopFirst();
+  if (panels.empty()) return false;
+  if (elementName.empty()) {
+    UiRasterizer::WritePng(*UiRasterizer::RenderPanel(*panels.front()), path);
+    return true;
+  }
+  Panel* panel = nullptr;
+  VisualElement* e = Find(elementName, &panel);
+  if (e == nullptr) return false;
+  UiRasterizer::WritePng(*UiRasterizer::RenderElement(*panel, *e), path);
+  return true;
+}
+
+}  // namespace engine

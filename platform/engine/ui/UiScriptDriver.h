@@ -1,0 +1,49 @@
+#pragma once
+// Drives the UI the way a person would, by writing into the engine's input source: click,
+// double-click, drag and wheel over an element found by name, keys and typed text. The
+// changes become events in the next frame's UI step (RunFrame), so polled Input and events
+// agree. Screenshots draw the panel, or one element's box, to a PNG.
+//
+// For the studio player's --script steps: click NAME, double_click NAME, type TEXT, key KEY,
+// wheel NAME DELTA, screenshot FILE [NAME]; --screen WxH sets Screen's resolution.
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/input/KeyCode.h"
+#include "platform/engine/math/Vector2.h"
+
+namespace engine {
+
+class Panel;
+class VisualElement;
+
+class UiScriptDriver {
+ public:
+  UiScriptDriver() = delete;
+
+  // The element named name on the topmost panel that has one (panels in sort order); nullptr
+  // when none has it. *panel is set to its panel.
+  static VisualElement* Find(std::string_view name, Panel** panel = nullptr);
+  // The element's centre in screen pixels (y up), as Input.mousePosition reads.
+  static Vector2 ScreenCentre(Panel& panel, VisualElement& element);
+
+  // Each returns false (and writes nothing) when no element has the name.
+  static bool Click(std::string_view name, int button = 0);
+  static bool DoubleClick(std::string_view name);
+  // Press on from's centre, move to to's centre, release.
+  static bool Drag(std::string_view from, std::string_view to);
+  // Wheel notches over the element (positive: up, as the mouse wheel's y).
+  static bool Wheel(std::string_view name, float notches);
+  static void Key(KeyCode key);
+  static void Type(std::string_view utf8);
+  // A key by name: "Return", "Escape", "Tab", "Backspace", "Delete", arrows ("LeftArrow"...),
+  // "Space" or a single letter or digit; KeyCode::None when unknown.
+  static KeyCode KeyByName(std::string_view name);
+
+  // Draws the topmost panel (all of it, or the named element's box) to a PNG at path; false
+  // when there is no panel or no such element.
+  static bool Screenshot(const std::string& path, std::string_view elementName = {});
+};
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/DropdownMenu.h"
+#include "platform/engine/ui/ListView.h"
+#include "platform/engine/ui/NumberFields.h"
+#include "platform/engine/ui/DropdownField.h"
+#include "platform/engine/ui/Foldout.h"
+#include "platform/engine/ui/ProgressBar.h"
+#include "platform/engine/ui/RadioButtonGroup.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/TextField.h"
+#include "platform/engine/ui/Toggle.h"
+#include "platform/engine/ui/UiScriptDriver.h"
+#include "tests/platform/engine/ui/UiTestSupport.h"
+
+namespace engine {
+namespace {
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlayerLoop::Reset();
+    panel.SetScreenSize(400, 300);
+  }
+  void TearDown() override { PlayerLoop::Reset(); }
+  template <class T>
+  T& Add(std::shared_ptr<T> e, const char* name, std::string_view css = {}) {
+    e->SetName(name);
+    if (!css.empty()) test_support::SetInline(*e, css);
+    panel.visualTree().Add(e);
+    return *e;
+  }
+  Panel panel;
+};
+
+TEST_F(ControlsTest, ButtonToggleAndScriptedClicks) {
+  int clicks = 0;
+  Add(std::make_shared<Button>([&] { ++clicks; }), "ok", "height: 20px").SetText("OK");
+  auto& toggle = Add(std::make_shared<Toggle>("Loud"), "loud", "height: 20px");
+  std::vector<bool> changes;
+  toggle.RegisterValueChangedCallback([&](ChangeEvent<bool>& e) { changes.push_back(e.newValue); });
+  ASSERT_TRUE(UiScriptDriver::Click("ok"));
+  ASSERT_TRUE(UiScriptDriver::Click("loud"));
+  EXPECT_FALSE(UiScriptDriver::Click("missing"));
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(changes, std::vector<bool>{true});
+  EXPECT_EQ(toggle.pseudoStates() & kPseudoChecked, kPseudoChecked);
+  toggle.SetValueWithoutNotify(false);
+  EXPECT_EQ(changes.size(), 1u);
+  // Return on the focused button clicks it.
+  panel.SetFocus(panel.visualTree().Q("ok"));
+  UiScriptDriver::Key(KeyCode::Return);
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlsTest, SliderClampsAndFollowsADrag) {
+  auto& slider = Add(std::make_shared<Slider>(0.0f, 10.0f), "s", "width: 100px; height: 20px");
+  Add(std::make_shared<VisualElement>(), "far", "position: absolute; left: 300px; top: 0; width: 10px; height: 10px");
+  slider.SetValue(42);
+  EXPECT_EQ(slider.value(), 10.0f);
+  slider.SetValue(-1);
+  EXPECT_EQ(slider.value(), 0.0f);
+  slider.SetHighValue(-5);  // reversed range still clamps
+  slider.SetValue(-9);
+  EXPECT_EQ(slider.value(), -5.0f);
+  slider.SetHighValue(10);
+  slider.SetValue(5);
+  ASSERT_TRUE(UiScriptDriver::Drag("s", "far"));  // dragged past the end: captured, clamped
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(slider.value(), 10.0f);
+}
+
+TEST_F(ControlsTest, TextFieldsTypeEditMaskAndCommit) {
+  auto& field = Add(std::make_shared<TextField>(), "name", "height: 20px");
+  std::vector<std::string> values;
+  field.RegisterValueChangedCallback([&](ChangeEvent<std::string>& e) { values.push_back(e.newValue); });
+  UiScriptDriver::Click("name");
+  UiScriptDriver::Type("héllo");
+  UiScriptDriver::Key(KeyCode::Backspace);
+  UiScriptDriver::Key(KeyCode::LeftArrow);
+  UiScriptDriver::Type("X");
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(field.value(), "hélXl");
+  EXPECT_EQ(values.size(), 7u);  // one per edit
+  field.SelectRange(0, 3);        // "hé" is three bytes
+  EXPECT_EQ(field.edit().selectedText(), "hé");
+  field.SetPasswordField(true);
+  EXPECT_EQ(field.textInput().displayText(), "*****");
+  field.SetMaxLength(5);
+  UiScriptDriver::Type("Z");
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(field.value(), "ZlXl");  // typing replaced the selection
+
+  auto& number = Add(std::make_shared<FloatField>(), "num", "height: 20px");
+  float committed = 0;
+  number.RegisterValueChangedCallback([&](ChangeEvent<float>& e) { committed = e.newValue; });
+  UiScriptDriver::Click("num");
+  UiScriptDriver::Type("2.5");
+  UiScriptDriver::Key(KeyCode::Return);
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(committed, 2.5f);  // the field showed "0": "02.5" reads as 2.5
+  EXPECT_EQ(number.value(), committed);
+  number.edit().SetText("1e999");
+  number.SetValueWithoutNotify(number.value());
+  UiScriptDriver::Click("num");
+  UiScriptDriver::Type("abc");
+  UiScriptDriver::Key(KeyCode::Return);
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(number.value(), committed);  // not a number: reverts
+}
+
+TEST_F(ControlsTest, ListViewRealisesOnlyItsWindow) {
+  auto& list = Add(std::make_shared<ListView>(), "list", "height: 100px");
+  int made = 0;
+  list.makeItem = [&] {
+    ++made;
+    return std::make_shared<Label>();
+  };
+  list.bindItem = [](VisualElement& e, int i) { static_cast<Label&>(e).SetText("row " + std::to_string(i)); };
+  list.SetFixedItemHeight(20);
+  list.SetItemCount(10000);
+  panel.UpdateStylesAndLayout();
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(list.realisedCount(), 6);  // 100 / 20 + 1
+  EXPECT_EQ(made, 6);
+  ASSERT_NE(list.GetRootElementForIndex(0), nullptr);
+  EXPECT_EQ(list.GetRootElementForIndex(500), nullptr);
+  list.ScrollToItem(5000);
+  panel.UpdateStylesAndLayout();
+  VisualElement* row = list.GetRootElementForIndex(5000);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(static_cast<Label*>(row)->text(), "row 5000");
+  EXPECT_EQ(made, 6);
+  int selected = -1;
+  list.selectionChanged = [&](int i) { selected = i; };
+  const Rect b = row->worldBound();
+  Input::Source().SetMousePosition(Vector3(b.x + 5, 300 - (b.y + 5), 0));
+  Input::Source().SetMouseButton(0, true);
+  Input::Source().SetMouseButton(0, false);
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(selected, 5000);
+}
+
+TEST_F(ControlsTest, DropdownsFoldoutsProgressAndRadioGroups) {
+  DropdownMenu menu;
+  int chosen = 0;
+  menu.AppendAction("A", [&] { chosen = 1; }, DropdownMenu::Status::Checked);
+  menu.AppendSeparator();
+  menu.AppendAction("B", [&] { chosen = 2; }, DropdownMenu::Status::Disabled);
+  EXPECT_FALSE(menu.Choose("B"));
+  EXPECT_TRUE(menu.Choose("A"));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(DropdownMenu::StatusOf(menu.MenuItems()[0]), DropdownMenu::Status::Checked);
+
+  auto& drop = Add(std::make_shared<DropdownField>(), "drop");
+  drop.choices = {"low", "high"};
+  drop.SetIndex(1);
+  EXPECT_EQ(drop.value(), "high");
+  DropdownMenu built = drop.BuildMenu();
+  EXPECT_EQ(DropdownMenu::StatusOf(built.MenuItems()[1]), DropdownMenu::Status::Checked);
+  built.Choose("low");
+  EXPECT_EQ(drop.index(), 0);
+
+  auto& fold = Add(std::make_shared<Foldout>(), "fold");
+  auto inside = std::make_shared<VisualElement>();
+  fold.Add(inside);
+  EXPECT_EQ(inside->parent(), fold.contentContainer());
+  fold.SetValue(false);
+  EXPECT_EQ(fold.contentContainer()->resolvedStyle().display(), DisplayStyle::None);
+
+  auto& radio = Add(std::make_shared<RadioButtonGroup>(), "radio");
+  radio.SetChoices({"a", "b", "c"});
+  radio.SetValue(2);
+  EXPECT_EQ(radio.value(), 2);
+  radio.SetValue(7);
+  EXPECT_EQ(radio.value(), -1);
+
+  auto& bar = Add(std::make_shared<ProgressBar>(), "bar", "width: 200px; height: 10px");
+  bar.SetValue(25);
+  panel.UpdateStylesAndLayout();
+  EXPECT_NEAR(bar.progress().layout().width, 50.0f, 1e-3);
+}
+
+}  // namespace
+}  // namespace engine

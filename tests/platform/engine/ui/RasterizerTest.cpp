@@ -1,0 +1,129 @@
+#include "platform/engine/ui/UiRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "platform/engine/render/Graphics.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/core/Resources.h"
+#include "platform/engine/ui/MeshGenerationContext.h"
+#include "platform/engine/ui/UiImageCache.h"
+#include "platform/engine/ui/TextElement.h"
+#include "tests/platform/engine/ui/UiTestSupport.h"
+
+namespace engine {
+namespace {
+
+using test_support::Make;
+
+// Pixel at panel (x, y) of an image rendered at scale 1 (texture rows start at the bottom).
+Color32 At(const Texture2D& t, int x, int y) {
+  const auto pixels = t.GetPixels32();
+  return pixels[static_cast<std::size_t>(t.height() - 1 - y) * static_cast<std::size_t>(t.width()) + static_cast<std::size_t>(x)];
+}
+
+class RasterizerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlayerLoop::Reset();
+    panel.SetScreenSize(200, 120);
+    test_support::SetInline(panel.visualTree(), "background-color: #ffffff");
+  }
+  void TearDown() override { PlayerLoop::Reset(); }
+  Panel panel;
+};
+
+TEST_F(RasterizerTest, BoxesCornersStrokesTextAndImages) {
+  auto box = Make("box", "position: absolute; left: 10px; top: 10px; width: 60px; height: 40px; "
+                         "background-color: #ff0000; border-radius: 20px");
+  panel.visualTree().Add(box);
+  auto canvas = Make("canvas", "position: absolute; left: 100px; top: 10px; width: 80px; height: 40px");
+  canvas->generateVisualContent = [](MeshGenerationContext& ctx) {
+    Painter2D& p = ctx.painter2D();
+    p.lineWidth = 4;
+    p.strokeColor = Color(0, 0, 1, 1);
+    p.BeginPath();
+    p.MoveTo(Vector2(0, 20));
+    p.LineTo(Vector2(80, 20));
+    p.Stroke();
+  };
+  panel.visualTree().Add(canvas);
+  auto label = std::make_shared<Label>("Hello");
+  test_support::SetInline(*label, "position: absolute; left: 10px; top: 70px; font-size: 20px; color: #000000");
+  panel.visualTree().Add(label);
+  auto target = RenderTexture::Create(4, 4, 0);
+  {
+    // Fill the render texture green through a texture copy of its pixels.
+    auto green = Texture2D::Create(4, 4);
+    std::vector<Color32> px(16, Color32(0, 255, 0, 255));
+    green->SetPixels32(px);
+    green->Apply();
+    Graphics::Blit(green, target);
+  }
+  auto view = Make("view", "position: absolute; left: 120px; top: 70px; width: 40px; height: 40px");
+  view->style().SetBackgroundImage(target);
+  panel.visualTree().Add(view);
+
+  const auto image = UiRasterizer::RenderPanel(panel);
+  ASSERT_EQ(image->width(), 200);
+  EXPECT_EQ(At(*image, 40, 30), Color32(255, 0, 0, 255));   // box centre
+  EXPECT_EQ(At(*image, 11, 11), Color32(255, 255, 255, 255));  // outside the rounded corner
+  EXPECT_EQ(At(*image, 140, 30), Color32(0, 0, 255, 255));  // middle of the 4 px stroke
+  EXPECT_EQ(At(*image, 140, 26), Color32(255, 255, 255, 255));  // beside it
+  EXPECT_EQ(At(*image, 140, 90), Color32(0, 255, 0, 255));  // the render texture
+
+  // Text: dark pixels inside the label's box, none just outside it.
+  const Rect lb = label->worldBound();
+  ASSERT_GT(lb.width, 30);
+  int inside = 0, outside = 0;
+  for (int y = 60; y < 115; ++y) {
+    for (int x = 0; x < 110; ++x) {
+      const bool dark = At(*image, x, y).r < 128;
+      const bool in = x >= lb.x && x < lb.x + lb.width && y >= lb.y && y < lb.y + lb.height;
+      (in ? inside : outside) += dark ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+
+  const auto part = UiRasterizer::RenderElement(panel, *box);
+  EXPECT_EQ(part->width(), 60);
+  EXPECT_EQ(At(*part, 30, 20), Color32(255, 0, 0, 255));
+  const auto path = std::filesystem::temp_directory_path() / "ui_rasterizer_test.png";
+  UiRasterizer::WritePng(*image, path.string());
+  EXPECT_GT(std::filesystem::file_size(path), 100u);
+  std::filesystem::remove(path);
+  EXPECT_NE(UiRasterizer::DumpTree(panel.visualTree()).find("Label ("), std::string::npos);
+}
+
+TEST_F(RasterizerTest, SheetBackgroundImagesComeFromTheDataFolder) {
+  const auto folder = std::filesystem::temp_directory_path() / ("ui_images_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "img");
+  auto blue = Texture2D::Create(2, 2);
+  std::vector<Color32> px(4, Color32(0, 0, 255, 255));
+  blue->SetPixels32(px);
+  blue->Apply();
+  blue->WritePng((folder / "img" / "blue.png").string());
+  Resources::SetFolder(folder);
+  UiImageCache::Clear();
+  panel.visualTree().AddStyleSheet(StyleSheetParser::Parse(
+      ".pic { background-image: url(\"img/blue.png\"); } .bad { background-image: url(\"../blue.png\"); }", "p.sheet"));
+  auto pic = Make("pic", "position: absolute; left: 0; top: 0; width: 20px; height: 20px");
+  pic->AddToClassList("pic");
+  auto bad = Make("bad", "position: absolute; left: 40px; top: 0; width: 20px; height: 20px");
+  bad->AddToClassList("bad");
+  panel.visualTree().Add(pic);
+  panel.visualTree().Add(bad);
+  const auto image = UiRasterizer::RenderPanel(panel);
+  EXPECT_EQ(At(*image, 10, 10), Color32(0, 0, 255, 255));
+  EXPECT_EQ(At(*image, 50, 10), Color32(255, 255, 255, 255));  // refused: nothing drawn
+  Resources::SetFolder({});
+  UiImageCache::Clear();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace engine

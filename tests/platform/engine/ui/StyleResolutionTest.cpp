@@ -1,0 +1,96 @@
+#include "platform/engine/ui/StyleResolver.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/engine/ui/UiTestSupport.h"
+
+namespace engine {
+namespace {
+
+using test_support::Make;
+
+TEST(StyleResolutionTest, SpecificityThenOrderThenInlineAndInheritance) {
+  Panel panel;
+  auto sheetA = StyleSheetParser::Parse(
+      "#box { width: 30px; } .wide { width: 20px; } VisualElement { width: 10px; height: 5px; color: red; }"
+      ".x > .y { height: 7px; } .box-parent .y { font-size: 20px; }",
+      "a.sheet");
+  auto sheetB = StyleSheetParser::Parse(".wide { width: 25px; } :hover { opacity: 0.5; }", "b.sheet");
+  auto parent = Make("parent");
+  parent->AddToClassList("x");
+  parent->AddToClassList("box-parent");
+  parent->AddStyleSheet(sheetA);
+  parent->AddStyleSheet(sheetB);
+  auto child = Make("child");
+  child->AddToClassList("y");
+  child->AddToClassList("wide");
+  parent->Add(child);
+  panel.visualTree().Add(parent);
+
+  const ComputedStyle& s = child->resolvedStyle();
+  EXPECT_EQ(s.Get(StyleProperty::Width).length.value, 25.0f);   // class beats type; later sheet wins the tie
+  EXPECT_EQ(s.Get(StyleProperty::Height).length.value, 7.0f);   // child combinator matched
+  EXPECT_EQ(s.fontSize(), 20.0f);                                // descendant combinator
+  EXPECT_EQ(s.color(), Color(1, 0, 0, 1));
+  child->SetName("box");
+  EXPECT_EQ(child->resolvedStyle().Get(StyleProperty::Width).length.value, 30.0f);  // name beats class
+  child->style().SetLength(StyleProperty::Width, Length::Pixels(99));
+  EXPECT_EQ(child->resolvedStyle().Get(StyleProperty::Width).length.value, 99.0f);  // inline wins
+  child->style().Clear(StyleProperty::Width);
+  EXPECT_EQ(child->resolvedStyle().Get(StyleProperty::Width).length.value, 30.0f);
+  child->SetPseudoState(kPseudoHover, true);
+  EXPECT_EQ(child->resolvedStyle().opacity(), 0.5f);
+
+  // Text properties inherit; others do not.
+  auto grandChild = Make("g");
+  child->Add(grandChild);
+  EXPECT_EQ(grandChild->resolvedStyle().fontSize(), 20.0f);                      // inherited from child
+  EXPECT_EQ(grandChild->resolvedStyle().Get(StyleProperty::Height).length.value, 5.0f);  // not inherited
+  parent->style().SetColor(StyleProperty::Color, Color(0, 0, 1, 1));
+  EXPECT_EQ(grandChild->resolvedStyle().color(), Color(1, 0, 0, 1));  // its own rule beats inheritance
+}
+
+TEST(StyleResolutionTest, InlineDisplayReadsBackInTheSameCall) {
+  Panel panel;
+  auto e = Make("e");
+  panel.visualTree().Add(e);
+  panel.UpdateStylesAndLayout();
+  e->style().SetDisplay(DisplayStyle::None);
+  EXPECT_EQ(e->resolvedStyle().display(), DisplayStyle::None);
+  e->style().SetDisplay(DisplayStyle::Flex);
+  EXPECT_EQ(e->resolvedStyle().display(), DisplayStyle::Flex);
+}
+
+TEST(StyleResolutionTest, CustomPropertiesAndOneResolvedEventPerChange) {
+  Panel panel;
+  auto sheet = StyleSheetParser::Parse(".hot { --tint: #ff0000; --speed: 3; --label: go; } .cold { --tint: #0000ff; }", "c.sheet");
+  panel.visualTree().AddStyleSheet(sheet);
+  auto e = Make("e");
+  e->AddToClassList("hot");
+  panel.visualTree().Add(e);
+  int resolved = 0;
+  e->RegisterCallback<CustomStyleResolvedEvent>([&](CustomStyleResolvedEvent&) { ++resolved; });
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(resolved, 1);
+  Color tint;
+  float speed = 0;
+  std::string label;
+  ASSERT_TRUE(e->TryGetCustomValue("--tint", tint));
+  EXPECT_EQ(tint, Color(1, 0, 0, 1));
+  ASSERT_TRUE(e->TryGetCustomValue("--speed", speed));
+  EXPECT_EQ(speed, 3.0f);
+  ASSERT_TRUE(e->TryGetCustomValue("--label", label));
+  EXPECT_EQ(label, "go");
+  EXPECT_FALSE(e->TryGetCustomValue("--speed", tint));  // wrong kind
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(resolved, 1);
+  e->RemoveFromClassList("hot");
+  e->AddToClassList("cold");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(resolved, 2);
+  ASSERT_TRUE(e->TryGetCustomValue("--tint", tint));
+  EXPECT_EQ(tint, Color(0, 0, 1, 1));
+}
+
+}  // namespace
+}  // namespace engine

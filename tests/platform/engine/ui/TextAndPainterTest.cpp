@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/MeshGenerationContext.h"
+#include "platform/engine/ui/RichText.h"
+#include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/UiFont.h"
+#include "tests/platform/engine/ui/UiTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace engine {
+namespace {
+
+TEST(RichTextTest, TagsApplyAndBrokenTagsShowAsText) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> spans;
+  };
+  const Case cases[] = {
+      {"a<b>b</b>c", {"a", "b", "c"}},
+      {"<color=#ff000080>x</color>", {"x"}},
+      {"<color=red>x</color>", {"<color=red>x</color>"}},  // only #RRGGBB(AA)
+      {"<b>x</i>", {"x</i>"}},                              // mismatched close shows
+      {"1 < 2", {"1 < 2"}},
+      {"<noparse><b></noparse>", {"<b>"}},
+      {"<size=abc>t", {"<size=abc>t"}},
+      {"<link=\"go\">here</link>!", {"here", "!"}},
+  };
+  std::vector<RichTextSpan> spans;
+  for (const Case& c : cases) {
+    RichText::Parse(c.text, true, spans);
+    std::vector<std::string> texts;
+    for (const auto& s : spans) texts.push_back(s.text);
+    EXPECT_EQ(texts, c.spans) << c.text;
+  }
+  RichText::Parse("<color=#ff000080>x</color><link=go>y</link>", true, spans);
+  EXPECT_TRUE(spans[0].hasColor);
+  EXPECT_NEAR(spans[0].color.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(spans[1].link, "go");
+  // Escape makes untrusted text show exactly.
+  const std::string evil = "<b>x</noparse><link=a>";
+  RichText::Parse(RichText::Escape(evil), true, spans);
+  std::string joined;
+  for (const auto& s : spans) joined += s.text;
+  EXPECT_EQ(joined, evil);
+}
+
+TEST(TextElementTest, MeasuresWithTheFontAndRaisesLinkEvents) {
+  PlayerLoop::Reset();
+  Panel panel;
+  panel.SetScreenSize(400, 100);
+  auto label = std::make_shared<Label>("Hello <link=\"docs\">docs</link>");
+  test_support::SetInline(*label, "font-size: 20px; align-self: flex-start");
+  panel.visualTree().Add(label);
+  panel.UpdateStylesAndLayout();
+  UiFont& font = UiFont::Default();
+  float expected = 0;
+  for (char c : std::string("Hello docs")) expected += font.Advance(static_cast<char32_t>(c), 20);
+  const Vector2 size = label->MeasureTextSize("Hello docs", 0, MeasureMode::Undefined, 0, MeasureMode::Undefined);
+  EXPECT_NEAR(size.x, expected, 1.5f);  // kerning may move it a little
+  EXPECT_NEAR(label->layout().width, std::ceil(size.x), 1e-3);
+  EXPECT_NEAR(label->layout().height, std::ceil(font.LineHeight(20)), 1e-3);
+  // Wrapping within a width makes two lines.
+  const Vector2 wrapped = label->MeasureTextSize("Hello docs", 60, MeasureMode::AtMost, 0, MeasureMode::Undefined);
+  EXPECT_NEAR(wrapped.y, 2 * font.LineHeight(20), 1e-3);
+
+  std::string seen;
+  label->RegisterCallback<PointerOverLinkTagEvent>([&](PointerOverLinkTagEvent& e) { seen += "over:" + e.linkID + " "; });
+  label->RegisterCallback<PointerOutLinkTagEvent>([&](PointerOutLinkTagEvent& e) { seen += "out:" + e.linkID + " "; });
+  label->RegisterCallback<PointerUpLinkTagEvent>([&](PointerUpLinkTagEvent& e) { seen += "click:" + e.linkID + " "; });
+  const float linkX = label->layout().width - 10;
+  Input::Source().SetMousePosition(Vector3(linkX, 90, 0));
+  Input::Source().SetMouseButton(0, true);
+  Input::Source().SetMouseButton(0, false);
+  Input::Source().SetMousePosition(Vector3(2, 90, 0));
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(seen, "over:docs click:docs out:docs ");
+  PlayerLoop::Reset();
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(PainterTest, RecordsStateSnapshotsAndRepaintsWithoutAllocating) {
+  PlayerLoop::Reset();
+  Panel panel;
+  panel.SetScreenSize(100, 100);
+  auto canvas = test_support::Make("c", "width: 50px; height: 50px");
+  Gradient gradient;
+  gradient.SetKeys({{Color(1, 0, 0, 1), 0}, {Color(0, 0, 1, 1), 1}}, {{1, 0}, {1, 1}});
+  float width = 2;
+  canvas->generateVisualContent = [&](MeshGenerationContext& ctx) {
+    Painter2D& p = ctx.painter2D();
+    p.lineWidth = width;
+    p.strokeColor = Color(1, 0, 0, 1);
+    p.BeginPath();
+    p.MoveTo(Vector2(0, 0));
+    p.Arc(Vector2(25, 25), 10, 0, 180);
+    p.Stroke();
+    p.lineWidth = width * 2;
+    p.strokeGradient = &gradient;
+    p.Stroke();
+    p.strokeGradient = nullptr;
+    p.Fill();
+    ctx.DrawText("hi", Vector2(1, 1), 12, Color(0, 0, 0, 1));
+  };
+  panel.visualTree().Add(canvas);
+  panel.UpdateStylesAndLayout();
+  panel.Repaint();
+  const DisplayList& list = canvas->displayList();
+  ASSERT_EQ(list.states.size(), 3u);
+  EXPECT_EQ(list.states[0].lineWidth, 2.0f);
+  EXPECT_EQ(list.states[1].lineWidth, 4.0f);
+  EXPECT_EQ(list.states[1].strokeGradient, 0);
+  EXPECT_EQ(list.gradients[0].Evaluate(1).b, 1.0f);
+  EXPECT_EQ(list.states[2].strokeGradient, -1);
+  EXPECT_EQ(list.texts[0].text, "hi");
+  const int before = canvas->repaintCount();
+  panel.Repaint();  // nothing marked: no repaint
+  EXPECT_EQ(canvas->repaintCount(), before);
+
+  width = 3;
+  canvas->MarkDirtyRepaint();
+  const ::test_support::AllocationScope allocations;
+  panel.Repaint();
+  EXPECT_EQ(allocations.Count(), 0);
+  EXPECT_EQ(canvas->repaintCount(), before + 1);
+  EXPECT_EQ(canvas->displayList().states[0].lineWidth, 3.0f);
+  PlayerLoop::Reset();
+}
+
+}  // namespace
+}  // namespace engine
