@@ -38,10 +38,11 @@ void Raise() {
   state.Raised = true;
   // A handler may remove itself (or others) while running: call a copy, skipping removed ones.
   const auto handlers = state.Handlers;
-  for (const auto& [id, handler] : handlers) {
+  for (const auto& registered : handlers) {
+    const auto id = registered.first;
     const bool stillRegistered = std::any_of(state.Handlers.begin(), state.Handlers.end(),
                                              [id](const auto& entry) { return entry.first == id; });
-    if (stillRegistered && handler) handler();
+    if (stillRegistered && registered.second) registered.second();
   }
 }
 
