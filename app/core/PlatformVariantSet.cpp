@@ -1,6 +1,7 @@
 #include "app/core/PlatformVariantSet.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/avatar/SkeletonDefinition.h"
 #include "app/core/AppSettings.h"
@@ -103,6 +104,31 @@ void RestLocals(const SkeletonPose& pose, std::vector<Quaternion>& rotations, st
   }
 }
 
+// Reads the packet store at path one record at a time: each record is decoded and handed to
+// onFrame with its index, then dropped. Returns the store's record count; the reader's and the
+// decoder's errors propagate. A store whose count is not `expected` (when given) is refused before
+// its first record: it was replaced between two reads.
+std::int32_t ReadStoreFrames(const std::string& path,
+                             const std::function<void(std::int32_t, const link::ObjsFrame&)>& onFrame,
+                             std::int32_t expected = -1) {
+  std::int32_t count = 0;
+  std::int32_t index = 0;
+  internal::ReadPacketStore(
+      path,
+      [&](std::int32_t total) {
+        if (expected >= 0 && total != expected) {
+          throw InvalidDataError("packet store '" + path + "' changed while the take was captured");
+        }
+        count = total;
+      },
+      [&](std::vector<std::uint8_t>&& bytes) {
+        const link::ObjsFrame frame = ObjsFrameSubscriber::Decode(std::span<const std::uint8_t>(bytes));
+        bytes = {};
+        onFrame(index++, frame);
+      });
+  return count;
+}
+
 }  // namespace
 
 PlatformVariantSet::PlatformVariantSet()
@@ -188,8 +214,11 @@ std::shared_ptr<RecordedClip> PlatformVariantSet::CaptureTake(const TakeRecord& 
   const std::shared_ptr<Workspace> ws = AppState::CurrentWorkspace;
   if (!ws) throw InvalidOperationError("Capturing a take needs a current workspace");
   const std::string path = StoragePaths::ResolveRelative(*ws, take.DataPath);
-  const PacketStoreReader<link::ObjsFrame> reader(path, &ObjsFrameSubscriber::Decode);
-  if (reader.Count() == 0) throw InvalidDataError(std::string(CoreTexts::kEmptyStore));
+  // A first pass checks the whole store (its layout and every frame's decoding) before anything
+  // is changed, so a damaged store is refused as a whole; the replay reads it again. Neither pass
+  // keeps more than the record at hand, so a long take costs no more memory than a short one.
+  const std::int32_t count = ReadStoreFrames(path, [](std::int32_t, const link::ObjsFrame&) {});
+  if (count == 0) throw InvalidDataError(std::string(CoreTexts::kEmptyStore));
 
   auto clip = std::make_shared<RecordedClip>();
   TakeDetails& details = *take.DetailsSnapshot;
@@ -225,17 +254,15 @@ std::shared_ptr<RecordedClip> PlatformVariantSet::CaptureTake(const TakeRecord& 
 
   IFrameConverter& converter = FrameConverterSeam::Get();
   FrameEntries entries;
-  const std::int32_t count = reader.Count();
   const auto bones = character.Pose->Bones();
   std::vector<engine::Ref<engine::Transform>> boneTransforms;
   boneTransforms.reserve(bones.size());
   for (const BoneHandle& bone : bones) boneTransforms.push_back(bone.Transform());
-  for (std::int32_t i = 0; i < count; ++i) {
-    const auto& record = reader.GetRecord(i);
+  const auto replay = [&](std::int32_t i, const link::ObjsFrame& frame) {
     bool hasData = false;
     engine::Vector2 value{0.0f, 0.0f};
     try {
-      converter.ConvertFrame(record.Message, entries);
+      converter.ConvertFrame(frame, entries);
       hasData = converter.HasObjectData(entries);
       if (hasData) {
         ObjectFrameData& data = converter.GetObjectData(entries);
@@ -247,11 +274,12 @@ std::shared_ptr<RecordedClip> PlatformVariantSet::CaptureTake(const TakeRecord& 
       if (entries.Pooled) converter.ReleaseFrame(entries);
     } catch (...) {
       if (entries.Pooled) converter.ReleaseFrame(entries);
-      clip->AddFrame(record.Message.frame_id(), boneTransforms, hasData, value);
+      clip->AddFrame(frame.frame_id(), boneTransforms, hasData, value);
       throw;
     }
-    clip->AddFrame(record.Message.frame_id(), boneTransforms, hasData, value);
-  }
+    clip->AddFrame(frame.frame_id(), boneTransforms, hasData, value);
+  };
+  ReadStoreFrames(path, replay, count);
   return clip;
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/CoreTexts.h"
 #include "app/core/IdentifiedObject.h"
 #include "app/core/OutputFormat.h"
+#include "app/core/ValidEnumOr.h"
 #include "app/core/Workspace.h"
 #include "app/foundation/PlatformUtil.h"
 #include "platform/engine/base/Application.h"
@@ -14,6 +15,15 @@
 #include "platform/engine/core/GameObject.h"
 
 namespace appweave {
+namespace {
+
+// A stored enumeration number: kept when it names a member of E, else the fallback member.
+template <typename E>
+std::int32_t ValidStoredEnum(std::int32_t stored, E fallback) {
+  return static_cast<std::int32_t>(ValidEnumOr(static_cast<E>(stored), fallback));
+}
+
+}  // namespace
 
 const StoredString& SettingsStore::Stored() {
   static const StoredString stored(std::string(CoreTexts::kSettingsPreferenceKey), "");
@@ -27,12 +37,12 @@ void SettingsStore::LoadInto(AppSettings& settings) {
     // Stored text that is not JSON leaves the settings as they were.
     engine::Debug::LogException(e);
   }
-  if (!SettingsEnums::IsDefinedPoseMode(settings.PoseMode)) settings.PoseMode = 1;
-  if (!SettingsEnums::IsDefinedPoseOption(settings.PoseOption)) settings.PoseOption = 0;
+  settings.PoseMode = ValidStoredEnum(settings.PoseMode, ReportedModeKind::Body);
+  settings.PoseOption = ValidStoredEnum(settings.PoseOption, PoseOptionKind::Neutral);
   settings.ChainStepEnabled = true;
   if (settings.OscOutputFormat == 6) settings.OscPort = 11235;
   std::int32_t format = settings.OscOutputFormat == 7 ? 5 : settings.OscOutputFormat;
-  if (!OutputFormats::IsDefined(format)) format = 0;
+  format = ValidStoredEnum(format, OutputFormat::BonePoses);
   if (format == 11 && !PlatformUtil::IsWindowsPlatform(engine::Application::platform())) format = 0;
   settings.OscOutputFormat = format;
 }

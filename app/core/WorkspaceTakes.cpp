@@ -1,7 +1,11 @@
 // Adding, renaming and cutting takes, range copies of recorded stores, and the temporary avatar
 // file of an import.
 #include <chrono>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "app/core/AppState.h"
 #include "app/core/CoreTexts.h"
@@ -9,6 +13,7 @@
 #include "app/core/PostprocessRunner.h"
 #include "app/core/PrivateFolders.h"
 #include "app/core/StoragePathRules.h"
+#include "app/core/TakeLoader.h"
 #include "app/core/Workspace.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/StoreRangeSeam.h"
@@ -32,13 +37,18 @@ std::int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The raw bytes of a record, kept as they were recorded; the message is parsed for its key only.
+// The raw bytes of a record, kept as they were recorded (and shared, so that copies of a frame
+// cost no bytes); the message is parsed for its key only. The type name makes a range copy's file
+// name CoreTexts::kInputStoreName.
 struct RawFrame {
+  static constexpr const char* kPacketTypeName = "ObjsFrame";
   double Key = 0.0;
+  std::shared_ptr<const std::vector<std::uint8_t>> Bytes;
 };
 
 RawFrame DecodeKey(std::span<const std::uint8_t> bytes) {
-  return RawFrame{static_cast<double>(ObjsFrameSubscriber::Decode(bytes).frame_id())};
+  return RawFrame{static_cast<double>(ObjsFrameSubscriber::Decode(bytes).frame_id()),
+                  std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())};
 }
 
 }  // namespace
@@ -101,30 +111,12 @@ void Workspace::RenameTake(const std::shared_ptr<TakeRecord>& take, const std::s
 
 std::unique_ptr<PacketStoreWriter> Workspace::CopyStoreRange(const std::string& relativePath, float start, float end,
                                                              const std::string& outputFolder) const {
-  std::vector<const PacketStoreRecord<RawFrame>*> selected;
-  std::unique_ptr<PacketStoreReader<RawFrame>> reader;
-  if (!relativePath.empty()) {
-    reader = std::make_unique<PacketStoreReader<RawFrame>>(StoragePaths::ResolveRelative(*this, relativePath),
-                                                           &DecodeKey);
-    const auto& records = reader->Records();
-    if (!records.empty()) {
-      double lowest = records.front().Message.Key;
-      double highest = lowest;
-      for (const auto& record : records) {
-        lowest = std::min(lowest, record.Message.Key);
-        highest = std::max(highest, record.Message.Key);
-      }
-      const double lo = lowest + (highest - lowest) * static_cast<double>(start);
-      const double hi = lowest + (highest - lowest) * static_cast<double>(end);
-      for (const auto& record : records) {
-        if (record.Message.Key >= lo && record.Message.Key <= hi) selected.push_back(&record);
-      }
-    }
-  }
-  auto writer = std::make_unique<PacketStoreWriter>(outputFolder + "/" + std::string(CoreTexts::kInputStoreName));
-  writer->Open();
-  for (const auto* record : selected) writer->WriteRecord(record->Bytes);
-  writer->Close();
+  auto writer = TakeLoader::ExtractRangeIn<RawFrame>(
+      *this, relativePath, &DecodeKey,
+      [](const TakeLoader::IndexPair<RawFrame>& pair) { return pair.Item.Key; },
+      [](const RawFrame& frame) { return std::span<const std::uint8_t>(*frame.Bytes); }, start, end, outputFolder);
+  // A failed write or close is raised here, not only held by the writer.
+  if (const std::exception_ptr error = writer->LastError()) std::rethrow_exception(error);
   return writer;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/tracking/QuaternionMath.h"
 #include "platform/engine/math/Mathf.h"
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/math/Vector3.h"
@@ -19,13 +20,12 @@ inline bool IsUsableRotation(engine::Quaternion q) {
          sq > 1e-8f;
 }
 
-// Unusable input gives `fallback`; a unit-length input is returned unchanged.
+// Unusable input gives `fallback`; a unit-length input is returned unchanged. Normalised like
+// every received rotation (the squared length in double, so huge components do not overflow it).
 inline engine::Quaternion NormalizeOr(engine::Quaternion q, engine::Quaternion fallback) {
   if (!IsUsableRotation(q)) return fallback;
-  const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-  if (engine::Mathf::Approximately(sq, 1.0f)) return q;
-  const float n = std::sqrt(sq);
-  return {q.x / n, q.y / n, q.z / n, q.w / n};
+  const double x = q.x, y = q.y, z = q.z, w = q.w;
+  return QuaternionMath::NormalizeOrKeep(q, x * x + y * y + z * z + w * w);
 }
 
 // Rotation of `degrees` about the world up axis.

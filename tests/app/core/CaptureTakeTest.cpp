@@ -10,6 +10,7 @@
 #include "app/core/AppState.h"
 #include "app/core/PlatformVariantSet.h"
 #include "app/core/SceneObjects.h"
+#include "app/core/StoragePathRules.h"
 #include "app/core/Workspace.h"
 #include "app/core/seams/DeviceBridgeSeam.h"
 #include "app/core/seams/FrameConverterSeam.h"
@@ -164,6 +165,35 @@ TEST_F(CaptureTakeTest, TheSettingsComeBackTheSamplerSpansTheTakeAndTheCharacter
   const auto empty = Take({});
   EXPECT_THROW(variants->CaptureTake(*empty), InvalidDataError);
   EXPECT_EQ(engine::JsonUtility::ToJson(*AppState::Settings), before);
+}
+
+TEST_F(CaptureTakeTest, ADamagedStoreIsRefusedBeforeAnythingChanges) {
+  const std::string before = engine::JsonUtility::ToJson(*AppState::Settings);
+  const std::size_t objects = engine::Scene::AllGameObjects().size();
+  const auto expectUntouched = [&] {
+    EXPECT_EQ(engine::JsonUtility::ToJson(*AppState::Settings), before);
+    EXPECT_EQ(engine::Scene::AllGameObjects().size(), objects);  // no character was made
+    EXPECT_EQ(messages->Count(MessageKind::Warning), 0u);
+    EXPECT_EQ(bridges->sampler->resets, 0);
+    EXPECT_EQ(converter->released, 0);
+  };
+  const auto prepare = [&](const std::shared_ptr<TakeRecord>& take) {
+    take->SettingsSnapshot->PoseModeEnabled = true;
+    take->SettingsSnapshot->PoseMode = 2;  // a missing hand source would be warned about
+    return take;
+  };
+
+  // The last record does not decode: the first ones are not replayed either.
+  const auto undecodable = prepare(Take({FrameRecord(1, true), FrameRecord(2, true), std::string("\x0a\x05" "ab", 4)}));
+  EXPECT_THROW(variants->CaptureTake(*undecodable), InvalidDataError);
+  expectUntouched();
+
+  // The store ends inside its last record (its length field says more than is left).
+  const auto truncated = prepare(Take({FrameRecord(1, true), FrameRecord(2, true)}));
+  const std::string path = StoragePaths::ResolveRelative(*ws, truncated->DataPath);
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+  EXPECT_THROW(variants->CaptureTake(*truncated), InvalidDataError);
+  expectUntouched();
 }
 
 TEST_F(CaptureTakeTest, BindingShapesTheCharacterAndFillsMissingWeights) {

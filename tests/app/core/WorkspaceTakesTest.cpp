@@ -141,6 +141,31 @@ TEST_F(WorkspaceTakesTest, CutTakesCopyTheRangeAndLeaveNoCopiesBehind) {
   EXPECT_EQ(Workspace::Load(ws->Root)->Takes.size(), 5u);
 }
 
+TEST_F(WorkspaceTakesTest, ARangeCopyKeepsTheRecordedBytesInStoreOrder) {
+  auto ws = Workspace::Create(Folder() + "/ws");
+  // Frame ids out of order, one record carrying a field this build does not know: the copy keeps
+  // every selected record byte for byte, in the order of the store.
+  std::vector<std::string> records;
+  for (const std::uint32_t id : {50u, 0u, 20u, 100u, 30u}) records.push_back(FrameRecord(id));
+  records[2] += std::string("\xf8\x3f\x07", 3);  // field 1023, varint 7
+  AppState::CurrentWorkspace = ws;
+  const std::string relative = ws->AddTake(Data("Source", Recording(records)))->DataPath;
+  const std::string out = Folder() + "/out";
+  fs::create_directories(out);
+
+  const auto writer = ws->CopyStoreRange(relative, 0.15f, 0.5f, out);
+  EXPECT_EQ(writer->Path(), out + "/" + std::string(CoreTexts::kInputStoreName));
+  const PacketStoreReader<link::ObjsFrame> copy(writer->Path(), &ObjsFrameSubscriber::Decode);
+  ASSERT_EQ(copy.Count(), 3);  // 50, 20 and 30, as stored
+  EXPECT_EQ(copy.GetRecord(0).Bytes, std::vector<std::uint8_t>(records[0].begin(), records[0].end()));
+  EXPECT_EQ(copy.GetRecord(1).Bytes, std::vector<std::uint8_t>(records[2].begin(), records[2].end()));
+  EXPECT_EQ(copy.GetRecord(2).Message.frame_id(), 30u);
+
+  // No path gives an empty store; a path leaving the workspace is refused.
+  EXPECT_EQ(PacketStore::ReadCount(ws->CopyStoreRange("", 0.0f, 1.0f, out)->Path()), 0);
+  EXPECT_THROW(ws->CopyStoreRange("../outside.bin", 0.0f, 1.0f, out), InvalidDataError);
+}
+
 TEST_F(WorkspaceTakesTest, TheTemporaryAvatarFileIsCommittedUnderASafeNameInTheAvatarsFolder) {
   const auto ws = Workspace::Create(Folder() + "/ws");
   const std::string temp = ws->PrepareTempAvatarPath();
