@@ -2,6 +2,7 @@
 
 #include "app/core/AppState.h"
 #include "app/core/AppVersion.h"
+#include "app/core/AvatarServices.h"
 #include "app/core/CoreTexts.h"
 #include "app/core/Guid.h"
 #include "app/core/PostprocessRunner.h"
@@ -92,6 +93,7 @@ void AppCoreService::Install() {
     engine::Application::SetVersion(std::string(CoreTexts::kStudioVersion));
   }
   AppCoreSeam::Install(std::make_shared<AppCoreService>());
+  AvatarServicesSeam::Install(std::make_shared<AvatarServices>());
   SwapPairSetting::Install([] { return AppState::Settings->SwapPairs; });
   SolverDebugBehaviour::SetCharacterLookup([] { return SceneObjects::FirstBoundCharacterRig(); });
   using engine::RuntimeInitializeLoadType;

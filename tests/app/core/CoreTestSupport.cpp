@@ -12,6 +12,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/AppState.h"
 #include "app/core/PageTracker.h"
+#include "app/core/seams/AvatarServicesSeam.h"
 #include "app/foundation/PacketStoreWriter.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/PlayerPrefs.h"
@@ -48,6 +49,10 @@ void CoreTest::SetUp() {
   engine::PlayerPrefs::Reload();
   engine::PlayerPrefs::DeleteAll();
   AppState::ResetToDefaults();
+  // ResetToDefaults leaves these tuning values alone; a test that changes them must not leak
+  // into the next one.
+  AppState::ImageWindowFraction = 0.9f;
+  AppState::TrackingGraceSeconds = 1.0f;
   *AppState::Settings = AppSettings();
   MessageQueueSeam::Install(messages);
   TelemetrySeam::Install(telemetry);
@@ -59,6 +64,7 @@ void CoreTest::TearDown() {
   AppState::ResetToDefaults();
   MessageQueueSeam::Install(nullptr);
   TelemetrySeam::Install(nullptr);
+  AvatarServicesSeam::Install(nullptr);  // a test that ran start-up leaves the real services behind
   engine::PlayerPrefs::DeleteAll();
   ::unsetenv("STUDIO_STREAMING_ASSETS_PATH");
   ::unsetenv("STUDIO_PERSISTENT_DATA_PATH");

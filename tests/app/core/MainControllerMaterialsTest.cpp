@@ -149,9 +149,11 @@ TEST_F(MaterialsTest, TintWarnsOnlyForAGatedLiveSolveWithTheOutlineShown) {
   MakeLiveAvatar();
   controller->SetUpMaterialWatchers();
   const auto avatarTint = [&] { return avatarRenderer->materials()[1]->GetColor(props::kTint); };
+  // The body's own base material (the map is keyed by renderer address, so its first entry may be
+  // the skeleton's bone).
   const auto characterTint = [&] {
-    return controller->LiveCharacter.Object->GetComponent<AvatarModel>()
-        ->InitialMaterials().begin()->second.second[0]->GetColor(props::kTint);
+    const auto& initial = controller->LiveCharacter.Object->GetComponent<AvatarModel>()->InitialMaterials();
+    return initial.at(characterRenderer.get()).second[0]->GetColor(props::kTint);
   };
   Step();
   EXPECT_EQ(avatarTint(), kWhite);
