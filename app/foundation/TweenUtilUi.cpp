@@ -123,10 +123,10 @@ void TweenUtilUi::SetOnlyListener(engine::UiEvent<>& event, std::function<void()
   event.AddListener([action = std::move(action)] { action(); });
 }
 
-std::shared_ptr<ValueCell<bool>> TweenUtilUi::ListenOnce(const Ref<engine::Button>& button) {
+std::shared_ptr<ValueCell<bool>> TweenUtilUi::ListenOnce(const Ref<engine::canvas::Button>& button) {
   auto cell = std::make_shared<ValueCell<bool>>(false);
   auto id = std::make_shared<engine::UiEvent<>::ListenerId>(0);
-  const std::weak_ptr<engine::Button> weak = Weak(button);
+  const std::weak_ptr<engine::canvas::Button> weak = Weak(button);
   *id = button->onClick().AddListener([cell, id, weak] {
     cell->Value = true;
     if (const auto b = weak.lock()) b->onClick().RemoveListener(*id);
@@ -134,22 +134,22 @@ std::shared_ptr<ValueCell<bool>> TweenUtilUi::ListenOnce(const Ref<engine::Butto
   return cell;
 }
 
-engine::IEnumerator TweenUtilUi::WaitForClick(Ref<engine::Button> button) {
+engine::IEnumerator TweenUtilUi::WaitForClick(Ref<engine::canvas::Button> button) {
   const std::shared_ptr<ValueCell<bool>> cell = ListenOnce(button);
   // A named wait: temporaries inside a co_yield expression are mishandled by some compilers.
   const engine::WaitUntil clicked{[cell] { return cell->Value; }};
   co_yield clicked;
 }
 
-void TweenUtilUi::ClickToEdit(const Ref<engine::Button>& button,
+void TweenUtilUi::ClickToEdit(const Ref<engine::canvas::Button>& button,
                               const Ref<engine::TMP_InputField>& field, std::string text,
                               std::function<void(const std::string&)> commit) {
   button->gameObject()->SetActive(true);
   field->gameObject()->SetActive(false);
-  const std::weak_ptr<engine::Button> weakButton = Weak(button);
+  const std::weak_ptr<engine::canvas::Button> weakButton = Weak(button);
   const std::weak_ptr<engine::TMP_InputField> weakField = Weak(field);
   SetOnlyListener(button->onClick(), [weakButton, weakField, text = std::move(text)] {
-    const Ref<engine::Button> b = Lock(weakButton);
+    const Ref<engine::canvas::Button> b = Lock(weakButton);
     const Ref<engine::TMP_InputField> f = Lock(weakField);
     b->gameObject()->SetActive(false);
     f->gameObject()->SetActive(true);
@@ -185,7 +185,7 @@ engine::IEnumerator TweenUtilUi::HideOnClickOutside(Ref<engine::Component> compo
   }
 }
 
-engine::IEnumerator TweenUtilUi::BindToggle(Ref<engine::Toggle> toggle,
+engine::IEnumerator TweenUtilUi::BindToggle(Ref<engine::canvas::Toggle> toggle,
                                             std::function<bool()> getter,
                                             std::function<void(bool)> setter) {
   toggle->onValueChanged().AddListener([setter](bool state) { setter(state); });

@@ -87,13 +87,13 @@ class TweenUtilUi {
     event.AddListener([action = std::move(action)](T value) { action(value); });
   }
   // A cell of false that the button's next click sets to true; the listener then removes itself.
-  static std::shared_ptr<ValueCell<bool>> ListenOnce(const engine::Ref<engine::Button>& button);
+  static std::shared_ptr<ValueCell<bool>> ListenOnce(const engine::Ref<engine::canvas::Button>& button);
   // Routine: at its first step listens once to the button, then waits until the click; ends at
   // the step after a click that came after its first step.
-  static engine::IEnumerator WaitForClick(engine::Ref<engine::Button> button);
+  static engine::IEnumerator WaitForClick(engine::Ref<engine::canvas::Button> button);
   // Shows the button and hides the field; a click swaps them and starts editing `text` (always
   // the text given here); ending the edit swaps them back and calls commit with the edited text.
-  static void ClickToEdit(const engine::Ref<engine::Button>& button,
+  static void ClickToEdit(const engine::Ref<engine::canvas::Button>& button,
                           const engine::Ref<engine::TMP_InputField>& field, std::string text,
                           std::function<void(const std::string&)> commit);
   // Routine: each frame, a press of mouse button 0, 1 or 2 whose UI hits are all outside the
@@ -102,7 +102,7 @@ class TweenUtilUi {
   static engine::IEnumerator HideOnClickOutside(engine::Ref<engine::Component> component);
   // Routine that never ends by itself: keeps the toggle showing getter() and passes the toggle's
   // changes to setter.
-  static engine::IEnumerator BindToggle(engine::Ref<engine::Toggle> toggle,
+  static engine::IEnumerator BindToggle(engine::Ref<engine::canvas::Toggle> toggle,
                                         std::function<bool()> getter,
                                         std::function<void(bool)> setter);
 

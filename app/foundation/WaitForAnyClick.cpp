@@ -5,7 +5,7 @@
 
 namespace appweave {
 
-WaitForAnyClick::WaitForAnyClick(const std::vector<engine::Ref<engine::Button>>& buttons) {
+WaitForAnyClick::WaitForAnyClick(const std::vector<engine::Ref<engine::canvas::Button>>& buttons) {
   for (const auto& button : buttons) {
     for (const Entry& e : entries_) {
       if (e.first == button && button) {

@@ -19,11 +19,11 @@ namespace appweave {
 
 class WaitForAnyClick : public engine::CustomYieldInstruction {
  public:
-  using Entry = std::pair<engine::Ref<engine::Button>, std::shared_ptr<ValueCell<bool>>>;
+  using Entry = std::pair<engine::Ref<engine::canvas::Button>, std::shared_ptr<ValueCell<bool>>>;
 
   // A button given twice throws engine::ArgumentException and a missing one
   // engine::NullReferenceException; the listeners already added stay on their buttons.
-  explicit WaitForAnyClick(const std::vector<engine::Ref<engine::Button>>& buttons);
+  explicit WaitForAnyClick(const std::vector<engine::Ref<engine::canvas::Button>>& buttons);
 
   // True while no button has been clicked.
   bool keepWaiting() override;

@@ -5,7 +5,9 @@
 #include "platform/engine/gui/Selectable.h"
 #include "platform/engine/gui/UiEvent.h"
 
-namespace engine {
+// The canvas UI's controls live in their own namespace: the ui module has its own Button and
+// Toggle (elements of a panel), and one program links both.
+namespace engine::canvas {
 
 class Toggle : public Selectable {
  public:
@@ -26,4 +28,4 @@ class Toggle : public Selectable {
   UiEvent<bool> onValueChanged_;
 };
 
-}  // namespace engine
+}  // namespace engine::canvas

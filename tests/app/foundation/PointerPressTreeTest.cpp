@@ -39,7 +39,7 @@ class PointerPressTreeTest : public ::testing::Test {
     Item("label", false);
     auto bare = GameObject::Create("bare");
     bare->transform()->SetParent(menu->transform(), false);
-    bare->AddComponent<engine::Button>();
+    bare->AddComponent<engine::canvas::Button>();
     engine::PlayerLoop::RunFrame(kFrame);  // Start collects the children
   }
   void TearDown() override { engine::PlayerLoop::Reset(); }
@@ -47,7 +47,7 @@ class PointerPressTreeTest : public ::testing::Test {
   Ref<PointerPressTree> Item(const std::string& name, bool selectable) {
     auto go = GameObject::Create(name);
     go->transform()->SetParent(menu->transform(), false);
-    if (selectable) go->AddComponent<engine::Button>();
+    if (selectable) go->AddComponent<engine::canvas::Button>();
     return go->AddComponent<PointerPressTree>();
   }
 

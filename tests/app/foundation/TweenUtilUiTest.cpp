@@ -19,7 +19,7 @@
 namespace appweave {
 namespace {
 
-using engine::Button;
+using engine::canvas::Button;
 using engine::Color;
 using engine::GameObject;
 using engine::Ref;
@@ -138,7 +138,7 @@ TEST_F(TweenUtilUiTest, ListenersOnceAndOnly) {
   button->Press();
   EXPECT_EQ(second, 3);
 
-  auto toggle = GameObject::Create("t")->AddComponent<engine::Toggle>();
+  auto toggle = GameObject::Create("t")->AddComponent<engine::canvas::Toggle>();
   bool seen = false;
   TweenUtilUi::SetOnlyListener(toggle->onValueChanged(), [&](bool v) { seen = v; });
   toggle->SetIsOn(true);
@@ -224,7 +224,7 @@ TEST_F(TweenUtilUiTest, HideOnClickOutside) {
 }
 
 TEST_F(TweenUtilUiTest, BindToggleFollowsTheGetter) {
-  auto toggle = GameObject::Create("t")->AddComponent<engine::Toggle>();
+  auto toggle = GameObject::Create("t")->AddComponent<engine::canvas::Toggle>();
   bool model = false;
   std::vector<bool> sets;
   host->StartCoroutine(TweenUtilUi::BindToggle(
