@@ -1,7 +1,6 @@
 #include "player/ApplicationServices.h"
 
-#include "app/bridges/DeviceBridgesInstall.h"
-#include "app/bridges/OscStreamingInstall.h"
+#include "app/bridges/BridgesService.h"
 #include "app/core/AppCoreService.h"
 #include "app/ik/IkHelpersFactoryB.h"
 #include "app/ik/IkRigFactory.h"
@@ -10,8 +9,19 @@
 #include "app/solver_gen1/BodySolverGen1Factory.h"
 #include "app/solver_gen2/SolverGen2Factory.h"
 #include "app/web/WebServicesInstall.h"
+#include "platform/engine/render/raster/TileRunner.h"
+#include "platform/parallel/ParallelFor.h"
 
 namespace appweave {
+
+namespace {
+
+// The rasteriser's tiles write disjoint rows, so they can share the solvers' thread pool.
+void RunTilesOnPool(int count, void* context, void (*body)(void* context, int index)) {
+  engine::ParallelFor(count, [&](int i) { body(context, i); });
+}
+
+}  // namespace
 
 void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   AppCoreService::Install();
@@ -21,9 +31,11 @@ void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   InstallStageKinematics();
   InstallBodySolverGen1();
   InstallSolverGen2();
-  InstallOscStreaming();
-  InstallDeviceBridges();
+  InstallBridges();
   InstallWebServices(std::move(webOptions));
+  // No account client yet: the web library offers no account service, so the studio's account
+  // refresh stays off (StudioServices::AccountClient() null).
+  engine::raster::SetTileRunner(&RunTilesOnPool);
 }
 
 }  // namespace appweave

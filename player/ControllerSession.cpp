@@ -14,6 +14,7 @@
 #include "app/tracking/LocalServiceConfig.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/JsonUtility.h"
+#include "player/UiSteps.h"
 
 namespace appweave::player {
 
@@ -118,6 +119,18 @@ std::shared_ptr<AsyncResult<std::string>> ControllerSession::Export(const std::s
       take, scene_.Studio->DeviceBridges, target.string(), options, report,
       [result](const std::optional<std::string>& failure) { result->SetResult(failure.value_or(std::string())); }));
   return result;
+}
+
+bool ControllerSession::Click(const std::string& element, bool twice) { return UiSteps::Click(element, twice); }
+
+bool ControllerSession::Wheel(const std::string& element, double notches) { return UiSteps::Wheel(element, notches); }
+
+void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }
+
+void ControllerSession::Type(const std::string& text) { UiSteps::Type(text); }
+
+std::string ControllerSession::Screenshot(const std::string& path, const std::string& element) {
+  return UiSteps::Screenshot(path, element);
 }
 
 }  // namespace appweave::player

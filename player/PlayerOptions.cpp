@@ -6,13 +6,34 @@
 
 namespace appweave::player {
 
+namespace {
+
+// "WxH" with both sides whole numbers in 1..kMaxScreenSide.
+bool ParseScreen(const std::string& value, int& width, int& height) {
+  const auto x = value.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= value.size()) return false;
+  const auto side = [&](const std::string& text, int& out) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int v = std::stoi(text);
+    if (v < 1 || v > PlayerOptions::kMaxScreenSide) return false;
+    out = v;
+    return true;
+  };
+  return side(value.substr(0, x), width) && side(value.substr(x + 1), height);
+}
+
+}  // namespace
+
 const char* PlayerOptions::Usage() {
   return "usage: studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S]\n"
-         "              [--host HOST] [--service-port N] [--probe-port N]\n"
+         "              [--host HOST] [--service-port N] [--probe-port N] [--screen WxH]\n"
+         "       studio --check-take FOLDER | --check-export FILE ...\n"
          "       studio --help\n"
          "Runs the studio headless at its target frame rate until the script quits, the time is up,\n"
          "or SIGINT/SIGTERM arrives. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
-         "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n";
+         "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n"
+         "--check-take and --check-export read a take folder or an exported model back and exit 1\n"
+         "when one does not read (no session runs).\n";
 }
 
 bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
@@ -23,7 +44,8 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
       continue;
     }
     if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" &&
-        arg != "--service-port" && arg != "--probe-port") {
+        arg != "--service-port" && arg != "--probe-port" && arg != "--screen" && arg != "--check-take" &&
+        arg != "--check-export") {
       error = "unknown argument '" + arg + "'";
       return false;
     }
@@ -44,6 +66,15 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
       options.ScriptPath = value;
     } else if (arg == "--host") {
       options.Host = value;
+    } else if (arg == "--check-take") {
+      options.CheckTakes.push_back(value);
+    } else if (arg == "--check-export") {
+      options.CheckExports.push_back(value);
+    } else if (arg == "--screen") {
+      if (!ParseScreen(value, options.ScreenWidth, options.ScreenHeight)) {
+        error = bad + " (expected WxH, each 1 to " + std::to_string(kMaxScreenSide) + ")";
+        return false;
+      }
     } else if (arg == "--seconds") {
       char* end = nullptr;
       const double seconds = std::strtod(value.c_str(), &end);

@@ -1,12 +1,14 @@
 // `PlayerOptions`: the studio player's command line.
 //
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
-//          [--service-port N] [--probe-port N]
+//          [--service-port N] [--probe-port N] [--screen WxH]
+//   studio --check-take FOLDER | --check-export FILE ...   (reads outputs back; no session)
 //   studio --help
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/SceneKind.h"
 
@@ -19,11 +21,17 @@ struct PlayerOptions {
   std::optional<std::string> Host;   // the local service's host for this run
   int ServicePort = 0;               // 0: the protocol's port
   int ProbePort = 0;                 // 0: the protocol's port
+  int ScreenWidth = 0;               // --screen WxH; 0: the engine's default resolution
+  int ScreenHeight = 0;
+  std::vector<std::string> CheckTakes;    // --check-take, in order
+  std::vector<std::string> CheckExports;  // --check-export, in order
   bool Help = false;
 
   // Reads argv; false with error naming the bad argument.
   static bool Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
   static const char* Usage();
+
+  static constexpr int kMaxScreenSide = 8192;
 };
 
 }  // namespace appweave::player

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/foundation/Errors.h"
+#include "platform/engine/ui/UiScriptDriver.h"
 
 namespace appweave::player {
 
@@ -38,6 +39,12 @@ int Integer(const Json& value, std::size_t index, const char* name, int low, int
   const auto v = value.get<long long>();
   if (v < low || v > high) Fail(index, std::string(name) + " is out of range");
   return static_cast<int>(v);
+}
+
+std::string ElementName(const Json& value, std::size_t index, const char* name) {
+  std::string text = Text(value, index, name);
+  if (text.empty()) Fail(index, std::string(name) + " needs an element name");
+  return text;
 }
 
 StudioRequest RequestNamed(const std::string& name, std::size_t index) {
@@ -104,6 +111,36 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     if (step.Format != "bvh" && step.Format != "fbx") Fail(index, "format must be bvh or fbx");
     step.Text = Text(options["path"], index, "path");
     if (step.Text.empty()) Fail(index, "path is empty");
+  } else if (has("click") || has("double_click")) {
+    const bool twice = has("double_click");
+    step.Action = twice ? ScriptAction::DoubleClick : ScriptAction::Click;
+    step.Text = ElementName(item[twice ? "double_click" : "click"], index, twice ? "double_click" : "click");
+  } else if (has("type")) {
+    step.Action = ScriptAction::Type;
+    step.Text = Text(item["type"], index, "type");
+  } else if (has("key")) {
+    step.Action = ScriptAction::Key;
+    step.Text = Text(item["key"], index, "key");
+    const engine::KeyCode key = engine::UiScriptDriver::KeyByName(step.Text);
+    if (key == engine::KeyCode::None) Fail(index, "unknown key \"" + step.Text + "\"");
+    step.Value = static_cast<int>(key);
+  } else if (has("wheel")) {
+    step.Action = ScriptAction::Wheel;
+    step.Text = ElementName(item["wheel"], index, "wheel");
+    if (!has("notches") || !item["notches"].is_number()) Fail(index, "wheel needs a number of notches");
+    step.Notches = item["notches"].get<double>();
+    if (!std::isfinite(step.Notches) || std::abs(step.Notches) > PlayerScript::kMaxNotches) {
+      Fail(index, "notches is out of range");
+    }
+    extra = 2;
+  } else if (has("screenshot")) {
+    step.Action = ScriptAction::Screenshot;
+    step.Text = Text(item["screenshot"], index, "screenshot");
+    if (step.Text.empty()) Fail(index, "screenshot needs a path");
+    if (has("element")) {
+      step.Element = ElementName(item["element"], index, "element");
+      extra = 2;
+    }
   } else if (has("log")) {
     step.Action = ScriptAction::Log;
     step.Text = Text(item["log"], index, "log");

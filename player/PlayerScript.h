@@ -16,11 +16,21 @@
 //   {"wait_seconds": 10}                   waits that many seconds of real time
 //   {"postprocess": {"timeout": 120}}      post-processes the current take and waits for it
 //   {"export": {"format": "bvh", "path": "out/walk.bvh"}}   exports the current take
+//   {"click": "name"}                      clicks the UI element of that name (also
+//                                          "double_click")
+//   {"type": "text"}                       types the text into the focused element
+//   {"key": "Return"}                      presses and releases a key (Return, Escape, Tab,
+//                                          Backspace, Delete, Space, arrows, Home, End, a letter
+//                                          or a digit)
+//   {"wheel": "name", "notches": -3}       turns the mouse wheel over the element (positive: up)
+//   {"screenshot": "out/page.png", "element": "name"}   writes the UI (or one element's box; the
+//                                          screen when there is no UI) to a PNG
 //   {"log": "text"}                        writes one line to the log
 //   {"quit": 0}                            ends the session with that exit status
 //
 // Reading validates everything: an unknown action, a wrong type, a negative or non-finite time,
-// a mode outside 0..5 or more than kMaxSteps steps is an InvalidDataError naming the step.
+// a mode outside 0..5, an unknown key, an empty element name or more than kMaxSteps steps is
+// an InvalidDataError naming the step.
 // Pure data; any thread.
 #pragma once
 
@@ -42,6 +52,12 @@ enum class ScriptAction {
   WaitSeconds,
   Postprocess,
   Export,
+  Click,
+  DoubleClick,
+  Type,
+  Key,
+  Wheel,
+  Screenshot,
   Log,
   Quit,
 };
@@ -50,11 +66,15 @@ enum class StudioRequest { Calibration, CancelCalibration, Record, CancelCountdo
 
 struct ScriptStep {
   ScriptAction Action = ScriptAction::Log;
-  std::string Text;        // Host, TakeName, Log: the text; Settings: the members as JSON;
-                           // Export, AddAvatar: the path
+  std::string Text;        // Host, TakeName, Log, Type: the text; Settings: the members as
+                           // JSON; Export, AddAvatar, Screenshot: the path; Click, DoubleClick,
+                           // Wheel: the element's name; Key: the key's name
+  std::string Element;     // Screenshot: the element whose box is drawn; empty: everything
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
-  int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off
+  int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off;
+                           // Key: the engine's key code
+  double Notches = 0.0;    // Wheel: notches, positive up
   double Seconds = 0.0;    // WaitSeconds: the wait; WaitMode, Postprocess, AddAvatar: the time-out
 };
 
@@ -62,6 +82,7 @@ struct PlayerScript {
   static constexpr std::size_t kMaxSteps = 10000;
   static constexpr std::size_t kMaxBytes = 1u << 20;
   static constexpr double kMaxSeconds = 24.0 * 3600.0;
+  static constexpr double kMaxNotches = 1000.0;
 
   std::vector<ScriptStep> Steps;
 

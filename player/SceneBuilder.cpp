@@ -9,6 +9,7 @@
 #include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "player/CharacterTemplate.h"
 
 namespace appweave::player {
 
@@ -36,6 +37,7 @@ engine::Ref<MainController> BuildStudio() {
   controller->MarkerToggle = Part<RendererToggle>("Ground");
   controller->CameraController = Part<OrbitCameraController>("Camera");
   controller->DeviceBridges = Part<PlatformVariantSet>("Bridges");
+  controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");
   controller->AuxObject->Material = engine::Material::Create("points");
   return controller;
@@ -44,6 +46,7 @@ engine::Ref<MainController> BuildStudio() {
 engine::Ref<TakeReviewController> BuildReview() {
   const auto review = Part<TakeReviewController>("Review");
   review->CharacterSetup = Part<PlatformVariantSet>("Characters");
+  review->CharacterSetup->CharacterTemplate = CharacterTemplate::Build();
   review->FootMarker = Part<PairMarker>("Contacts");
   review->BoneOverlay = Part<BoneOverlay>("Overlay");
   review->BoneOverlay->gameObject()->AddComponent<PoseOverlayDrawer>();

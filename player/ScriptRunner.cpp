@@ -95,6 +95,36 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         engine::Debug::Log(std::string("script: ") + what + " done" + (postprocess ? "" : ": " + step.Text));
         break;
       }
+      case ScriptAction::Click:
+      case ScriptAction::DoubleClick:
+      case ScriptAction::Wheel: {
+        const bool found = step.Action == ScriptAction::Wheel
+                               ? session.Wheel(step.Text, step.Notches)
+                               : session.Click(step.Text, step.Action == ScriptAction::DoubleClick);
+        if (!found) {
+          Finish(outcome, 1, StepName(i) + "no UI element is named \"" + step.Text + "\"");
+          co_return;
+        }
+        co_yield nullptr;  // the next frame's UI step turns the input into events
+        break;
+      }
+      case ScriptAction::Key:
+        session.Key(step.Value);
+        co_yield nullptr;
+        break;
+      case ScriptAction::Type:
+        session.Type(step.Text);
+        co_yield nullptr;
+        break;
+      case ScriptAction::Screenshot: {
+        const std::string failure = session.Screenshot(step.Text, step.Element);
+        if (!failure.empty()) {
+          Finish(outcome, 1, StepName(i) + "screenshot failed: " + failure);
+          co_return;
+        }
+        engine::Debug::Log("script: screenshot written: " + step.Text);
+        break;
+      }
       case ScriptAction::Log:
         engine::Debug::Log("script: " + step.Text);
         break;

@@ -14,6 +14,7 @@
 #include "app/web/LocalServiceProtocol.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Screen.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
@@ -84,6 +85,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   TelemetrySeam::Install(telemetry);
 
   engine::Application::SetIsPlaying(true);
+  if (options.ScreenWidth > 0) engine::Screen::SetResolution(options.ScreenWidth, options.ScreenHeight);
   std::optional<BuiltScene> scene;
   try {
     InstallApplicationServices(WebOptions(options));

@@ -1,7 +1,8 @@
 // `IStudioSession`: what a script drives in the running studio scene: the service host, the
 // settings, the request flags the views raise, the take name, the mode, post-processing and
-// export of the current take. The player implements it over the scene's controller; tests use a
-// fake. Main thread only.
+// export of the current take, and the UI input a person gives (clicks, keys, typing, the wheel)
+// with screenshots. The player implements it over the scene's controller and the engine's UI
+// driver; tests use a fake. Main thread only.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,16 @@ class IStudioSession {
   virtual std::shared_ptr<AsyncResult<std::string>> AddAvatar(const std::string& path) = 0;
   // Starts exporting the current take ("bvh" or "fbx"); completes as Postprocess does.
   virtual std::shared_ptr<AsyncResult<std::string>> Export(const std::string& format, const std::string& path) = 0;
+
+  // UI input, written into the engine's input source: it becomes events in the next frame. The
+  // element calls return false (writing nothing) when no element has the name.
+  virtual bool Click(const std::string& element, bool twice) = 0;
+  virtual bool Wheel(const std::string& element, double notches) = 0;
+  virtual void Key(int keyCode) = 0;
+  virtual void Type(const std::string& text) = 0;
+  // Writes a PNG of the UI, or of one element's box (element not empty); empty on success, else
+  // the reason.
+  virtual std::string Screenshot(const std::string& path, const std::string& element) = 0;
 };
 
 }  // namespace appweave::player

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/foundation/Errors.h"
+#include "platform/engine/input/KeyCode.h"
 
 namespace appweave::player {
 namespace {
@@ -36,6 +37,33 @@ TEST(PlayerScriptTest, EveryActionIsRead) {
   EXPECT_EQ(script.Steps[10].Value, 3);
 }
 
+TEST(PlayerScriptTest, UiStepsAreRead) {
+  const PlayerScript script = PlayerScript::Parse(R"({"steps": [
+    {"click": "record-button"},
+    {"double_click": "take-row"},
+    {"type": "walk 2"},
+    {"key": "Return"},
+    {"key": "q"},
+    {"wheel": "take-list", "notches": -2.5},
+    {"screenshot": "out/page.png"},
+    {"screenshot": "out/list.png", "element": "take-list"}
+  ]})");
+  ASSERT_EQ(script.Steps.size(), 8u);
+  EXPECT_EQ(script.Steps[0].Action, ScriptAction::Click);
+  EXPECT_EQ(script.Steps[0].Text, "record-button");
+  EXPECT_EQ(script.Steps[1].Action, ScriptAction::DoubleClick);
+  EXPECT_EQ(script.Steps[1].Text, "take-row");
+  EXPECT_EQ(script.Steps[2].Action, ScriptAction::Type);
+  EXPECT_EQ(script.Steps[2].Text, "walk 2");
+  EXPECT_EQ(script.Steps[3].Value, static_cast<int>(engine::KeyCode::Return));
+  EXPECT_EQ(script.Steps[4].Value, static_cast<int>(engine::KeyCode::Q));
+  EXPECT_EQ(script.Steps[5].Text, "take-list");
+  EXPECT_DOUBLE_EQ(script.Steps[5].Notches, -2.5);
+  EXPECT_EQ(script.Steps[6].Text, "out/page.png");
+  EXPECT_TRUE(script.Steps[6].Element.empty());
+  EXPECT_EQ(script.Steps[7].Element, "take-list");
+}
+
 TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
   struct Case {
     const char* text;
@@ -56,6 +84,16 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"quit": 0, "log": "x"}]})", "more than one action"},
       {R"({"steps": [{"settings": 3}]})", "settings needs an object"},
       {R"({"steps": [{"add_avatar": {"timeout": 3}}]})", "add_avatar needs an object with a path"},
+      {R"({"steps": [{"click": ""}]})", "click needs an element name"},
+      {R"({"steps": [{"double_click": 3}]})", "double_click needs a text"},
+      {R"({"steps": [{"key": "F13"}]})", "unknown key \"F13\""},
+      {R"({"steps": [{"key": ""}]})", "unknown key"},
+      {R"({"steps": [{"wheel": "list"}]})", "wheel needs a number of notches"},
+      {R"({"steps": [{"wheel": "list", "notches": 1e9}]})", "notches is out of range"},
+      {R"({"steps": [{"wheel": "list", "notches": 1, "timeout": 2}]})", "more than one action"},
+      {R"({"steps": [{"screenshot": ""}]})", "screenshot needs a path"},
+      {R"({"steps": [{"screenshot": "a.png", "element": ""}]})", "element needs an element name"},
+      {R"({"steps": [{"element": "list"}]})", "unknown action \"element\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -6,6 +6,7 @@
 
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/input/KeyCode.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
 namespace appweave::player {
@@ -37,7 +38,25 @@ class FakeSession final : public IStudioSession {
     calls.push_back("export " + format + " " + path);
     return AsyncResult<std::string>::Completed("");
   }
+  bool Click(const std::string& element, bool twice) override {
+    calls.push_back((twice ? "double_click " : "click ") + element + FrameNote());
+    return element != "missing";
+  }
+  bool Wheel(const std::string& element, double notches) override {
+    calls.push_back("wheel " + element + " " + std::to_string(static_cast<int>(notches)) + FrameNote());
+    return element != "missing";
+  }
+  void Key(int keyCode) override { calls.push_back("key " + std::to_string(keyCode) + FrameNote()); }
+  void Type(const std::string& text) override { calls.push_back("type " + text + FrameNote()); }
+  std::string Screenshot(const std::string& path, const std::string& element) override {
+    calls.push_back("screenshot " + path + (element.empty() ? "" : " " + element) + FrameNote());
+    return path == "/readonly/a.png" ? "cannot write" : "";
+  }
+  // " @N": the frame the call came in, counted by the test's loop.
+  std::string FrameNote() const { return " @" + std::to_string(frame); }
+
   std::vector<std::string> calls;
+  int frame = 0;
   int mode = 1;
   int pendingMode = -1;
   std::shared_ptr<AsyncResult<std::string>> postprocessResult = AsyncResult<std::string>::Completed("");
@@ -53,6 +72,7 @@ class ScriptRunnerTest : public ::testing::Test {
     host = engine::GameObject::Create("Script")->AddComponent<Host>();
     host->StartCoroutine(RunScript(PlayerScript::Parse(text), session, outcome));
     for (double t = 0.0; t < seconds && !outcome.Done; t += 0.1) {
+      ++session.frame;
       engine::PlayerLoop::RunFrame(0.1, 0.1);
       if (session.pendingMode >= 0 && t > 1.0) session.mode = session.pendingMode;
     }
@@ -79,9 +99,13 @@ TEST_F(ScriptRunnerTest, AFailedStepEndsTheSessionWithStatusOne) {
   struct Case {
     const char* script;
     const char* error;
+    std::size_t stepsRun = 1;
   } cases[] = {
       {R"({"steps": [{"wait_mode": 3, "timeout": 1}, {"log": "x"}]})", "mode 3 not reached"},
       {R"({"steps": [{"postprocess": {"timeout": 2}}]})", "post-processing failed: no clipwright"},
+      {R"({"steps": [{"click": "missing"}, {"log": "never"}]})", "step 1: no UI element is named \"missing\""},
+      {R"({"steps": [{"log": "x"}, {"wheel": "missing", "notches": 1}]})", "step 2: no UI element is named", 2},
+      {R"({"steps": [{"screenshot": "/readonly/a.png"}]})", "step 1: screenshot failed: cannot write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -92,7 +116,7 @@ TEST_F(ScriptRunnerTest, AFailedStepEndsTheSessionWithStatusOne) {
     ASSERT_TRUE(outcome.Done);
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_NE(outcome.Error.find(c.error), std::string::npos) << outcome.Error;
-    EXPECT_EQ(outcome.StepsRun, 1u);
+    EXPECT_EQ(outcome.StepsRun, c.stepsRun);
   }
 
   // A post-processing run that never completes times out instead of hanging the session.
@@ -102,6 +126,19 @@ TEST_F(ScriptRunnerTest, AFailedStepEndsTheSessionWithStatusOne) {
   Run(R"({"steps": [{"postprocess": {"timeout": 2}}]})");
   ASSERT_TRUE(outcome.Done);
   EXPECT_NE(outcome.Error.find("did not finish in time"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, EachUiInputGetsAFrameBeforeTheNextStep) {
+  Run(R"({"steps": [{"click": "a"}, {"double_click": "b"}, {"key": "Return"}, {"type": "hi"},
+                    {"wheel": "c", "notches": -3}, {"screenshot": "p.png", "element": "c"}, {"screenshot": "s.png"}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
+  const std::string key = std::to_string(static_cast<int>(engine::KeyCode::Return));
+  // One frame after every input step, so the UI step sees it before the script goes on; a
+  // screenshot draws at once.
+  EXPECT_EQ(session.calls, (std::vector<std::string>{"click a @0", "double_click b @1", "key " + key + " @2",
+                                                      "type hi @3", "wheel c -3 @4", "screenshot p.png c @5",
+                                                      "screenshot s.png @5"}));
 }
 
 TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {

@@ -136,6 +136,11 @@ TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
       {{"--seconds", "-1"}, 2, "bad value for --seconds"},
       {{"--bogus"}, 2, "unknown argument '--bogus'"},
       {{"--script", (dir_ / "missing.json").string()}, 2, "script: cannot open"},
+      {{"--screen", "640"}, 2, "bad value for --screen: '640'"},
+      {{"--screen", "0x480"}, 2, "bad value for --screen"},
+      {{"--screen", "640x480x2"}, 2, "bad value for --screen"},
+      {{"--check-take", dir_.string()}, 1, "does not read back"},
+      {{"--check-export", (dir_ / "missing.bvh").string()}, 1, "missing.bvh does not read back"},
   };
   for (const Case& c : cases) {
     Child studio(STUDIO_EXE, c.args, dir_ / "studio.log");
@@ -148,20 +153,63 @@ TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
   EXPECT_NE(studio.Log().find("script step 2: wait_mode is out of range"), std::string::npos) << studio.Log();
 }
 
-TEST_F(StudioCliTest, ScriptedSessionConnectsCalibratesAndRecordsATake) {
+// The whole studio session: connect, calibrate, import the generated humanoid, record with OSC
+// streaming on, post-process with clipwright, export BVH and FBX, a screenshot (no UI: the
+// screen), and every output read back by the studio's own checks.
+TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
+  {
+    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
+    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+  }
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path exports = dir_ / "exports";
   const fs::path script = WriteScript(R"({"steps": [
+    {"settings": {"OscOutputFormat": 0}},
     {"wait_mode": 1, "timeout": 20},
     {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"add_avatar": {"path": ")" + (dir_ / "humanoid" / "humanoid.fbx").string() + R"(", "timeout": 60}},
+    {"streaming": true},
     {"take_name": "walk"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"postprocess": {"timeout": 120}},
+    {"export": {"format": "bvh", "path": ")" + (exports / "walk.bvh").string() + R"("}},
+    {"export": {"format": "fbx", "path": ")" + (exports / "walk.fbx").string() + R"("}},
+    {"screenshot": ")" + (dir_ / "shots" / "screen.png").string() + R"("},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string()}), dir_ / "studio.log");
-  EXPECT_EQ(studio.Wait(std::chrono::seconds(90)), 0) << studio.Log();
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "64x48"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
   const std::string log = studio.Log();
   EXPECT_NE(log.find("Actor</color> was created"), std::string::npos) << log;
   EXPECT_NE(log.find("walk</color> was added"), std::string::npos) << log;
   EXPECT_NE(log.find("/calibration POST Success"), std::string::npos) << log;
+  EXPECT_NE(log.find("script: adding the avatar done"), std::string::npos) << log;
+  EXPECT_NE(log.find("script: post-processed into "), std::string::npos) << log;
+
+  // The screenshot is a PNG of the requested screen size (IHDR: width, height big-endian).
+  const std::string png = ReadFile(dir_ / "shots" / "screen.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 64);
+  EXPECT_EQ(be32(20), 48);
+
+  // The take and both exports read back.
+  std::vector<std::string> checks;
+  for (const auto& entry : fs::directory_iterator(dir_ / "data" / "Workspace" / "takes")) {
+    checks.insert(checks.end(), {"--check-take", entry.path().string()});
+  }
+  ASSERT_EQ(checks.size(), 2u) << "one take expected";
+  checks.insert(checks.end(), {"--check-export", (exports / "walk.bvh").string(), "--check-export",
+                               (exports / "walk.fbx").string()});
+  Child check(STUDIO_EXE, checks, dir_ / "check.log");
+  EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
+  const std::string checked = check.Log();
+  EXPECT_NE(checked.find(" frames"), std::string::npos) << checked;
+  EXPECT_NE(checked.find("walk.bvh: "), std::string::npos) << checked;
+  EXPECT_NE(checked.find("walk.fbx: "), std::string::npos) << checked;
 }
 
 TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {

@@ -1,0 +1,60 @@
+#include "player/OutputCheck.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "app/core/CoreTexts.h"
+#include "app/foundation/Errors.h"
+#include "app/foundation/PacketStoreReader.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
+
+namespace appweave::player {
+
+namespace {
+
+constexpr std::uintmax_t kMaxExportBytes = 1ull << 30;
+
+}  // namespace
+
+std::string OutputCheck::CheckTake(const std::string& folder) {
+  std::filesystem::path store = folder;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(store, ignored)) store /= std::string(CoreTexts::kInputStoreName);
+  const PacketStoreReader<ObjsFrame> reader(store.string(), &ObjsFrameSubscriber::Decode);
+  if (reader.Count() < 1) throw InvalidDataError(store.string() + ": the take holds no frames");
+  return store.string() + ": " + std::to_string(reader.Count()) + " frames";
+}
+
+std::string OutputCheck::CheckExport(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) throw IoError(path + ": " + error.message());
+  if (size > kMaxExportBytes) throw InvalidDataError(path + ": larger than 1 GiB");
+  // assimp itself, not the avatar import's model reader: an export holds a skeleton and its
+  // motion, and may hold no mesh, which assimp flags as an incomplete scene and the avatar import
+  // rightly refuses.
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(path, aiProcess_ValidateDataStructure);
+  if (scene == nullptr) throw InvalidDataError(path + ": " + importer.GetErrorString());
+  if (scene->mRootNode == nullptr) throw InvalidDataError(path + ": the file has no nodes");
+  std::size_t nodes = 0;
+  std::vector<const aiNode*> pending{scene->mRootNode};
+  while (!pending.empty()) {
+    const aiNode* node = pending.back();
+    pending.pop_back();
+    ++nodes;
+    for (unsigned i = 0; i < node->mNumChildren; ++i) pending.push_back(node->mChildren[i]);
+  }
+  unsigned channels = 0;
+  for (unsigned i = 0; i < scene->mNumAnimations; ++i) channels += scene->mAnimations[i]->mNumChannels;
+  if (channels == 0) throw InvalidDataError(path + ": the file holds no animated node");
+  return path + ": " + std::to_string(nodes) + " nodes, " + std::to_string(scene->mNumAnimations) + " animation(s), " +
+         std::to_string(channels) + " animated nodes, " + std::to_string(scene->mNumMeshes) + " meshes";
+}
+
+}  // namespace appweave::player

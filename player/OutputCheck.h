@@ -1,0 +1,22 @@
+// `OutputCheck`: reads back what a studio session wrote, for `studio --check-take` and
+// `--check-export` (the quick start fails when either fails): a take folder's tracked-frame store
+// must read whole and hold at least one frame; an exported model (BVH, FBX, at most 1 GiB) must
+// load through assimp with at least one animated node. Each returns a one-line summary and
+// throws (the reader's own error, or InvalidDataError) when the output does not read back. Any
+// thread.
+#pragma once
+
+#include <string>
+
+namespace appweave::player {
+
+class OutputCheck {
+ public:
+  OutputCheck() = delete;
+
+  // folder: a take folder (its "ObjsFrame.packets.bin") or the store file itself.
+  static std::string CheckTake(const std::string& folder);
+  static std::string CheckExport(const std::string& path);
+};
+
+}  // namespace appweave::player

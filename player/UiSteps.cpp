@@ -1,0 +1,44 @@
+#include "player/UiSteps.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "platform/engine/render/ScreenCapture.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/UiScriptDriver.h"
+
+namespace appweave::player {
+
+bool UiSteps::Click(const std::string& element, bool twice) {
+  return twice ? engine::UiScriptDriver::DoubleClick(element) : engine::UiScriptDriver::Click(element);
+}
+
+bool UiSteps::Wheel(const std::string& element, double notches) {
+  return engine::UiScriptDriver::Wheel(element, static_cast<float>(notches));
+}
+
+void UiSteps::Key(int keyCode) { engine::UiScriptDriver::Key(static_cast<engine::KeyCode>(keyCode)); }
+
+void UiSteps::Type(const std::string& text) { engine::UiScriptDriver::Type(text); }
+
+std::string UiSteps::Screenshot(const std::string& path, const std::string& element) {
+  std::error_code ignored;
+  const std::filesystem::path target = std::filesystem::absolute(path, ignored);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
+  try {
+    if (engine::Panel::AllPanels().empty()) {
+      if (!element.empty()) return "there is no UI, so no element named \"" + element + "\"";
+      // No UI yet: what the cameras drew is the window.
+      engine::ScreenCapture::CaptureScreenshot(target.string());
+      return {};
+    }
+    if (!engine::UiScriptDriver::Screenshot(target.string(), element)) {
+      return "no UI element is named \"" + element + "\"";
+    }
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return {};
+}
+
+}  // namespace appweave::player

@@ -1,0 +1,24 @@
+// `UiSteps`: the script's UI input and screenshots over the engine's UI driver. Input goes into
+// the engine's input source and becomes events in the next frame's UI step; an element call
+// returns false (writing nothing) when no element has the name. A screenshot draws the topmost
+// panel, or one element's box, to a PNG; without any panel it grabs the screen framebuffer as
+// the cameras left it. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace appweave::player {
+
+class UiSteps {
+ public:
+  UiSteps() = delete;
+
+  static bool Click(const std::string& element, bool twice);
+  static bool Wheel(const std::string& element, double notches);
+  static void Key(int keyCode);
+  static void Type(const std::string& text);
+  // Creates the file's folder. Empty on success, else the reason.
+  static std::string Screenshot(const std::string& path, const std::string& element);
+};
+
+}  // namespace appweave::player

@@ -1,0 +1,109 @@
+#include "player/UiSteps.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/base/Screen.h"
+#include "platform/engine/input/KeyCode.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/StyleSheetParser.h"
+#include "platform/engine/ui/TextField.h"
+#include "platform/engine/ui/UiEvents.h"
+#include "platform/engine/ui/VisualElement.h"
+
+namespace appweave::player {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Width and height from a PNG's header; (0, 0) when the file is no PNG.
+std::pair<int, int> PngSize(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(24, '\0');
+  if (!in.read(bytes.data(), 24) || bytes.substr(1, 3) != "PNG") return {0, 0};
+  const auto be32 = [&](std::size_t at) {
+    int v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+void SetInline(engine::VisualElement& e, std::string_view css) {
+  std::vector<std::string> images;
+  const engine::StyleRule rule = engine::StyleSheetParser::ParseDeclarations(css, "inline", images);
+  for (const auto& d : rule.declarations) e.style().Set(d.property, d.value);
+}
+
+class UiStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::PlayerLoop::Reset();
+    char pattern[] = "/tmp/studio-ui-steps-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    engine::PlayerLoop::Reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  fs::path dir_;
+};
+
+TEST_F(UiStepsTest, InputReachesThePanelAfterAFrameAndScreenshotsDrawItsBoxes) {
+  auto panel = std::make_unique<engine::Panel>();
+  panel->SetScreenSize(200, 100);
+  int clicks = 0;
+  auto ok = std::make_shared<engine::VisualElement>();
+  ok->RegisterCallback<engine::ClickEvent>([&](engine::ClickEvent&) { ++clicks; });
+  ok->SetName("ok");
+  SetInline(*ok, "height: 20px; width: 50px");
+  auto name = std::make_shared<engine::TextField>();
+  name->SetName("name");
+  SetInline(*name, "height: 20px");
+  panel->visualTree().Add(ok);
+  panel->visualTree().Add(name);
+  engine::PlayerLoop::RunFrame(0.016);
+
+  ASSERT_TRUE(UiSteps::Click("ok", false));
+  EXPECT_EQ(clicks, 0);  // events come with the next frame's UI step
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(UiSteps::Click("missing", false));
+  EXPECT_FALSE(UiSteps::Wheel("missing", 1.0));
+
+  ASSERT_TRUE(UiSteps::Click("name", false));
+  engine::PlayerLoop::RunFrame(0.016);
+  UiSteps::Type("walk");
+  engine::PlayerLoop::RunFrame(0.016);
+  UiSteps::Key(static_cast<int>(engine::KeyCode::Backspace));
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(name->value(), "wal");
+
+  EXPECT_EQ(UiSteps::Screenshot((dir_ / "shots" / "page.png").string(), ""), "");
+  EXPECT_EQ(PngSize(dir_ / "shots" / "page.png"), std::make_pair(200, 100));
+  EXPECT_EQ(UiSteps::Screenshot((dir_ / "ok.png").string(), "ok"), "");
+  EXPECT_EQ(PngSize(dir_ / "ok.png"), std::make_pair(50, 20));
+  EXPECT_NE(UiSteps::Screenshot((dir_ / "none.png").string(), "missing").find("no UI element is named \"missing\""),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+
+  // Without any panel the screen is what a screenshot shows; an element cannot be found.
+  panel.reset();
+  engine::Screen::SetResolution(32, 24);
+  EXPECT_EQ(UiSteps::Screenshot((dir_ / "screen.png").string(), ""), "");
+  EXPECT_EQ(PngSize(dir_ / "screen.png"), std::make_pair(32, 24));
+  EXPECT_NE(UiSteps::Screenshot((dir_ / "none.png").string(), "ok").find("there is no UI"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace appweave::player
