@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/engine/base/Utf8.h"
+
 namespace appweave {
 
 namespace {
@@ -92,23 +94,7 @@ InvariantCase::Decoded InvariantCase::DecodeBefore(std::string_view text, std::s
   return Invalid(static_cast<unsigned char>(head[end - 1]));
 }
 
-void InvariantCase::AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void InvariantCase::AppendUtf8(std::string& out, char32_t c) { engine::utf8::Append(out, c); }
 
 std::string InvariantCase::ToLower(std::string_view text) {
   return MapText(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/base/Utf8.h"
 #include "platform/engine/ui/RichText.h"
 
 namespace engine {
@@ -11,23 +12,6 @@ std::size_t CodePoints(std::string_view s) {
   std::size_t n = 0;
   for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
   return n;
-}
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 }  // namespace
 
@@ -78,7 +62,7 @@ bool TextEditState::Type(char32_t c) {
   if (maxLength > 0 && CodePoints(text) - CodePoints(selectedText()) >= maxLength) return false;
   DeleteSelection();
   std::string encoded;
-  AppendUtf8(encoded, c);
+  utf8::Append(encoded, c);
   text.insert(cursorIndex, encoded);
   cursorIndex = selectIndex = cursorIndex + encoded.size();
   return true;
