@@ -4,5 +4,6 @@ if(TARGET appweave_bridges)
   project_add_bench(bench_bridges_osc
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bridges_osc.cpp
             ${PROJECT_SOURCE_DIR}/tests/app/bridges/OscLoopbackOscSupport.cpp
+            ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp
     DEPS appweave_bridges)
 endif()

@@ -1,5 +1,5 @@
 // OSC output throughput into a loopback socket that a thread drains, with a counting operator
-// new (linked into this program) that reports allocations per message after warm-up, and the
+// new (the shared one of tests/support) that reports allocations per message after warm-up, and the
 // time of SendFrameByFormat for one 55-bone snapshot in every output format.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "app/avatar/SkeletonDefinition.h"
@@ -18,21 +16,9 @@
 #include "app/bridges/OscStreamer.h"
 #include "app/core/AppState.h"
 #include "tests/app/bridges/OscTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  if (alignment > alignof(std::max_align_t))
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-  return std::malloc(size);
-}
-
-// Out of line, so the compiler does not pair the free with the new it sees inlined.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
 
 // A loopback socket whose thread reads every datagram until the sink goes.
 class DrainingSink {
@@ -80,14 +66,14 @@ void BM_Format0Messages(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) {
     sender.Send(appweave::OscProtocol::kFormat0BoneAddress, i, name, 0.1f, 0.2f, 0.3f, 0.0f, 0.0f, 0.0f, 1.0f);
   }
-  const long long before = g_allocations.load();
+  const long long before = ::test_support::AllocationCount();
   std::int32_t frame = 0;
   for (auto _ : state) {
     sender.Send(appweave::OscProtocol::kFormat0BoneAddress, frame++, name, 0.1f, 0.2f, 0.3f, 0.0f, 0.0f, 0.0f, 1.0f);
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["allocs_per_msg"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(::test_support::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Format0Messages);
 
@@ -101,11 +87,11 @@ void BM_Format4BundledMessages(benchmark::State& state) {
     sender.EndBundle();
   };
   for (int i = 0; i < 100; ++i) frame();
-  const long long before = g_allocations.load();
+  const long long before = ::test_support::AllocationCount();
   for (auto _ : state) frame();
   state.SetItemsProcessed(state.iterations() * 55 * 6);
   state.counters["allocs_per_msg"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations() * 55 * 6);
+      static_cast<double>(::test_support::AllocationCount() - before) / static_cast<double>(state.iterations() * 55 * 6);
 }
 BENCHMARK(BM_Format4BundledMessages);
 
@@ -120,8 +106,8 @@ void BM_SendFrameByFormat(benchmark::State& state) {
   OscStreamingState::StreamingEnabled = true;
   AppState::StreamActive = true;
   OscStreamer streamer;
-  auto rig = test_support::MemoryRig::Make(SkeletonDefinition::Count);
-  auto make = [&] { return format == 10 ? test_support::SolvedSnapshot(rig) : test_support::PosedSnapshot(rig); };
+  auto rig = appweave::test_support::MemoryRig::Make(SkeletonDefinition::Count);
+  auto make = [&] { return format == 10 ? appweave::test_support::SolvedSnapshot(rig) : appweave::test_support::PosedSnapshot(rig); };
   // Format 11 sends to the companion's fixed port; the sink stands in only for the others.
   for (auto _ : state) {
     state.PauseTiming();
@@ -138,24 +124,4 @@ BENCHMARK(BM_SendFrameByFormat)->DenseRange(0, 5)->Arg(8)->Arg(9)->Arg(10)->Arg(
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
-  if (void* p = Allocate(size, static_cast<std::size_t>(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 BENCHMARK_MAIN();
