@@ -145,6 +145,7 @@ void BM_StudioFrame(benchmark::State& state) {
   std::unique_ptr<IOscStreamer> streamer = OscStreamSeam::Get().CreateStreamer();
   const link::ObjsFrame queued = TrackedFrame(people);
   FrameSlot slot;
+  long long streamAllocations = 0;
   auto frame = [&] {
     FrameSlot next = MainController::BuildSlot(std::make_shared<const link::ObjsFrame>(queued));
     slot.Release();
@@ -163,10 +164,13 @@ void BM_StudioFrame(benchmark::State& state) {
       input.CopyFrom(bases[static_cast<std::size_t>(i)]);
       solver.solver->Update(true, true, true, true, &input, 1.0f / 60.0f, nullptr);
       OscStreamingState::StreamingEnabled = true;
+      const ::test_support::AllocationScope streamScope;
       streamer->SendFrameByFormat(OscStreamSeam::Get().FromPosedCharacter(characters[static_cast<std::size_t>(i)].Object));
+      streamAllocations += streamScope.Count();
     }
   };
   for (int i = 0; i < 20; ++i) frame();
+  streamAllocations = 0;
   long long allocations = 0;
   for (auto _ : state) {
     const ::test_support::AllocationScope scope;
@@ -177,6 +181,7 @@ void BM_StudioFrame(benchmark::State& state) {
   AppState::SetStreamObject(nullptr);
   streamer->CloseClient();
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["stream_allocs"] = static_cast<double>(streamAllocations) / static_cast<double>(state.iterations());
   if (AppState::LastStreamError) state.SkipWithError("a frame failed to stream");
 }
 BENCHMARK(BM_StudioFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);

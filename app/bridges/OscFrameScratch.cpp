@@ -53,6 +53,13 @@ void OscFrameScratch::BuildPosed(const OscPosedCharacterSource& source) {
   sourceKind_ = 0;
 }
 
+void OscFrameScratch::RebuildPosed(const OscPosedCharacterSource& source) {
+  ReturnArrays();
+  SolverData = nullptr;
+  FindJointBone = nullptr;
+  BuildPosed(source);
+}
+
 void OscFrameScratch::BuildSolved(const OscSolvedAvatarSource& source) {
   if (!source.Rig) throw ArgumentMissingError("A solved avatar's snapshot needs its rig");
   Source = source.Rig;

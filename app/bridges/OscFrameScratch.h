@@ -59,6 +59,10 @@ class OscFrameScratch final : public IStreamSnapshot {
     return std::make_shared<OscFrameScratch>(source);
   }
 
+  // Makes this snapshot a new one of `source`, reusing its name lists' storage: what a snapshot
+  // cache does with a snapshot nobody holds any more. Its arrays go back first.
+  void RebuildPosed(const OscPosedCharacterSource& source);
+
   // Gives the seven pooled arrays back and drops them; a second call does nothing.
   void ReturnArrays() override;
   std::int32_t SourceKind() const override { return sourceKind_; }

@@ -25,7 +25,8 @@ class OscRigDescription {
   // The rotation part of the rig's matrix of the bone.
   virtual engine::Quaternion MatrixRotation(std::int32_t bone) const = 0;
   virtual std::int32_t ParentIndex(std::int32_t bone) const = 0;
-  virtual std::vector<std::string> BoneNames() const = 0;
+  // The rig's bone names; the reference stays valid while the rig does.
+  virtual const std::vector<std::string>& BoneNames() const = 0;
 };
 
 // What a solved avatar's solver host tells a snapshot.

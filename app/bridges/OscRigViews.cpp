@@ -30,7 +30,7 @@ class PoseRig final : public OscRigDescription {
     return Bone(i).GetWorldRotation();
   }
   std::int32_t ParentIndex(std::int32_t i) const override { return Bone(i).ParentIndex(); }
-  std::vector<std::string> BoneNames() const override { return pose_->GetBoneNames(); }
+  const std::vector<std::string>& BoneNames() const override { return pose_->GetBoneNames(); }
 
  private:
   const BoneHandle& Bone(std::int32_t i) const { return pose_->Bones()[static_cast<std::size_t>(i)]; }
@@ -54,7 +54,7 @@ class RestRig final : public OscRigDescription {
     const auto& parents = rig_->ParentIndices();
     return static_cast<std::size_t>(i) < parents.size() ? parents[static_cast<std::size_t>(i)] : -1;
   }
-  std::vector<std::string> BoneNames() const override { return rig_->BoneNames(); }
+  const std::vector<std::string>& BoneNames() const override { return rig_->BoneNames(); }
 
  private:
   const engine::Ref<engine::Transform>& Bone(std::int32_t i) const {
@@ -74,11 +74,16 @@ OscPosedCharacterSource PosedCharacter(const engine::Ref<SkeletonPose>& pose,
   return source;
 }
 
-OscPosedCharacterSource PosedCharacter(const engine::Ref<engine::GameObject>& character) {
+engine::Ref<SkeletonPose> PoseOf(const engine::Ref<engine::GameObject>& character) {
   if (!character) throw ArgumentMissingError("No character to stream");
   engine::Ref<SkeletonPose> pose = character->GetComponent<SkeletonPose>();
   if (!pose) pose = character->GetComponentInChildren<SkeletonPose>(true);
-  return PosedCharacter(pose, {});
+  if (!pose) throw ArgumentMissingError("The character has no skeleton pose to stream");
+  return pose;
+}
+
+OscPosedCharacterSource PosedCharacter(const engine::Ref<engine::GameObject>& character) {
+  return PosedCharacter(PoseOf(character), {});
 }
 
 OscSolvedAvatarSource SolvedAvatar(const engine::Ref<AvatarComponent>& avatar) {

@@ -15,6 +15,9 @@ class SkeletonPose;
 
 namespace OscRigViews {
 
+// The character's pose component, on it or below it; throws ArgumentMissingError for a missing
+// character or a character without one.
+engine::Ref<SkeletonPose> PoseOf(const engine::Ref<engine::GameObject>& character);
 // The character's pose component (on it or below it) and its export names; throws
 // ArgumentMissingError when it has none.
 OscPosedCharacterSource PosedCharacter(const engine::Ref<engine::GameObject>& character);

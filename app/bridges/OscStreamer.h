@@ -30,6 +30,7 @@
 #include "app/bridges/OscSender.h"
 #include "app/bridges/RemoteControlState.h"
 #include "app/core/seams/OscStreamSeam.h"
+#include "app/foundation/PoolNodeSet.h"
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/math/Matrix4x4.h"
 
@@ -208,7 +209,8 @@ class OscStreamer final : public IOscStreamer {
   std::vector<engine::Matrix4x4> worldMatrices_;
   std::vector<engine::Matrix4x4> secondWorldMatrices_;
   std::optional<std::string> addressTableName_;
-  std::unordered_set<std::string> addressSet_;
+  // Views of the address table's entries, refilled every frame (pool-backed: no allocation).
+  PoolNodeSet<std::string_view> addressSet_;
   struct AddressEntry {
     std::optional<std::string> BoneName;
     std::array<std::string, 6> Addresses;
@@ -229,7 +231,8 @@ class OscStreamer final : public IOscStreamer {
   std::unique_ptr<OscSender> client_;
   std::unique_ptr<OscSender> secondClient_;
   ClientParameters clientParameters_;
-  std::unordered_set<std::string> validationNameSet_;
+  // Views of the validated snapshot's names, only read during ValidateSnapshot (pool-backed).
+  PoolNodeSet<std::string_view> validationNameSet_;
   std::vector<std::uint8_t> packetBuffer_;
   std::int32_t remotePort_;
   std::atomic<std::int64_t> dropped_{0};

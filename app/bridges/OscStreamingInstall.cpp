@@ -7,6 +7,7 @@
 #include "app/avatar/AvatarSlot.h"
 #include "app/bridges/OscErrors.h"
 #include "app/bridges/OscFrameScratch.h"
+#include "app/bridges/OscPosedSnapshotCache.h"
 #include "app/bridges/OscRigViews.h"
 #include "app/bridges/OscStreamer.h"
 #include "app/core/CompanionLauncher.h"
@@ -24,7 +25,7 @@ class OscStreaming final : public IOscStreaming {
   }
 
   std::shared_ptr<IStreamSnapshot> FromPosedCharacter(const engine::Ref<engine::GameObject>& character) override {
-    return OscFrameScratch::FromPosedCharacter(OscRigViews::PosedCharacter(character));
+    return posedSnapshots_.Take(character);
   }
 
   std::shared_ptr<IStreamSnapshot> FromSlot(const AvatarSlot& slot) override {
@@ -40,6 +41,9 @@ class OscStreaming final : public IOscStreaming {
     }
     return std::make_shared<OscFrameScratch>(source);
   }
+
+ private:
+  OscPosedSnapshotCache posedSnapshots_;
 };
 
 }  // namespace

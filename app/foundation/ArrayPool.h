@@ -12,18 +12,19 @@
 #include <memory>
 #include <stack>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "app/foundation/Errors.h"
+#include "app/foundation/PoolNodeSet.h"
 
 namespace appweave {
 
 template <typename T>
 using PooledArray = std::shared_ptr<std::vector<T>>;
 
-// Identities (addresses) of the arrays that currently lie in a pool.
-using PooledArraySet = std::unordered_set<const void*>;
+// Identities (addresses) of the arrays that currently lie in a pool. Per-frame code returns and
+// rents arrays every frame, so the set must not allocate a node per return.
+using PooledArraySet = PoolNodeSet<const void*>;
 
 template <typename T>
 class ArrayPool {
@@ -63,11 +64,12 @@ class ArrayPool {
   }
 
   // The stack of free arrays of `length`, created empty on first use.
-  std::stack<PooledArray<T>>& GetStack(std::int32_t length) { return stacks_[length]; }
+  std::stack<PooledArray<T>, std::vector<PooledArray<T>>>& GetStack(std::int32_t length) { return stacks_[length]; }
 
  private:
   PooledArraySet& pooledArrays_;
-  std::unordered_map<std::int32_t, std::stack<PooledArray<T>>> stacks_;
+  // Vector-backed stacks keep their capacity, so returning arrays allocates nothing after warm-up.
+  std::unordered_map<std::int32_t, std::stack<PooledArray<T>, std::vector<PooledArray<T>>>> stacks_;
 };
 
 }  // namespace appweave

@@ -79,7 +79,7 @@ class MemoryRig final : public OscRigDescription {
     return MatrixRotations[static_cast<std::size_t>(i)];
   }
   std::int32_t ParentIndex(std::int32_t i) const override { return Parents[static_cast<std::size_t>(i)]; }
-  std::vector<std::string> BoneNames() const override { return Names; }
+  const std::vector<std::string>& BoneNames() const override { return Names; }
 };
 
 std::shared_ptr<OscFrameScratch> PosedSnapshot(const std::shared_ptr<MemoryRig>& rig);
