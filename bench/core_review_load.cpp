@@ -11,6 +11,9 @@
 // the real IK rig (every frame posed), the whole take loaded and replayed into a RecordedClip; its
 // peak includes the clip it returns (clip_MiB, the bone poses of every frame).
 //
+// StoreRangeCut: the middle half of the same store copied into a new store, as cutting a take does
+// (Workspace::CopyStoreRange); its peak is the whole store read plus the copy being written.
+//
 // The heap is measured by the replaced global allocation functions of
 // tests/support/AllocationCounter: every allocation adds its usable size to a running total whose
 // maximum is kept.
@@ -120,6 +123,22 @@ void DecodedReaderLoad(benchmark::State& state) {
   ReportPeak(state, peak, records);
 }
 BENCHMARK(DecodedReaderLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void StoreRangeCut(benchmark::State& state) {
+  StorePath();
+  const std::string output = Folder().path() + "/cut";
+  std::filesystem::create_directories(output);
+  long long peak = 0;
+  std::int32_t records = 0;
+  for (auto _ : state) {
+    const ::test_support::HeapPeakScope heap;
+    auto writer = AppState::CurrentWorkspace->CopyStoreRange(kStoreRelative, 0.25f, 0.75f, output);
+    peak = heap.PeakGrowth();
+    records = writer->RecordCount();
+  }
+  ReportPeak(state, peak, records);
+}
+BENCHMARK(StoreRangeCut)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The T-pose with the left arm lifted by the frame id, for every frame.
 class PosingConverter final : public IFrameConverter {

@@ -85,15 +85,21 @@ std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, co
                                                   PacketEncoder<T> encoder, float r0, float r1,
                                                   const std::string& outputFolder = {}) {
   if (!encoder) throw ArgumentMissingError("ExtractRange: encoder is missing");
-  std::vector<T> selection;
+  // The decoded messages are moved out of the reader, each record's bytes dropped as it goes, and
+  // the selection is kept as positions in the list: a long take is never held twice.
+  std::vector<IndexPair<T>> list;
+  std::vector<std::size_t> selection;
   if (!relativePath.empty()) {
     const std::string path = StoragePaths::ResolveRelative(workspace, relativePath);
-    std::vector<IndexPair<T>> list;
     {
       PacketStoreReader<T> reader(path, std::move(parser));
-      list.reserve(static_cast<std::size_t>(reader.Count()));
+      std::vector<PacketStoreRecord<T>> records = reader.TakeRecords();
+      list.reserve(records.size());
       std::int32_t index = 0;
-      for (const auto& record : reader.Records()) list.push_back(MakeIndexPair(record.Message, index++));
+      for (auto& record : records) {
+        list.push_back(MakeIndexPair(std::move(record.Message), index++));
+        std::vector<std::uint8_t>().swap(record.Bytes);
+      }
     }
     if (!list.empty()) {
       const KeyHolder<T> keys{std::move(key)};
@@ -103,15 +109,15 @@ std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, co
       for (const auto& pair : list) kmin = std::min(kmin, keys.KeyOf(pair));
       const double span = kmax - kmin;
       const RangeHolder<T> range{kmin + span * static_cast<double>(r0), kmin + span * static_cast<double>(r1), keys};
-      for (const auto& pair : list) {
-        if (range.InRange(pair)) selection.push_back(PairItem(pair));
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (range.InRange(list[i])) selection.push_back(i);
       }
     }
   }
   const std::string folder = outputFolder.empty() ? engine::Application::temporaryCachePath() : outputFolder;
   auto writer = std::make_unique<PacketStoreWriter>(folder + "/" + StoreTypeName<T>() + ".packets.bin");
   writer->Open();
-  for (const T& message : selection) writer->WriteRecord(encoder(message));
+  for (const std::size_t i : selection) writer->WriteRecord(encoder(PairItem(list[i])));
   try {
     writer->Close();
   } catch (const std::exception&) {

@@ -126,6 +126,10 @@ class PacketStoreReader {
   // Count 0 and no records.
   void Clear() { records_.clear(); }
 
+  // Hands the records over and leaves the reader with none (Count 0), for a caller that consumes
+  // a whole store without keeping a second copy of it.
+  std::vector<PacketStoreRecord<T>> TakeRecords() { return std::exchange(records_, {}); }
+
  private:
   static constexpr std::size_t kMaxReserve = 4096;
 

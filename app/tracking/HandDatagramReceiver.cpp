@@ -40,9 +40,8 @@ engine::Quaternion ReadRotation(std::span<const std::uint8_t> b, std::size_t at,
   engine::Quaternion q(F32(b, at), F32(b, at + 4), F32(b, at + 8), F32(b, at + 12));
   // The norm in double: huge finite components would overflow a float sum to infinity and
   // normalise to a zero rotation that still counted as valid.
-  const double sq = double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
-  valid = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-          sq > 1e-8;
+  const double sq = QuaternionMath::UsableSquaredLength(q);
+  valid = sq > 0.0;
   if (!valid) return kIdentityRotation;
   return QuaternionMath::NormalizeOrKeep(q, sq);
 }

@@ -14,18 +14,13 @@ namespace appweave::hand_math {
 inline constexpr float kDegToRad = 0.017453292f;
 inline constexpr float kRadToDeg = 57.29578f;
 
-inline bool IsUsableRotation(engine::Quaternion q) {
-  const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-         sq > 1e-8f;
-}
+inline bool IsUsableRotation(engine::Quaternion q) { return QuaternionMath::UsableSquaredLength(q) > 0.0; }
 
 // Unusable input gives `fallback`; a unit-length input is returned unchanged. Normalised like
 // every received rotation (the squared length in double, so huge components do not overflow it).
 inline engine::Quaternion NormalizeOr(engine::Quaternion q, engine::Quaternion fallback) {
-  if (!IsUsableRotation(q)) return fallback;
-  const double x = q.x, y = q.y, z = q.z, w = q.w;
-  return QuaternionMath::NormalizeOrKeep(q, x * x + y * y + z * z + w * w);
+  const double sq = QuaternionMath::UsableSquaredLength(q);
+  return sq > 0.0 ? QuaternionMath::NormalizeOrKeep(q, sq) : fallback;
 }
 
 // Rotation of `degrees` about the world up axis.

@@ -10,6 +10,14 @@
 
 namespace appweave::QuaternionMath {
 
+// The squared length of a received rotation, summed in double, or -1 when the rotation is not
+// usable: a component that is not finite, or a squared length of at most 1e-8.
+inline double UsableSquaredLength(engine::Quaternion q) {
+  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) return -1.0;
+  const double sq = double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
+  return sq > 1e-8 ? sq : -1.0;
+}
+
 inline engine::Quaternion NormalizeOrKeep(engine::Quaternion q, double squaredLength) {
   if (engine::Mathf::Approximately(static_cast<float>(squaredLength), 1.0f)) return q;
   const double n = std::sqrt(squaredLength);
