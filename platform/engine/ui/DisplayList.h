@@ -26,6 +26,8 @@ struct PaintState {
   LineCap lineCap = LineCap::Butt;
   int strokeGradient = -1;  // index into DisplayList::gradients, -1: plain colour
   int fillGradient = -1;
+  Vector2 fillGradientStart;  // the fill gradient's line, local coordinates
+  Vector2 fillGradientEnd;
 };
 
 enum class PaintOp : std::uint8_t {

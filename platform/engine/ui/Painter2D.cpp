@@ -21,15 +21,22 @@ int Painter2D::Snapshot() {
   s.fillColor = fillColor;
   s.lineJoin = lineJoin;
   s.lineCap = lineCap;
-  if (strokeGradient != nullptr) {
-    if (list_.gradientCount == list_.gradients.size()) list_.gradients.emplace_back();
-    Gradient& g = list_.gradients[list_.gradientCount];
-    g.AssignKeys(strokeGradient->colorKeys(), strokeGradient->alphaKeys());
-    g.SetMode(strokeGradient->mode());
-    s.strokeGradient = static_cast<int>(list_.gradientCount++);
+  if (strokeGradient != nullptr) s.strokeGradient = CopyGradient(*strokeGradient);
+  if (fillGradient != nullptr) {
+    s.fillGradient = CopyGradient(*fillGradient);
+    s.fillGradientStart = fillGradientStart;
+    s.fillGradientEnd = fillGradientEnd;
   }
   list_.states.push_back(s);
   return static_cast<int>(list_.states.size() - 1);
+}
+
+int Painter2D::CopyGradient(const Gradient& gradient) {
+  if (list_.gradientCount == list_.gradients.size()) list_.gradients.emplace_back();
+  Gradient& g = list_.gradients[list_.gradientCount];
+  g.AssignKeys(gradient.colorKeys(), gradient.alphaKeys());
+  g.SetMode(gradient.mode());
+  return static_cast<int>(list_.gradientCount++);
 }
 
 void Painter2D::BeginPath() { Push(PaintOp::BeginPath, {}); }

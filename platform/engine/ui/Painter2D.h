@@ -20,6 +20,12 @@ class Painter2D {
   LineCap lineCap = LineCap::Butt;
   // A gradient along the stroke (from the path's start to its end); nullptr for the plain colour.
   const Gradient* strokeGradient = nullptr;
+  // A linear gradient fill: a point of the filled area takes the gradient's colour at how far
+  // along the line from fillGradientStart to fillGradientEnd it projects (the end colours
+  // beyond the ends); nullptr for the plain fill colour. Local coordinates.
+  const Gradient* fillGradient = nullptr;
+  Vector2 fillGradientStart;
+  Vector2 fillGradientEnd;
 
   void BeginPath();
   void MoveTo(Vector2 point);
@@ -36,6 +42,8 @@ class Painter2D {
  private:
   void Push(PaintOp op, std::initializer_list<float> values, bool flag = false);
   int Snapshot();
+  // Copies the gradient into the list's reused slots; its index there.
+  int CopyGradient(const Gradient& gradient);
   DisplayList& list_;
 };
 

@@ -198,6 +198,28 @@ void StrokeGradient(cairo_t* cr, const Gradient& gradient) {
   cairo_path_destroy(path);
 }
 
+// A linear gradient fill of the current path (kept). The gradient is sampled into evenly spaced
+// stops, so blended, perceptual and fixed gradients all come out as they evaluate; a line of no
+// length fills with the start colour.
+void FillGradient(cairo_t* cr, const Gradient& gradient, Vector2 start, Vector2 end) {
+  if (start.x == end.x && start.y == end.y) {
+    SetColor(cr, gradient.Evaluate(0.0f));
+    cairo_fill_preserve(cr);
+    return;
+  }
+  constexpr int kSegments = 64;
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+  for (int i = 0; i <= kSegments; ++i) {
+    const float t = static_cast<float>(i) / kSegments;
+    const Color c = gradient.Evaluate(t);
+    cairo_pattern_add_color_stop_rgba(pattern, t, c.r, c.g, c.b, c.a);
+  }
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pattern);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(pattern);
+}
+
 void Replay(cairo_t* cr, const DisplayList& list) {
   cairo_new_path(cr);
   for (const PaintCommand& c : list.commands) {
@@ -239,8 +261,13 @@ void Replay(cairo_t* cr, const DisplayList& list) {
       }
       case PaintOp::Fill: {
         const PaintState& s = list.states[static_cast<std::size_t>(c.index)];
-        SetColor(cr, s.fillColor);
-        cairo_fill_preserve(cr);
+        if (s.fillGradient >= 0) {
+          FillGradient(cr, list.gradients[static_cast<std::size_t>(s.fillGradient)], s.fillGradientStart,
+                       s.fillGradientEnd);
+        } else {
+          SetColor(cr, s.fillColor);
+          cairo_fill_preserve(cr);
+        }
         break;
       }
       case PaintOp::Text: {

@@ -99,6 +99,49 @@ TEST_F(RasterizerTest, BoxesCornersStrokesTextAndImages) {
   EXPECT_NE(UiRasterizer::DumpTree(panel.visualTree()).find("Label ("), std::string::npos);
 }
 
+TEST_F(RasterizerTest, LinearGradientFillsFollowTheirLineAndKeepTheEndColoursBeyondIt) {
+  Gradient blackToWhite;
+  blackToWhite.SetKeys({{Color(0, 0, 0, 1), 0.0f}, {Color(1, 1, 1, 1), 1.0f}}, {{1.0f, 0.0f}, {1.0f, 1.0f}});
+  Gradient redToBlue;
+  redToBlue.SetKeys({{Color(1, 0, 0, 1), 0.0f}, {Color(0, 0, 1, 1), 1.0f}}, {{1.0f, 0.0f}, {1.0f, 1.0f}});
+  auto canvas = Make("canvas", "position: absolute; left: 0px; top: 0px; width: 200px; height: 120px");
+  canvas->generateVisualContent = [&](MeshGenerationContext& ctx) {
+    Painter2D& p = ctx.painter2D();
+    const auto rect = [&](float x, float y, float w, float h) {
+      p.BeginPath();
+      p.MoveTo(Vector2(x, y));
+      p.LineTo(Vector2(x + w, y));
+      p.LineTo(Vector2(x + w, y + h));
+      p.LineTo(Vector2(x, y + h));
+      p.ClosePath();
+    };
+    rect(0, 0, 100, 20);  // horizontal, along the whole width
+    p.fillGradient = &blackToWhite;
+    p.fillGradientStart = Vector2(0, 10);
+    p.fillGradientEnd = Vector2(100, 10);
+    p.Fill();
+    rect(0, 40, 20, 40);  // vertical, over the top half only: the end colour below it
+    p.fillGradient = &redToBlue;
+    p.fillGradientStart = Vector2(0, 40);
+    p.fillGradientEnd = Vector2(0, 60);
+    p.Fill();
+    rect(50, 40, 20, 20);  // back to the plain colour
+    p.fillGradient = nullptr;
+    p.fillColor = Color(0, 1, 0, 1);
+    p.Fill();
+  };
+  panel.visualTree().Add(canvas);
+  const auto image = UiRasterizer::RenderPanel(panel);
+  EXPECT_LT(At(*image, 1, 10).r, 10);
+  EXPECT_NEAR(At(*image, 50, 10).r, 128, 8);
+  EXPECT_GT(At(*image, 98, 10).r, 245);
+  EXPECT_EQ(At(*image, 50, 10).r, At(*image, 50, 10).b);  // grey all the way
+  EXPECT_GT(At(*image, 10, 40).r, 240);
+  EXPECT_NEAR(At(*image, 10, 50).r, 128, 10);
+  EXPECT_EQ(At(*image, 10, 70), Color32(0, 0, 255, 255));  // beyond the line's end
+  EXPECT_EQ(At(*image, 60, 50), Color32(0, 255, 0, 255));
+}
+
 TEST_F(RasterizerTest, SheetBackgroundImagesComeFromTheDataFolder) {
   const auto folder = std::filesystem::temp_directory_path() / ("ui_images_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "img");
