@@ -179,6 +179,38 @@ TEST_F(OscFormatsTest, Format5MapsASolvedAvatarThroughTheRigMapping) {
   EXPECT_EQ(messages.back().Address, "/VMC/Ext/T");
 }
 
+TEST_F(OscFormatsTest, Format5GivesAShortSpineOnlyItsFirstNameAndABoneClaimedTwiceToTheLowerProtocolBone) {
+  using S = SkeletonDefinition;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> joints;
+  for (const RigJointEntry& entry : RigMappingAsset::Instance().Joints()) {
+    for (const RigJointLink& link : entry.Links()) joints[{entry.JointType(), link.Keypoint()}] = link.LinkedId();
+  }
+  // A spine of one bone between the hips and the head, which the left arm's ancestry reaches.
+  rig->Parents[S::Head] = S::Spine;
+  rig->Parents[S::LeftShoulder] = S::Spine;
+  OscSolvedAvatarSource source;
+  source.Rig = rig;
+  source.Record.Name = "avatar";
+  source.Record.ExportNames = rig->Names;
+  // Every keypoint of the left forearm lands on the upper arm's bone as well.
+  source.Solver.FindJointBone = [&](std::int32_t type, std::int32_t keypoint) {
+    const auto at = joints.find({type, keypoint});
+    if (at == joints.end()) return -1;
+    return at->second == S::LeftForeArm ? S::LeftArm : at->second;
+  };
+  Use(5);
+  Send(OscFrameScratch::FromSolvedAvatar(source));
+  std::set<std::string> bones;  // the protocol bones sent
+  for (const DecodedOscMessage& m : receiver.DrainMessages()) {
+    if (m.Address == "/VMC/Ext/Bone/Pos") bones.insert(m.Str(0));
+  }
+  EXPECT_TRUE(bones.contains("Spine"));
+  for (const char* name : {"Chest", "UpperChest", "Neck"}) EXPECT_FALSE(bones.contains(name)) << name;
+  EXPECT_TRUE(bones.contains("Head"));
+  EXPECT_TRUE(bones.contains("LeftUpperArm"));
+  EXPECT_FALSE(bones.contains("LeftLowerArm"));
+}
+
 TEST_F(OscFormatsTest, Format3SendsNamedMessagesAndRefusesASolvedAvatar) {
   Use(3);
   Send(PosedSnapshot(rig));
