@@ -86,7 +86,7 @@ std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, co
                                                   const std::string& outputFolder = {}) {
   if (!encoder) throw ArgumentMissingError("ExtractRange: encoder is missing");
   // The decoded messages are moved out of the reader, each record's bytes dropped as it goes, and
-  // the selection is kept as positions in the list: a long take is never held twice.
+  // the selection is kept as positions in the list: no second copy of the messages is made.
   std::vector<IndexPair<T>> list;
   std::vector<std::size_t> selection;
   if (!relativePath.empty()) {
