@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/bridges/DeviceMessageJson.h"
 #include "app/bridges/DeviceRecordEncoder.h"
 #include "app/bridges/HandBoneAxes.h"
 #include "app/bridges/Msk1Codec.h"
@@ -26,6 +27,14 @@ GloveBridge::~GloveBridge() {
 std::vector<std::uint8_t> GloveBridge::Encode(const GloveFrameMessage& message) { return Msk1Codec::Encode(message); }
 
 GloveFrameMessage GloveBridge::Decode(std::span<const std::uint8_t> bytes) { return Msk1Codec::Decode(bytes); }
+
+std::vector<std::uint8_t> GloveBridge::ToJsonBytes(const GloveFrameMessage& message) {
+  return DeviceMessageJson::ToJsonBytes(message);
+}
+
+GloveFrameMessage GloveBridge::FromJsonBytes(std::span<const std::uint8_t> bytes) {
+  return DeviceMessageJson::GloveFrameFromJsonBytes(bytes);
+}
 
 void GloveBridge::Configure(const DeviceBridgeConfig& config) {
   Binding->SkeletonId = config.GloveSkeletonId;

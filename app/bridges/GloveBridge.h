@@ -34,6 +34,9 @@ class GloveBridge final : public DeviceBridge {
 
   static std::vector<std::uint8_t> Encode(const GloveFrameMessage& message);
   static GloveFrameMessage Decode(std::span<const std::uint8_t> bytes);
+  // The JSON form (DeviceMessageJson.h); an empty buffer gives the all-zero message.
+  static std::vector<std::uint8_t> ToJsonBytes(const GloveFrameMessage& message);
+  static GloveFrameMessage FromJsonBytes(std::span<const std::uint8_t> bytes);
 
   // Throws InvalidOperationError when the glove plugin is not running.
   void Start(const engine::Ref<engine::MonoBehaviour>& host) override;

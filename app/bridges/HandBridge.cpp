@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/bridges/DeviceMessageJson.h"
 #include "app/bridges/DeviceRecordEncoder.h"
 #include "app/bridges/HandFrameCodec.h"
 #include "app/foundation/Errors.h"
@@ -17,6 +18,14 @@ HandBridge::~HandBridge() {
 std::vector<std::uint8_t> HandBridge::Encode(const HandFrameMessage& message) { return HandFrameCodec::Encode(message); }
 
 HandFrameMessage HandBridge::Decode(std::span<const std::uint8_t> bytes) { return HandFrameCodec::Decode(bytes); }
+
+std::vector<std::uint8_t> HandBridge::ToJsonBytes(const HandFrameMessage& message) {
+  return DeviceMessageJson::ToJsonBytes(message);
+}
+
+HandFrameMessage HandBridge::FromJsonBytes(std::span<const std::uint8_t> bytes) {
+  return DeviceMessageJson::HandFrameFromJsonBytes(bytes);
+}
 
 std::pair<bool, int> HandBridge::WatchedSettings() {
   const AppSettings& settings = *AppState::Settings;

@@ -24,6 +24,9 @@ class HandBridge final : public DeviceBridge {
 
   static std::vector<std::uint8_t> Encode(const HandFrameMessage& message);
   static HandFrameMessage Decode(std::span<const std::uint8_t> bytes);
+  // The JSON form (DeviceMessageJson.h); an empty buffer gives the all-zero message.
+  static std::vector<std::uint8_t> ToJsonBytes(const HandFrameMessage& message);
+  static HandFrameMessage FromJsonBytes(std::span<const std::uint8_t> bytes);
   // The settings pair the controller follows: (hand input switch, hand source kind).
   static std::pair<bool, int> WatchedSettings();
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/bridges/DeviceMessageJson.h"
 #include "app/bridges/DeviceRecordEncoder.h"
 #include "app/bridges/HandBoneAxes.h"
 #include "app/bridges/Rkv4Codec.h"
@@ -30,6 +31,14 @@ std::vector<std::uint8_t> RokokoBridge::Encode(const std::shared_ptr<const rokok
 
 std::shared_ptr<rokoko::RkvFrame> RokokoBridge::Decode(std::span<const std::uint8_t> bytes) {
   return Rkv4Codec::Decode(bytes);
+}
+
+std::vector<std::uint8_t> RokokoBridge::ToJsonBytes(const std::shared_ptr<const rokoko::RkvFrame>& frame) {
+  return DeviceMessageJson::ToJsonBytes(frame);
+}
+
+std::shared_ptr<rokoko::RkvFrame> RokokoBridge::FromJsonBytes(std::span<const std::uint8_t> bytes) {
+  return DeviceMessageJson::RkvFrameFromJsonBytes(bytes);
 }
 
 void RokokoBridge::Configure(const DeviceBridgeConfig& config) {

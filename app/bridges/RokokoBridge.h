@@ -37,6 +37,9 @@ class RokokoBridge final : public DeviceBridge {
 
   static std::vector<std::uint8_t> Encode(const std::shared_ptr<const rokoko::RkvFrame>& frame);
   static std::shared_ptr<rokoko::RkvFrame> Decode(std::span<const std::uint8_t> bytes);
+  // The JSON form (DeviceMessageJson.h): empty for a null frame, null for an empty buffer.
+  static std::vector<std::uint8_t> ToJsonBytes(const std::shared_ptr<const rokoko::RkvFrame>& frame);
+  static std::shared_ptr<rokoko::RkvFrame> FromJsonBytes(std::span<const std::uint8_t> bytes);
 
   void Start(const engine::Ref<engine::MonoBehaviour>& host) override;
   void Stop(const engine::Ref<engine::MonoBehaviour>& host) override;
