@@ -26,14 +26,17 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 
 const char* PlayerOptions::Usage() {
   return "usage: studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S]\n"
-         "              [--host HOST] [--service-port N] [--probe-port N] [--screen WxH]\n"
+         "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
+         "              [--image-port N] [--cloud-port N] [--screen WxH]\n"
          "       studio --check-take FOLDER | --check-export FILE ...\n"
          "       studio --help\n"
          "Runs the studio headless at its target frame rate until the script quits, the time is up,\n"
          "or SIGINT/SIGTERM arrives. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
          "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n"
          "--check-take and --check-export read a take folder or an exported model back and exit 1\n"
-         "when one does not read (no session runs).\n";
+         "when one does not read (no session runs).\n"
+         "The port options reach a local service on other ports than its own (the HTTP service and\n"
+         "probe, the object, camera-image and point-cloud streams), e.g. a second one on the machine.\n";
 }
 
 bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
@@ -43,9 +46,14 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
       options.Help = true;
       continue;
     }
-    if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" &&
-        arg != "--service-port" && arg != "--probe-port" && arg != "--screen" && arg != "--check-take" &&
-        arg != "--check-export") {
+    int* const port = arg == "--service-port" ? &options.ServicePort
+                      : arg == "--probe-port" ? &options.ProbePort
+                      : arg == "--objs-port"  ? &options.ObjsPort
+                      : arg == "--image-port" ? &options.ImagePort
+                      : arg == "--cloud-port" ? &options.CloudPort
+                                              : nullptr;
+    if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" && !port &&
+        arg != "--screen" && arg != "--check-take" && arg != "--check-export") {
       error = "unknown argument '" + arg + "'";
       return false;
     }
@@ -86,12 +94,12 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     } else {
       char* end = nullptr;
       errno = 0;
-      const long port = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || errno != 0 || port < 1 || port > 65535) {
+      const long number = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || errno != 0 || number < 1 || number > 65535) {
         error = bad + " (expected 1 to 65535)";
         return false;
       }
-      (arg == "--service-port" ? options.ServicePort : options.ProbePort) = static_cast<int>(port);
+      *port = static_cast<int>(number);
     }
   }
   return true;

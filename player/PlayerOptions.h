@@ -1,7 +1,8 @@
 // `PlayerOptions`: the studio player's command line.
 //
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
-//          [--service-port N] [--probe-port N] [--screen WxH]
+//          [--service-port N] [--probe-port N] [--objs-port N] [--image-port N] [--cloud-port N]
+//          [--screen WxH]
 //   studio --check-take FOLDER | --check-export FILE ...   (reads outputs back; no session)
 //   studio --help
 #pragma once
@@ -21,6 +22,9 @@ struct PlayerOptions {
   std::optional<std::string> Host;   // the local service's host for this run
   int ServicePort = 0;               // 0: the protocol's port
   int ProbePort = 0;                 // 0: the protocol's port
+  int ObjsPort = 0;                  // the service's streams; 0: the link's port
+  int ImagePort = 0;
+  int CloudPort = 0;
   int ScreenWidth = 0;               // --screen WxH; 0: the engine's default resolution
   int ScreenHeight = 0;
   std::vector<std::string> CheckTakes;    // --check-take, in order

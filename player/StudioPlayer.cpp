@@ -90,6 +90,9 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   try {
     InstallApplicationServices(WebOptions(options));
     if (options.Host) LocalServiceConfig::SetHost(*options.Host);
+    LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, options.ObjsPort);
+    LocalServiceConfig::SetStreamPort(LinkStream::CameraImage, options.ImagePort);
+    LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, options.CloudPort);
     engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::BeforeSceneLoad);
     if (!AppState::CurrentWorkspace) AppState::LoadOrCreateWorkspace();
     scene = BuildScene(options.Scene);

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,22 @@ void OnLiblError(int number, const char* message, const char*) {
   lastErrorText = message ? message : "";
 }
 
+// liblo reports any port it cannot bind as "cannot find free port", without the system's reason;
+// the same bind on a plain socket gives it ("Address already in use" when another program holds
+// the port). False when that bind succeeds (the port came free meanwhile).
+bool SystemBindFailure(std::int32_t port, int& code) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool failed = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+  code = errno;
+  ::close(fd);
+  return failed;
+}
+
 }  // namespace
 
 bool OscArguments::TagsAre(std::string_view tags) const {
@@ -37,8 +55,10 @@ OscReceiver::OscReceiver(std::int32_t port) {
   const std::string portText = std::to_string(port);
   thread_ = lo_server_thread_new(port == 0 ? nullptr : portText.c_str(), OnLiblError);
   if (!thread_) {
-    // liblo hands the system's error number and text of the failed call to the callback.
-    const int code = lastErrorNumber != 0 ? lastErrorNumber : EADDRINUSE;
+    int code = 0;
+    if (port != 0 && SystemBindFailure(port, code)) throw OscSocketError(code, std::strerror(code));
+    // Otherwise liblo's own number and text of the failed call, as its callback left them.
+    code = lastErrorNumber != 0 ? lastErrorNumber : EADDRINUSE;
     throw OscSocketError(code, lastErrorText.empty() ? std::string(std::strerror(code)) : lastErrorText);
   }
 }

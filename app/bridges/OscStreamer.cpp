@@ -42,6 +42,7 @@ void OscStreamer::CloseClient() {
   secondClient_.reset();
   lastDescribedName_.reset();
   lastDescribedBones_.clear();
+  posesSinceDescription_ = 0;
   ResetFormat0Link();
   ResetFormat1Link();
   ResetFormat2Link();

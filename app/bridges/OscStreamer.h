@@ -221,6 +221,9 @@ class OscStreamer final : public IOscStreamer {
   std::vector<std::int32_t> spineChain_;
   std::optional<std::string> lastDescribedName_;
   std::vector<std::string> lastDescribedBones_;
+  // Pose messages sent since the last description. The cadence counts these rather than the
+  // frame index, which the point-cloud messages advance as well.
+  std::int32_t posesSinceDescription_ = 0;
   OscPeerLink<LinkReply8> format8Link_;
   std::vector<engine::Vector3> cloudPoints_;
   std::unique_ptr<OscReceiver> RemoteServer;

@@ -1,5 +1,5 @@
 // Output format 9: the skeleton as JSON text, a description of the streamed bones when anything
-// changed and on every tenth frame, and the pose every frame.
+// changed and with every tenth pose message, and the pose every frame.
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -15,6 +15,8 @@ namespace appweave {
 namespace {
 
 constexpr double kDegToRad = 0.017453292;
+// A receiver that joins late learns the bone names within this many pose messages.
+constexpr std::int32_t kPosesPerDescription = 10;
 
 void WriteFloat(rapidjson::Writer<rapidjson::StringBuffer>& writer, float value) {
   char text[32];
@@ -97,8 +99,11 @@ std::string OscStreamer::BuildPoseJson(const OscFrameScratch& snapshot, std::int
 
 void OscStreamer::SendSkeletonDescription(const OscFrameScratch& snapshot, std::int32_t frameIndex, OscSender& client) {
   const std::vector<std::int32_t> indices = GetStreamedBoneIndices(snapshot);
+  // Counted in pose messages, not by the frame index: while point clouds stream they take every
+  // other frame index, so the pose frames could all miss the multiples of ten.
   bool due = !lastDescribedName_ || *lastDescribedName_ != snapshot.Name ||
-             lastDescribedBones_.size() != indices.size() || frameIndex % 10 == 0;
+             lastDescribedBones_.size() != indices.size() ||
+             posesSinceDescription_ >= kPosesPerDescription;
   for (std::size_t k = 0; !due && k < indices.size(); ++k) {
     due = lastDescribedBones_[k] != snapshot.BoneNames[static_cast<std::size_t>(indices[k])];
   }
@@ -109,8 +114,10 @@ void OscStreamer::SendSkeletonDescription(const OscFrameScratch& snapshot, std::
     client.Send(OscProtocol::kDescriptionAddress, BuildDescriptionJson(snapshot, frameIndex, names));
     lastDescribedName_ = snapshot.Name;
     lastDescribedBones_ = std::move(names);
+    posesSinceDescription_ = 0;
   }
   client.Send(OscProtocol::kPoseAddress, BuildPoseJson(snapshot, frameIndex, indices));
+  ++posesSinceDescription_;
 }
 
 }  // namespace appweave

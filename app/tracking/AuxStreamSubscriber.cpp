@@ -1,23 +1,16 @@
 #include "app/tracking/AuxStreamSubscriber.h"
 
-#include "app/tracking/LinkConstants.h"
 #include "app/foundation/Errors.h"
 #include "app/tracking/LocalServiceConfig.h"
 
 namespace appweave {
 
-namespace {
-std::string BuildEndpoint(const std::string& host) {
-  return std::string(link_constants::kEndpointPrefix) + host +
-         std::string(link_constants::kPointCloudSuffix);
-}
-}  // namespace
-
 AuxStreamSubscriber::AuxStreamSubscriber(SubscriberWorkerOptions options)
     : AuxStreamSubscriber(std::move(options), LocalServiceConfig::Host()) {}
 
 AuxStreamSubscriber::AuxStreamSubscriber(SubscriberWorkerOptions options, const std::string& host)
-    : AuxStreamSubscriber(EndpointTag{}, std::move(options), BuildEndpoint(host)) {}
+    : AuxStreamSubscriber(EndpointTag{}, std::move(options),
+                          LocalServiceConfig::StreamEndpoint(host, LinkStream::PointCloud)) {}
 
 AuxStreamSubscriber::AuxStreamSubscriber(EndpointTag, SubscriberWorkerOptions options,
                                          const std::string& endpoint)

@@ -14,11 +14,6 @@ namespace appweave {
 
 namespace {
 
-std::string BuildEndpoint(const std::string& host) {
-  return std::string(link_constants::kEndpointPrefix) + host +
-         std::string(link_constants::kCameraImageSuffix);
-}
-
 const char* FailureReason() {
   const char* reason = stbi_failure_reason();
   return reason != nullptr ? reason : "unknown";
@@ -31,7 +26,8 @@ CameraImageSubscriber::CameraImageSubscriber(SubscriberWorkerOptions options)
 
 CameraImageSubscriber::CameraImageSubscriber(SubscriberWorkerOptions options,
                                              const std::string& host)
-    : CameraImageSubscriber(EndpointTag{}, std::move(options), BuildEndpoint(host)) {}
+    : CameraImageSubscriber(EndpointTag{}, std::move(options),
+                            LocalServiceConfig::StreamEndpoint(host, LinkStream::CameraImage)) {}
 
 CameraImageSubscriber::CameraImageSubscriber(EndpointTag, SubscriberWorkerOptions options,
                                              const std::string& endpoint)

@@ -15,6 +15,7 @@
 #include "app/tracking/DatagramLayouts.h"
 #include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
+#include "app/tracking/PortBindFailure.h"
 #include "app/tracking/QuaternionMath.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/math/Mathf.h"
@@ -81,8 +82,7 @@ void HandDatagramReceiver::Start() {
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    engine::Debug::LogError("Hand datagram receiver could not open port " + std::to_string(port_) +
-                       ": " + reason);
+    engine::Debug::LogError(PortBindFailureText("UDP", port_, "hand datagrams", reason));
     return;
   }
   socket_ = fd;

@@ -9,11 +9,9 @@
 
 namespace appweave::link_constants {
 
-// ZeroMQ endpoints of the local tracking service: prefix + host + per-stream suffix.
+// ZeroMQ endpoints of the local tracking service: prefix + host + ":" + the stream's port (these
+// unless the run is told others, LocalServiceConfig).
 inline constexpr std::string_view kEndpointPrefix = "tcp://";
-inline constexpr std::string_view kObjsFrameSuffix = ":5570";        // ObjsFrame stream
-inline constexpr std::string_view kCameraImageSuffix = ":5571";      // CameraImageFrame stream
-inline constexpr std::string_view kPointCloudSuffix = ":5572";       // PointCloudFrame stream
 inline constexpr std::uint16_t kObjsFramePort = 5570;
 inline constexpr std::uint16_t kCameraImagePort = 5571;
 inline constexpr std::uint16_t kPointCloudPort = 5572;

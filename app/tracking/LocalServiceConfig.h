@@ -1,14 +1,18 @@
 // The host name or address of the local tracking service, kept as a stored preference under a
-// fixed key with a fixed default. Every subscriber endpoint and endpoint URL is built from it when
-// the object is created; later changes affect only objects created afterwards. Main thread (the
-// engine's preference store).
+// fixed key with a fixed default, and the ports of its three streams. Every subscriber endpoint
+// and endpoint URL is built from them when the object is created; later changes affect only
+// objects created afterwards. Main thread (the engine's preference store).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/foundation/StoredValue.h"
 
 namespace appweave {
+
+// The service's three ZeroMQ streams.
+enum class LinkStream : std::uint8_t { ObjsFrame, CameraImage, PointCloud };
 
 class LocalServiceConfig {
  public:
@@ -20,6 +24,14 @@ class LocalServiceConfig {
   static void SetHost(const std::string& host);
   static std::string PreferenceKey();
   static std::string DefaultHost();
+
+  // The port of a stream: the one set for this run, else the link's own. A service started on
+  // other ports (a second one on the same machine, a test's) is reached by setting them before
+  // the service host starts; they are not stored. 0 restores the link's port.
+  static int StreamPort(LinkStream stream);
+  static void SetStreamPort(LinkStream stream, int port);
+  // "tcp://" + host + ":" + the stream's port.
+  static std::string StreamEndpoint(const std::string& host, LinkStream stream);
 };
 
 }  // namespace appweave

@@ -1,23 +1,16 @@
 #include "app/tracking/ObjsFrameSubscriber.h"
 
-#include "app/tracking/LinkConstants.h"
 #include "app/foundation/Errors.h"
 #include "app/tracking/LocalServiceConfig.h"
 
 namespace appweave {
 
-namespace {
-std::string BuildEndpoint(const std::string& host) {
-  return std::string(link_constants::kEndpointPrefix) + host +
-         std::string(link_constants::kObjsFrameSuffix);
-}
-}  // namespace
-
 ObjsFrameSubscriber::ObjsFrameSubscriber(SubscriberWorkerOptions options)
     : ObjsFrameSubscriber(std::move(options), LocalServiceConfig::Host()) {}
 
 ObjsFrameSubscriber::ObjsFrameSubscriber(SubscriberWorkerOptions options, const std::string& host)
-    : ObjsFrameSubscriber(EndpointTag{}, std::move(options), BuildEndpoint(host)) {}
+    : ObjsFrameSubscriber(EndpointTag{}, std::move(options),
+                          LocalServiceConfig::StreamEndpoint(host, LinkStream::ObjsFrame)) {}
 
 ObjsFrameSubscriber::ObjsFrameSubscriber(EndpointTag, SubscriberWorkerOptions options,
                                          const std::string& endpoint)

@@ -13,7 +13,7 @@ using link::ObjsFrame;
 
 class ObjsFrameSubscriber final : public SubscriberWorker<ObjsFrame> {
  public:
-  // Endpoint: prefix + host + the object stream's suffix (host from LocalServiceConfig).
+  // Endpoint: prefix + host + the object stream's port (both from LocalServiceConfig).
   explicit ObjsFrameSubscriber(SubscriberWorkerOptions options);
   ObjsFrameSubscriber(SubscriberWorkerOptions options, const std::string& host);
   // Connects to an explicit ZeroMQ endpoint (tests, tools).

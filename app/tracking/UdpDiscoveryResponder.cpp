@@ -13,6 +13,7 @@
 #include "app/tracking/DatagramLayouts.h"
 #include "app/tracking/DatagramReceive.h"
 #include "app/tracking/LinkConstants.h"
+#include "app/tracking/PortBindFailure.h"
 #include "platform/engine/base/Debug.h"
 
 namespace appweave {
@@ -81,8 +82,7 @@ void UdpDiscoveryResponder::StartResponder() {
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    engine::Debug::LogWarning("Discovery responder could not listen on port " +
-                         std::to_string(ListenPort) + ": " + reason);
+    engine::Debug::LogWarning(PortBindFailureText("UDP", ListenPort, "hand device discovery", reason));
     return;
   }
   socket_ = fd;

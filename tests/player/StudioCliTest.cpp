@@ -1,6 +1,6 @@
 // The studio executable from outside: its command line, a scripted session against the fake
-// tracking service (HTTP on free ports; the streams on the link's own ports), a service of
-// another version, and a stop by SIGTERM.
+// tracking service (every port a free one, so that another studio or service on the machine
+// does not matter), a service of another version, and a stop by SIGTERM.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -90,17 +90,18 @@ class StudioCliTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  // Starts the fake with free HTTP ports and reads them from its first line.
+  // Starts the fake on free ports and reads them from the line it prints once they are bound.
   std::unique_ptr<Child> StartFake(std::vector<std::string> args) {
-    args.insert(args.end(), {"--http-port", "0", "--probe-port", "0"});
+    args.insert(args.end(), {"--http-port", "0", "--probe-port", "0", "--objs-port", "0", "--image-port", "0",
+                             "--cloud-port", "0"});
     auto fake = std::make_unique<Child>(FAKE_TRACKING_SERVICE_EXE, args, dir_ / "fake.log");
-    const std::regex ports("service port (\\d+) probe port (\\d+)");
+    const std::regex ports("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n");
     for (int i = 0; i < 200; ++i) {
       std::smatch match;
       const std::string log = fake->Log();
       if (std::regex_search(log, match, ports)) {
-        servicePort_ = match[1];
-        probePort_ = match[2];
+        portArgs_ = {"--objs-port", match[1], "--image-port", match[2], "--cloud-port", match[3],
+                     "--service-port", match[4], "--probe-port", match[5]};
         return fake;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -115,14 +116,14 @@ class StudioCliTest : public ::testing::Test {
     return path;
   }
 
+  // The studio's arguments told the fake's ports.
   std::vector<std::string> StudioArgs(std::vector<std::string> args) const {
-    args.insert(args.end(), {"--service-port", servicePort_, "--probe-port", probePort_});
+    args.insert(args.end(), portArgs_.begin(), portArgs_.end());
     return args;
   }
 
   fs::path dir_;
-  std::string servicePort_ = "8000";
-  std::string probePort_ = "8001";
+  std::vector<std::string> portArgs_;
 };
 
 TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
@@ -139,6 +140,8 @@ TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
       {{"--screen", "640"}, 2, "bad value for --screen: '640'"},
       {{"--screen", "0x480"}, 2, "bad value for --screen"},
       {{"--screen", "640x480x2"}, 2, "bad value for --screen"},
+      {{"--objs-port", "0"}, 2, "bad value for --objs-port: '0' (expected 1 to 65535)"},
+      {{"--cloud-port", "65536"}, 2, "bad value for --cloud-port: '65536'"},
       {{"--check-take", dir_.string()}, 1, "does not read back"},
       {{"--check-export", (dir_ / "missing.bvh").string()}, 1, "missing.bvh does not read back"},
   };
@@ -213,10 +216,7 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
 }
 
 TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {
-  // No streams are needed: ports away from the link's own, so that a session test running at the
-  // same time keeps them.
-  auto fake = StartFake({"--service-version", "9.9.9", "--objs-port", "45570", "--image-port", "45571",
-                         "--cloud-port", "45572"});
+  auto fake = StartFake({"--service-version", "9.9.9"});
   const fs::path script = WriteScript(R"({"steps": [{"wait_mode": 1, "timeout": 3}]})");
   const auto start = std::chrono::steady_clock::now();
   Child studio(STUDIO_EXE, StudioArgs({"--script", script.string()}), dir_ / "studio.log");

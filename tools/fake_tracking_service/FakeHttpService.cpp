@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "app/tracking/PortBindFailure.h"
 #include "app/web/LocalServiceProtocol.h"
 
 namespace appweave::fake_service {
@@ -94,6 +98,15 @@ FakeHttpService::FakeHttpService(HttpServiceOptions options)
       service_(std::make_unique<httplib::Server>()),
       probe_(std::make_unique<httplib::Server>()),
       bodies_(DefaultBodies(options_)) {
+  // cpp-httplib's default sets SO_REUSEPORT, with which a second service binds a port the first
+  // one listens on and the two share its connections unseen; only SO_REUSEADDR (a quick restart)
+  // is wanted, so that a taken port is refused and named.
+  for (httplib::Server* server : {service_.get(), probe_.get()}) {
+    server->set_socket_options([](socket_t socket) {
+      const int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+  }
   Register();
 }
 
@@ -181,22 +194,22 @@ void FakeHttpService::Register() {
 }
 
 bool FakeHttpService::Start(std::string& error) {
-  auto bind = [&](httplib::Server& server, int wanted, int& bound) {
+  // False with error naming the port, what it serves and the system's reason.
+  auto bind = [&](httplib::Server& server, int wanted, int& bound, const char* purpose) {
+    errno = 0;
     if (wanted == 0) {
       bound = server.bind_to_any_port(options_.Bind);
-      return bound > 0;
+    } else {
+      bound = server.bind_to_port(options_.Bind, wanted) ? wanted : 0;
     }
-    bound = wanted;
-    return server.bind_to_port(options_.Bind, wanted);
+    if (bound > 0) return true;
+    const int code = errno;
+    error = PortBindFailureText("TCP", wanted, std::string(purpose) + " on " + options_.Bind,
+                                code != 0 ? std::strerror(code) : "unknown error");
+    return false;
   };
-  if (!bind(*service_, options_.ServicePort, servicePort_)) {
-    error = "cannot bind the service port " + std::to_string(options_.ServicePort) + " on " + options_.Bind;
-    return false;
-  }
-  if (!options_.Silent && !bind(*probe_, options_.ProbePort, probePort_)) {
-    error = "cannot bind the probe port " + std::to_string(options_.ProbePort) + " on " + options_.Bind;
-    return false;
-  }
+  if (!bind(*service_, options_.ServicePort, servicePort_, "HTTP service")) return false;
+  if (!options_.Silent && !bind(*probe_, options_.ProbePort, probePort_, "HTTP probe")) return false;
   serviceThread_ = std::thread([this] { service_->listen_after_bind(); });
   if (!options_.Silent) probeThread_ = std::thread([this] { probe_->listen_after_bind(); });
   // stop() only reaches a loop that runs, so wait until both run.

@@ -2,6 +2,8 @@
 // (synthetic motion, the take generator's performer, or the records of a packet store replayed
 // as they are), camera pictures and point clouds on the link's ZeroMQ ports, and serves the
 // service's HTTP endpoints (the probe port and the service port), for tests and the quick start.
+// Every port may be 0 (any free port); once all are bound, one line on standard output gives the
+// ports in use, "ports: objs=N image=N cloud=N service=N probe=N" (0: not served).
 //
 //   fake_tracking_service [--bind ADDRESS] [--objs-port N] [--image-port N] [--cloud-port N]
 //                         [--rate HZ] [--objects N] [--frames N] [--image-every N]
@@ -26,6 +28,7 @@
 #include <zmq.hpp>
 
 #include "app/tracking/LinkConstants.h"
+#include "app/tracking/PortBindFailure.h"
 #include "tools/fake_tracking_service/FakeHttpService.h"
 #include "tools/fake_tracking_service/PerformerFrames.h"
 #include "tools/fake_tracking_service/ReplayStore.h"
@@ -79,9 +82,9 @@ void Help() {
       "  PointCloudFrame   on the cloud port: a slowly turning ring of %d points\n"
       "\n"
       "  --bind ADDRESS     address to bind (default %s, loopback)\n"
-      "  --objs-port N      ObjsFrame port (default %d)\n"
-      "  --image-port N     CameraImageFrame port (default %d)\n"
-      "  --cloud-port N     PointCloudFrame port (default %d)\n"
+      "  --objs-port N      ObjsFrame port, 0 for any free port (default %d)\n"
+      "  --image-port N     CameraImageFrame port, 0 for any free port (default %d)\n"
+      "  --cloud-port N     PointCloudFrame port, 0 for any free port (default %d)\n"
       "  --rate HZ          object frames per second, above 0 and up to 10000 (default %g)\n"
       "  --objects N        synthetic tracked objects per frame, 0 to 10000 (default %d)\n"
       "  --frames N         object frames to send, 0 for no limit (default %lld)\n"
@@ -101,7 +104,11 @@ void Help() {
       "  --service-version TEXT  version text the probe answers (default the studio's own)\n"
       "  --silent           do not serve the probe port (the studio's connection times out)\n"
       "  --calibration-phase SECONDS  time in each of the calibration states 2 and 4 (default %g)\n"
-      "  --help             this text\n",
+      "  --help             this text\n"
+      "\n"
+      "Once every port is bound, one line on standard output gives the ports in use (0: not\n"
+      "served), for a studio or a test to be told them:\n"
+      "  ports: objs=N image=N cloud=N service=N probe=N\n",
       d.Synthesis.ImageWidth, d.Synthesis.ImageHeight, d.Synthesis.CloudPoints, d.Bind.c_str(),
       d.ObjsPort, d.ImagePort, d.CloudPort, d.Rate, d.Synthesis.Objects, d.Frames, d.ImageEvery,
       d.CloudEvery, d.HttpOptions.ServicePort, d.HttpOptions.ProbePort,
@@ -173,12 +180,9 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
     } else {
       long long value = 0;
       const bool isPort = arg.find("port") != std::string::npos;
-      const bool httpPort = arg == "--http-port" || arg == "--probe-port";
-      const long long low = isPort && !httpPort ? 1 : 0;
       const long long high = isPort ? 65535 : (arg == "--frames" ? (1LL << 40) : 10000);
-      if (!ParseInt(text, low, high, value)) {
-        error = bad + " (expected a whole number from " + std::to_string(low) + " to " +
-                std::to_string(high) + ")";
+      if (!ParseInt(text, 0, high, value)) {
+        error = bad + " (expected a whole number from 0 to " + std::to_string(high) + ")";
         return Parse::kBad;
       }
       if (arg == "--objs-port") options.ObjsPort = static_cast<int>(value);
@@ -201,6 +205,15 @@ std::uint64_t NowMicros() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count());
+}
+
+// Binds a publisher to the port (0: any free port, ZeroMQ's wildcard) and returns the port bound.
+// Throws zmq::error_t.
+int BindPublisher(zmq::socket_t& socket, const std::string& address, int port) {
+  socket.set(zmq::sockopt::linger, 0);
+  socket.bind("tcp://" + address + ":" + (port == 0 ? std::string("*") : std::to_string(port)));
+  const std::string endpoint = socket.get(zmq::sockopt::last_endpoint);
+  return std::atoi(endpoint.substr(endpoint.rfind(':') + 1).c_str());
 }
 
 void Publish(zmq::socket_t& socket, std::span<const std::uint8_t> bytes) {
@@ -252,16 +265,24 @@ int main(int argc, char** argv) {
   zmq::socket_t objs(context, zmq::socket_type::pub);
   zmq::socket_t images(context, zmq::socket_type::pub);
   zmq::socket_t clouds(context, zmq::socket_type::pub);
-  try {
-    for (auto [socket, port] : {std::pair{&objs, options.ObjsPort},
-                                std::pair{&images, options.ImagePort},
-                                std::pair{&clouds, options.CloudPort}}) {
-      socket->set(zmq::sockopt::linger, 0);
-      socket->bind("tcp://" + options.Bind + ":" + std::to_string(port));
+  struct Stream {
+    zmq::socket_t* Socket;
+    int* Port;
+    const char* Purpose;
+  };
+  for (const Stream& stream : {Stream{&objs, &options.ObjsPort, "ObjsFrame stream"},
+                               Stream{&images, &options.ImagePort, "CameraImageFrame stream"},
+                               Stream{&clouds, &options.CloudPort, "PointCloudFrame stream"}}) {
+    try {
+      *stream.Port = BindPublisher(*stream.Socket, options.Bind, *stream.Port);
+    } catch (const zmq::error_t& error) {
+      std::fprintf(stderr, "fake_tracking_service: %s\n",
+                   appweave::PortBindFailureText("TCP", *stream.Port,
+                                                 std::string(stream.Purpose) + " on " + options.Bind,
+                                                 error.what())
+                       .c_str());
+      return 1;
     }
-  } catch (const zmq::error_t& error) {
-    std::fprintf(stderr, "fake_tracking_service: cannot bind: %s\n", error.what());
-    return 1;
   }
   std::unique_ptr<appweave::fake_service::FakeHttpService> http;
   if (options.Http) {
@@ -278,6 +299,11 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "fake_tracking_service: publishing on %s ports %d %d %d at %.1f Hz\n",
                options.Bind.c_str(), options.ObjsPort, options.ImagePort, options.CloudPort,
                options.Rate);
+  // The one line on standard output: the ports in use, flushed at once for a reader that waits.
+  std::printf("ports: objs=%d image=%d cloud=%d service=%d probe=%d\n", options.ObjsPort,
+              options.ImagePort, options.CloudPort, http ? http->ServicePort() : 0,
+              http && !options.HttpOptions.Silent ? http->ProbePort() : 0);
+  std::fflush(stdout);
 
   const auto period = std::chrono::duration<double>(1.0 / options.Rate);
   auto next = std::chrono::steady_clock::now();

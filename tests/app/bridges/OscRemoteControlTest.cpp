@@ -293,7 +293,10 @@ TEST(OscServerRoutineTest, ABusyPortPostsOneNoticeAndRetries) {
     EXPECT_FALSE(streamer.HasRemoteServer());
   }
   ASSERT_EQ(scope.Notices->Posted.size(), 1u);
-  EXPECT_NE(scope.Notices->Posted[0].first.find(std::to_string(busy)), std::string::npos);
+  // The notice names the port and the system's reason (not the OSC library's "cannot find free
+  // port"), so a second studio on the machine is told what holds it.
+  EXPECT_EQ(scope.Notices->Posted[0].first,
+            "The remote-control port " + std::to_string(busy) + " cannot be opened: Address already in use");
   EXPECT_EQ(scope.Notices->Posted[0].second, MessageKind::Error);
 
   ::close(blocker);

@@ -292,6 +292,54 @@ TEST_F(OscFormatsTest, Format9DescribesOnChangeAndEveryTenthFrame) {
   EXPECT_EQ(described, (std::vector<std::size_t>{0, 10}));
 }
 
+// With point clouds on, the point-cloud job takes a frame index before every pose frame (as the
+// controller does: count += 1, send the cloud with the new count), so the pose frames carry the
+// odd indices 1, 3, 5, ... and none is a multiple of ten. The descriptions still come with pose
+// messages 0, 10 and 20 (frame indices 1, 21 and 41), the frame numbers unchanged.
+TEST_F(OscFormatsTest, Format9DescribesEveryTenthPoseWhilePointCloudsStream) {
+  Use(9);
+  const std::vector<engine::Vector3> cloud{{0.5f, 1.0f, 2.0f}};
+  std::vector<int> describedFrames;
+  std::vector<int> poseFrames;
+  std::size_t clouds = 0;
+  for (int pose = 0; pose <= 20; ++pose) {
+    AppState::SentFrameCount += 1;
+    streamer.SendPointCloud(cloud, AppState::SentFrameCount);
+    Send(PosedSnapshot(rig));
+    for (const DecodedOscMessage& m : receiver.DrainMessages()) {
+      if (m.Address == OscProtocol::kPointCloudAddress) {
+        ++clouds;
+        continue;
+      }
+      rapidjson::Document json;
+      json.Parse(m.Str(0).c_str());
+      ASSERT_FALSE(json.HasParseError()) << m.Str(0);
+      (m.Address == OscProtocol::kDescriptionAddress ? describedFrames : poseFrames).push_back(json["frame"].GetInt());
+    }
+  }
+  EXPECT_EQ(clouds, 21u);
+  ASSERT_EQ(poseFrames.size(), 21u);
+  for (int k = 0; k < 21; ++k) EXPECT_EQ(poseFrames[static_cast<std::size_t>(k)], 2 * k + 1);
+  EXPECT_EQ(describedFrames, (std::vector<int>{1, 21, 41}));
+
+  // A renamed bone is described at once, and the next regular one is ten poses after that.
+  describedFrames.clear();
+  for (int pose = 0; pose <= 14; ++pose) {
+    auto snapshot = PosedSnapshot(rig);
+    if (pose == 3) snapshot->BoneNames[1] = "Renamed";
+    Send(snapshot);
+    for (const DecodedOscMessage& m : receiver.DrainMessages()) {
+      if (m.Address != OscProtocol::kDescriptionAddress) continue;
+      rapidjson::Document json;
+      json.Parse(m.Str(0).c_str());
+      describedFrames.push_back(json["frame"].GetInt());
+    }
+  }
+  // Poses continue at frame 42 (the cloud loop ended at 41); the rename at frame 45 and the name
+  // back at frame 46 are both changes; ten pose messages after frame 46 is frame 56.
+  EXPECT_EQ(describedFrames, (std::vector<int>{45, 46, 56}));
+}
+
 TEST_F(OscFormatsTest, Format9RoundsToFiveDecimals) {
   EXPECT_EQ(OscStreamer::RoundForJson(0.000004f), 0.0f);
   EXPECT_EQ(OscStreamer::RoundForJson(2.5f), 2.5f);

@@ -254,6 +254,11 @@ TEST(HandDatagramTest, PortInUseLogsOneErrorAndStaysStopped) {
   second.Start();
   EXPECT_FALSE(second.IsRunning());
   EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
+  // The text names the port and what it serves, so a second studio on the machine is told which.
+  const std::string expected = "cannot bind UDP port " + std::to_string(first.BoundPort()) +
+                               " (hand datagrams): Address already in use";
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.Entries()[0].message, expected);
   first.Stop();
 }
 

@@ -90,6 +90,24 @@ TEST(ServiceHostTest, MacOsKeepsTheContextAndEndpointsFollowTheConfiguredHost) {
   EXPECT_EQ(LocalServiceConfig::Host(), "127.0.0.1");
 }
 
+// A service on other ports (a second one on the machine) is reached when the run is told them;
+// a stream left alone, and every stream after 0, keeps the link's port.
+TEST(ServiceHostTest, StreamPortsSetForTheRunReachTheEndpoints) {
+  test_support::TempFolder folder;
+  LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, 41000);
+  LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, 41002);
+  ServiceHost host({folder.Path(), {}, 13});
+  host.OnStart();
+  EXPECT_EQ(host.ObjectFrames()->Endpoint(), "tcp://127.0.0.1:41000");
+  EXPECT_EQ(host.CameraImages()->Endpoint(), "tcp://127.0.0.1:5571");
+  EXPECT_EQ(host.AuxStream()->Endpoint(), "tcp://127.0.0.1:41002");
+  host.Shutdown();
+  LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, 0);
+  LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, 0);
+  EXPECT_EQ(LocalServiceConfig::StreamEndpoint("h", LinkStream::ObjsFrame), "tcp://h:5570");
+  EXPECT_EQ(LocalServiceConfig::StreamEndpoint("h", LinkStream::PointCloud), "tcp://h:5572");
+}
+
 TEST(ServiceHostTest, EndpointValuesAfterConstructionAndAreaOffset) {
   test_support::TempFolder folder;
   ServiceHost host({folder.Path(), {}, 13});

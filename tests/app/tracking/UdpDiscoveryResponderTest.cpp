@@ -131,6 +131,9 @@ TEST(UdpDiscoveryResponderTest, PortInUseLogsOneWarning) {
   second.StartResponder();
   EXPECT_FALSE(second.IsRunning());
   EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning,
+                           "cannot bind UDP port " + std::to_string(first.BoundPort()) +
+                               " (hand device discovery): Address already in use"));
 }
 
 }  // namespace
