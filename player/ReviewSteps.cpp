@@ -9,18 +9,19 @@ namespace appweave::player {
 
 engine::IEnumerator ReviewSteps::AwaitShown(engine::Ref<TakeReviewController> review, std::shared_ptr<TakeRecord> take,
                                             Result result) {
-  // The selection watch starts the load on a later frame and the load waits before it starts, so
-  // a load in progress is always seen before it ends.
+  // The selection watch drops the shown take and starts the load in one step, and the load waits
+  // before it starts, so a load in progress is always seen before it ends. A load that ends with
+  // no take shown failed; one that ends with another take shown was an earlier selection's, after
+  // which the watch loads this one.
   bool loading = false;
   for (;;) {
-    if (review->PendingWaits == 0) {
-      if (review->ShownTake == take) break;
-      if (loading) {
-        result->SetResult("the review could not load take \"" + take->Name + "\"");
-        co_return;
-      }
-    } else {
+    if (review->PendingWaits > 0) {
       loading = true;
+    } else if (review->ShownTake == take) {
+      break;
+    } else if (loading && !review->ShownTake) {
+      result->SetResult("the review could not load take \"" + take->Name + "\"");
+      co_return;
     }
     co_yield nullptr;
   }

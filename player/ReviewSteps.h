@@ -20,8 +20,8 @@ class ReviewSteps {
   ReviewSteps() = delete;
   using Result = std::shared_ptr<AsyncResult<std::string>>;
 
-  // Ends when review shows take with no load in progress; fails when a load of it ends without
-  // showing it (the load's own notice says why).
+  // Ends when review shows take with no load in progress; fails when a load ends with no take
+  // shown (the load's own notice says why).
   static engine::IEnumerator AwaitShown(engine::Ref<TakeReviewController> review, std::shared_ptr<TakeRecord> take,
                                         Result result);
   // The range edit of take's character entry whose editor cuts the fractions [start, end] of the

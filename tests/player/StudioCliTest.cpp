@@ -257,6 +257,14 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
   Child again(STUDIO_EXE, {"--scene", "review", "--script", review.string()}, dir_ / "review.log");
   ASSERT_EQ(again.Wait(std::chrono::seconds(90)), 0) << again.Log();
   EXPECT_NE(again.Log().find("script: the review shows take \"walk part\""), std::string::npos) << again.Log();
+
+  // A take whose recording is gone cannot be shown: the step fails once its load has ended.
+  fs::remove(takes / "walk part" / "ObjsFrame.packets.bin");
+  Child missing(STUDIO_EXE, {"--scene", "review", "--script", review.string()}, dir_ / "missing.log");
+  EXPECT_EQ(missing.Wait(std::chrono::seconds(90)), 1) << missing.Log();
+  EXPECT_NE(missing.Log().find("step 1: selecting the take failed: the review could not load take \"walk part\""),
+            std::string::npos)
+      << missing.Log();
 }
 
 TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {
