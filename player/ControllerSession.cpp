@@ -1,8 +1,10 @@
 #include "player/ControllerSession.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/core/AppState.h"
+#include "app/core/IdentifiedObject.h"
 #include "app/core/CoreTexts.h"
 #include "app/core/SceneObjects.h"
 #include "app/core/PostprocessRunner.h"
@@ -14,6 +16,9 @@
 #include "app/tracking/LocalServiceConfig.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/JsonUtility.h"
+#include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/core/SceneManager.h"
+#include "player/ReviewSteps.h"
 #include "player/UiSteps.h"
 
 namespace appweave::player {
@@ -23,6 +28,29 @@ namespace {
 using TextResult = AsyncResult<std::string>;
 
 std::shared_ptr<TextResult> Failed(std::string why) { return TextResult::Completed(std::move(why)); }
+
+// Waits until the queue has stored its result in the take, or no longer counts it as pending
+// (its run failed; the queue's own notice says why).
+engine::IEnumerator AwaitStored(engine::Ref<PostprocessRunner> runner, std::shared_ptr<TakeRecord> take,
+                                std::shared_ptr<TextResult> result) {
+  const PostprocessRunner* queue = runner.get();
+  const engine::WaitUntil settled{[queue, take] { return take->IsPostprocessed() || !queue->IsPending(*take); }};
+  co_yield settled;
+  if (!take->IsPostprocessed()) {
+    result->SetResult("the post-processing queue could not post-process take \"" + take->Name + "\"");
+    co_return;
+  }
+  std::string stored = take->DataPath;
+  if (const auto& workspace = AppState::CurrentWorkspace) {
+    try {
+      stored = StoragePaths::ResolveRelative(*workspace, take->DataPath);
+    } catch (const std::exception&) {
+      // Logged as the take's relative path.
+    }
+  }
+  engine::Debug::Log("script: post-processed into " + stored + " (pipeline " + take->PipelineVersion + ")");
+  result->SetResult({});
+}
 
 }  // namespace
 
@@ -56,35 +84,21 @@ void ControllerSession::SetStreaming(bool on) { OscStreamingState::StreamingEnab
 int ControllerSession::Mode() const { return scene_.Studio ? scene_.Studio->Mode : -1; }
 
 std::shared_ptr<TakeRecord> ControllerSession::Take() const {
-  if (scene_.Studio && scene_.Studio->CurrentTake) return scene_.Studio->CurrentTake;
   const auto& workspace = AppState::CurrentWorkspace;
   if (!workspace || workspace->Takes.empty()) return nullptr;
+  if (auto selected = RecordSelection::GetSelected(workspace->Takes)) return selected;
   return workspace->Takes.back();
 }
 
 std::shared_ptr<AsyncResult<std::string>> ControllerSession::Postprocess() {
   const auto take = Take();
-  if (!take || !AppState::CurrentWorkspace) return Failed("there is no take");
-  if (!scene_.Studio) return Failed("post-processing needs the studio scene");
-  std::string store;
-  try {
-    store = StoragePaths::ResolveRelative(*AppState::CurrentWorkspace, take->DataPath);
-  } catch (const std::exception& error) {
-    return Failed(error.what());
-  }
-  // Wrists from the hand model only when the take recorded the service's hands.
-  const std::string wrists(scene_.Studio->CurrentTakeHasServiceHands() ? CoreTexts::kHandWristHandModel
-                                                                       : CoreTexts::kHandWristBodyModel);
-  const auto job = PostprocessRunner::StartJobRoutine(scene_.Studio, store, wrists);
+  if (!take) return Failed("there is no take");
+  if (!take->HasRawMotion) return Failed("take \"" + take->Name + "\" holds no raw motion to post-process");
+  // The queue's object is kept across scene loads; it exists where clipwright does.
+  const engine::Ref<PostprocessRunner> runner = engine::Object::FindObjectOfType<PostprocessRunner>();
+  if (!runner) return Failed("post-processing is off: there is no clipwright for this platform");
   auto result = std::make_shared<TextResult>();
-  scene_.Studio->StartCoroutine(TextResult::CompleteFrom<PostprocessJobResult>(
-      result, job, [](const PostprocessJobResult& done) {
-        if (done.Success) {
-          engine::Debug::Log("script: post-processed into " + done.OutputStorePath);
-          return std::string();
-        }
-        return done.Message.value_or("post-processing failed");
-      }));
+  runner->StartCoroutine(AwaitStored(runner, take, result));
   return result;
 }
 
@@ -118,6 +132,55 @@ std::shared_ptr<AsyncResult<std::string>> ControllerSession::Export(const std::s
   scene_.Studio->StartCoroutine(TakeExporter::CreateExportRoutine(
       take, scene_.Studio->DeviceBridges, target.string(), options, report,
       [result](const std::optional<std::string>& failure) { result->SetResult(failure.value_or(std::string())); }));
+  return result;
+}
+
+std::shared_ptr<AsyncResult<std::string>> ControllerSession::SwitchScene(SceneKind kind) {
+  if (pendingSceneResult_) return Failed("a scene switch is already pending");
+  pendingScene_ = kind;
+  pendingSceneResult_ = std::make_shared<TextResult>();
+  return pendingSceneResult_;
+}
+
+void ControllerSession::ApplyPendingScene() {
+  if (!pendingScene_) return;
+  const SceneKind kind = *pendingScene_;
+  const std::shared_ptr<TextResult> result = std::move(pendingSceneResult_);
+  pendingScene_.reset();
+  pendingSceneResult_.reset();
+  const std::string name(SceneKindName(kind));
+  try {
+    scene_ = BuiltScene{};
+    engine::SceneManager::LoadScene(name);
+    scene_ = BuildScene(kind);
+  } catch (const std::exception& error) {
+    result->SetResult("the " + name + " scene could not be built: " + error.what());
+    return;
+  }
+  engine::Debug::Log("studio: the " + name + " scene is built");
+  result->SetResult({});
+}
+
+std::shared_ptr<AsyncResult<std::string>> ControllerSession::SelectTake(const std::string& name) {
+  const auto& workspace = AppState::CurrentWorkspace;
+  if (!workspace) return Failed("no workspace is open");
+  const auto found = std::find_if(workspace->Takes.begin(), workspace->Takes.end(),
+                                  [&name](const auto& take) { return take && take->Name == name; });
+  if (found == workspace->Takes.end()) return Failed("the workspace has no take named \"" + name + "\"");
+  const std::shared_ptr<TakeRecord> take = *found;
+  RecordSelection::SelectOnly(workspace->Takes, take);
+  if (!scene_.Review) return TextResult::Completed({});
+  auto result = std::make_shared<TextResult>();
+  scene_.Review->StartCoroutine(ReviewSteps::AwaitShown(scene_.Review, take, result));
+  return result;
+}
+
+std::shared_ptr<AsyncResult<std::string>> ControllerSession::Cut(float start, float end, const std::string& name) {
+  if (!scene_.Review) return Failed("cutting a take needs the review scene");
+  const std::shared_ptr<TakeRecord> take = scene_.Review->ShownTake;
+  if (!take) return Failed("the review shows no take");
+  auto result = std::make_shared<TextResult>();
+  scene_.Review->StartCoroutine(ReviewSteps::CutCopy(take, start, end, name, result));
   return result;
 }
 

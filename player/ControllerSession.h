@@ -1,9 +1,15 @@
 // `ControllerSession`: the studio session of a built scene. Requests, take name and mode reach
 // the studio's main controller (other scenes have no take cycle: mode -1, requests logged and
-// ignored); post-processing and export work on the controller's current take, or the newest take
-// of the workspace when it has none. UI input goes through the engine's UI driver; a screenshot
-// without any UI panel grabs the screen framebuffer instead. Main thread only.
+// ignored); the post-processed result and the export concern the current take: the take selected
+// in the workspace's take list, else its newest take. Post-processing itself is the background
+// queue's: the session only waits until the queue has stored its result in the take (or gave up
+// on it). A scene switch is asked for by the script and made by the player between two frames
+// (ApplyPendingScene). Selecting a take and cutting one go through the take review when it is the
+// scene (ReviewSteps). UI input goes through the engine's UI driver; a screenshot without any UI
+// panel grabs the screen framebuffer instead. Main thread only.
 #pragma once
+
+#include <optional>
 
 #include "player/SceneBuilder.h"
 #include "player/StudioSession.h"
@@ -23,15 +29,24 @@ class ControllerSession final : public IStudioSession {
   std::shared_ptr<AsyncResult<std::string>> Postprocess() override;
   std::shared_ptr<AsyncResult<std::string>> AddAvatar(const std::string& path) override;
   std::shared_ptr<AsyncResult<std::string>> Export(const std::string& format, const std::string& path) override;
+  std::shared_ptr<AsyncResult<std::string>> SwitchScene(SceneKind kind) override;
+  std::shared_ptr<AsyncResult<std::string>> SelectTake(const std::string& name) override;
+  std::shared_ptr<AsyncResult<std::string>> Cut(float start, float end, const std::string& name) override;
   bool Click(const std::string& element, bool twice) override;
   bool Wheel(const std::string& element, double notches) override;
   void Key(int keyCode) override;
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;
 
+  // Makes the scene switch a script asked for, if any: the running scene ends (only the objects
+  // kept across loads stay) and the new one is built. Called by the player between frames.
+  void ApplyPendingScene();
+
  private:
   std::shared_ptr<TakeRecord> Take() const;
   BuiltScene scene_;
+  std::optional<SceneKind> pendingScene_;
+  std::shared_ptr<AsyncResult<std::string>> pendingSceneResult_;
 };
 
 }  // namespace appweave::player

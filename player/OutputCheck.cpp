@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/core/CoreTexts.h"
+#include "app/core/StoragePathRules.h"
+#include "app/core/TakeRecord.h"
+#include "app/core/Workspace.h"
 #include "app/foundation/Errors.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
@@ -28,6 +31,40 @@ std::string OutputCheck::CheckTake(const std::string& folder) {
   const PacketStoreReader<ObjsFrame> reader(store.string(), &ObjsFrameSubscriber::Decode);
   if (reader.Count() < 1) throw InvalidDataError(store.string() + ": the take holds no frames");
   return store.string() + ": " + std::to_string(reader.Count()) + " frames";
+}
+
+std::string OutputCheck::CheckPostprocessed(const std::string& folder) {
+  std::error_code ignored;
+  const std::filesystem::path take = std::filesystem::weakly_canonical(folder, ignored);
+  const std::filesystem::path root = take.parent_path().parent_path();
+  const std::shared_ptr<Workspace> workspace = Workspace::Peek(root.string());
+  if (!workspace) throw InvalidDataError(root.string() + ": no workspace index");
+  std::shared_ptr<TakeRecord> record;
+  std::filesystem::path stored;
+  for (const auto& candidate : workspace->Takes) {
+    if (!candidate || candidate->DataPath.empty()) continue;
+    const std::filesystem::path path = StoragePaths::ResolveRelative(*workspace, candidate->DataPath);
+    if (std::filesystem::weakly_canonical(path, ignored).parent_path() == take) {
+      record = candidate;
+      stored = path;
+      break;
+    }
+  }
+  if (!record) throw InvalidDataError(take.string() + ": no take of the workspace keeps its data here");
+  if (!record->IsPostprocessed()) throw InvalidDataError("take \"" + record->Name + "\" is not marked post-processed");
+  if (stored.filename() != CoreTexts::kOutputStoreName) {
+    throw InvalidDataError("take \"" + record->Name + "\" points at " + stored.filename().string() +
+                           ", not at the post-processed store");
+  }
+  const PacketStoreReader<ObjsFrame> output(stored.string(), &ObjsFrameSubscriber::Decode);
+  const PacketStoreReader<ObjsFrame> input((take / std::string(CoreTexts::kInputStoreName)).string(),
+                                           &ObjsFrameSubscriber::Decode);
+  if (output.Count() != input.Count()) {
+    throw InvalidDataError(stored.string() + ": " + std::to_string(output.Count()) + " frames, the recording " +
+                           std::to_string(input.Count()));
+  }
+  return "take \"" + record->Name + "\": post-processed (pipeline " + record->PipelineVersion + "), " +
+         std::to_string(output.Count()) + " frames in " + stored.string();
 }
 
 std::string OutputCheck::CheckExport(const std::string& path) {

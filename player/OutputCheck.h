@@ -1,7 +1,9 @@
-// `OutputCheck`: reads back what a studio session wrote, for `studio --check-take` and
-// `--check-export` (the quick start fails when either fails): a take folder's tracked-frame store
-// must read whole and hold at least one frame; an exported model (BVH, FBX, at most 1 GiB) must
-// load through assimp with at least one animated node. Each returns a one-line summary and
+// `OutputCheck`: reads back what a studio session wrote, for `studio --check-take`,
+// `--check-postprocessed` and `--check-export` (the quick start fails when one fails): a take
+// folder's tracked-frame store must read whole and hold at least one frame; a post-processed take
+// must be marked so in the workspace index and point at the post-processed store beside its
+// recorded one, both reading whole with the same frame count; an exported model (BVH, FBX, at
+// most 1 GiB) must load through assimp with at least one animated node. Each returns a one-line summary and
 // throws (the reader's own error, or InvalidDataError) when the output does not read back. Any
 // thread.
 #pragma once
@@ -16,6 +18,8 @@ class OutputCheck {
 
   // folder: a take folder (its "ObjsFrame.packets.bin") or the store file itself.
   static std::string CheckTake(const std::string& folder);
+  // folder: a take folder of a workspace ("<root>/takes/<take>"); the index is read from root.
+  static std::string CheckPostprocessed(const std::string& folder);
   static std::string CheckExport(const std::string& path);
 };
 

@@ -28,13 +28,14 @@ const char* PlayerOptions::Usage() {
   return "usage: studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
          "              [--image-port N] [--cloud-port N] [--screen WxH]\n"
-         "       studio --check-take FOLDER | --check-export FILE ...\n"
+         "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE ...\n"
          "       studio --help\n"
          "Runs the studio headless at its target frame rate until the script quits, the time is up,\n"
          "or SIGINT/SIGTERM arrives. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
          "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n"
          "--check-take and --check-export read a take folder or an exported model back and exit 1\n"
-         "when one does not read (no session runs).\n"
+         "when one does not read (no session runs); --check-postprocessed also requires the take of\n"
+         "the folder to point at its post-processed store in the workspace index.\n"
          "The port options reach a local service on other ports than its own (the HTTP service and\n"
          "probe, the object, camera-image and point-cloud streams), e.g. a second one on the machine.\n";
 }
@@ -53,7 +54,8 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
                       : arg == "--cloud-port" ? &options.CloudPort
                                               : nullptr;
     if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" && !port &&
-        arg != "--screen" && arg != "--check-take" && arg != "--check-export") {
+        arg != "--screen" && arg != "--check-take" &&
+        arg != "--check-postprocessed" && arg != "--check-export") {
       error = "unknown argument '" + arg + "'";
       return false;
     }
@@ -76,6 +78,8 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
       options.Host = value;
     } else if (arg == "--check-take") {
       options.CheckTakes.push_back(value);
+    } else if (arg == "--check-postprocessed") {
+      options.CheckPostprocessed.push_back(value);
     } else if (arg == "--check-export") {
       options.CheckExports.push_back(value);
     } else if (arg == "--screen") {

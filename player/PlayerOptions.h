@@ -3,7 +3,8 @@
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
 //          [--service-port N] [--probe-port N] [--objs-port N] [--image-port N] [--cloud-port N]
 //          [--screen WxH]
-//   studio --check-take FOLDER | --check-export FILE ...   (reads outputs back; no session)
+//   studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE ...
+//                                                          (reads outputs back; no session)
 //   studio --help
 #pragma once
 
@@ -28,6 +29,7 @@ struct PlayerOptions {
   int ScreenWidth = 0;               // --screen WxH; 0: the engine's default resolution
   int ScreenHeight = 0;
   std::vector<std::string> CheckTakes;    // --check-take, in order
+  std::vector<std::string> CheckPostprocessed;  // --check-postprocessed, in order
   std::vector<std::string> CheckExports;  // --check-export, in order
   bool Help = false;
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "app/foundation/Errors.h"
 #include "platform/engine/ui/UiScriptDriver.h"
@@ -47,6 +48,14 @@ std::string ElementName(const Json& value, std::size_t index, const char* name) 
   return text;
 }
 
+// A fraction of a take's span: a number in 0..1.
+float Fraction(const Json& value, std::size_t index, const char* name) {
+  if (!value.is_number()) Fail(index, std::string(name) + " needs a number from 0 to 1");
+  const double fraction = value.get<double>();
+  if (!(fraction >= 0.0 && fraction <= 1.0)) Fail(index, std::string(name) + " is out of range (0 to 1)");
+  return static_cast<float>(fraction);
+}
+
 StudioRequest RequestNamed(const std::string& name, std::size_t index) {
   if (name == "calibration") return StudioRequest::Calibration;
   if (name == "cancel_calibration") return StudioRequest::CancelCalibration;
@@ -61,6 +70,12 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
   ScriptStep step;
   const auto has = [&](const char* key) { return item.contains(key); };
   std::size_t extra = 1;  // members beside the action that the action allows
+  // A "timeout" member beside the action: the step's time-out, else the fallback.
+  const auto timeout = [&](double fallback) {
+    if (!has("timeout")) return fallback;
+    extra = 2;
+    return Seconds(item["timeout"], index, "timeout");
+  };
   if (has("host")) {
     step.Action = ScriptAction::Host;
     step.Text = Text(item["host"], index, "host");
@@ -88,11 +103,7 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
   } else if (has("wait_mode")) {
     step.Action = ScriptAction::WaitMode;
     step.Value = Integer(item["wait_mode"], index, "wait_mode", 0, 5);
-    step.Seconds = 60.0;
-    if (has("timeout")) {
-      step.Seconds = Seconds(item["timeout"], index, "timeout");
-      extra = 2;
-    }
+    step.Seconds = timeout(60.0);
   } else if (has("wait_seconds")) {
     step.Action = ScriptAction::WaitSeconds;
     step.Seconds = Seconds(item["wait_seconds"], index, "wait_seconds");
@@ -111,6 +122,31 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     if (step.Format != "bvh" && step.Format != "fbx") Fail(index, "format must be bvh or fbx");
     step.Text = Text(options["path"], index, "path");
     if (step.Text.empty()) Fail(index, "path is empty");
+    step.Seconds = PlayerScript::kExportSeconds;
+  } else if (has("scene")) {
+    step.Action = ScriptAction::Scene;
+    step.Text = Text(item["scene"], index, "scene");
+    const std::optional<SceneKind> kind = SceneKindNamed(step.Text);
+    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area or pointcloud)");
+    step.Scene = *kind;
+    step.Seconds = PlayerScript::kSceneSeconds;
+  } else if (has("select_take")) {
+    step.Action = ScriptAction::SelectTake;
+    step.Text = Text(item["select_take"], index, "select_take");
+    if (step.Text.empty()) Fail(index, "select_take needs a take name");
+    step.Seconds = timeout(60.0);
+  } else if (has("cut")) {
+    step.Action = ScriptAction::Cut;
+    const Json& options = item["cut"];
+    if (!options.is_object() || !options.contains("start") || !options.contains("end") || !options.contains("name")) {
+      Fail(index, "cut needs an object with start, end and name");
+    }
+    step.Start = Fraction(options["start"], index, "start");
+    step.End = Fraction(options["end"], index, "end");
+    if (step.End < step.Start) Fail(index, "cut ends before it starts");
+    step.Text = Text(options["name"], index, "name");
+    if (step.Text.empty()) Fail(index, "name is empty");
+    step.Seconds = options.contains("timeout") ? Seconds(options["timeout"], index, "timeout") : 120.0;
   } else if (has("click") || has("double_click")) {
     const bool twice = has("double_click");
     step.Action = twice ? ScriptAction::DoubleClick : ScriptAction::Click;

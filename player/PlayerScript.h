@@ -14,8 +14,16 @@
 //   {"wait_mode": 4, "timeout": 30}        waits until the studio's mode is that value (fails
 //                                          after timeout seconds of real time, default 60)
 //   {"wait_seconds": 10}                   waits that many seconds of real time
-//   {"postprocess": {"timeout": 120}}      post-processes the current take and waits for it
+//   {"postprocess": {"timeout": 120}}      waits until the background post-processing queue has
+//                                          stored its result in the current take
 //   {"export": {"format": "bvh", "path": "out/walk.bvh"}}   exports the current take
+//   {"scene": "review"}                    ends the scene and builds another (studio, review,
+//                                          area, pointcloud); the workspace stays open
+//   {"select_take": "walk", "timeout": 60} selects the workspace's take of that name as the take
+//                                          list would; in the take review, waits until it shows
+//   {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}}   in the take review: cuts that part
+//                                          (fractions of the shown take's span) into a new take
+//                                          through the review's range edit ("timeout", default 120)
 //   {"click": "name"}                      clicks the UI element of that name (also
 //                                          "double_click")
 //   {"type": "text"}                       types the text into the focused element
@@ -29,8 +37,9 @@
 //   {"quit": 0}                            ends the session with that exit status
 //
 // Reading validates everything: an unknown action, a wrong type, a negative or non-finite time,
-// a mode outside 0..5, an unknown key, an empty element name or more than kMaxSteps steps is
-// an InvalidDataError naming the step.
+// a mode outside 0..5, an unknown key or scene, an empty element or take name, a cut outside
+// 0..1 or ending before it starts, or more than kMaxSteps steps is an InvalidDataError naming
+// the step.
 // Pure data; any thread.
 #pragma once
 
@@ -38,6 +47,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "player/SceneKind.h"
 
 namespace appweave::player {
 
@@ -52,6 +63,9 @@ enum class ScriptAction {
   WaitSeconds,
   Postprocess,
   Export,
+  Scene,
+  SelectTake,
+  Cut,
   Click,
   DoubleClick,
   Type,
@@ -68,14 +82,18 @@ struct ScriptStep {
   ScriptAction Action = ScriptAction::Log;
   std::string Text;        // Host, TakeName, Log, Type: the text; Settings: the members as
                            // JSON; Export, AddAvatar, Screenshot: the path; Click, DoubleClick,
-                           // Wheel: the element's name; Key: the key's name
+                           // Wheel: the element's name; Key: the key's name; SelectTake: the
+                           // take's name; Cut: the new take's name
   std::string Element;     // Screenshot: the element whose box is drawn; empty: everything
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
   int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off;
                            // Key: the engine's key code
   double Notches = 0.0;    // Wheel: notches, positive up
-  double Seconds = 0.0;    // WaitSeconds: the wait; WaitMode, Postprocess, AddAvatar: the time-out
+  double Seconds = 0.0;    // WaitSeconds: the wait; the time-out of the steps that wait
+  SceneKind Scene = SceneKind::Studio;  // Scene: the scene to build
+  float Start = 0.0f;      // Cut: the part's fractions of the take's span, Start <= End
+  float End = 1.0f;
 };
 
 struct PlayerScript {
@@ -83,6 +101,9 @@ struct PlayerScript {
   static constexpr std::size_t kMaxBytes = 1u << 20;
   static constexpr double kMaxSeconds = 24.0 * 3600.0;
   static constexpr double kMaxNotches = 1000.0;
+  // Time-outs of the steps that take none.
+  static constexpr double kExportSeconds = 300.0;
+  static constexpr double kSceneSeconds = 60.0;
 
   std::vector<ScriptStep> Steps;
 

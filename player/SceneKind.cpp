@@ -3,11 +3,20 @@
 namespace appweave::player {
 
 std::optional<SceneKind> SceneKindNamed(std::string_view name) {
-  if (name == "studio") return SceneKind::Studio;
-  if (name == "review") return SceneKind::Review;
-  if (name == "area") return SceneKind::AreaSetup;
-  if (name == "pointcloud") return SceneKind::PointCloud;
+  for (const SceneKind kind : {SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup, SceneKind::PointCloud}) {
+    if (name == SceneKindName(kind)) return kind;
+  }
   return std::nullopt;
+}
+
+std::string_view SceneKindName(SceneKind kind) {
+  switch (kind) {
+    case SceneKind::Studio: return "studio";
+    case SceneKind::Review: return "review";
+    case SceneKind::AreaSetup: return "area";
+    case SceneKind::PointCloud: return "pointcloud";
+  }
+  return "studio";
 }
 
 }  // namespace appweave::player

@@ -10,5 +10,7 @@ enum class SceneKind { Studio, Review, AreaSetup, PointCloud };
 
 // "studio", "review", "area" or "pointcloud"; none for another text.
 std::optional<SceneKind> SceneKindNamed(std::string_view name);
+// The name SceneKindNamed reads.
+std::string_view SceneKindName(SceneKind kind);
 
 }  // namespace appweave::player

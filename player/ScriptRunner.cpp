@@ -19,6 +19,32 @@ void Finish(ScriptOutcome& outcome, int exitCode, std::string error) {
 
 std::string StepName(std::size_t index) { return "step " + std::to_string(index + 1) + ": "; }
 
+// Starts the operation of a step that waits for an outcome of the session.
+std::shared_ptr<AsyncResult<std::string>> StartOperation(IStudioSession& session, const ScriptStep& step) {
+  switch (step.Action) {
+    case ScriptAction::Postprocess: return session.Postprocess();
+    case ScriptAction::AddAvatar: return session.AddAvatar(step.Text);
+    case ScriptAction::Export: return session.Export(step.Format, step.Text);
+    case ScriptAction::Scene: return session.SwitchScene(step.Scene);
+    case ScriptAction::SelectTake: return session.SelectTake(step.Text);
+    case ScriptAction::Cut: return session.Cut(step.Start, step.End, step.Text);
+    default: return AsyncResult<std::string>::Completed("not an operation");
+  }
+}
+
+// What the operation is called in the log; its argument follows on success where it has one.
+std::string OperationName(ScriptAction action) {
+  switch (action) {
+    case ScriptAction::Postprocess: return "post-processing";
+    case ScriptAction::AddAvatar: return "adding the avatar";
+    case ScriptAction::Export: return "export";
+    case ScriptAction::Scene: return "switching the scene";
+    case ScriptAction::SelectTake: return "selecting the take";
+    case ScriptAction::Cut: return "cutting the take";
+    default: return "the step";
+  }
+}
+
 }  // namespace
 
 engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, ScriptOutcome& outcome) {
@@ -71,19 +97,18 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
       }
       case ScriptAction::Postprocess:
       case ScriptAction::AddAvatar:
-      case ScriptAction::Export: {
-        const bool postprocess = step.Action == ScriptAction::Postprocess;
-        const bool avatar = step.Action == ScriptAction::AddAvatar;
-        const auto result = postprocess ? session.Postprocess()
-                            : avatar    ? session.AddAvatar(step.Text)
-                                        : session.Export(step.Format, step.Text);
-        const double deadline = now + (step.Action == ScriptAction::Export ? 300.0 : step.Seconds);
+      case ScriptAction::Export:
+      case ScriptAction::Scene:
+      case ScriptAction::SelectTake:
+      case ScriptAction::Cut: {
+        const auto result = StartOperation(session, step);
+        const double deadline = now + step.Seconds;
         AsyncResult<std::string>* pending = result.get();
         const engine::WaitUntil finished{[pending, deadline] {
           return pending->IsDone() || engine::Time::realtimeSinceStartupAsDouble() >= deadline;
         }};
         co_yield finished;
-        const char* what = postprocess ? "post-processing" : avatar ? "adding the avatar" : "export";
+        const std::string what = OperationName(step.Action);
         if (!result->IsDone()) {
           Finish(outcome, 1, StepName(i) + what + " did not finish in time");
           co_return;
@@ -92,7 +117,7 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
           Finish(outcome, 1, StepName(i) + what + " failed: " + result->Value());
           co_return;
         }
-        engine::Debug::Log(std::string("script: ") + what + " done" + (postprocess ? "" : ": " + step.Text));
+        engine::Debug::Log("script: " + what + " done" + (step.Text.empty() ? "" : ": " + step.Text));
         break;
       }
       case ScriptAction::Click:

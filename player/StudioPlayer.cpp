@@ -107,6 +107,8 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   ScriptOutcome outcome;
   if (script) {
     const auto host = engine::GameObject::Create("Script")->AddComponent<ScriptHost>();
+    // The script goes on across the scene switches it asks for.
+    engine::Object::DontDestroyOnLoad(host);
     host->StartCoroutine(RunScript(std::move(*script), session, outcome));
   }
 
@@ -115,6 +117,8 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   int exitCode = 0;
   for (;;) {
     engine::PlayerLoop::RunFrameFromClock();
+    // Between two frames, so that no behaviour of the ending scene is running.
+    session.ApplyPendingScene();
     if (gStopRequested.load()) {
       engine::Debug::Log("studio: stopping on a signal");
       break;

@@ -1,8 +1,9 @@
-// `IStudioSession`: what a script drives in the running studio scene: the service host, the
-// settings, the request flags the views raise, the take name, the mode, post-processing and
-// export of the current take, and the UI input a person gives (clicks, keys, typing, the wheel)
-// with screenshots. The player implements it over the scene's controller and the engine's UI
-// driver; tests use a fake. Main thread only.
+// `IStudioSession`: what a script drives in the running scene: the service host, the settings,
+// the request flags the views raise, the take name, the mode, the post-processed result and the
+// export of the current take, the scene itself, the take list's selection and the take review's
+// range edit, and the UI input a person gives (clicks, keys, typing, the wheel) with
+// screenshots. The player implements it over the scene's controller and the engine's UI driver;
+// tests use a fake. Main thread only.
 #pragma once
 
 #include <memory>
@@ -24,13 +25,22 @@ class IStudioSession {
   virtual void SetStreaming(bool on) = 0;
   // The take cycle's mode (0 start-up wait ... 5 waiting); -1 when the scene has none.
   virtual int Mode() const = 0;
-  // Starts post-processing the current take; completes with an empty text on success, else the
-  // reason. Never null.
+  // Waits until the background post-processing queue has stored its result in the current take;
+  // completes with an empty text on success, else the reason. Never null.
   virtual std::shared_ptr<AsyncResult<std::string>> Postprocess() = 0;
   // Starts importing a model as an avatar and selecting it; completes as Postprocess does.
   virtual std::shared_ptr<AsyncResult<std::string>> AddAvatar(const std::string& path) = 0;
   // Starts exporting the current take ("bvh" or "fbx"); completes as Postprocess does.
   virtual std::shared_ptr<AsyncResult<std::string>> Export(const std::string& format, const std::string& path) = 0;
+  // Ends the running scene and builds the other one between two frames (the workspace and the
+  // background post-processing stay); completes as Postprocess does once the new scene runs.
+  virtual std::shared_ptr<AsyncResult<std::string>> SwitchScene(SceneKind kind) = 0;
+  // Selects the workspace's take of that name as the take list would (the only selected take);
+  // in the take review, completes once the review shows it. Completes as Postprocess does.
+  virtual std::shared_ptr<AsyncResult<std::string>> SelectTake(const std::string& name) = 0;
+  // In the take review: cuts the fractions [start, end] of the shown take's span into a new take
+  // of that name through the review's range edit. Completes as Postprocess does.
+  virtual std::shared_ptr<AsyncResult<std::string>> Cut(float start, float end, const std::string& name) = 0;
 
   // UI input, written into the engine's input source: it becomes events in the next frame. The
   // element calls return false (writing nothing) when no element has the name.

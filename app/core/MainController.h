@@ -89,6 +89,8 @@ class MainController : public PageTracker, public IFrameConverter {
   std::optional<std::string> TakeFolder;
   double PlaybackClock = 0.0;
   std::int32_t PlayedFrameCount = 0;
+  // The frame id of the take frame played last (0 before any).
+  std::uint32_t PlayedFrameId = 0;
   // Frames of the take being played back (a new list object whenever the take changes).
   std::shared_ptr<const FrameList> PlaybackFrames = std::make_shared<const FrameList>();
   // The takes shipped with the player; none when the record file is missing or unreadable.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/MainController.h"
+#include "app/core/RecordedFrameConverter.h"
 #include "app/foundation/Errors.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceHost.h"
@@ -129,35 +130,17 @@ bool MainController::DrainObjectFrames(FrameSlot& newest) {
   }
 }
 
+// Take capture converts through the same decoding as the live frames.
 void MainController::ConvertFrame(const link::ObjsFrame& frame, FrameEntries& entries) {
-  entries.Objects.clear();
-  entries.Pooled = false;
-  FrameSlot slot = BuildSlot(std::make_shared<const link::ObjsFrame>(frame));
-  try {
-    for (const PoseRecord& pose : *slot.Poses) {
-      ObjectFrameData data;
-      data.Positions.assign(pose.Positions->begin(), pose.Positions->end());
-      data.Rotations.assign(pose.Rotations->begin(), pose.Rotations->end());
-      data.Value = pose.Pair;
-      entries.Objects.push_back(std::move(data));
-    }
-  } catch (...) {
-    slot.Release();
-    throw;
-  }
-  slot.Release();
+  RecordedFrameConverter().ConvertFrame(frame, entries);
 }
 
-bool MainController::HasObjectData(const FrameEntries& entries) { return !entries.Objects.empty(); }
+bool MainController::HasObjectData(const FrameEntries& entries) { return RecordedFrameConverter().HasObjectData(entries); }
 
 ObjectFrameData& MainController::GetObjectData(FrameEntries& entries) {
-  if (entries.Objects.empty()) throw IndexError("MainController: the frame holds no tracked object");
-  return entries.Objects.front();
+  return RecordedFrameConverter().GetObjectData(entries);
 }
 
-void MainController::ReleaseFrame(FrameEntries& entries) {
-  entries.Objects.clear();
-  entries.Pooled = false;
-}
+void MainController::ReleaseFrame(FrameEntries& entries) { RecordedFrameConverter().ReleaseFrame(entries); }
 
 }  // namespace appweave

@@ -129,6 +129,7 @@ void MainController::UpdateCharacter() {
         SlotRelease release{slot};
         if (slot.HasFlaggedObject() && slot.HasPose()) {
           ++PlayedFrameCount;
+          PlayedFrameId = slot.Frame->frame_id();
           const PoseRecord pose = slot.FirstPose();
           SolveCharacter(character, previewRig, solver, *pose.Positions, pose.Pair, *pose.Rotations);
           UpdateContactMarkerVisibility(pose);

@@ -128,9 +128,11 @@ engine::IEnumerator TelemetryLoop(PlaybackMonitor* monitor) {
     co_yield enabled;
     const std::string key = AppState::Settings->PlaybackKey;
     monitor->OpenRun = PlaybackMonitor::PlaybackRun{key, engine::Time::realtimeSinceStartup(), 0.0f};
+    const std::string label = monitor->GetRecordLabel(monitor->FindRecord(key));
     TelemetryProperties properties;
-    properties.emplace_back(kKeyTake, monitor->GetRecordLabel(monitor->FindRecord(key)));
+    properties.emplace_back(kKeyTake, label);
     Telemetry::Send(17, 5, properties);
+    engine::Debug::Log("Playback of " + label + " started");
     while (AppState::Settings->PlaybackActive && AppState::Settings->PlaybackKey == key) {
       if (AppState::Settings->PlaybackPaused && monitor->OpenRun) {
         monitor->OpenRun->PausedTime += engine::Time::unscaledDeltaTime();
@@ -147,12 +149,15 @@ engine::IEnumerator PlaybackMonitor::CreateTelemetryRoutine() { return Telemetry
 
 void PlaybackMonitor::ReportRunEnd() {
   if (!OpenRun) return;
+  const std::string label = GetRecordLabel(FindRecord(OpenRun->Key));
   TelemetryProperties properties;
-  properties.emplace_back(kKeyTake, GetRecordLabel(FindRecord(OpenRun->Key)));
+  properties.emplace_back(kKeyTake, label);
   properties.emplace_back(kKeyDuration,
                           Telemetry::Round(engine::Time::realtimeSinceStartup() - OpenRun->StartTime, 1));
   properties.emplace_back(kKeyPaused, Telemetry::Round(OpenRun->PausedTime, 1));
   Telemetry::Send(17, 6, properties);
+  engine::Debug::Log("Playback of " + label + " ended; " + std::to_string(controller_.PlayedFrameCount) +
+                     " take frames played since the start");
   OpenRun.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "app/core/AppState.h"
+#include "app/core/RecordedFrameConverter.h"
 #include "app/foundation/CommonExtensionsRotation.h"
 #include "app/foundation/Errors.h"
 #include "app/foundation/TransformUtil.h"
@@ -37,6 +38,12 @@ void TakeReviewController::Awake() {
   AppState::LoadOrCreateWorkspace();
   // Streaming may have been installed after the component was made.
   if (!Streamer) Streamer = NewStreamer();
+  // Loading a take replays its frames through a frame converter; without a studio scene there is
+  // none unless the review brings its own.
+  if (!FrameConverterSeam::IsInstalled()) {
+    converter_ = std::make_shared<RecordedFrameConverter>();
+    FrameConverterSeam::Install(converter_);
+  }
 }
 
 void TakeReviewController::Start() {
@@ -44,6 +51,8 @@ void TakeReviewController::Start() {
 }
 
 void TakeReviewController::OnDestroy() {
+  if (converter_ && FrameConverterSeam::Current() == converter_) FrameConverterSeam::Install(nullptr);
+  converter_.reset();
   if (!Streamer) return;
   Streamer->CloseClient();
   Streamer->StopRemoteControl();

@@ -11,7 +11,9 @@
 // The replay stores of a take are held as their raw records and parsed when a frame is shown, so
 // a loaded review holds about the size of its stores and no decoded copy beside them. Take paths
 // are resolved through StoragePaths::ResolveRelative: a path the workspace refuses (or a store
-// that cannot be read) disables that replay for that take, with a log line. Main thread only.
+// that cannot be read) disables that replay for that take, with a log line. Loading a take replays
+// its frames through the installed frame converter; when no studio has installed one, the review
+// installs a RecordedFrameConverter from its wake-up until its destruction. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include "app/core/StudioViewObjects.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/ViewSceneParts.h"
+#include "app/core/seams/FrameConverterSeam.h"
 #include "app/core/seams/OscStreamSeam.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/CameraImageSubscriber.h"
@@ -125,6 +128,8 @@ class TakeReviewController : public PageTracker {
   std::shared_ptr<const link::ObjsFrame> FrameAt(std::int32_t index);
 
   std::pair<std::int32_t, std::shared_ptr<const link::ObjsFrame>> frameCache_{-1, nullptr};
+  // The frame converter this review installed (none when a studio's was installed already).
+  std::shared_ptr<IFrameConverter> converter_;
 };
 
 }  // namespace appweave

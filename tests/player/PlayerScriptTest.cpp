@@ -37,6 +37,29 @@ TEST(PlayerScriptTest, EveryActionIsRead) {
   EXPECT_EQ(script.Steps[10].Value, 3);
 }
 
+TEST(PlayerScriptTest, SceneSelectionAndCutStepsAreRead) {
+  const PlayerScript script = PlayerScript::Parse(R"({"steps": [
+    {"scene": "review"},
+    {"select_take": "walk"},
+    {"select_take": "walk 2", "timeout": 5},
+    {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}},
+    {"cut": {"start": 0, "end": 0, "name": "first", "timeout": 9}}
+  ]})");
+  ASSERT_EQ(script.Steps.size(), 5u);
+  EXPECT_EQ(script.Steps[0].Action, ScriptAction::Scene);
+  EXPECT_EQ(script.Steps[0].Scene, SceneKind::Review);
+  EXPECT_EQ(script.Steps[1].Action, ScriptAction::SelectTake);
+  EXPECT_EQ(script.Steps[1].Text, "walk");
+  EXPECT_DOUBLE_EQ(script.Steps[1].Seconds, 60.0);
+  EXPECT_DOUBLE_EQ(script.Steps[2].Seconds, 5.0);
+  EXPECT_EQ(script.Steps[3].Action, ScriptAction::Cut);
+  EXPECT_EQ(script.Steps[3].Start, 0.25f);
+  EXPECT_EQ(script.Steps[3].End, 0.5f);
+  EXPECT_EQ(script.Steps[3].Text, "walk part");
+  EXPECT_DOUBLE_EQ(script.Steps[3].Seconds, 120.0);
+  EXPECT_DOUBLE_EQ(script.Steps[4].Seconds, 9.0);
+}
+
 TEST(PlayerScriptTest, UiStepsAreRead) {
   const PlayerScript script = PlayerScript::Parse(R"({"steps": [
     {"click": "record-button"},
@@ -94,6 +117,14 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"screenshot": ""}]})", "screenshot needs a path"},
       {R"({"steps": [{"screenshot": "a.png", "element": ""}]})", "element needs an element name"},
       {R"({"steps": [{"element": "list"}]})", "unknown action \"element\""},
+      {R"({"steps": [{"scene": "garden"}]})", "unknown scene \"garden\""},
+      {R"({"steps": [{"select_take": ""}]})", "select_take needs a take name"},
+      {R"({"steps": [{"select_take": "a", "quit": 0}]})", "more than one action"},
+      {R"({"steps": [{"cut": {"start": 0, "end": 1}}]})", "cut needs an object with start, end and name"},
+      {R"({"steps": [{"cut": {"start": -0.1, "end": 1, "name": "a"}}]})", "start is out of range"},
+      {R"({"steps": [{"cut": {"start": 0, "end": 1.5, "name": "a"}}]})", "end is out of range"},
+      {R"({"steps": [{"cut": {"start": 0.6, "end": 0.4, "name": "a"}}]})", "cut ends before it starts"},
+      {R"({"steps": [{"cut": {"start": 0, "end": 1, "name": ""}}]})", "name is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

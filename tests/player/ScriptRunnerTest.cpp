@@ -38,6 +38,18 @@ class FakeSession final : public IStudioSession {
     calls.push_back("export " + format + " " + path);
     return AsyncResult<std::string>::Completed("");
   }
+  std::shared_ptr<AsyncResult<std::string>> SwitchScene(SceneKind kind) override {
+    calls.push_back("scene " + std::string(SceneKindName(kind)));
+    return AsyncResult<std::string>::Completed("");
+  }
+  std::shared_ptr<AsyncResult<std::string>> SelectTake(const std::string& name) override {
+    calls.push_back("select " + name);
+    return selectResult;
+  }
+  std::shared_ptr<AsyncResult<std::string>> Cut(float start, float end, const std::string& name) override {
+    calls.push_back("cut " + std::to_string(start) + " " + std::to_string(end) + " " + name);
+    return AsyncResult<std::string>::Completed(name == "bad" ? "the review shows no take" : "");
+  }
   bool Click(const std::string& element, bool twice) override {
     calls.push_back((twice ? "double_click " : "click ") + element + FrameNote());
     return element != "missing";
@@ -60,6 +72,7 @@ class FakeSession final : public IStudioSession {
   int mode = 1;
   int pendingMode = -1;
   std::shared_ptr<AsyncResult<std::string>> postprocessResult = AsyncResult<std::string>::Completed("");
+  std::shared_ptr<AsyncResult<std::string>> selectResult = AsyncResult<std::string>::Completed("");
 };
 
 class ScriptRunnerTest : public ::testing::Test {
@@ -126,6 +139,43 @@ TEST_F(ScriptRunnerTest, AFailedStepEndsTheSessionWithStatusOne) {
   Run(R"({"steps": [{"postprocess": {"timeout": 2}}]})");
   ASSERT_TRUE(outcome.Done);
   EXPECT_NE(outcome.Error.find("did not finish in time"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, ReviewStepsReachTheSessionAndWaitForItsOutcome) {
+  // The selection completes only once the review shows the take: the cut waits for it.
+  session.selectResult = std::make_shared<AsyncResult<std::string>>();
+  host = engine::GameObject::Create("Script")->AddComponent<Host>();
+  host->StartCoroutine(RunScript(PlayerScript::Parse(R"({"steps": [{"scene": "review"}, {"select_take": "walk"},
+                    {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}}]})"),
+                                 session, outcome));
+  engine::PlayerLoop::RunFrames(5, 0.1);
+  EXPECT_EQ(session.calls, (std::vector<std::string>{"scene review", "select walk"}));
+  session.selectResult->SetResult("");
+  engine::PlayerLoop::RunFrames(3, 0.1);
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
+  EXPECT_EQ(session.calls,
+            (std::vector<std::string>{"scene review", "select walk", "cut 0.250000 0.500000 walk part"}));
+
+  // A failed cut and a selection that never completes end the session with status 1.
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {R"({"steps": [{"cut": {"start": 0, "end": 1, "name": "bad"}}]})",
+       "step 1: cutting the take failed: the review shows no take"},
+      {R"({"steps": [{"select_take": "walk", "timeout": 1}]})", "step 1: selecting the take did not finish in time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    engine::PlayerLoop::Reset();
+    outcome = {};
+    session.selectResult = std::make_shared<AsyncResult<std::string>>();
+    Run(c.script);
+    ASSERT_TRUE(outcome.Done);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Error.find(c.error), std::string::npos) << outcome.Error;
+  }
 }
 
 TEST_F(ScriptRunnerTest, EachUiInputGetsAFrameBeforeTheNextStep) {

@@ -1,6 +1,8 @@
 // The studio executable from outside: its command line, a scripted session against the fake
 // tracking service (every port a free one, so that another studio or service on the machine
-// does not matter), a service of another version, and a stop by SIGTERM.
+// does not matter) that goes on from recording to the take review and its range edit, a review
+// session of its own on the recorded workspace, a service of another version, and a stop by
+// SIGTERM.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/foundation/PacketStoreReader.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
 
 extern char** environ;
 
@@ -178,9 +185,13 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
     {"export": {"format": "bvh", "path": ")" + (exports / "walk.bvh").string() + R"("}},
     {"export": {"format": "fbx", "path": ")" + (exports / "walk.fbx").string() + R"("}},
     {"screenshot": ")" + (dir_ / "shots" / "screen.png").string() + R"("},
+    {"scene": "review"},
+    {"select_take": "walk"},
+    {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}},
+    {"select_take": "walk part"},
     {"quit": 0}]})");
   Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "64x48"}), dir_ / "studio.log");
-  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   const std::string log = studio.Log();
   EXPECT_NE(log.find("Actor</color> was created"), std::string::npos) << log;
   EXPECT_NE(log.find("walk</color> was added"), std::string::npos) << log;
@@ -199,20 +210,65 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
   EXPECT_EQ(be32(16), 64);
   EXPECT_EQ(be32(20), 48);
 
-  // The take and both exports read back.
-  std::vector<std::string> checks;
-  for (const auto& entry : fs::directory_iterator(dir_ / "data" / "Workspace" / "takes")) {
-    checks.insert(checks.end(), {"--check-take", entry.path().string()});
-  }
-  ASSERT_EQ(checks.size(), 2u) << "one take expected";
-  checks.insert(checks.end(), {"--check-export", (exports / "walk.bvh").string(), "--check-export",
-                               (exports / "walk.fbx").string()});
-  Child check(STUDIO_EXE, checks, dir_ / "check.log");
+  // The review loaded the recorded take, then the copy its range edit cut.
+  EXPECT_NE(log.find("script: the review shows take \"walk\""), std::string::npos) << log;
+  EXPECT_NE(log.find("script: the review shows take \"walk part\""), std::string::npos) << log;
+
+  // The take (post-processed in the background, stored in the take), its cut copy and both
+  // exports read back.
+  const fs::path takes = dir_ / "data" / "Workspace" / "takes";
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(takes)) folders.push_back(entry.path().filename().string());
+  std::sort(folders.begin(), folders.end());
+  ASSERT_EQ(folders, (std::vector<std::string>{"walk", "walk part"}));
+  Child check(STUDIO_EXE,
+              {"--check-take", (takes / "walk").string(), "--check-take", (takes / "walk part").string(),
+               "--check-postprocessed", (takes / "walk").string(), "--check-export", (exports / "walk.bvh").string(),
+               "--check-export", (exports / "walk.fbx").string()},
+              dir_ / "check.log");
   EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
   const std::string checked = check.Log();
   EXPECT_NE(checked.find(" frames"), std::string::npos) << checked;
+  EXPECT_NE(checked.find("take \"walk\": post-processed (pipeline "), std::string::npos) << checked;
   EXPECT_NE(checked.find("walk.bvh: "), std::string::npos) << checked;
   EXPECT_NE(checked.find("walk.fbx: "), std::string::npos) << checked;
+
+  // The copy holds exactly the frames of the post-processed take whose frame ids lie in the
+  // quarter after the first: [first + span / 4, first + span / 2], in store order.
+  using Store = appweave::PacketStoreReader<appweave::link::ObjsFrame>;
+  const Store source((takes / "walk" / "post_motion.packets.bin").string(), &appweave::ObjsFrameSubscriber::Decode);
+  const Store cut((takes / "walk part" / "ObjsFrame.packets.bin").string(), &appweave::ObjsFrameSubscriber::Decode);
+  ASSERT_GT(source.Count(), 0);
+  std::uint32_t first = source.Records().front().Message.frame_id();
+  std::uint32_t last = first;
+  for (const auto& record : source.Records()) {
+    first = std::min(first, record.Message.frame_id());
+    last = std::max(last, record.Message.frame_id());
+  }
+  const double low = first + (last - first) * 0.25;
+  const double high = first + (last - first) * 0.5;
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (const auto& record : source.Records()) {
+    if (record.Message.frame_id() >= low && record.Message.frame_id() <= high) expected.push_back(record.Bytes);
+  }
+  ASSERT_GT(expected.size(), 0u);
+  ASSERT_LT(expected.size(), static_cast<std::size_t>(source.Count()));
+  ASSERT_EQ(static_cast<std::size_t>(cut.Count()), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(cut.Records()[i].Bytes, expected[i]) << "frame " << i;
+
+  // A review session of its own opens the recorded workspace and shows the take it selects.
+  const fs::path review = WriteScript(R"({"steps": [{"select_take": "walk part", "timeout": 60}, {"quit": 0}]})");
+  Child again(STUDIO_EXE, {"--scene", "review", "--script", review.string()}, dir_ / "review.log");
+  ASSERT_EQ(again.Wait(std::chrono::seconds(90)), 0) << again.Log();
+  EXPECT_NE(again.Log().find("script: the review shows take \"walk part\""), std::string::npos) << again.Log();
+
+  // A take whose recording is gone cannot be shown: the step fails once its load has ended.
+  fs::remove(takes / "walk part" / "ObjsFrame.packets.bin");
+  Child missing(STUDIO_EXE, {"--scene", "review", "--script", review.string()}, dir_ / "missing.log");
+  EXPECT_EQ(missing.Wait(std::chrono::seconds(90)), 1) << missing.Log();
+  EXPECT_NE(missing.Log().find("step 1: selecting the take failed: the review could not load take \"walk part\""),
+            std::string::npos)
+      << missing.Log();
 }
 
 TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {

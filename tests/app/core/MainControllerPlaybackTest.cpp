@@ -1,7 +1,9 @@
 // Playing back a recorded take on the live character: which take frame plays, one frame per
-// engine frame at most, and the playback position's advance and rewind.
+// engine frame at most, the playback position's advance and rewind, and the built-in take the
+// build ships (played when no take is chosen, and in place of a take that cannot be read).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ using test_support::Frame;
 class PlaybackTest : public test_support::StudioTest {
  protected:
   void BeforeStart() override {
+    // The test's own streaming assets, without built-in takes (BuiltInPlaybackTest has them).
+    ::setenv("STUDIO_STREAMING_ASSETS_PATH", StreamingAssets().c_str(), 1);
     InstallIkRig();
     fixture = test_support::BuildIkRigFixture(1.0f);
     controller->DeviceBridges->CharacterTemplate = fixture.humanoid.avatar;
@@ -114,6 +118,53 @@ TEST_F(PlaybackTest, UnpausedPlaybackLoopsAndAnUnreadableTakeFallsBackToNothing)
   EXPECT_EQ(controller->CurrentTake, outside);
   EXPECT_TRUE(controller->PlaybackFrames->empty());
   EXPECT_FALSE(controller->BuiltInRecords.has_value());
+}
+
+// The build's streaming assets, where the take generator wrote the built-in take: 200 frame ids
+// from 1000, three messages each, so 600 frames or 10 s at 60 frames per second.
+class BuiltInPlaybackTest : public PlaybackTest {
+ protected:
+  void BeforeStart() override {
+    PlaybackTest::BeforeStart();
+    ::unsetenv("STUDIO_STREAMING_ASSETS_PATH");
+  }
+};
+
+TEST_F(BuiltInPlaybackTest, TheBuiltInTakeAdvancesAtSixtyFramesPerSecond) {
+  ReachReady();
+  ASSERT_TRUE(controller->BuiltInRecords.has_value());
+  ASSERT_EQ(controller->BuiltInRecords->size(), 1u);
+  const std::shared_ptr<TakeRecord> walk = controller->BuiltInRecords->front();
+  EXPECT_EQ(walk->Name, "Walk");
+  // No take chosen yet: the first built-in take is the current one.
+  EXPECT_EQ(controller->CurrentTake, walk);
+  ASSERT_EQ(controller->PlaybackFrames->size(), 600u);
+
+  Play(walk, 0.0f);
+  AppState::Settings->PlaybackPaused = false;
+  engine::PlayerLoop::RunFrames(25, 0.1);  // 2.5 s of the 10 s take
+  constexpr float kTolPosition = 1e-5f;
+  EXPECT_NEAR(AppState::Settings->PlaybackPosition, 0.25f, kTolPosition);
+  AppState::Settings->PlaybackPaused = true;
+  engine::PlayerLoop::RunFrame(0.04, 0.04);
+  // 599 x 0.25 = 149.75: frame 150, the first of the three messages of frame id 1000 + 50.
+  EXPECT_EQ(controller->PlayedFrameId, 1050u);
+}
+
+TEST_F(BuiltInPlaybackTest, ATakeThatCannotBeReadFallsBackToTheBuiltInTake) {
+  ReachReady();
+  ASSERT_TRUE(controller->BuiltInRecords.has_value());
+  const std::shared_ptr<TakeRecord> walk = controller->BuiltInRecords->front();
+  const auto outside = Take(4);
+  outside->DataPath = "../../elsewhere/ObjsFrame.packets.bin";
+  AppState::Settings->PlaybackPosition = 0.5f;
+  AppState::Settings->PlaybackKey = outside->Id;
+  engine::PlayerLoop::RunFrame(0.0, 0.0);
+  EXPECT_EQ(controller->CurrentTake, walk);
+  EXPECT_EQ(AppState::Settings->PlaybackKey, walk->Id);
+  EXPECT_EQ(AppState::Settings->PlaybackPosition, 0.0f);
+  EXPECT_EQ(controller->PlaybackFrames->size(), 600u);
+  EXPECT_EQ(messages->Count(MessageKind::Error), 1u);
 }
 
 }  // namespace

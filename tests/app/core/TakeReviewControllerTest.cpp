@@ -1,7 +1,7 @@
 // The take review: recorded-image lookup by frame id, the replay stores (refused and empty
 // stores), the review time's clamping and frame choice, the comparison slot's visibility, the
 // status tick while a take loads, the load routine's clean-up when it is dropped or fails, and
-// the character-entry edit.
+// the character-entry edit, and the frame converter a review without a studio brings.
 #include "app/core/TakeReviewController.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "platform/engine/render/Texture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/CoreTestSupport.h"
+#include "tests/app/core/StudioTestSupport.h"
 #include "tests/app/ik/IkTestSupport.h"
 #include "tests/fixtures/HumanoidFixture.h"
 
@@ -464,6 +465,39 @@ TEST_F(TakeLoadTest, ComparisonCopyIsAnInactiveSeeThroughCharacter) {
   }
   EXPECT_EQ(checked, 2);
   EXPECT_EQ(LoadedNotices(), 1);
+}
+
+TEST_F(TakeReviewTest, WithoutAStudioTheReviewConvertsRecordedFramesItself) {
+  // The fixture's review woke with no converter installed: it brought its own, which decodes the
+  // solved motion of the flagged object (mirrored across x = 0) and its contact pair.
+  ASSERT_TRUE(FrameConverterSeam::IsInstalled());
+  IFrameConverter& converter = FrameConverterSeam::Get();
+  link::ObjsFrame frame;
+  test_support::AddEntry(frame, 3, true, test_support::SolvedMotion({0.5f, 1.0f, 2.0f}, {0.25f, 0.75f}));
+  FrameEntries entries;
+  converter.ConvertFrame(frame, entries);
+  ASSERT_TRUE(converter.HasObjectData(entries));
+  const ObjectFrameData& data = converter.GetObjectData(entries);
+  constexpr float kTol = 1e-6f;
+  ASSERT_EQ(data.Positions.size(), 55u);
+  EXPECT_NEAR(data.Positions[10].x, -0.5f, kTol);
+  EXPECT_NEAR(data.Positions[10].y, 1.1f, kTol);
+  EXPECT_NEAR(data.Positions[10].z, 2.0f, kTol);
+  EXPECT_EQ(data.Value, engine::Vector2(0.25f, 0.75f));
+  converter.ReleaseFrame(entries);
+  EXPECT_FALSE(converter.HasObjectData(entries));
+
+  engine::Object::DestroyImmediate(review->gameObject());
+  EXPECT_FALSE(FrameConverterSeam::IsInstalled());
+
+  // A studio's converter is used as it is and stays when the review goes.
+  const auto studio = std::make_shared<TPoseConverter>();
+  FrameConverterSeam::Install(studio);
+  const auto second = engine::GameObject::Create("Review2")->AddComponent<TakeReviewController>();
+  EXPECT_EQ(FrameConverterSeam::Current(), studio);
+  engine::Object::DestroyImmediate(second->gameObject());
+  EXPECT_EQ(FrameConverterSeam::Current(), studio);
+  FrameConverterSeam::Install(nullptr);
 }
 
 TEST_F(TakeReviewTest, SelectingAnotherTakeDropsTheShownOne) {
