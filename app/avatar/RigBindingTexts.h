@@ -49,6 +49,12 @@ inline constexpr std::string_view kHandSuffix = ".";                     // T18
 inline constexpr std::string_view kBadBoneIdPrefix = "Slot ";
 inline constexpr std::string_view kBadBoneIdSuffix = " names a bone the rig does not have.";
 
+// Binding: a definition made over another rig (matrix count, then the rig's bone count).
+inline constexpr std::string_view kMatrixCountPrefix = "The avatar's skeleton definition holds ";
+inline constexpr std::string_view kMatrixCountMiddle = " bone matrices but its rig has ";
+inline constexpr std::string_view kMatrixCountSuffix =
+    " bones: it was made for another rig, so the avatar is not driven. Import the avatar again.";
+
 // Rig validation.
 inline constexpr std::string_view kRigStructureNotRecognised =
     "The rig's structure was not recognised: it needs two arms below a chest and at least one "

@@ -1,6 +1,7 @@
 #include "app/avatar/RigProfileBase.h"
 
 #include <cstddef>
+#include <string>
 
 #include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/RigBindingTexts.h"
@@ -123,6 +124,7 @@ void RigProfileBase::LocalsFromWorlds(std::span<const Matrix4x4> worlds, std::sp
 bool RigProfileBase::Bind(std::shared_ptr<ISkeletonDefinitionA> definition,
                           engine::Ref<RestPoseSolver> rig) {
   isBound_ = false;
+  bindRefusal_.clear();
   definition_ = std::move(definition);
   rigComponent_ = std::move(rig);
   if (!definition_) throw ArgumentMissingError("RigProfileBase::Bind: no definition");
@@ -133,7 +135,12 @@ bool RigProfileBase::Bind(std::shared_ptr<ISkeletonDefinitionA> definition,
   // read against the wrong parents.
   const auto locals = definition_->BoneLocalMatrices();
   const auto& rigParents = rigComponent.ParentIndices();
-  if (locals.size() != rigParents.size()) return false;
+  if (locals.size() != rigParents.size()) {
+    bindRefusal_ = std::string(rig_texts::kMatrixCountPrefix) + std::to_string(locals.size()) +
+                   std::string(rig_texts::kMatrixCountMiddle) + std::to_string(rigParents.size()) +
+                   std::string(rig_texts::kMatrixCountSuffix);
+    return false;
+  }
 
   for (const JointType type : kChainOrder) {
     const auto source = definition_->GetJointSlot(ToInt(type));

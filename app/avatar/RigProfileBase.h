@@ -56,6 +56,9 @@ class RigProfileBase {
   // IsBound() is false, Definition() and RigComponent() hold the new arguments and every other
   // field keeps its previous content.
   bool Bind(std::shared_ptr<ISkeletonDefinitionA> definition, engine::Ref<RestPoseSolver> rig);
+  // Why the last Bind refused a definition whose joint slots passed the check: one made over
+  // another rig (its bone matrix count differs from the rig's bone count). Empty otherwise.
+  const std::string& BindRefusal() const { return bindRefusal_; }
   // The rest pose of the profile bones as they stand now (rewrites RestWorldMatrices and
   // RestLocalMatrices; RestPose() is unchanged). The profile must be bound.
   std::shared_ptr<IPoseHierarchy> CaptureRestPose();
@@ -140,6 +143,8 @@ class RigProfileBase {
   std::vector<engine::Matrix4x4> solvedWorldMatrices_;
 
  private:
+  std::string bindRefusal_;
+
   int32_t AppendChain(JointType type, int32_t parent, std::span<const engine::Matrix4x4> rigWorld,
                       std::vector<engine::Matrix4x4>& profileWorld);
   int32_t IndexOfEntryKind(JointType type, int32_t kind) const;

@@ -15,8 +15,10 @@ class RigValidationIssue {
   static constexpr int32_t kStructureNotRecognised = 0;
   // Code 1: written by the first-generation solver's set-up.
   static constexpr int32_t kSolverSetup = 1;
+  // Code 2: the rig binding refused the avatar's definition (made over another rig).
+  static constexpr int32_t kBindingRefused = 2;
 
-  // subject: the object the issue is about, or null (both codes above pass null).
+  // subject: the object the issue is about, or null (every code above passes null).
   RigValidationIssue(int32_t code, std::shared_ptr<const void> subject, std::string message)
       : code_(code), subject_(std::move(subject)), message_(std::move(message)) {}
 

@@ -7,6 +7,7 @@
 #include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/RigSource.h"
 #include "app/foundation/Errors.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 namespace {
@@ -67,6 +68,7 @@ void SolverHost::BindRig(const std::shared_ptr<RigSource>& source) {
   profileTables_.Bind(source->Pose(), source->Rig(), source->Aliases());
   profilePlain_.Bind(profileTables_, definition_->ApplySetupIfFlagged(*rigComponent_), rigComponent_);
   isBound_ = true;
+  ReportBindRefusal();
   if (!IsRigBound()) return;
   solverA_->Init(issues_);
   ApplySolverData(definition_->SolverData());
@@ -81,10 +83,19 @@ void SolverHost::Rebind(std::shared_ptr<ISkeletonDefinitionA> definition) {
   issues_.clear();
   const engine::Ref<RestPoseSolver> rig = profilePlain_.RigComponent();
   profilePlain_.Bind(profileTables_, definition_->ApplySetupIfFlagged(*rig), rig);
+  ReportBindRefusal();
   if (!IsRigBound()) return;
   solverA_->Init(issues_);
   ApplySolverData(definition_->SolverData());
   RebuildBoneFlags();
+}
+
+void SolverHost::ReportBindRefusal() {
+  // The avatar stays undriven; the issue list and the log say why.
+  const std::string& refusal = profilePlain_.BindRefusal();
+  if (profilePlain_.IsBound() || refusal.empty()) return;
+  issues_.emplace_back(RigValidationIssue::kBindingRefused, nullptr, refusal);
+  engine::Debug::LogWarning(refusal);
 }
 
 void SolverHost::ApplySolverData(const std::shared_ptr<ISolverDataC>& data) {

@@ -69,12 +69,15 @@ class SolverHost {
                                            DefinitionCallback callback);
 
   // Binds the avatar's rig (source required; ArgumentMissingError otherwise). Second generation:
-  // hands a second-generation copy of the source to its host. First generation: binds both
-  // profiles, marks the host bound and, when the plain profile bound, initialises the solver,
-  // feeds it the definition's solver data and rebuilds the bone flags.
+  // hands a second-generation copy of the source to its host. First generation: clears the
+  // issues, binds both profiles, marks the host bound and, when the plain profile bound,
+  // initialises the solver, feeds it the definition's solver data and rebuilds the bone flags.
+  // When the plain profile refused a definition made over another rig, the issues (and the log)
+  // say so and the avatar stays undriven.
   void BindRig(const std::shared_ptr<RigSource>& source);
   // Stores definition and, in the first generation, binds the plain profile again over its rig
-  // and re-initialises the solver when bound. The second generation only stores it.
+  // (a refusal reported as in BindRig) and re-initialises the solver when bound. The second
+  // generation only stores it.
   void Rebind(std::shared_ptr<ISkeletonDefinitionA> definition);
   // First generation, when ready: sizes data to the bound trunk slot's bone count and hands it to
   // the solver. Nothing otherwise (and nothing in the second generation). Throws
@@ -132,6 +135,9 @@ class SolverHost {
   static void SetSolverStaticFlag(bool value) { solverStaticFlag_ = value; }
 
  private:
+  // Adds the plain profile's refusal of the last binding, if any, to the issues and logs it.
+  void ReportBindRefusal();
+
   RigProfileTables profileTables_;
   RigProfilePlain profilePlain_;
   std::unique_ptr<IBodySolverA> solverA_;

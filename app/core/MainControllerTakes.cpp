@@ -109,12 +109,14 @@ std::shared_ptr<TakeRecord> MainController::FinishTake(bool includeImages) {
       TakeEndpointInfo{endpoint.AddressA, endpoint.AddressB, endpoint.Calibration});
   data.RecordB = std::make_shared<TakeFloatSeries>();
   data.RecordB->Values.assign(host->Transform().Matrix.begin(), host->Transform().Matrix.end());
-  // The capture area as the service sent it (service frame): its outline corners, then the
-  // centre (x, z); its count in Width.
+  // The capture area as the service sent it (service frame). The service reports one size, which
+  // is both the outline width and the half size the area tests use.
   data.RecordC = std::make_shared<TakePointSeries>();
   for (const auto& corner : area.Corners) data.RecordC->Points.emplace_back(corner[0], corner[1]);
-  data.RecordC->Points.emplace_back(area.Values[0], area.Values[1]);
-  data.RecordC->Width = area.Number;
+  data.RecordC->AreaValue = static_cast<float>(area.Number);
+  data.RecordC->OutlineWidth = area.Size;
+  data.RecordC->Centre = engine::Vector2(area.Values[0], area.Values[1]);
+  data.RecordC->HalfSize = area.Size;
   const CameraIntrinsicsEndpoint& camera = host->CameraIntrinsics();
   data.RecordD = std::make_shared<TakeCaptureState>();
   auto copyIntrinsics = [](const IntrinsicsRecord& source) {
@@ -130,8 +132,8 @@ std::shared_ptr<TakeRecord> MainController::FinishTake(bool includeImages) {
 
   // AddTake copies the stores into the take's own folder, so the next recording cannot touch them.
   std::shared_ptr<TakeRecord> take = workspace->AddTake(data);
-  // The name was made by the system exactly when none was given.
-  if (take) take->IsNew = take->IsNew || TakeName.empty();
+  // The mark says the system made the name: exactly when none was given.
+  if (take) take->IsNew = TakeName.empty();
   return take;
 }
 

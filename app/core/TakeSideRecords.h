@@ -34,18 +34,20 @@ struct TakeFloatSeries {
   static constexpr auto JsonFields() { return std::tuple{engine::JsonField("Values", &TakeFloatSeries::Values)}; }
 };
 
-// RecordC.
+// RecordC: the capture area as the service described it when the take was recorded (service
+// frame): its outline points, the area's two values (the second the outline width), its centre
+// (x, z) and its half size.
 struct TakePointSeries {
   std::vector<engine::Vector2> Points;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  std::int64_t Stamp = 0;
-  std::int32_t Flags = 0;
+  float AreaValue = 0.0f;
+  float OutlineWidth = 0.0f;
+  engine::Vector2 Centre;
+  float HalfSize = 0.0f;
   static constexpr auto JsonFields() {
     using T = TakePointSeries;
-    return std::tuple{engine::JsonField("Points", &T::Points), engine::JsonField("Width", &T::Width),
-                      engine::JsonField("Height", &T::Height), engine::JsonField("Stamp", &T::Stamp),
-                      engine::JsonField("Flags", &T::Flags)};
+    return std::tuple{engine::JsonField("Points", &T::Points), engine::JsonField("AreaValue", &T::AreaValue),
+                      engine::JsonField("OutlineWidth", &T::OutlineWidth), engine::JsonField("Centre", &T::Centre),
+                      engine::JsonField("HalfSize", &T::HalfSize)};
   }
 };
 

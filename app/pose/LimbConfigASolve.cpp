@@ -3,6 +3,7 @@
 #include "app/foundation/Errors.h"
 #include "app/foundation/MatrixUtil.h"
 #include "app/pose/LimbConfigA.h"
+#include "app/pose/LimbKinematics.h"
 #include "app/pose/PoseSolverKinematics.h"
 #include "platform/engine/math/Mathf.h"
 
@@ -12,8 +13,6 @@ namespace {
 using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
-
-Vector3 Column0(const Matrix4x4& m) { return {m.m00, m.m10, m.m20}; }
 
 }  // namespace
 
@@ -103,18 +102,8 @@ void LimbConfigA::AlignForearmTwist(PoseHierarchy& source) const {
   const auto entries = tablesSlot_->Entries();
   // Positions 1-3 are upper arm, forearm and hand only in a chain that starts at its clavicle.
   if (w == 0.0f || S.size() < 4 || entries.empty() || entries[0].kind != JointEntryKind::ParentPoint) return;
-  const int s1 = S[1], s2 = S[2], s3 = S[3];
-  const Matrix4x4 M1 = source.GlobalRef(s1);
-  const Matrix4x4 M2 = source.GlobalRef(s2);
-  const Matrix4x4 M3 = source.GlobalRef(s3);
-  const Quaternion A = Quaternion::FromToRotation(Column0(M1), Column0(M2)) * M1.rotation();
-  const Quaternion r = Quaternion::Slerp(M2.rotation(), A, w);
-  const Matrix4x4 M2n = Matrix4x4::TRS(M2.GetPosition(), r, M2.lossyScale());
-  source.SetLocalMatrix(s2, M1.inverse() * M2n);
-  source.SetLocalMatrix(s3, M2n.inverse() * M3);
-  // The forearm's global is written as computed, so no index order of the rig is relied upon; the
-  // hand keeps its global matrix (the finger records read it concurrently).
-  source.SetGlobalMatrix(s2, M2n);
+  // The hand keeps its global matrix (the finger records read it concurrently).
+  LimbKinematics::AlignForearmTwist(source, S[1], S[2], S[3], w);
 }
 
 Quaternion LimbConfigA::WeightFirstFinger(Quaternion d, float weight, Quaternion restParent) const {

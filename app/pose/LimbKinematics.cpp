@@ -85,4 +85,20 @@ bool LimbKinematics::FromToDelta(Vector3 origin, Vector3 v, Vector3 target, Vect
   return true;
 }
 
+void LimbKinematics::AlignForearmTwist(PoseHierarchy& pose, int upper, int forearm, int hand, float weight) {
+  const Matrix4x4 M1 = pose.GlobalRef(upper);
+  const Matrix4x4 M2 = pose.GlobalRef(forearm);
+  const Matrix4x4 M3 = pose.GlobalRef(hand);
+  const Vector3 x1(M1.m00, M1.m10, M1.m20);
+  const Vector3 x2(M2.m00, M2.m10, M2.m20);
+  const Quaternion aligned = Quaternion::FromToRotation(x1, x2) * M1.rotation();
+  const Matrix4x4 M2n = Matrix4x4::TRS(M2.GetPosition(), Quaternion::Slerp(M2.rotation(), aligned, weight),
+                                       M2.lossyScale());
+  pose.SetLocalMatrix(forearm, M1.inverse() * M2n);
+  pose.SetLocalMatrix(hand, M2n.inverse() * M3);
+  // Bones forearm .. hand - 1 in index order: the forearm and anything listed before the hand (a
+  // roll bone) follow the turn; the hand's global is already right and is not recomputed.
+  pose.UpdateGlobalsRange(forearm, hand);
+}
+
 }  // namespace appweave

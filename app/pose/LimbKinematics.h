@@ -2,11 +2,14 @@
 // LimbKinematics: the small rotation functions of the first-generation limb set-up, finger rest
 // correction, mirrored set-up stage and leg plant: aiming a bone about an axis into a plane, the
 // twist part of a rotation, the bend plane of a finger, rotating a matrix about a parent-space
-// axis, frame-to-frame rotation deltas and the same-length re-aim of a leg toward a point.
+// axis, frame-to-frame rotation deltas, the same-length re-aim of a leg toward a point, and the
+// arm's forearm twist alignment (both solver generations).
 //
-// Pure apart from the warnings AimFrame writes to the engine's log (thread-safe); any thread.
-// Angles are degrees; directions need not be unit length unless a line says so.
+// Pure apart from the warnings AimFrame writes to the engine's log (thread-safe) and the pose
+// AlignForearmTwist is given; any thread. Angles are degrees; directions need not be unit length
+// unless a line says so.
 
+#include "app/pose/PoseHierarchy.h"
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Plane.h"
 #include "platform/engine/math/Quaternion.h"
@@ -45,6 +48,12 @@ class LimbKinematics {
   static bool FromToDelta(engine::Vector3 origin, engine::Vector3 v, engine::Vector3 target,
                           engine::Vector3& direction, engine::Vector3& point,
                           engine::Quaternion& rotation);
+  // Turns the forearm of pose about its own x axis toward the upper arm's orientation (the upper
+  // arm's rotation swung so that its x axis lies along the forearm's) by weight (0 keeps it, 1
+  // takes the upper arm's twist); its position and x axis stay. The hand's local is recomputed
+  // against the new forearm, so its global stays. upper must be the forearm's parent and the
+  // forearm the hand's, with forearm < hand; only bones forearm .. hand - 1 are written.
+  static void AlignForearmTwist(PoseHierarchy& pose, int upper, int forearm, int hand, float weight);
 };
 
 }  // namespace appweave

@@ -98,8 +98,8 @@ Vector3 RigBoneFlags::MeasureBendDirection(const IJointSlot* slot, const IPoseHi
   return o.normalized();
 }
 
-void RigBoneFlags::UpdateContacts(const RigProfileTables& profile,
-                                  const IRigWorldPoseSnapshot& pose) {
+void RigBoneFlags::UpdateContacts(const RigProfileTables& profile, const IPoseHierarchy& pose,
+                                  const std::optional<std::array<bool, 2>>& ankleFlags) {
   for (const auto& check : checks_) {
     if (!check)
       throw InvalidOperationError("RigBoneFlags::UpdateContacts: the rig checks have not run");
@@ -119,9 +119,8 @@ void RigBoneFlags::UpdateContacts(const RigProfileTables& profile,
     return check.Recorded() &&
            check.BoneVector().sqrMagnitude() <= BoneVectorLimit * BoneVectorLimit && low(c);
   };
-  const auto& flags = pose.PoseFlags();
-  SetContact(AnkleA, flags && (*flags)[0] && checks_[AnkleA]->Recorded() && low(AnkleA));
-  SetContact(AnkleB, flags && (*flags)[1] && checks_[AnkleB]->Recorded() && low(AnkleB));
+  SetContact(AnkleA, ankleFlags && (*ankleFlags)[0] && checks_[AnkleA]->Recorded() && low(AnkleA));
+  SetContact(AnkleB, ankleFlags && (*ankleFlags)[1] && checks_[AnkleB]->Recorded() && low(AnkleB));
   SetContact(Reference, smallAndLow(Reference) && kneesUp);
   SetContact(KneeA, smallAndLow(KneeA) && LegBendA.y <= 0.0f);
   SetContact(KneeB, smallAndLow(KneeB) && LegBendB.y <= 0.0f);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/avatar/CheckResult.h"
 #include "app/avatar/SkeletonPose.h"
@@ -75,9 +76,14 @@ class RigBoneFlags : public IRigBoneFlags {
   // 11, 12, 3, 4, 5, 6); the first failure is returned and the later checks do not run.
   CheckResult RunChecks(const RigProfileTables& profile) override;
   CheckResult Run(const RigProfileTables& profile) { return RunChecks(profile); }
-  // The bend directions and the nine contact flags from the frame's pose; checks must have run
-  // (InvalidOperationError otherwise).
-  void UpdateContacts(const RigProfileTables& profile, const IRigWorldPoseSnapshot& pose);
+  // The bend directions and the nine contact flags from the frame's pose and its pair of ankle
+  // floor-contact flags; a pose without them (none) has neither ankle in contact. Checks must have
+  // run (InvalidOperationError otherwise).
+  void UpdateContacts(const RigProfileTables& profile, const IPoseHierarchy& pose,
+                      const std::optional<std::array<bool, 2>>& ankleFlags);
+  void UpdateContacts(const RigProfileTables& profile, const IRigWorldPoseSnapshot& pose) {
+    UpdateContacts(profile, pose, pose.PoseFlags());
+  }
   void Update(const RigProfileTables& profile, const IRigWorldPoseSnapshot& pose) {
     UpdateContacts(profile, pose);
   }

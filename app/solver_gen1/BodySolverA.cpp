@@ -1,6 +1,7 @@
 #include "app/solver_gen1/BodySolverA.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/avatar/SolverHost.h"
@@ -180,9 +181,10 @@ void BodySolverA::Update(bool alignRoot, bool solveLimbs, bool runStages, bool l
   PoseHierarchy& input = pose != nullptr ? *pose : InputPose(nullptr);
   limbPlanePass_->Run(input);
   if (auto* flags = dynamic_cast<RigBoneFlags*>(source_.BoneFlags().get())) {
-    if (const auto* snapshot = dynamic_cast<const IRigWorldPoseSnapshot*>(&input)) {
-      flags->UpdateContacts(source_, *snapshot);
-    }
+    // Every frame measures the contacts afresh: a plain pose carries no ankle flags, so its feet
+    // are not planted (the previous frame's contacts must not hold them).
+    const auto* snapshot = dynamic_cast<const IRigWorldPoseSnapshot*>(&input);
+    flags->UpdateContacts(source_, input, snapshot != nullptr ? snapshot->PoseFlags() : std::nullopt);
   }
   const PoseHierarchy& targetRest = ProfileRestPose(target_);
   work_.CopyFrom(targetRest);

@@ -76,7 +76,9 @@ bool RootAlignerA::Setup(const IChainProfileView& source, const IChainProfileVie
 
 void RootAlignerA::SetRootGlobal(PoseHierarchy& work, const Matrix4x4& global) const {
   const int32_t root = target_->RootBone();
-  const Matrix4x4& P = work.GlobalRef(target_->ParentOf(root));
+  // The root's local is taken against its parent's bound pose, so the root keeps whatever move
+  // the solve gave that parent.
+  const Matrix4x4& P = target_->RestPose().GlobalRef(target_->ParentOf(root));
   work.SetLocalMatrix(root, P.inverse() * global);
   work.UpdateGlobalsFrom(root);
 }

@@ -62,6 +62,7 @@ class RootAlignerA {
   float HeightRatio() const { return heightRatio_; }
 
  private:
+  // Writes the root's local as inverse(bound-pose global of its parent) x global, then its globals.
   void SetRootGlobal(PoseHierarchy& work, const engine::Matrix4x4& global) const;
 
   RootAlignSettingsA settings_;

@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "app/foundation/MatrixUtil.h"
+#include "app/pose/LimbKinematics.h"
 #include "app/solver_gen2/LimbConfigB.h"
 #include "app/solver_gen2/RigProfileTablesB.h"
 #include "platform/engine/base/Debug.h"
@@ -130,18 +131,8 @@ void LimbConfigB::ForearmBlendStep(PoseHierarchy& inputPose) const {
   const auto s = sourceSlot_->BoneIndices();
   // An arm without clavicle, upper arm, forearm and hand has no forearm to blend.
   if (s.size() < 4) return;
-  const Matrix4x4 upper = inputPose.GlobalRef(s[1]);
-  const Matrix4x4 fore = inputPose.GlobalRef(s[2]);
-  const Matrix4x4 hand = inputPose.GlobalRef(s[3]);
-  const Quaternion swing =
-      Quaternion::FromToRotation(upper.MultiplyVector(Vector3::right), fore.MultiplyVector(Vector3::right));
-  const Quaternion aligned = swing * upper.rotation();
   const float w = limbType_ == 4 ? forearmBlend_.twistWeightA : forearmBlend_.twistWeightB;
-  const Matrix4x4 blended =
-      Matrix4x4::TRS(fore.GetPosition(), Quaternion::Slerp(fore.rotation(), aligned, w), fore.lossyScale());
-  inputPose.SetLocalMatrix(s[2], upper.inverse() * blended);
-  inputPose.SetLocalMatrix(s[3], blended.inverse() * hand);
-  inputPose.UpdateGlobalsRange(s[2], s[3]);
+  LimbKinematics::AlignForearmTwist(inputPose, s[1], s[2], s[3], w);
 }
 
 // (a) The finger rebuilt as a planar chain, blended in as its summed bend grows past 30 degrees.

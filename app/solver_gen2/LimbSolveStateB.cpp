@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/foundation/Errors.h"
 #include "app/solver_gen2/RigProfilePlainB.h"
@@ -151,6 +153,12 @@ void LimbSolveStateB::Bind(const RigProfilePlainB& target) {
     ready_ = true;
   }
   setupDone_ = true;
+}
+
+void LimbSolveStateB::SetGuidePoints(std::span<const Vector3> points) {
+  // Built aside first: points may view the current list.
+  std::vector<Vector3> replaced(points.begin(), points.end());
+  guidePoints_ = std::move(replaced);
 }
 
 void LimbSolveStateB::Reset() {

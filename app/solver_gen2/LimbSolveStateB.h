@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/pose/ChainSolveList.h"
@@ -126,6 +127,11 @@ class LimbSolveStateB {
   bool IsLimbType() const { return limbType_ == 1 || limbType_ == 2 || limbType_ == 4 || limbType_ == 5; }
   bool HasSecondLegTip() const;
 
+  // ---- guide points (kept for callers; no solver step reads them) ----
+  // Replaces the guide points by points, in their order.
+  void SetGuidePoints(std::span<const engine::Vector3> points);
+  const std::vector<engine::Vector3>& GuidePoints() const { return guidePoints_; }
+
   // ---- accessors ----
   int32_t LimbType() const { return limbType_; }
   const SolverOptionsB& Options() const { return options_; }
@@ -221,6 +227,7 @@ class LimbSolveStateB {
   bool targetOnly_ = false;
   int32_t trunkReferenceBone_ = 0;
   engine::Quaternion trunkReferenceRestInverse_{0.0f, 0.0f, 0.0f, 0.0f};
+  std::vector<engine::Vector3> guidePoints_;
   LimbOptionsB bendState_;
   LimbOptionsB legBendState_;
 };

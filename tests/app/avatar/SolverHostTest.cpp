@@ -199,6 +199,40 @@ TEST_F(SolverHostTest, RebindAndSolverDataReFeedTheFirstGeneration) {
   EXPECT_THROW(host.BindRig(nullptr), ArgumentMissingError);
 }
 
+// ---- a definition the rig binding refuses ----
+
+TEST_F(SolverHostTest, ADefinitionMadeForAnotherRigLeavesTheAvatarUndrivenAndSaysWhy) {
+  ASSERT_EQ(r_.rig->BoneCount(), 55);
+  auto definition = Definition();
+  definition->locals.pop_back();  // 54 rest matrices for the rig's 55 bones
+  SolverHost host;
+  host.Setup(definition, r_.rig);
+  engine::LogCapture log;
+  host.BindRig(Source());
+  EXPECT_TRUE(host.IsBound());
+  EXPECT_FALSE(host.IsRigBound());
+  EXPECT_FALSE(host.IsReady());
+  EXPECT_EQ(Solver().initCalls, 0);
+  ASSERT_EQ(host.Issues().size(), 1u);
+  EXPECT_EQ(host.Issues()[0].Code(), RigValidationIssue::kBindingRefused);
+  EXPECT_EQ(host.Issues()[0].Subject(), nullptr);
+  EXPECT_EQ(host.Issues()[0].Message(),
+            "The avatar's skeleton definition holds 54 bone matrices but its rig has 55 bones: it was made for "
+            "another rig, so the avatar is not driven. Import the avatar again.");
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
+  host.Solve(kAllSteps, nullptr, kStep, nullptr, std::nullopt);
+  EXPECT_EQ(Solver().updateCalls, 0);
+  ExpectAtRest();
+
+  // A fitting definition binds again and leaves no issue behind.
+  auto fitting = Definition();
+  fitting->solverData->EnsureDefaults();
+  host.Rebind(fitting);
+  EXPECT_TRUE(host.IsReady());
+  EXPECT_TRUE(host.Issues().empty());
+  EXPECT_TRUE(host.ProfilePlain().BindRefusal().empty());
+}
+
 TEST_F(SolverHostTest, SecondGenerationForwardsAndSurvivesTheFirstGenerationEntries) {
   SolverHost host;
   host.Setup(Definition(/*gen2=*/true), r_.rig);
