@@ -27,13 +27,13 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 const char* PlayerOptions::Usage() {
   return "usage: studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--screen WxH]\n"
-         "       studio --check-take FOLDER | --check-export FILE ...\n"
+         "       studio --check-take FOLDER | --check-export FILE | --check-hand-store FILE ...\n"
          "       studio --help\n"
          "Runs the studio headless at its target frame rate until the script quits, the time is up,\n"
          "or SIGINT/SIGTERM arrives. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
          "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n"
-         "--check-take and --check-export read a take folder or an exported model back and exit 1\n"
-         "when one does not read (no session runs).\n";
+         "--check-take, --check-export and --check-hand-store read a take folder, an exported model or\n"
+         "a take's hand store back and exit 1 when one does not read (no session runs).\n";
 }
 
 bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
@@ -45,7 +45,7 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     }
     if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" &&
         arg != "--service-port" && arg != "--probe-port" && arg != "--screen" && arg != "--check-take" &&
-        arg != "--check-export") {
+        arg != "--check-export" && arg != "--check-hand-store") {
       error = "unknown argument '" + arg + "'";
       return false;
     }
@@ -70,6 +70,8 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
       options.CheckTakes.push_back(value);
     } else if (arg == "--check-export") {
       options.CheckExports.push_back(value);
+    } else if (arg == "--check-hand-store") {
+      options.CheckHandStores.push_back(value);
     } else if (arg == "--screen") {
       if (!ParseScreen(value, options.ScreenWidth, options.ScreenHeight)) {
         error = bad + " (expected WxH, each 1 to " + std::to_string(kMaxScreenSide) + ")";

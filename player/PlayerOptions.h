@@ -2,7 +2,8 @@
 //
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
 //          [--service-port N] [--probe-port N] [--screen WxH]
-//   studio --check-take FOLDER | --check-export FILE ...   (reads outputs back; no session)
+//   studio --check-take FOLDER | --check-export FILE | --check-hand-store FILE ...
+//                                                  (reads outputs back; no session)
 //   studio --help
 #pragma once
 
@@ -25,6 +26,7 @@ struct PlayerOptions {
   int ScreenHeight = 0;
   std::vector<std::string> CheckTakes;    // --check-take, in order
   std::vector<std::string> CheckExports;  // --check-export, in order
+  std::vector<std::string> CheckHandStores;  // --check-hand-store, in order
   bool Help = false;
 
   // Reads argv; false with error naming the bad argument.

@@ -2,7 +2,8 @@
 //
 // Exit status: the script's quit status (0 after its last step, 1 when a step failed), 0 after
 // SIGINT/SIGTERM or --seconds, 1 when start-up failed, 2 for a bad argument or script. With
-// --check-take / --check-export no session runs: 0 when every output reads back, else 1.
+// --check-take / --check-export / --check-hand-store no session runs: 0 when every output reads
+// back, else 1.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     std::printf("%s", appweave::player::PlayerOptions::Usage());
     return 0;
   }
-  if (!options.CheckTakes.empty() || !options.CheckExports.empty()) {
+  if (!options.CheckTakes.empty() || !options.CheckExports.empty() || !options.CheckHandStores.empty()) {
     using appweave::player::OutputCheck;
     int status = 0;
     const auto check = [&](const std::string& path, std::string (*read)(const std::string&)) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     };
     for (const auto& folder : options.CheckTakes) check(folder, &OutputCheck::CheckTake);
     for (const auto& file : options.CheckExports) check(file, &OutputCheck::CheckExport);
+    for (const auto& file : options.CheckHandStores) check(file, &OutputCheck::CheckHandStore);
     return status;
   }
   return appweave::player::StudioPlayer::Run(options);
