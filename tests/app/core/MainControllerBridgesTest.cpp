@@ -13,7 +13,6 @@
 
 #include "app/avatar/SkeletonDefinition.h"
 #include "app/avatar/SkeletonPose.h"
-#include "app/bridges/DeviceBridgesInstall.h"
 #include "app/bridges/GloveBridge.h"
 #include "app/bridges/HandBridge.h"
 #include "app/bridges/RokokoBridge.h"
@@ -22,7 +21,6 @@
 #include "app/core/StoragePathRules.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/Workspace.h"
-#include "app/core/seams/StoreRangeSeam.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/ik/IkRigFactory.h"
 #include "app/tracking/HandInputComponent.h"
@@ -69,9 +67,6 @@ HandPoseFrame TwoHands(double timestamp) {
 class BridgesTest : public test_support::StudioTest {
  protected:
   void BeforeStart() override {
-    savedFactory_ = DeviceBridgeFactorySeam::Current();
-    savedRange_ = StoreRangeSeam::Current();
-    InstallDeviceBridges();
     InstallIkRig();
     fixture_ = test_support::BuildIkRigFixture(1.0f);
     controller->DeviceBridges->CharacterTemplate = fixture_.humanoid.avatar;
@@ -80,12 +75,6 @@ class BridgesTest : public test_support::StudioTest {
     settings.PoseModeEnabled = true;
     settings.PoseMode = static_cast<std::int32_t>(ReportedModeKind::HandDatagrams);
   }
-  void TearDown() override {
-    StudioTest::TearDown();
-    DeviceBridgeFactorySeam::Install(savedFactory_);
-    StoreRangeSeam::Install(savedRange_);
-  }
-
   HandInputController& Hands() { return controller->DeviceBridges->HandInput()->Controller(); }
   std::shared_ptr<HandBridge> Bridge() {
     return std::dynamic_pointer_cast<HandBridge>(controller->DeviceBridges->SourceKind4);
@@ -137,9 +126,8 @@ class BridgesTest : public test_support::StudioTest {
   test_support::IkRigFixture fixture_;
 
  private:
+  test_support::ScopedDeviceBridges bridges_;
   std::unique_ptr<fake_service::HandDatagramSender> sender_;
-  std::shared_ptr<IDeviceBridgeFactory> savedFactory_;
-  std::shared_ptr<IStoreRangeCopier> savedRange_;
 };
 
 TEST_F(BridgesTest, StartUpWiresAndStartsTheHandBridgeAloneOnLinux) {

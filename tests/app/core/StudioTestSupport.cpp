@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/bridges/DeviceBridgesInstall.h"
 #include "app/core/AppState.h"
 #include "app/core/PlatformVariantSet.h"
 #include "app/core/ServiceConnectScope.h"
@@ -64,6 +65,13 @@ link::ObjsFrame Frame(std::uint32_t id, std::int32_t state, bool flagged, engine
   frame.set_frame_id(id);
   AddEntry(frame, state, flagged, flagged ? SolvedMotion({0, 0, 0}, pair) : std::string());
   return frame;
+}
+
+ScopedDeviceBridges::ScopedDeviceBridges() { InstallDeviceBridges(); }
+
+ScopedDeviceBridges::~ScopedDeviceBridges() {
+  DeviceBridgeFactorySeam::Install(factory_);
+  StoreRangeSeam::Install(range_);
 }
 
 void StudioTest::SetUp() {
