@@ -233,9 +233,9 @@ class MainController : public PageTracker, public IFrameConverter {
   // Wires the platform's device bridges of DeviceBridges (PlatformVariantSet::ConnectDeviceBridges),
   // the plugin bridges reading the live character's bones; the first step of Start.
   void ConnectDeviceBridges();
-  // Step 4.4 of the live update: with hand datagrams as the hand source, hands the world
-  // positions of the character's left (31) and right (12) hand bones to the hand-datagram
-  // bridge's controller.
+  // After a live solve with hand datagrams as the hand source: hands the world positions of the
+  // character's left (31) and right (12) hand bones to the hand-datagram bridge's controller,
+  // which calibrates the device's yaw against them.
   void PassHandAnchors(const CharacterParts& character);
   static bool HasWriterError(const PacketStoreWriter& writer);
   // An actor profile of the current workspace is selected.
