@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/bridges/HandBridge.h"
 #include "app/core/CoreTexts.h"
 #include "app/core/StoragePathRules.h"
 #include "app/core/TakeRecord.h"
@@ -65,6 +66,17 @@ std::string OutputCheck::CheckPostprocessed(const std::string& folder) {
   }
   return "take \"" + record->Name + "\": post-processed (pipeline " + record->PipelineVersion + "), " +
          std::to_string(output.Count()) + " frames in " + stored.string();
+}
+
+std::string OutputCheck::CheckHandStore(const std::string& path) {
+  const PacketStoreReader<HandFrameMessage> reader(path, &HandBridge::Decode);
+  if (reader.Count() < 1) throw InvalidDataError(path + ": the store holds no hand frames");
+  std::int32_t tracked = 0;
+  for (const auto& record : reader.Records()) {
+    if (record.Message.FirstHand.Tracked || record.Message.SecondHand.Tracked) ++tracked;
+  }
+  return path + ": " + std::to_string(reader.Count()) + " hand frames, " + std::to_string(tracked) +
+         " with a tracked hand";
 }
 
 std::string OutputCheck::CheckExport(const std::string& path) {

@@ -28,14 +28,16 @@ const char* PlayerOptions::Usage() {
   return "usage: studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
          "              [--image-port N] [--cloud-port N] [--screen WxH]\n"
-         "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE ...\n"
+         "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE\n"
+         "              | --check-hand-store FILE ...\n"
          "       studio --help\n"
          "Runs the studio headless at its target frame rate until the script quits, the time is up,\n"
          "or SIGINT/SIGTERM arrives. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
          "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n"
-         "--check-take and --check-export read a take folder or an exported model back and exit 1\n"
-         "when one does not read (no session runs); --check-postprocessed also requires the take of\n"
-         "the folder to point at its post-processed store in the workspace index.\n"
+         "--check-take, --check-export and --check-hand-store read a take folder, an exported model or\n"
+         "a take's hand store back and exit 1 when one does not read (no session runs);\n"
+         "--check-postprocessed also requires the take of the folder to point at its post-processed\n"
+         "store in the workspace index.\n"
          "The port options reach a local service on other ports than its own (the HTTP service and\n"
          "probe, the object, camera-image and point-cloud streams), e.g. a second one on the machine.\n";
 }
@@ -55,7 +57,7 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
                                               : nullptr;
     if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" && !port &&
         arg != "--screen" && arg != "--check-take" &&
-        arg != "--check-postprocessed" && arg != "--check-export") {
+        arg != "--check-postprocessed" && arg != "--check-export" && arg != "--check-hand-store") {
       error = "unknown argument '" + arg + "'";
       return false;
     }
@@ -82,6 +84,8 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
       options.CheckPostprocessed.push_back(value);
     } else if (arg == "--check-export") {
       options.CheckExports.push_back(value);
+    } else if (arg == "--check-hand-store") {
+      options.CheckHandStores.push_back(value);
     } else if (arg == "--screen") {
       if (!ParseScreen(value, options.ScreenWidth, options.ScreenHeight)) {
         error = bad + " (expected WxH, each 1 to " + std::to_string(kMaxScreenSide) + ")";

@@ -3,8 +3,8 @@
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
 //          [--service-port N] [--probe-port N] [--objs-port N] [--image-port N] [--cloud-port N]
 //          [--screen WxH]
-//   studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE ...
-//                                                          (reads outputs back; no session)
+//   studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE
+//          | --check-hand-store FILE ...                   (reads outputs back; no session)
 //   studio --help
 #pragma once
 
@@ -31,6 +31,7 @@ struct PlayerOptions {
   std::vector<std::string> CheckTakes;    // --check-take, in order
   std::vector<std::string> CheckPostprocessed;  // --check-postprocessed, in order
   std::vector<std::string> CheckExports;  // --check-export, in order
+  std::vector<std::string> CheckHandStores;  // --check-hand-store, in order
   bool Help = false;
 
   // Reads argv; false with error naming the bad argument.

@@ -2,8 +2,8 @@
 //
 // Exit status: the script's quit status (0 after its last step, 1 when a step failed), 0 after
 // SIGINT/SIGTERM or --seconds, 1 when start-up failed, 2 for a bad argument or script. With
-// --check-take / --check-postprocessed / --check-export no session runs: 0 when every output
-// reads back, else 1.
+// --check-take / --check-postprocessed / --check-export / --check-hand-store no session runs: 0
+// when every output reads back, else 1.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     std::printf("%s", appweave::player::PlayerOptions::Usage());
     return 0;
   }
-  if (!options.CheckTakes.empty() || !options.CheckPostprocessed.empty() || !options.CheckExports.empty()) {
+  if (!options.CheckTakes.empty() || !options.CheckPostprocessed.empty() || !options.CheckExports.empty() ||
+      !options.CheckHandStores.empty()) {
     using appweave::player::OutputCheck;
     int status = 0;
     const auto check = [&](const std::string& path, std::string (*read)(const std::string&)) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     for (const auto& folder : options.CheckTakes) check(folder, &OutputCheck::CheckTake);
     for (const auto& folder : options.CheckPostprocessed) check(folder, &OutputCheck::CheckPostprocessed);
     for (const auto& file : options.CheckExports) check(file, &OutputCheck::CheckExport);
+    for (const auto& file : options.CheckHandStores) check(file, &OutputCheck::CheckHandStore);
     return status;
   }
   return appweave::player::StudioPlayer::Run(options);

@@ -37,6 +37,7 @@ class HandBridge final : public DeviceBridge {
   PacketStoreWriter* Writer() override { return &writer_; }
   bool IsReceiving() const override;
   void Configure(const DeviceBridgeConfig& config) override { Controller = config.HandController; }
+  HandInputController* HandController() const override { return Controller; }
 
   // Records the message, then poses the controller's rig from it.
   void OnHandFrame(const HandFrameMessage& message);

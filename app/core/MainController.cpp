@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/avatar/AvatarComponent.h"
+#include "app/avatar/SkeletonDefinition.h"
+#include "app/avatar/SkeletonPose.h"
 #include "app/avatar/SolverHost.h"
 #include "app/core/AppStartup.h"
 #include "app/core/AppState.h"
@@ -79,6 +81,7 @@ void MainController::Awake() {
 }
 
 void MainController::Start() {
+  ConnectDeviceBridges();
   beginScope_ = std::make_unique<BeginScope>(*this);
   SetUpHintPositionWatcher();
   SetUpBindingWatcher();
@@ -189,6 +192,22 @@ std::vector<std::shared_ptr<IDeviceBridge>> MainController::ActiveBridges() cons
     if (auto bridge = std::dynamic_pointer_cast<IDeviceBridge>(source)) bridges.push_back(std::move(bridge));
   }
   return bridges;
+}
+
+void MainController::ConnectDeviceBridges() {
+  if (!DeviceBridges) return;
+  DeviceBridgeConfig config;
+  // The plugin bridges drive and read the live character, whichever one is bound when they ask.
+  config.BoneLookup = [self = SelfAs<MainController>()](engine::HumanBodyBones human) {
+    engine::Ref<engine::Transform> bone;
+    if (!self || !self->LiveCharacter.Pose) return bone;
+    const auto bones = self->LiveCharacter.Pose->Bones();
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+      if (SkeletonDefinition::HumanBone(static_cast<std::int32_t>(i)) == human) return bones[i].Transform();
+    }
+    return bone;
+  };
+  DeviceBridges->ConnectDeviceBridges(std::move(config));
 }
 
 std::vector<PacketStoreWriter*> MainController::ActiveBridgeWriters() const {

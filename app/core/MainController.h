@@ -232,6 +232,13 @@ class MainController : public PageTracker, public IFrameConverter {
   std::vector<PacketStoreWriter*> ActiveBridgeWriters() const;
   // The active device bridges of DeviceBridges, in the set's order (empty without the set).
   std::vector<std::shared_ptr<IDeviceBridge>> ActiveBridges() const;
+  // Wires the platform's device bridges of DeviceBridges (PlatformVariantSet::ConnectDeviceBridges),
+  // the plugin bridges reading the live character's bones; the first step of Start.
+  void ConnectDeviceBridges();
+  // After a live solve with hand datagrams as the hand source: hands the world positions of the
+  // character's left (31) and right (12) hand bones to the hand-datagram bridge's controller,
+  // which calibrates the device's yaw against them.
+  void PassHandAnchors(const CharacterParts& character);
   static bool HasWriterError(const PacketStoreWriter& writer);
   // An actor profile of the current workspace is selected.
   static bool HasSelectedProfile();

@@ -19,6 +19,7 @@
 #include "app/core/seams/WebClientSeam.h"
 #include "app/foundation/ArrayPools.h"
 #include "app/tracking/CameraImageSubscriber.h"
+#include "app/tracking/HandInputController.h"
 #include "app/tracking/RuntimeStats.h"
 #include "app/tracking/ServiceHost.h"
 #include "platform/engine/base/EngineException.h"
@@ -147,6 +148,9 @@ void MainController::UpdateCharacter() {
         SolveCharacter(character, previewRig, solver, *rented.Positions, pose.Pair, *rented.Rotations);
       }
       UpdateContactMarkerVisibility(pose);
+      if (settings.PoseModeEnabled && settings.PoseMode == static_cast<std::int32_t>(ReportedModeKind::HandDatagrams)) {
+        PassHandAnchors(character);
+      }
       UpdateOverlayTargets();
       DrawRawMotionOverlay(*pose.Source, character);
     }
@@ -169,6 +173,18 @@ void MainController::UpdateCharacter() {
     ContactMarkers->SetPoses(bones[static_cast<std::size_t>(toes.first)]->position(),
                              bones[static_cast<std::size_t>(toes.second)]->position());
   }
+}
+
+void MainController::PassHandAnchors(const CharacterParts& character) {
+  if (!DeviceBridges) return;
+  const auto bridge = std::dynamic_pointer_cast<IDeviceBridge>(
+      DeviceBridges->GetSource(static_cast<std::int32_t>(ReportedModeKind::HandDatagrams)));
+  HandInputController* hands = bridge ? bridge->HandController() : nullptr;
+  const auto bones = character.Pose->Bones();
+  const auto left = static_cast<std::size_t>(SkeletonDefinition::LeftHand);
+  const auto right = static_cast<std::size_t>(SkeletonDefinition::RightHand);
+  if (hands == nullptr || bones.size() <= std::max(left, right)) return;
+  hands->SetHandAnchors(bones[left].GetWorldPosition(), bones[right].GetWorldPosition());
 }
 
 void MainController::SolveCharacter(const CharacterParts& character, const engine::Ref<SkeletonRig>& previewRig,

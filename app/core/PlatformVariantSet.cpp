@@ -1,8 +1,10 @@
 #include "app/core/PlatformVariantSet.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
+#include "app/avatar/HandInputWiring.h"
 #include "app/avatar/SkeletonDefinition.h"
 #include "app/core/AppSettings.h"
 #include "app/core/AppState.h"
@@ -137,6 +139,22 @@ PlatformVariantSet::PlatformVariantSet()
 std::vector<std::shared_ptr<IHandPoseSource>> PlatformVariantSet::GetActiveSources() const {
   if (PlatformUtil::IsWindowsPlatform(Platform)) return {SourceKind3, SourceKind2, SourceKind4};
   return {SourceKind4};
+}
+
+void PlatformVariantSet::ConnectDeviceBridges(DeviceBridgeConfig config) {
+  handInput_ = gameObject()->GetComponent<HandInputComponent>();
+  if (!handInput_) handInput_ = gameObject()->AddComponent<HandInputComponent>();
+  HandInputWiring::Connect(handInput_->Controller());
+  config.HandController = &handInput_->Controller();
+  static constexpr std::array<std::int32_t, 3> kWindowsKinds{3, 2, 4};
+  static constexpr std::array<std::int32_t, 1> kOtherKinds{4};
+  const std::span<const std::int32_t> kinds =
+      PlatformUtil::IsWindowsPlatform(Platform) ? std::span<const std::int32_t>(kWindowsKinds) : kOtherKinds;
+  for (const std::int32_t kind : kinds) {
+    std::shared_ptr<IHandPoseSource>& source = kind == 2 ? SourceKind2 : kind == 3 ? SourceKind3 : SourceKind4;
+    if (!source) source = DeviceBridges::CreateBridge(kind);
+    if (const auto bridge = std::dynamic_pointer_cast<IDeviceBridge>(source)) bridge->Configure(config);
+  }
 }
 
 void PlatformVariantSet::ActivateForPlatform() {

@@ -17,6 +17,7 @@
 #include "app/core/seams/FrameConverterSeam.h"
 #include "app/ik/ChainGeometrySolverHost.h"
 #include "app/ik/HandChainModel.h"
+#include "app/tracking/HandInputComponent.h"
 #include "platform/engine/base/RuntimePlatform.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
@@ -46,6 +47,15 @@ class PlatformVariantSet : public engine::MonoBehaviour {
 
   // (SourceKind3, SourceKind2, SourceKind4) on Windows, only SourceKind4 elsewhere.
   std::vector<std::shared_ptr<IHandPoseSource>> GetActiveSources() const;
+  // Wires the device bridges of the kinds this platform offers (3, 2 and 4 on Windows, 4
+  // elsewhere): a kind without a source gets the installed factory's bridge, and every bridge of
+  // those kinds is configured with config, whose hand controller becomes that of this object's
+  // hand input component (added when missing, and given the skeleton's hand bones and finger
+  // tables). The other kinds stay as they are. Safe to call again.
+  void ConnectDeviceBridges(DeviceBridgeConfig config);
+  // The component whose controller feeds the hand-datagram bridge; null before
+  // ConnectDeviceBridges.
+  engine::Ref<HandInputComponent> HandInput() const { return handInput_; }
   void ActivateForPlatform();
   std::shared_ptr<IHandPoseSource> GetSource(std::int32_t kind) const;
   bool Contains(std::int32_t kind) const;
@@ -69,6 +79,7 @@ class PlatformVariantSet : public engine::MonoBehaviour {
   engine::RuntimePlatform Platform;
 
  private:
+  engine::Ref<HandInputComponent> handInput_;
   ChainGeometrySolverHost fitHost_;
   engine::Ref<engine::GameObject> modelCacheAvatar_;
   std::optional<HandChainModel> modelCache_;

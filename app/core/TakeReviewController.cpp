@@ -47,6 +47,12 @@ void TakeReviewController::Awake() {
 }
 
 void TakeReviewController::Start() {
+  // Takes are replayed with their device stores through the platform's bridges. The review takes
+  // no live hand data, so its hand input announces no hand port.
+  if (CharacterSetup) {
+    CharacterSetup->ConnectDeviceBridges({});
+    CharacterSetup->HandInput()->Controller().AdvertiseEnabled = false;
+  }
   RegisterWatchers();
 }
 

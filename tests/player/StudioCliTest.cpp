@@ -151,6 +151,7 @@ TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
       {{"--cloud-port", "65536"}, 2, "bad value for --cloud-port: '65536'"},
       {{"--check-take", dir_.string()}, 1, "does not read back"},
       {{"--check-export", (dir_ / "missing.bvh").string()}, 1, "missing.bvh does not read back"},
+      {{"--check-hand-store", (dir_ / "missing.bin").string()}, 1, "missing.bin does not read back"},
   };
   for (const Case& c : cases) {
     Child studio(STUDIO_EXE, c.args, dir_ / "studio.log");

@@ -4,12 +4,13 @@
 // service's HTTP endpoints (the probe port and the service port), for tests and the quick start.
 // Every port may be 0 (any free port); once all are bound, one line on standard output gives the
 // ports in use, "ports: objs=N image=N cloud=N service=N probe=N" (0: not served).
+// With --hand-port it also plays a hand-tracking device that sends the studio hand datagrams.
 //
 //   fake_tracking_service [--bind ADDRESS] [--objs-port N] [--image-port N] [--cloud-port N]
 //                         [--rate HZ] [--objects N] [--frames N] [--image-every N]
 //                         [--cloud-every N] [--replay STORE] [--loop] [--performer] [--walk]
 //                         [--http-port N] [--probe-port N] [--no-http] [--service-version TEXT]
-//                         [--silent] [--calibration-phase SECONDS]
+//                         [--silent] [--calibration-phase SECONDS] [--hand-port N]
 //   fake_tracking_service --help
 //
 // Exit status 0 after the frames were sent or on SIGINT/SIGTERM (and for --help), 2 for a bad
@@ -30,6 +31,7 @@
 #include "app/tracking/LinkConstants.h"
 #include "app/tracking/PortBindFailure.h"
 #include "tools/fake_tracking_service/FakeHttpService.h"
+#include "tools/fake_tracking_service/HandDatagrams.h"
 #include "tools/fake_tracking_service/PerformerFrames.h"
 #include "tools/fake_tracking_service/ReplayStore.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
@@ -54,6 +56,7 @@ struct Options {
   bool Performer = false;
   bool Walk = false;
   bool Http = true;
+  int HandPort = 0;  // 0: no hand datagrams
   appweave::fake_service::HttpServiceOptions HttpOptions;
   appweave::fake_service::SynthesisOptions Synthesis;
 };
@@ -65,6 +68,7 @@ void Usage() {
                "       [--image-every N] [--cloud-every N] [--replay STORE] [--loop]\n"
                "       [--performer] [--walk] [--http-port N] [--probe-port N] [--no-http]\n"
                "       [--service-version TEXT] [--silent] [--calibration-phase SECONDS]\n"
+               "       [--hand-port N]\n"
                "       fake_tracking_service --help\n");
 }
 
@@ -104,6 +108,10 @@ void Help() {
       "  --service-version TEXT  version text the probe answers (default the studio's own)\n"
       "  --silent           do not serve the probe port (the studio's connection times out)\n"
       "  --calibration-phase SECONDS  time in each of the calibration states 2 and 4 (default %g)\n"
+      "\n"
+      "  --hand-port N      also be a hand-tracking device: one hand datagram (QHND version 4, two\n"
+      "                     hands opening and closing) per object frame to this UDP port on the\n"
+      "                     bind address (the studio listens on %d); default none\n"
       "  --help             this text\n"
       "\n"
       "Once every port is bound, one line on standard output gives the ports in use (0: not\n"
@@ -112,7 +120,7 @@ void Help() {
       d.Synthesis.ImageWidth, d.Synthesis.ImageHeight, d.Synthesis.CloudPoints, d.Bind.c_str(),
       d.ObjsPort, d.ImagePort, d.CloudPort, d.Rate, d.Synthesis.Objects, d.Frames, d.ImageEvery,
       d.CloudEvery, d.HttpOptions.ServicePort, d.HttpOptions.ProbePort,
-      d.HttpOptions.CalibrationPhaseSeconds);
+      d.HttpOptions.CalibrationPhaseSeconds, appweave::link_constants::kHandDatagramPort);
 }
 
 bool ParseInt(const char* text, long long low, long long high, long long& out) {
@@ -145,7 +153,8 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
                             arg == "--cloud-port" || arg == "--objects" || arg == "--frames" ||
                             arg == "--image-every" || arg == "--cloud-every" ||
                             arg == "--http-port" || arg == "--probe-port" ||
-                            arg == "--service-version" || arg == "--calibration-phase";
+                            arg == "--service-version" || arg == "--calibration-phase" ||
+                            arg == "--hand-port";
     if (!takesValue) {
       error = "unknown argument '" + arg + "'";
       return Parse::kBad;
@@ -194,6 +203,7 @@ Parse ParseArguments(int argc, char** argv, Options& options, std::string& error
       if (arg == "--cloud-every") options.CloudEvery = static_cast<int>(value);
       if (arg == "--http-port") options.HttpOptions.ServicePort = static_cast<int>(value);
       if (arg == "--probe-port") options.HttpOptions.ProbePort = static_cast<int>(value);
+      if (arg == "--hand-port") options.HandPort = static_cast<int>(value);
     }
   }
   options.HttpOptions.Bind = options.Bind;
@@ -296,6 +306,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fake_tracking_service: http service port %d probe port %d%s\n",
                  http->ServicePort(), http->ProbePort(), options.HttpOptions.Silent ? " (silent)" : "");
   }
+  std::unique_ptr<appweave::fake_service::HandDatagramSender> hands;
+  if (options.HandPort > 0) {
+    try {
+      hands = std::make_unique<appweave::fake_service::HandDatagramSender>(options.Bind, options.HandPort);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "fake_tracking_service: %s\n", error.what());
+      return 1;
+    }
+    std::fprintf(stderr, "fake_tracking_service: hand datagrams to %s port %d\n", options.Bind.c_str(),
+                 options.HandPort);
+  }
   std::fprintf(stderr, "fake_tracking_service: publishing on %s ports %d %d %d at %.1f Hz\n",
                options.Bind.c_str(), options.ObjsPort, options.ImagePort, options.CloudPort,
                options.Rate);
@@ -324,6 +345,11 @@ int main(int argc, char** argv) {
     } else {
       Publish(objs, appweave::fake_service::MakeObjsFrame(id, now, options.Synthesis)
                         .SerializeAsString());
+    }
+    if (hands) {
+      const double seconds = static_cast<double>(frame) / options.Rate;
+      hands->Send(appweave::fake_service::EncodeHandDatagram(
+          appweave::fake_service::MakeHandFrame(seconds, static_cast<double>(now) * 1e-6)));
     }
     if (options.ImageEvery > 0 && frame % options.ImageEvery == 0) {
       Publish(images, appweave::fake_service::MakeCameraImage(id, now, options.Synthesis)

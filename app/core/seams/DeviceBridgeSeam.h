@@ -125,6 +125,9 @@ class IDeviceBridge : public IHandPoseSource {
   // Device data arrived recently (within 0.5 s, or the hand controller has a hand).
   virtual bool IsReceiving() const = 0;
   virtual void Configure(const DeviceBridgeConfig& config) = 0;
+  // The hand input controller whose frames the bridge records (the hand-datagram bridge's
+  // configured controller); null for every other bridge.
+  virtual HandInputController* HandController() const { return nullptr; }
 };
 
 // Makes the device bridges; installed by the bridges library at start-up.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/bridges/DeviceBridgesInstall.h"
 #include "app/core/AppState.h"
 #include "app/core/PlatformVariantSet.h"
 #include "app/core/ServiceConnectScope.h"
@@ -9,6 +10,7 @@
 #include "app/core/Workspace.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/tracking/CameraImageSubscriber.h"
+#include "app/tracking/HandInputComponent.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceHost.h"
 #include "platform/engine/core/GameObject.h"
@@ -65,6 +67,13 @@ link::ObjsFrame Frame(std::uint32_t id, std::int32_t state, bool flagged, engine
   return frame;
 }
 
+ScopedDeviceBridges::ScopedDeviceBridges() { InstallDeviceBridges(); }
+
+ScopedDeviceBridges::~ScopedDeviceBridges() {
+  DeviceBridgeFactorySeam::Install(factory_);
+  StoreRangeSeam::Install(range_);
+}
+
 void StudioTest::SetUp() {
   CoreTest::SetUp();
   TelemetryClosing::Reset();
@@ -91,6 +100,13 @@ void StudioTest::SetUp() {
   controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RendererToggle>();
   controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<OrbitCameraController>();
   controller->DeviceBridges = engine::GameObject::Create("Bridges")->AddComponent<PlatformVariantSet>();
+  // The hand input the bridges are wired to at start listens on an ephemeral port and announces
+  // nothing, so that tests running side by side never meet on the protocol's ports.
+  HandInputController& hands =
+      controller->DeviceBridges->gameObject()->AddComponent<HandInputComponent>()->Controller();
+  hands.HandPort = 0;
+  hands.AdvertiseEnabled = false;
+  hands.FeedbackEnabled = false;
   BeforeStart();
   // The service host's subscribers are made by its start message.
   engine::PlayerLoop::RunFrame(0.0, 0.0);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/core/MainController.h"
+#include "app/core/seams/DeviceBridgeSeam.h"
 #include "app/core/seams/OscStreamSeam.h"
+#include "app/core/seams/StoreRangeSeam.h"
 #include "app/tracking/ServiceHostComponent.h"
 #include "app/tracking/proto/objs_frame.pb.h"
 #include "platform/engine/math/Vector2.h"
@@ -53,6 +55,20 @@ std::string SolvedMotion(engine::Vector3 root, engine::Vector2 pair, engine::Vec
 link::ObjEntry* AddEntry(link::ObjsFrame& frame, std::int32_t state, bool flagged, std::string motion = {});
 link::ObjsFrame Frame(std::uint32_t id, std::int32_t state, bool flagged = true,
                       engine::Vector2 pair = {0.0f, 0.0f});
+
+// The device bridges' seams (the bridge factory, the device stores' range copy) installed for a
+// scope; what was installed before is put back.
+class ScopedDeviceBridges {
+ public:
+  ScopedDeviceBridges();
+  ~ScopedDeviceBridges();
+  ScopedDeviceBridges(const ScopedDeviceBridges&) = delete;
+  ScopedDeviceBridges& operator=(const ScopedDeviceBridges&) = delete;
+
+ private:
+  std::shared_ptr<IDeviceBridgeFactory> factory_ = DeviceBridgeFactorySeam::Current();
+  std::shared_ptr<IStoreRangeCopier> range_ = StoreRangeSeam::Current();
+};
 
 class StudioTest : public CoreTest {
  protected:

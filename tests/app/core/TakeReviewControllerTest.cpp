@@ -11,6 +11,7 @@
 
 #include "app/avatar/AvatarModel.h"
 #include "app/avatar/SkeletonDefinition.h"
+#include "app/bridges/HandBridge.h"
 #include "app/core/AppState.h"
 #include "app/core/JsonStore.h"
 #include "app/core/seams/AvatarServicesSeam.h"
@@ -427,6 +428,52 @@ TEST_F(TakeLoadTest, SelectingATakeLoadsItAndSelectingNoneDropsIt) {
   engine::PlayerLoop::RunFrames(2, 0.1);
   EXPECT_FALSE(review->PrimarySlot);
   EXPECT_FALSE(shown);
+}
+
+TEST_F(TakeLoadTest, TheReviewReplaysATakesHandStoreThroughItsHandBridge) {
+  const test_support::ScopedDeviceBridges bridges;
+  // A review whose character set-up is there when it starts.
+  const auto second = engine::GameObject::Create("Review2")->AddComponent<TakeReviewController>();
+  second->CharacterSetup = engine::GameObject::Create("variants2")->AddComponent<PlatformVariantSet>();
+  second->CharacterSetup->CharacterTemplate = fixture.humanoid.avatar;
+  second->CharacterSetup->Platform = engine::RuntimePlatform::LinuxPlayer;
+  engine::PlayerLoop::RunFrames(2, 0.1);
+  PlatformVariantSet& set = *second->CharacterSetup;
+  ASSERT_NE(std::dynamic_pointer_cast<HandBridge>(set.SourceKind4), nullptr);
+  HandInputController& hands = set.HandInput()->Controller();
+  EXPECT_EQ(hands.Responder(), nullptr);  // no live hand data here: no port announced
+
+  std::vector<HandFrameMessage> sent(2);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    sent[i].Time = static_cast<double>(i);
+    sent[i].FirstHand.Tracked = true;
+    sent[i].FirstHand.WristValid = true;
+    sent[i].FirstHand.WristRotation = i == 0 ? engine::Quaternion(0.0f, 0.6f, 0.0f, 0.8f)
+                                             : engine::Quaternion(0.6f, 0.0f, 0.0f, 0.8f);
+  }
+  std::vector<std::string> records;
+  for (const auto& message : sent) {
+    const auto bytes = HandBridge::Encode(message);
+    records.emplace_back(bytes.begin(), bytes.end());
+  }
+  const std::string handStore = Folder() + "/rec/HandFrameMessage.packets.bin";
+  test_support::WriteStore(handStore, records);
+  NewTakeData data;
+  data.Name = "Hands";
+  data.Settings = std::make_shared<AppSettings>();
+  data.Settings->PoseModeEnabled = true;
+  data.Settings->PoseMode = static_cast<std::int32_t>(ReportedModeKind::HandDatagrams);
+  data.DataFiles[0] = Folder() + "/rec/ObjsFrame.packets.bin";
+  data.DataFiles[3] = handStore;
+  const auto handsTake = AppState::CurrentWorkspace->AddTake(data);
+
+  set.CaptureTake(*handsTake);
+  // The hand source is there (no warning), and the replay left the hand input in the last
+  // recorded pose.
+  EXPECT_EQ(messages->Count(MessageKind::Warning), 0u);
+  HandInputController reference;
+  reference.ApplyFrame(sent.back().ToOutput());
+  EXPECT_EQ(hands.RotationBuffer(), reference.RotationBuffer());
 }
 
 TEST_F(TakeLoadTest, ComparisonCopyIsAnInactiveSeeThroughCharacter) {
