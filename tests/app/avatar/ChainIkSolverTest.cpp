@@ -91,6 +91,45 @@ TEST_F(ChainIkSolverTest, SolveBringsTheEndOntoItsTarget) {
   EXPECT_NEAR(Vector3::Distance(chain[1]->position(), chain[2]->position()), 0.3f, 1e-5f);
 }
 
+// Rotation targets alone (no position pull): each joint is slerped toward the world turn that
+// would carry the end onto the target rotation, by its weight.
+TEST_F(ChainIkSolverTest, RotationTargetTurnsEachJointByItsWeight) {
+  // Linear weights on a straight chain of three: depths 1, 2, 3 give 1/3, 2/3 and 1. With every
+  // rotation about z the turns add: joint 0 goes 90 / 3 = 30 degrees, joint 1 (carried to 30) goes
+  // 2/3 of the remaining 60 to 70, the end the rest of the way to 90. After that pass the end's
+  // rotation error is 0 and the solve stops.
+  const auto chain = Chain(3);
+  const auto solver = ChainIkSolver::Create(chain[0], std::vector{chain[2]});
+  solver->targets()[0]->usePosition = false;
+  solver->targets()[0]->SetRotation(Quaternion::AngleAxis(90.0f, Vector3::forward));
+  solver->Solve();
+  EXPECT_TRUE(test_support::SameRotation(chain[0]->rotation(), Quaternion::AngleAxis(30.0f, Vector3::forward)));
+  EXPECT_TRUE(test_support::SameRotation(chain[1]->rotation(), Quaternion::AngleAxis(70.0f, Vector3::forward)));
+  EXPECT_TRUE(test_support::SameRotation(chain[2]->rotation(), Quaternion::AngleAxis(90.0f, Vector3::forward)));
+  // Joint 1 at 0.3 (-sin 30, cos 30) = (-0.15, 0.25981); the end 0.3 (-sin 70, cos 70) further.
+  EXPECT_TRUE(test_support::Near(chain[1]->position(), {-0.15f, 0.2598076f, 0.0f}));
+  EXPECT_TRUE(test_support::Near(chain[2]->position(), {-0.4319078f, 0.3624137f, 0.0f}));
+}
+
+TEST_F(ChainIkSolverTest, RotationTargetTurnIsTakenInWorldSpaceAfterTheJoint) {
+  // A root and an end turned 90 degrees about x below it (its bone still along the root's y).
+  // Uniform weight 1 with one target: the root takes target x inverse(end) x root =
+  // turnZ90 x turnX-90. turnX-90 takes the root's up (0, 1, 0) to (0, 0, -1) and turnZ90 keeps
+  // it, so the end lands at (0, 0, -0.3); the other order would put it at (-0.3, 0, 0).
+  const auto chain = Chain(2);
+  chain[1]->SetLocalRotation(Quaternion::AngleAxis(90.0f, Vector3::right));
+  const auto solver = ChainIkSolver::Create(chain[0], std::vector{chain[1]});
+  solver->weightMode = ChainWeightMode::Uniform;
+  solver->targets()[0]->usePosition = false;
+  const Quaternion target = Quaternion::AngleAxis(90.0f, Vector3::forward);
+  solver->targets()[0]->SetRotation(target);
+  solver->Solve();
+  EXPECT_TRUE(test_support::Near(chain[0]->rotation() * Vector3::forward, {-1.0f, 0.0f, 0.0f}));
+  EXPECT_TRUE(test_support::Near(chain[0]->rotation() * Vector3::up, {0.0f, 0.0f, -1.0f}));
+  EXPECT_TRUE(test_support::Near(chain[1]->position(), {0.0f, 0.0f, -0.3f}));
+  EXPECT_TRUE(test_support::SameRotation(chain[1]->rotation(), target));
+}
+
 TEST_F(ChainIkSolverTest, SharedJointsServeBothEndsAndRebuildsReuse) {
   const auto spine = Chain(3);
   const auto left = Chain(2, spine[2]);
@@ -141,18 +180,49 @@ TEST_F(ChainIkSolverTest, RootOnlyChainAndSolvedTargetsChangeNothing) {
   EXPECT_TRUE(test_support::SameRotation(chain[1]->localRotation(), before));
 }
 
+// A behaviour on a root object over a chain of count joints below it, its one goal snapped to the
+// chain's end.
+struct GoalRig {
+  Ref<GameObject> root;
+  std::vector<Ref<Transform>> chain;
+  Ref<ChainIkBehaviour> behaviour;
+};
+
+GoalRig BehaviourOverChain(int count) {
+  GoalRig rig;
+  rig.root = GameObject::Create("Root");
+  rig.chain = Chain(count, rig.root->transform());
+  rig.behaviour = rig.root->AddComponent<ChainIkBehaviour>();
+  rig.behaviour->ends = {rig.chain.back()};
+  rig.behaviour->goals = {GameObject::Create("Goal")->transform()};
+  rig.behaviour->Rebuild();
+  rig.behaviour->SnapGoalsToEnds();
+  return rig;
+}
+
 TEST_F(ChainIkSolverTest, BehaviourSolvesTowardsItsGoals) {
-  const Ref<GameObject> rootObject = GameObject::Create("Root");
-  const auto chain = Chain(4, rootObject->transform());
-  const auto behaviour = rootObject->AddComponent<ChainIkBehaviour>();
-  behaviour->ends = {chain[3]};
-  behaviour->goals = {GameObject::Create("Goal")->transform()};
-  behaviour->Rebuild();
-  behaviour->SnapGoalsToEnds();
+  const GoalRig rig = BehaviourOverChain(4);
+  const auto& chain = rig.chain;
+  const auto& behaviour = rig.behaviour;
   behaviour->goals[0]->SetPosition({0.5f, 0.5f, 0.0f});
   behaviour->solver->targets()[0]->useRotation = false;
   behaviour->Update();
   EXPECT_LT(Vector3::Distance(chain[3]->position(), {0.5f, 0.5f, 0.0f}), 0.01f);
+}
+
+TEST_F(ChainIkSolverTest, BehaviourPassesTheGoalRotationToItsTarget) {
+  // Uniform weight 1: the root takes the goal's 90-degree turn about z and the joints below follow
+  // it unchanged, so the end (0, 0.6, 0) goes to (-0.6, 0, 0).
+  const GoalRig rig = BehaviourOverChain(3);
+  const auto& behaviour = rig.behaviour;
+  const Quaternion turn = Quaternion::AngleAxis(90.0f, Vector3::forward);
+  behaviour->goals[0]->SetRotation(turn);
+  behaviour->solver->weightMode = ChainWeightMode::Uniform;
+  behaviour->solver->targets()[0]->usePosition = false;
+  behaviour->Update();
+  EXPECT_TRUE(test_support::SameRotation(rig.root->transform()->rotation(), turn));
+  EXPECT_TRUE(test_support::SameRotation(rig.chain[2]->rotation(), turn));
+  EXPECT_TRUE(test_support::Near(rig.chain[2]->position(), {-0.6f, 0.0f, 0.0f}));
 }
 
 }  // namespace

@@ -133,6 +133,22 @@ TEST_F(PoseApplicationTest, MirroredRaisedRightArmShowsTheLeftArmRaised) {
   EXPECT_TRUE(Near(fixture_.armature->localPosition(), {-2.0f, 0.0f, 1.0f}));
 }
 
+TEST_F(PoseApplicationTest, MirroredHipsOffTheCentreTakeTheReflectedLocalPosition) {
+  constexpr float kMirrorTolerance = 1e-5f;  // metres; 1 - |dot| for rotations
+  core_->settings.mirrorPose = true;
+  positions_[0] = {2.0f, 0.0f, 1.0f};
+  positions_[S::Hips] = {0.3f, 1.0f, 0.2f};
+  rotations_[S::Hips] = Quaternion::Euler(0, 30, 0);
+  pose_->ApplyPose(positions_, rotations_);
+  // World hips: (2, 0, 1) + (0.3, 1, 0.2) = (2.3, 1, 1.2), reflected to (-2.3, 1, 1.2); relative
+  // to the reflected root (-2, 0, 1) that is the local position (-0.3, 1, 0.2). A turn about y
+  // comes back reversed.
+  EXPECT_TRUE(Near(fixture_.armature->localPosition(), {-2.0f, 0.0f, 1.0f}, kMirrorTolerance));
+  EXPECT_TRUE(Near(fixture_.Bone(S::Hips)->localPosition(), {-0.3f, 1.0f, 0.2f}, kMirrorTolerance));
+  EXPECT_TRUE(Near(WorldOf(S::Hips), {-2.3f, 1.0f, 1.2f}, kMirrorTolerance));
+  EXPECT_TRUE(SameRotation(fixture_.Bone(S::Hips)->localRotation(), Quaternion::Euler(0, -30, 0), kMirrorTolerance));
+}
+
 TEST_F(PoseApplicationTest, IkPassSeesThePoseAndItsResultIsWritten) {
   auto ik = std::make_shared<test_support::FakeIkRig>();
   ik->hook = [](std::span<Vector3>, std::span<Quaternion> rotations) {

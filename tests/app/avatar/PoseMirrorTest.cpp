@@ -162,6 +162,42 @@ TEST(PoseMirrorNameTest, CaseBlindLookupTakesTheFirstAndMissingNamesSkipNamePair
   EXPECT_EQ(unnamed.Partner(0), 0);  // centre pairing still runs
 }
 
+TEST(PoseMirrorCentreTest, HipsOffTheMirrorPlaneTakeTheMirroredPositionAndTurn) {
+  constexpr float kMirrorTolerance = 1e-5f;  // matrix elements
+  // Root and hips on the centre plane at rest, legs on either side of the hips. Every rest
+  // rotation is identity, so the neutral frames are the rig's own and the expected matrices are
+  // plain reflections through x = 0.
+  Star rig;
+  rig.Add("Hips", {0.0f, 1.0f, 0.0f});
+  rig.Add("LeftUpLeg", {0.1f, -0.05f, 0.0f}, Vector3::one, 1);
+  rig.Add("RightUpLeg", {-0.1f, -0.05f, 0.0f}, Vector3::one, 1);
+  PoseMirror mirror(rig.locals, rig.parents, &rig.names);
+  ASSERT_EQ(mirror.Partner(1), 1);
+  ASSERT_EQ(mirror.Partner(2), 3);
+
+  // The performer stepped 0.3 m to +x and 0.2 m forward, turned 30 degrees about the vertical,
+  // and lifted the left leg sideways 20 degrees about z.
+  std::vector<Matrix4x4> pose = rig.locals;
+  pose[1] = Matrix4x4::TRS({0.3f, 1.0f, 0.2f}, Quaternion::Euler(0, 30, 0), Vector3::one);
+  pose[2] = Matrix4x4::TRS({0.1f, -0.05f, 0.0f}, Quaternion::Euler(0, 0, 20), Vector3::one);
+  std::vector<Matrix4x4> mirrored;
+  mirror.MirrorPose(pose, mirrored);
+
+  // Hips: x = 0.3 goes to -0.3, y and z stay; a turn about y is reversed (-30), since the
+  // reflection keeps the y axis and flips the handedness.
+  EXPECT_TRUE(Near(mirrored[1],
+                   Matrix4x4::TRS({-0.3f, 1.0f, 0.2f}, Quaternion::Euler(0, -30, 0), Vector3::one),
+                   kMirrorTolerance));
+  // The root did not move and stays where it is.
+  EXPECT_TRUE(Near(mirrored[0], Matrix4x4::identity, kMirrorTolerance));
+  // The sides exchange: the right leg lifts by the reflected turn about z (-20) at its own rest
+  // offset, the left leg takes the right's rest pose.
+  EXPECT_TRUE(Near(mirrored[3],
+                   Matrix4x4::TRS({-0.1f, -0.05f, 0.0f}, Quaternion::Euler(0, 0, -20), Vector3::one),
+                   kMirrorTolerance));
+  EXPECT_TRUE(Near(mirrored[2], rig.locals[2], kMirrorTolerance));
+}
+
 TEST(PoseMirrorContractTest, RejectsAbsentOrMismatchedInput) {
   EXPECT_THROW(PoseMirror(nullptr, nullptr, nullptr), ArgumentMissingError);
   const std::vector<Matrix4x4> locals(2, Matrix4x4::identity);

@@ -166,6 +166,28 @@ TEST_F(SolverHostTest, RootPlacementAppliesAfterTheTrunkRootsOwnTransform) {
   EXPECT_TRUE(Near(r_.humanoid.Bone(S::LeftUpLeg)->position(), {0.0f, 0.95f, 1.09f}));
 }
 
+TEST_F(SolverHostTest, RootPlacementTurnsARotatedRootFromOutside) {
+  constexpr float kPlacementTolerance = 1e-5f;  // metres, and unit-axis components
+  SolverHost host;
+  host.Setup(Definition(), r_.rig);
+  host.BindRig(Source());
+  // The solver leaves the trunk root at (0, 1, 0) pitched 30 degrees about x.
+  Solver().working->SetLocalMatrix(
+      0, engine::Matrix4x4::TRS({0.0f, 1.0f, 0.0f}, engine::Quaternion::Euler(30.0f, 0.0f, 0.0f),
+                                engine::Vector3::one));
+  host.Solve(kAllSteps, nullptr, kStep, nullptr,
+             engine::Matrix4x4::TRS({0.0f, 0.0f, 1.0f}, engine::Quaternion::Euler(0.0f, 90.0f, 0.0f),
+                                    engine::Vector3::one));
+  const auto& hips = r_.humanoid.Bone(S::Hips);
+  // placement x root: position (0, 0, 1) + turn90y (0, 1, 0) = (0, 1, 1) (root after the other
+  // way round: (0, 1, 0) + pitch30 (0, 0, 1) = (0, 0.5, 0.866)).
+  EXPECT_TRUE(Near(hips->position(), {0.0f, 1.0f, 1.0f}, kPlacementTolerance));
+  // Rotation turn90y x pitch30, applied to axes: pitch30 takes up to (0, cos 30, sin 30) and
+  // forward to (0, -sin 30, cos 30); the turn about y maps (x, y, z) to (z, y, -x).
+  EXPECT_TRUE(Near(hips->rotation() * engine::Vector3::up, {0.5f, 0.8660254f, 0.0f}, kPlacementTolerance));
+  EXPECT_TRUE(Near(hips->rotation() * engine::Vector3::forward, {0.8660254f, -0.5f, 0.0f}, kPlacementTolerance));
+}
+
 TEST_F(SolverHostTest, RebindAndSolverDataReFeedTheFirstGeneration) {
   SolverHost host;
   host.Setup(Definition(), r_.rig);
@@ -311,7 +333,10 @@ TEST_F(SolverHostTest, CreateRoutineBuildsADefinitionThatPassesTheSlotCheckInEve
       std::vector<std::string> report;
       EXPECT_TRUE(RigProfileBase::ValidateJointSlots(*definition, *r.rig, &report));
       EXPECT_TRUE(report.empty()) << report.front();
-      EXPECT_EQ(definition->GetJointSlot(ToInt(JointType::ArmB))->Entries().back().nodeIndex, r.Id(S::RightHand));
+      // A failed match leaves the slot empty: say so instead of reading past its end.
+      const auto armB = definition->GetJointSlot(ToInt(JointType::ArmB))->Entries();
+      ASSERT_FALSE(armB.empty());
+      EXPECT_EQ(armB.back().nodeIndex, r.Id(S::RightHand));
 
       // Slot links 1-16 in order, each a copy of its slot.
       const auto& links = definition->JointSlotLinks();

@@ -260,6 +260,80 @@ TEST(IterativeChainSolverTest, PoleTurnsTheMiddleJointOntoItsSide) {
   EXPECT_NEAR(mid.z, 0.0f, 1e-4f);
 }
 
+// Global matrices of a chain with joints at the given positions and no rotation.
+std::vector<Matrix4x4> AtPositions(std::initializer_list<Vector3> positions) {
+  std::vector<Matrix4x4> matrices;
+  for (const Vector3& p : positions) matrices.push_back(Trs(p));
+  return matrices;
+}
+
+TEST(IterativeChainSolverTest, ClosedFormKeepsBendingToTheSideOfTheMiddleJoint) {
+  // Bones of 0.5 and 0.5, root at the origin, end at (0.8, 0, 0) on the line to the target
+  // (0.6, 0, 0), so no swing. Law of cosines: c = (0.6^2 + 0.5^2 - 0.5^2) / (2 0.5 0.6) = 0.6,
+  // sin = 0.8, so the middle joint goes to 0.5 (0.6 h + 0.8 bend) = (0.3, +-0.4, 0), on the side
+  // of the root-to-target line where it was: the sign of the bend axis does not choose it.
+  struct Case {
+    const char* name;
+    float middleY;  // the middle joint starts at (0.4, middleY, 0)
+    Vector3 bendAxis;
+    float expectedY;
+  };
+  const Case cases[] = {
+      {"above, axis +z", 0.3f, Vector3::forward, 0.4f},
+      {"below, axis +z", -0.3f, Vector3::forward, -0.4f},
+      {"above, axis -z", 0.3f, -Vector3::forward, 0.4f},
+      {"below, axis -z", -0.3f, -Vector3::forward, -0.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Matrix4x4> matrices = AtPositions({{0, 0, 0}, {0.4f, c.middleY, 0}, {0.8f, 0, 0}});
+    ChainSolveList work;
+    ASSERT_TRUE(IterativeChainSolver::Solve(work, matrices, c.bendAxis,
+                                            ChainTarget({0.6f, 0, 0}, Quaternion::identity),
+                                            nullptr, SolverSettings{}));
+    ExpectNear(work.Joints[1].Position, {0.3f, c.expectedY, 0}, kPositionTolerance);
+    ExpectNear(work.Joints[2].Position, {0.6f, 0, 0}, kPositionTolerance);
+  }
+}
+
+TEST(IterativeChainSolverTest, PoleStepMovesJointsAtLeastAMillimetreOffAndSaysWhetherItMoved) {
+  // The chain's end already sits on the target with the target's rotation: the pole step is the
+  // only thing that can change it. A zero pole pulls the middle joint onto its neighbours' line
+  // when that moves it 0.001 or more (|delta|^2 >= 0.001^2); a pole perpendicular to the line
+  // turns the joint onto the pole side at its distance from the line.
+  struct Case {
+    const char* name;
+    Vector3 middle;
+    Vector3 pole;
+    bool changed;
+    Vector3 expected;
+  };
+  const Case cases[] = {
+      {"zero pole, 0.0009 off the line", {0.5f, 0.0009f, 0}, Vector3::zero, false, {0.5f, 0.0009f, 0}},
+      {"zero pole, 0.001 off the line", {0.5f, 0.001f, 0}, Vector3::zero, true, {0.5f, 0, 0}},
+      {"zero pole, 0.0011 off the line", {0.5f, 0.0011f, 0}, Vector3::zero, true, {0.5f, 0, 0}},
+      {"already on the pole side", {0.5f, 0.2f, 0}, {0, 3, 0}, false, {0.5f, 0.2f, 0}},
+      {"across from the pole", {0.5f, -0.2f, 0}, {0, 3, 0}, true, {0.5f, 0.2f, 0}},
+      {"a quarter turn from the pole", {0.5f, 0.2f, 0}, {0, 0, 1}, true, {0.5f, 0, 0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Matrix4x4> matrices = AtPositions({{0, 0, 0}, c.middle, {1, 0, 0}});
+    const std::vector<Matrix4x4> before = matrices;
+    ChainSolveList work;
+    const ChainSlot pole = ChainSlot::FromDirection(c.pole);
+    EXPECT_EQ(IterativeChainSolver::Solve(work, matrices, std::nullopt,
+                                          ChainTarget({1, 0, 0}, Quaternion::identity), &pole,
+                                          SolverSettings{}),
+              c.changed);
+    ExpectNear(work.Joints[1].Position, c.expected, kPositionTolerance);
+    if (!c.changed) {
+      for (size_t i = 0; i < matrices.size(); ++i)
+        EXPECT_TRUE(BitIdentical(matrices[i], before[i])) << i;
+    }
+  }
+}
+
 TEST(IterativeChainSolverTest, TwistMatchesTheTargetAxisAndAxisThreeNeverTwists) {
   const PoseHierarchy pose = Chain({{0, 0, 0}, {0, 0, 0.5f}, {0, 0, 0.5f}});
   const ChainTarget target({0, 0, 1}, Quaternion::Euler(0, 0, 60));  // on the chain's line, rolled
