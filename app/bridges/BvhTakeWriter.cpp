@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/bridges/EulerContinuity.h"
 #include "app/bridges/ExportTempFile.h"
 #include "app/bridges/ExportTexts.h"
 #include "app/foundation/Errors.h"
@@ -106,17 +107,21 @@ struct Hierarchy {
   }
 };
 
-void WriteFrame(std::string& line, const BvhTakeData& d, std::size_t f) {
+// previous: per exported bone the angles of the frame before (empty before the first frame).
+void WriteFrame(std::string& line, const BvhTakeData& d, std::size_t f, std::vector<Vector3>& previous) {
   const auto& positions = d.positions[f];
   const auto& rotations = d.rotations[f];
   const auto root = static_cast<std::size_t>(d.rootIndex);
   const Vector3 p = positions[root];
   AppendTriple(line, -p.x * d.scale, p.y * d.scale, p.z * d.scale);
+  const bool first = previous.empty();
+  previous.resize(d.boneNames.size());
   for (std::size_t k = 0; k < d.boneNames.size(); ++k) {
     Quaternion q = rotations[root + k];
     q.y = -q.y;
     q.z = -q.z;
-    const Vector3 e = ToBvhEuler(q);
+    const Vector3 e = first ? ToBvhEuler(q) : ContinuousBvhEuler(q, previous[k]);
+    previous[k] = e;
     line.push_back(' ');
     AppendTriple(line, e.y, e.x, e.z);
   }
@@ -128,9 +133,8 @@ float WrapDegrees(float radians) {
   return std::clamp(t - std::floor(t / 360.0f) * 360.0f, 0.0f, 360.0f);
 }
 
-}  // namespace
-
-Vector3 ToBvhEuler(Quaternion q) {
+// The decomposition behind ToBvhEuler (radians); locked is set at gimbal lock, where Z is 0.
+Vector3 Decompose(Quaternion q, bool& locked) {
   const float x = q.x, y = q.y, z = q.z, w = q.w;
   const float negated = 2.0f * (y * z - w * x);
   float s = 2.0f * (w * x - y * z);
@@ -139,13 +143,35 @@ Vector3 ToBvhEuler(Quaternion q) {
   const float ex = std::asin(s);
   float ey = 0.0f;
   float ez = 0.0f;
-  if (std::fabs(std::cos(ex)) > 1e-7f) {
+  locked = !(std::fabs(std::cos(ex)) > 1e-7f);
+  if (!locked) {
     ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
     ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
   } else {
     ey = std::atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
   }
-  return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+  return {ex, ey, ez};
+}
+
+}  // namespace
+
+Vector3 ToBvhEuler(Quaternion q) {
+  bool locked = false;
+  const Vector3 e = Decompose(q, locked);
+  return {WrapDegrees(e.x), WrapDegrees(e.y), WrapDegrees(e.z)};
+}
+
+Vector3 ContinuousBvhEuler(Quaternion q, Vector3 previous) {
+  bool locked = false;
+  const Vector3 radians = Decompose(q, locked);
+  Vector3 e{WrapDegrees(radians.x), WrapDegrees(radians.y), WrapDegrees(radians.z)};
+  if (locked) {
+    // X at +-90 degrees: Ry(y) Rx(+-90) Rz(z) = Ry(y -+ z) Rx(+-90), only y -+ z is defined. Keep
+    // the previous Z and give Y the rest.
+    e.z = previous.z;
+    e.y += radians.x > 0.0f ? previous.z : -previous.z;
+  }
+  return EulerContinuity::Nearest(e, previous, 0);
 }
 
 void Write(const BvhTakeData& d) {
@@ -165,9 +191,10 @@ void Write(const BvhTakeData& d) {
   stream.write(h.out.data(), static_cast<std::streamsize>(h.out.size()));
 
   std::string line;
+  std::vector<Vector3> previous;
   for (std::size_t f = 0; f < d.positions.size() && stream; ++f) {
     line.clear();
-    WriteFrame(line, d, f);
+    WriteFrame(line, d, f, previous);
     stream.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   file.Commit(ExportTexts::kBvhWriteFailed);
