@@ -15,7 +15,16 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// 1 - |sin x| at and below which x counts as +-90 degrees: a float rotation's components carry
+// about 1e-7 of rounding, which leaves y and z apart undetermined this close to the poles.
+constexpr double kLockTolerance = 1e-8;
+
+struct Vector3d {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
 constexpr float kDefaultEndSiteLength = 0.05f;
 // One frame at the recording's 60 frames per second.
 constexpr std::string_view kFrameTimeLine = "Frame Time: 0.016666667\n";
@@ -128,27 +137,34 @@ void WriteFrame(std::string& line, const BvhTakeData& d, std::size_t f, std::vec
   line.push_back('\n');
 }
 
-float WrapDegrees(float radians) {
-  const float t = radians * kDegreesPerRadian;
+// Degrees wrapped into [0, 360].
+float WrapDegrees(double radians) {
+  const auto t = static_cast<float>(radians * kDegreesPerRadian);
   return std::clamp(t - std::floor(t / 360.0f) * 360.0f, 0.0f, 360.0f);
 }
 
-// The decomposition behind ToBvhEuler (radians); locked is set at gimbal lock, where Z is 0.
-Vector3 Decompose(Quaternion q, bool& locked) {
-  const float x = q.x, y = q.y, z = q.z, w = q.w;
-  const float negated = 2.0f * (y * z - w * x);
-  float s = 2.0f * (w * x - y * z);
-  if (negated > 1.0f) s = -1.0f;
-  if (negated < -1.0f) s = 1.0f;
-  const float ex = std::asin(s);
-  float ey = 0.0f;
-  float ez = 0.0f;
-  locked = !(std::fabs(std::cos(ex)) > 1e-7f);
+// The decomposition behind ToBvhEuler (radians), in double precision on the normalised rotation.
+// locked is set at gimbal lock (x within about 0.01 degrees of +-90, where the float components
+// cannot tell y and z apart any more and only y -+ z is defined); Z is then 0.
+Vector3d Decompose(Quaternion q, bool& locked) {
+  double x = q.x, y = q.y, z = q.z, w = q.w;
+  const double length = std::sqrt(x * x + y * y + z * z + w * w);
+  if (length > 0.0) {
+    x /= length;
+    y /= length;
+    z /= length;
+    w /= length;
+  }
+  const double s = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
+  const double ex = std::asin(s);
+  double ey = 0.0;
+  double ez = 0.0;
+  locked = 1.0 - std::fabs(s) <= kLockTolerance;
   if (!locked) {
-    ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
-    ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+    ey = std::atan2(2.0 * (w * y + x * z), 1.0 - 2.0 * (x * x + y * y));
+    ez = std::atan2(2.0 * (w * z + x * y), 1.0 - 2.0 * (x * x + z * z));
   } else {
-    ey = std::atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
+    ey = std::atan2(2.0 * (w * y - x * z), 1.0 - 2.0 * (y * y + z * z));
   }
   return {ex, ey, ez};
 }
@@ -157,19 +173,19 @@ Vector3 Decompose(Quaternion q, bool& locked) {
 
 Vector3 ToBvhEuler(Quaternion q) {
   bool locked = false;
-  const Vector3 e = Decompose(q, locked);
+  const Vector3d e = Decompose(q, locked);
   return {WrapDegrees(e.x), WrapDegrees(e.y), WrapDegrees(e.z)};
 }
 
 Vector3 ContinuousBvhEuler(Quaternion q, Vector3 previous) {
   bool locked = false;
-  const Vector3 radians = Decompose(q, locked);
+  const Vector3d radians = Decompose(q, locked);
   Vector3 e{WrapDegrees(radians.x), WrapDegrees(radians.y), WrapDegrees(radians.z)};
   if (locked) {
     // X at +-90 degrees: Ry(y) Rx(+-90) Rz(z) = Ry(y -+ z) Rx(+-90), only y -+ z is defined. Keep
     // the previous Z and give Y the rest.
     e.z = previous.z;
-    e.y += radians.x > 0.0f ? previous.z : -previous.z;
+    e.y += radians.x > 0.0 ? previous.z : -previous.z;
   }
   return EulerContinuity::Nearest(e, previous, 0);
 }

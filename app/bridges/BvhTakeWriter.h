@@ -43,7 +43,7 @@ namespace BvhTakeWriter {
 // nothing is left under path on failure.
 void Write(const BvhTakeData& data);
 // Euler degrees of q for the order Z, then X, then Y (R = Ry * Rx * Rz), each in [0, 360]; at
-// gimbal lock Z is 0 and Y takes the yaw.
+// gimbal lock (pitch within about 0.01 degrees of +-90) Z is 0 and Y takes the yaw.
 engine::Vector3 ToBvhEuler(engine::Quaternion q);
 // The angles of q (same order) nearest previous: ToBvhEuler's, or its alternative solution, each
 // angle moved by whole turns; at gimbal lock the previous Z is kept and Y takes the rest.

@@ -103,6 +103,10 @@ TEST(BvhTakeWriterTest, EulerAnglesFollowTheChannelOrder) {
       {{0, -40, 0}, {0, 320, 0}},
       {{10, 20, 30}, {10, 20, 30}},
       {{-20, 170, -100}, {340, 170, 260}},
+      // Pitch at the poles with both yaw and roll: only Y - Z (+90) or Y + Z (-90) is defined,
+      // so Z is 0 and Y takes the combination.
+      {{90, 10, 30}, {90, 340, 0}},
+      {{-90, 20, -40}, {270, 340, 0}},
   };
   for (const Case& c : cases) {
     const Quaternion q = Quaternion::AngleAxis(c.euler.y, Vector3::up) * Quaternion::AngleAxis(c.euler.x, Vector3::right) *
@@ -138,6 +142,9 @@ TEST(BvhTakeWriterTest, ContinuousAnglesStayNearThePreviousFrameAndKeepTheRotati
       {"yaw below zero", Quaternion::AngleAxis(-2.0f, Vector3::up), Vector3(0, 1, 0), Vector3(0, -2, 0)},
       // Pitch over the pole: the alternative solution (180 - x, y + 180, z + 180) goes on from 95.
       {"pitch past 90", Quaternion::AngleAxis(97.0f, Vector3::right), Vector3(95, 0, 0), Vector3(97, 0, 0)},
+      // Exactly at the poles only y -+ z is defined: z stays, y takes the rest.
+      {"locked at +90", rotation(Vector3(90, 10, 30)), Vector3(89, 12, 30), Vector3(90, 10, 30)},
+      {"locked at -90", rotation(Vector3(-90, 20, -40)), Vector3(-89, 15, -40), Vector3(-90, 20, -40)},
   };
   for (const Case& c : cases) {
     const Vector3 e = BvhTakeWriter::ContinuousBvhEuler(c.q, c.previous);
@@ -165,7 +172,7 @@ std::vector<std::vector<float>> MotionRows(const std::string& path) {
 
 TEST(BvhTakeWriterTest, TurningJointsKeepCountingAndReadBackToTheSamePoses) {
   constexpr float kStepDeg = 3.0f;
-  // Single-precision asin resolves angles near the poles (x near +-90) to about 0.02 degrees.
+  // Near the poles (x near +-90) a float rotation fixes x to about 0.02 degrees only.
   constexpr float kAngleTolDeg = 0.03f;
   constexpr float kPoseTolDeg = 0.03f;
   constexpr float kPoseTolM = 1e-4f;  // 0.02 degrees over the chain's 0.5 m
