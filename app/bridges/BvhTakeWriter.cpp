@@ -7,6 +7,7 @@
 #include "app/bridges/EulerContinuity.h"
 #include "app/bridges/ExportTempFile.h"
 #include "app/bridges/ExportTexts.h"
+#include "app/bridges/WideQuaternion.h"
 #include "app/foundation/Errors.h"
 
 namespace appweave::BvhTakeWriter {
@@ -147,14 +148,7 @@ float WrapDegrees(double radians) {
 // locked is set at gimbal lock (x within about 0.01 degrees of +-90, where the float components
 // cannot tell y and z apart any more and only y -+ z is defined); Z is then 0.
 Vector3d Decompose(Quaternion q, bool& locked) {
-  double x = q.x, y = q.y, z = q.z, w = q.w;
-  const double length = std::sqrt(x * x + y * y + z * z + w * w);
-  if (length > 0.0) {
-    x /= length;
-    y /= length;
-    z /= length;
-    w /= length;
-  }
+  const auto [x, y, z, w] = WideQuaternion::Of(q);
   const double s = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
   const double ex = std::asin(s);
   double ey = 0.0;

@@ -1,33 +1,20 @@
 #include "app/bridges/FbxBoneKeys.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
+
+#include "app/bridges/WideQuaternion.h"
 
 namespace appweave::FbxBoneKeys {
 namespace {
 
-using engine::Quaternion;
 using engine::Vector3;
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 // Two keys whose angles differ by more than half a turn would be unrolled by the file's filter
 // (and by readers); such a stretch is never bridged.
 constexpr double kLargestAngleStep = 180.0;
-
-using Quat = std::array<double, 4>;
-
-Quat Normalised(Quaternion q) {
-  Quat r{q.x, q.y, q.z, q.w};
-  const double length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
-  if (length > 0.0) {
-    for (double& c : r) c /= length;
-  }
-  return r;
-}
-
-double Dot(const Quat& a, const Quat& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 
 class StretchCheck {
  public:
@@ -47,11 +34,9 @@ class StretchCheck {
     for (int c = 0; c < 3; ++c) {
       if (!(std::fabs(static_cast<double>(eb[c]) - ea[c]) <= kLargestAngleStep)) return false;
     }
-    const Quat qa = Normalised(track_.rotations[a]);
-    Quat qb = Normalised(track_.rotations[b]);
-    if (Dot(qa, qb) < 0.0) {
-      for (double& c : qb) c = -c;
-    }
+    const WideQuaternion qa = WideQuaternion::Of(track_.rotations[a]);
+    WideQuaternion qb = WideQuaternion::Of(track_.rotations[b]);
+    if (WideQuaternion::Dot(qa, qb) < 0.0) qb = {-qb.x, -qb.y, -qb.z, -qb.w};
     const bool translated = !track_.positions.empty();
     const double span = static_cast<double>(b - a);
     for (std::size_t j = a + 1; j < b; ++j) {
@@ -60,10 +45,10 @@ class StretchCheck {
       double eulerError = 0.0;
       for (int c = 0; c < 3; ++c) eulerError += std::fabs(ea[c] + s * (static_cast<double>(eb[c]) - ea[c]) - ej[c]);
       if (!(eulerError < rotationThreshold_)) return false;
-      Quat blend;
-      for (std::size_t c = 0; c < 4; ++c) blend[c] = qa[c] + s * (qb[c] - qa[c]);
-      const double dot = Dot(blend, Normalised(track_.rotations[j]));
-      if (!(dot * dot > cosHalfSquared_ * Dot(blend, blend))) return false;
+      const WideQuaternion blend{qa.x + s * (qb.x - qa.x), qa.y + s * (qb.y - qa.y), qa.z + s * (qb.z - qa.z),
+                                 qa.w + s * (qb.w - qa.w)};
+      const double dot = WideQuaternion::Dot(blend, WideQuaternion::Of(track_.rotations[j]));
+      if (!(dot * dot > cosHalfSquared_ * WideQuaternion::Dot(blend, blend))) return false;
       if (translated) {
         const Vector3 pa = track_.positions[a];
         const Vector3 pb = track_.positions[b];

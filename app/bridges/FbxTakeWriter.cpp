@@ -7,6 +7,7 @@
 #include "app/bridges/EulerContinuity.h"
 #include "app/bridges/ExportTexts.h"
 #include "app/bridges/FbxBoneKeys.h"
+#include "app/bridges/WideQuaternion.h"
 #include "app/core/TakeExporter.h"
 #include "app/foundation/CommonExtensionsRotation.h"
 #include "app/foundation/Errors.h"
@@ -170,14 +171,7 @@ class KeyEdit {
 
 Vector3 ContinuousEuler(Quaternion q, Vector3 previous) {
   Vector3 e = CommonExtensions::ToEulerDegrees(q);
-  double x = q.x, y = q.y, z = q.z, w = q.w;
-  const double norm = std::sqrt(x * x + y * y + z * z + w * w);
-  if (norm > 0.0) {
-    x /= norm;
-    y /= norm;
-    z /= norm;
-    w /= norm;
-  }
+  const auto [x, y, z, w] = WideQuaternion::Of(q);
   const double s = std::clamp(2.0 * (w * y - x * z), -1.0, 1.0);
   if (1.0 - std::fabs(s) <= 1e-8) {
     // Gimbal lock: only X +- Z is defined; keep Z and give X the rest.
