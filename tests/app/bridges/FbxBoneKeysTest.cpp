@@ -42,7 +42,7 @@ TEST(FbxBoneKeysTest, KeysBoundEveryHoldAndBridgeWhatInterpolates) {
        {0, 2, 3, 5, 6, 8}},
       {"held rotations, 10 degree jumps", Track(9, [](std::size_t f) { return Held(f, 10.0f); }, nullptr), {0, 2, 3, 5, 6, 8}},
       // Steady motion on a line (and a turn of 10 degrees about one axis, whose quaternion blend
-      // stays within 0.003 degrees) needs only its ends.
+      // errs by 0.0012 degrees at most) needs only its ends.
       {"steady slide and turn", Track(1000, [](std::size_t f) { return 0.01f * static_cast<float>(f); },
                                       [](std::size_t f) { return 0.0001f * static_cast<float>(f); }),
        {0, 999}},
