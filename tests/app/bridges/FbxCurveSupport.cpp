@@ -208,7 +208,10 @@ FbxCurveFile ReadFbxCurves(const std::string& path) {
           if (times == nullptr || values == nullptr || times->properties.empty() || values->properties.empty()) {
             throw std::runtime_error("curve without keys");
           }
-          FbxCurve curve{times->properties[0].integers, {}};
+          FbxCurve curve{times->properties[0].integers, {}, {}};
+          if (const Record* flags = object.Child("KeyAttrFlags"); flags != nullptr && !flags->properties.empty()) {
+            curve.keyFlags = flags->properties[0].integers;
+          }
           for (const double v : values->properties[0].numbers) curve.values.push_back(static_cast<float>(v));
           if (curve.times.size() != curve.values.size() || curve.times.empty()) throw std::runtime_error("curve key counts differ");
           curves[id] = std::move(curve);

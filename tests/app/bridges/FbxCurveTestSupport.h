@@ -20,6 +20,7 @@ namespace appweave::test_support {
 struct FbxCurve {
   std::vector<std::int64_t> times;  // ticks
   std::vector<float> values;
+  std::vector<std::int64_t> keyFlags;  // KeyAttrFlags: interpolation and tangent bits
 };
 
 struct FbxModelCurves {

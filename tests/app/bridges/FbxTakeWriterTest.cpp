@@ -226,6 +226,19 @@ TEST(FbxTakeWriterTest, ReadersInterpolatingBetweenKeysReproduceEveryFrame) {
   for (const auto& model : file.models) keys += model.rotationCurves[0]->times.size();
   // Held frames cost keys (the last frame of each hold) but the steady turns do not.
   EXPECT_LT(keys, 5 * TrackedTake::kFrames);
+  // Every key says it is interpolated linearly (interpolation bits 0xE = 0x4), so a reader that
+  // honours the flag draws the same straight lines the thinning checked.
+  constexpr std::int64_t kInterpolationMask = 0xE;
+  constexpr std::int64_t kLinear = 0x4;
+  for (const auto& model : file.models) {
+    for (const auto& curves : {model.rotationCurves, model.translationCurves}) {
+      for (const auto& curve : curves) {
+        if (!curve) continue;
+        ASSERT_FALSE(curve->keyFlags.empty()) << model.name;
+        for (const std::int64_t flags : curve->keyFlags) EXPECT_EQ(flags & kInterpolationMask, kLinear) << model.name;
+      }
+    }
+  }
 
   const auto n = static_cast<std::int32_t>(TrackedTake::kFrames);
   std::vector<std::vector<test_support::LocalPose>> blender;
