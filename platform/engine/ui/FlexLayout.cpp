@@ -109,9 +109,11 @@ struct Context {
   std::vector<Item> items;  // reused across calls (each level copies out its range)
 };
 
-void LayoutNode(VisualElement& e, Context& ctx);
+void LayoutNode(VisualElement& e, float containingWidth, Context& ctx);
 
-void Place(VisualElement& e, const Rect& rect, Context& ctx) {
+// Gives e its rectangle and lays out its children again when what they depend on changed (e's
+// size, and the width its percent padding is of).
+void Place(VisualElement& e, const Rect& rect, float containingWidth, Context& ctx) {
   const Rect old = e.layout();
   if (!(old == rect)) {
     ctx.changed.push_back(&e);
@@ -119,10 +121,12 @@ void Place(VisualElement& e, const Rect& rect, Context& ctx) {
     e.SetLayoutRect(rect);
   }
   auto& cache = e.layoutCache();
-  if (e.layoutDirty() || cache.givenWidth != rect.width || cache.givenHeight != rect.height) {
+  if (e.layoutDirty() || cache.givenWidth != rect.width || cache.givenHeight != rect.height ||
+      cache.givenContainingWidth != containingWidth) {
     cache.givenWidth = rect.width;
     cache.givenHeight = rect.height;
-    LayoutNode(e, ctx);
+    cache.givenContainingWidth = containingWidth;
+    LayoutNode(e, containingWidth, ctx);
   }
 }
 
@@ -159,9 +163,16 @@ void FlexLine(Item* items, std::size_t count, float available) {
   }
 }
 
-void LayoutNode(VisualElement& e, Context& ctx) {
+void LayoutNode(VisualElement& e, float containingWidth, Context& ctx) {
   e.ClearLayoutDirty();
   const ComputedStyle& s = e.computedStyle();
+  // Percent padding is of the containing block's width, on both axes.
+  const Box own = Edges(s, containingWidth);
+  const VisualElement::Insets insets{own.padL, own.padT, own.padR, own.padB};
+  if (!(insets == e.contentInsets())) {
+    e.SetContentInsets(insets);
+    e.MarkDirtyRepaint();
+  }
   const Rect content = e.contentRect();
   const FlexDirection dir = s.Enum<FlexDirection>(P::FlexDirection);
   const bool row = IsRow(dir);
@@ -177,7 +188,7 @@ void LayoutNode(VisualElement& e, Context& ctx) {
     VisualElement& c = *childPtr;
     const ComputedStyle& cs = c.computedStyle();
     if (cs.display() == DisplayStyle::None) {
-      Place(c, Rect(0, 0, 0, 0), ctx);
+      Place(c, Rect(0, 0, 0, 0), content.width, ctx);
       continue;
     }
     if (!InFlow(cs)) continue;
@@ -282,7 +293,7 @@ void LayoutNode(VisualElement& e, Context& ctx) {
       pos += it.main + it.box.marginL + it.box.marginR + gap;
       // Placing recurses and may append to ctx.items: take what is needed first.
       VisualElement* element = it.element;
-      Place(*element, rect, ctx);
+      Place(*element, rect, content.width, ctx);
       items = ctx.items.data() + lineStart;  // the vector may have moved
     }
     lineCrossStart += lineCross;
@@ -316,7 +327,7 @@ void LayoutNode(VisualElement& e, Context& ctx) {
     h = Clamp(h, mm.minH, mm.maxH);
     float x = !std::isnan(left) ? left + b.marginL : !std::isnan(right) ? padW - right - b.marginR - w : b.marginL;
     float y = !std::isnan(top) ? top + b.marginT : !std::isnan(bottom) ? padH - bottom - b.marginB - h : b.marginT;
-    Place(c, Rect(bl + x, bt + y, w, h), ctx);
+    Place(c, Rect(bl + x, bt + y, w, h), padW, ctx);
   }
 }
 
@@ -327,7 +338,7 @@ void FlexLayout::Layout(VisualElement& root, float width, float height, std::vec
   static thread_local std::vector<Item> items;
   Context ctx{changed, oldRects, std::move(items)};
   ctx.items.clear();
-  Place(root, Rect(0, 0, width, height), ctx);
+  Place(root, Rect(0, 0, width, height), width, ctx);
   items = std::move(ctx.items);
 }
 

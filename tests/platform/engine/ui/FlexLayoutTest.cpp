@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "tests/platform/engine/ui/UiTestSupport.h"
 
 namespace engine {
@@ -65,6 +69,79 @@ TEST(FlexLayoutTest, MatchesHandComputedRects) {
       EXPECT_NEAR(r.height, e.height, 1e-3) << c.what << " child " << i;
     }
   }
+}
+
+// A small element tree: inline styles and children.
+struct Tree {
+  const char* css;
+  std::vector<Tree> children = {};
+};
+
+std::shared_ptr<VisualElement> Build(const Tree& t) {
+  auto e = Make("n", t.css);
+  for (const Tree& c : t.children) e->Add(Build(c));
+  return e;
+}
+
+// The border boxes of e's descendants in pre-order, relative to e's border box.
+void Boxes(const VisualElement& e, float x, float y, std::vector<Rect>& out) {
+  for (const auto& c : e.Children()) {
+    const Rect r = c->layout();
+    out.push_back(Rect(x + r.x, y + r.y, r.width, r.height));
+    Boxes(*c, x + r.x, y + r.y, out);
+  }
+}
+
+struct TreeCase {
+  const char* what;
+  float width, height;  // the panel (the root's border box)
+  Tree root;
+  std::vector<Rect> expected;  // every element below the root, pre-order, relative to the root
+};
+
+// Boxes worked out by hand from the CSS flexbox and box model rules (and the same a browser
+// gives for these trees, with the defaults of this toolkit: column, shrink 1, minimum sizes 0,
+// border-box sizes, align-content flex-start).
+TEST(FlexLayoutTest, SmallTreesGetTheirCssBoxes) {
+  constexpr float kTolPx = 0.01f;
+  const TreeCase cases[] = {
+      // Percent padding and margins are of the containing block's width, on both axes.
+      {"percent padding-top of a 400 wide panel", 400, 300, {"", {{"padding-top: 5%", {{""}}}}},
+       {{0, 0, 400, 20}, {0, 20, 400, 0}}},
+      {"percent margins", 400, 300, {"", {{"margin-left: 10%; margin-top: 5%; height: 10px"}}},
+       {{40, 20, 360, 10}}},
+      {"percent padding of a child is of its parent's content width", 400, 300,
+       {"padding: 50px", {{"padding-left: 10%; height: 5px", {{"height: 5px"}}}}},
+       {{50, 50, 300, 5}, {80, 50, 270, 5}}},
+  };
+  for (const TreeCase& c : cases) {
+    Panel panel;
+    panel.SetScreenSize(static_cast<int>(c.width), static_cast<int>(c.height));
+    auto root = Build(c.root);
+    test_support::SetInline(*root, "width: " + std::to_string(c.width) + "px; height: " + std::to_string(c.height) + "px");
+    panel.visualTree().Add(root);
+    panel.UpdateStylesAndLayout();
+    std::vector<Rect> boxes;
+    Boxes(*root, 0, 0, boxes);
+    ASSERT_EQ(boxes.size(), c.expected.size()) << c.what;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Rect r = boxes[i], e = c.expected[i];
+      EXPECT_NEAR(r.x, e.x, kTolPx) << c.what << ": element " << i + 1;
+      EXPECT_NEAR(r.y, e.y, kTolPx) << c.what << ": element " << i + 1;
+      EXPECT_NEAR(r.width, e.width, kTolPx) << c.what << ": element " << i + 1;
+      EXPECT_NEAR(r.height, e.height, kTolPx) << c.what << ": element " << i + 1;
+    }
+  }
+}
+
+TEST(FlexLayoutTest, ContentRectHoldsThePaddingTheLayoutResolved) {
+  Panel panel;
+  panel.SetScreenSize(400, 300);
+  auto box = Make("box", "padding: 5% 10px 2% 25%; border-width: 1px; height: 100px");
+  panel.visualTree().Add(box);
+  panel.UpdateStylesAndLayout();
+  // Padding: top 5% and bottom 2% of the 400 px wide panel, left 25% of it; borders 1 px.
+  EXPECT_EQ(box->contentRect(), Rect(101, 21, 400 - 101 - 11, 100 - 21 - 9));
 }
 
 TEST(FlexLayoutTest, GeometryChangedOnlyWhenARectChanges) {
