@@ -151,6 +151,12 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
     (void)size;
     return false;
   }
+  // The narrowest content width without overflow (text: its longest unbreakable run), for
+  // elements that measure their content.
+  virtual bool MeasureMinContentWidth(float& width) {
+    (void)width;
+    return false;
+  }
 
   // --- events ---
   template <class T>
@@ -204,11 +210,24 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
 
   // Panel-internal state (layout pass, style pass).
   struct LayoutCache {
-    // What the children were last laid out for: the border box and the width percent padding
-    // and margins are of.
+    // What the children were last laid out for: the border box, whether its height is definite
+    // (percent heights inside resolve) and the width percent padding and margins are of.
     float givenWidth = -1.0f;
     float givenHeight = -1.0f;
     float givenContainingWidth = -1.0f;
+    bool givenHeightDefinite = false;
+    // Measurements, valid in the layout pass that took them and later while nothing below
+    // changed: the content box's intrinsic widths (for a wrapping column, at the height its
+    // lines break at), and the border-box height the content needs at a border-box width (with
+    // the containing width and the line-breaking height it was taken for).
+    std::uint32_t measuredPass = 0;
+    float minContentWidth = -1.0f;
+    float maxContentWidth = -1.0f;
+    float widthsLineLimit = -1.0f;
+    float heightAtWidth = -1.0f;
+    float heightContainingWidth = -1.0f;
+    float heightLineLimit = -1.0f;
+    float measuredHeight = -1.0f;
   };
   LayoutCache& layoutCache() { return layoutCache_; }
   void SetLayoutRect(const Rect& rect) { layout_ = rect; }
