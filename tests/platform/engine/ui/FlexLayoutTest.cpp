@@ -114,7 +114,7 @@ TEST(FlexLayoutTest, SmallTreesGetTheirCssBoxes) {
   constexpr float kFirst = 10 - 1300.0f / 410;
   // Inner base sizes 91 and 100 share 170 of overflow.
   constexpr float kInnerWeighted = 100 - 170 * 91.0f / 191;
-  const TreeCase cases[] = {
+  std::vector<TreeCase> cases = {
       // Percent padding and margins are of the containing block's width, on both axes.
       {"percent padding-top is of the containing block's width", 400, 300,
        {"", {{"padding-top: 5%", {{""}}}}},
@@ -233,22 +233,7 @@ TEST(FlexLayoutTest, SmallTreesGetTheirCssBoxes) {
       {"a percent height in a stretched parent", 400, 300,
        {"flex-direction: row", {{"width: 10px", {{"height: 50%"}}}}},
        {{0, 0, 10, 300}, {0, 0, 10, 150}}},
-      // align-content: two 30 px lines in 100.
-      {"align-content: flex-start", 100, 100,
-       {"flex-direction: row; flex-wrap: wrap; align-content: flex-start", twoLines},
-       {{0, 0, 100, 30}, {0, 30, 100, 30}}},
-      {"align-content: flex-end", 100, 100,
-       {"flex-direction: row; flex-wrap: wrap; align-content: flex-end", twoLines},
-       {{0, 40, 100, 30}, {0, 70, 100, 30}}},
-      {"align-content: center", 100, 100,
-       {"flex-direction: row; flex-wrap: wrap; align-content: center", twoLines},
-       {{0, 20, 100, 30}, {0, 50, 100, 30}}},
-      {"align-content: space-between", 100, 100,
-       {"flex-direction: row; flex-wrap: wrap; align-content: space-between", twoLines},
-       {{0, 0, 100, 30}, {0, 70, 100, 30}}},
-      {"align-content: space-around", 100, 100,
-       {"flex-direction: row; flex-wrap: wrap; align-content: space-around", twoLines},
-       {{0, 10, 100, 30}, {0, 60, 100, 30}}},
+      // align-content (the other values below the table).
       {"align-content: stretch", 100, 100,
        {"flex-direction: row; flex-wrap: wrap; align-content: stretch", {{"width: 100px; height: 30px"}, {"width: 100px"}}},
        // Lines of 30 and 0 each get half of the 70 left; the second item stretches with its line.
@@ -272,6 +257,18 @@ TEST(FlexLayoutTest, SmallTreesGetTheirCssBoxes) {
        {"flex-direction: row", {{"flex-grow: 1; min-width: 120px; max-width: 80px"}, {"flex-grow: 1"}}},
        {{0, 0, 120, 300}, {120, 0, 280, 300}}},
   };
+  // align-content: two lines of 30 in 100 leave 40 to share.
+  const struct {
+    const char* container;
+    float firstY, secondY;
+  } lines[] = {{"flex-direction: row; flex-wrap: wrap; align-content: flex-start", 0, 30},
+               {"flex-direction: row; flex-wrap: wrap; align-content: flex-end", 40, 70},
+               {"flex-direction: row; flex-wrap: wrap; align-content: center", 20, 50},
+               {"flex-direction: row; flex-wrap: wrap; align-content: space-between", 0, 70},
+               {"flex-direction: row; flex-wrap: wrap; align-content: space-around", 10, 60}};
+  for (const auto& l : lines) {
+    cases.push_back({l.container, 100, 100, {l.container, twoLines}, {{0, l.firstY, 100, 30}, {0, l.secondY, 100, 30}}});
+  }
   for (const TreeCase& c : cases) {
     Panel panel;
     panel.SetScreenSize(static_cast<int>(c.width), static_cast<int>(c.height));
