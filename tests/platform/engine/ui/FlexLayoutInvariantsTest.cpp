@@ -108,6 +108,46 @@ TEST(FlexLayoutInvariantsTest, NoBoxIsSmallerThanItsPaddingAndBorder) {
   }
 }
 
+void CollectBoxes(const VisualElement& e, std::vector<Rect>& out) {
+  for (const auto& c : e.Children()) {
+    out.push_back(c->layout());
+    CollectBoxes(*c, out);
+  }
+}
+
+// Laying out again after a change reuses what did not change; the boxes must be those of a
+// tree that had the change from the start.
+TEST(FlexLayoutInvariantsTest, RelayoutAfterAChangeMatchesAFreshLayout) {
+  constexpr const char* kChanges[] = {"width: 37px",   "padding: 9px",      "flex-grow: 2",     "display: none",
+                                      "height: 30%",   "flex-wrap: wrap",   "align-self: center", "margin: 4% 3px",
+                                      "flex-basis: 0", "flex-direction: row"};
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    std::vector<Rect> boxes[2];
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      RandomStyle r(seed);
+      Panel panel;
+      panel.SetScreenSize(r.Int(50, 500), r.Int(50, 500));
+      std::vector<std::pair<VisualElement*, Frame>> frames;
+      auto root = RandomTree(r, 0, frames);
+      panel.visualTree().Add(root);
+      // Three changes, each laid out at once in the first tree, all before the only layout of
+      // the second.
+      for (int step = 0; step < 3; ++step) {
+        VisualElement& changed = *frames[static_cast<std::size_t>(r.Int(0, static_cast<int>(frames.size()) - 1))].first;
+        const char* change = r.Pick(kChanges);
+        if (fresh == 0) panel.UpdateStylesAndLayout();
+        test_support::SetInline(changed, change);
+      }
+      panel.UpdateStylesAndLayout();
+      CollectBoxes(*root, boxes[fresh]);
+    }
+    ASSERT_EQ(boxes[0].size(), boxes[1].size());
+    for (std::size_t i = 0; i < boxes[0].size(); ++i) {
+      EXPECT_EQ(boxes[0][i], boxes[1][i]) << "seed " << seed << " element " << i + 1;
+    }
+  }
+}
+
 // A container of definite size with leaf items that can grow (factors adding up to 1 or more)
 // and have no maximum: when their hypothetical sizes fit, they fill the line exactly.
 TEST(FlexLayoutInvariantsTest, GrowingItemsWithoutMaximumsFillTheLine) {
