@@ -77,7 +77,9 @@ void GL::Begin(int mode) {
 void GL::End() {
   GLState& s = State();
   if (!s.open) {
-    Debug::LogError("GL.End: no Begin to end; call ignored");
+    // Nothing open: there is nothing to end, as with the engine's own GL (callers that switch
+    // primitives end whatever may be open before they begin the next one). Recorded as called.
+    LogCall({GLCall::Kind::End, 0, {}, {}, {}, {}});
     return;
   }
   s.open = false;
