@@ -27,9 +27,7 @@ constexpr float kTol = 1e-4f;
 constexpr Color kWhite = GlDrawPalette::White;
 
 void ExpectNear(Vector3 got, Vector3 want, const std::string& what) {
-  EXPECT_NEAR(got.x, want.x, kTol) << what;
-  EXPECT_NEAR(got.y, want.y, kTol) << what;
-  EXPECT_NEAR(got.z, want.z, kTol) << what;
+  test_support::ExpectNear(got, want, kTol, what);
 }
 
 void ExpectVertices(const std::vector<Vector3>& got, const std::vector<Vector3>& want) {
@@ -37,18 +35,7 @@ void ExpectVertices(const std::vector<Vector3>& got, const std::vector<Vector3>&
   for (size_t i = 0; i < got.size(); ++i) ExpectNear(got[i], want[i], "vertex " + std::to_string(i));
 }
 
-class GlDrawShapesTest : public test_support::GlDrawFixture {
- protected:
-  void SetUp() override {
-    GlDrawFixture::SetUp();
-    GlDrawBegin();
-    engine::GL::ClearCallLog();
-  }
-  void TearDown() override {
-    GlDrawEnd();
-    GlDrawFixture::TearDown();
-  }
-};
+class GlDrawShapesTest : public test_support::GlDrawInBatchFixture {};
 
 TEST_F(GlDrawShapesTest, SizeArgumentsBecomeTheScaleOfTheUnitShape) {
   const Vector3 at(1, 2, 3);

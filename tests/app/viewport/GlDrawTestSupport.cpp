@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/viewport/gldraw/GlDrawBatch.h"
 #include "app/viewport/gldraw/GlDrawState.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Screen.h"
@@ -48,6 +49,23 @@ engine::Ref<engine::Camera> GlDrawFixture::MakeCamera(engine::Vector3 position, 
   go->transform()->SetPosition(position);
   if (main) go->SetTag("MainCamera");
   return go->AddComponent<engine::Camera>();
+}
+
+void GlDrawInBatchFixture::SetUp() {
+  GlDrawFixture::SetUp();
+  GlDrawBegin();
+  engine::GL::ClearCallLog();
+}
+
+void GlDrawInBatchFixture::TearDown() {
+  GlDrawEnd();
+  GlDrawFixture::TearDown();
+}
+
+void ExpectNear(engine::Vector3 got, engine::Vector3 want, float tolerance, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, tolerance) << what;
+  EXPECT_NEAR(got.y, want.y, tolerance) << what;
+  EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
 std::string GlDrawFixture::Trace() {

@@ -41,6 +41,16 @@ class GlDrawFixture : public ::testing::Test {
   engine::LogCapture log_;
 };
 
+// The same with a batch open for the test (closed again afterwards) and the log cleared.
+class GlDrawInBatchFixture : public GlDrawFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Component-wise closeness of two points.
+void ExpectNear(engine::Vector3 got, engine::Vector3 want, float tolerance, const std::string& what);
+
 // Resets the engine and the kit's record (between tests, and before pixel tests).
 void ResetEngineAndKit();
 

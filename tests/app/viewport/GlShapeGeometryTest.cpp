@@ -22,9 +22,7 @@ constexpr float kTol = 1e-5f;
 constexpr float kDeg = 0.01745329f;
 
 void ExpectNear(Vector3 got, Vector3 want, const std::string& what) {
-  EXPECT_NEAR(got.x, want.x, kTol) << what;
-  EXPECT_NEAR(got.y, want.y, kTol) << what;
-  EXPECT_NEAR(got.z, want.z, kTol) << what;
+  test_support::ExpectNear(got, want, kTol, what);
 }
 
 TEST(GlShapeGeometryTest, MeshesAndOutlinesHaveTheirCountsAtThirtySegments) {
