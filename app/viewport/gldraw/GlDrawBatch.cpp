@@ -101,6 +101,7 @@ void GlDrawBegin() {
   s.BatchCamera = camera;
   s.CameraPosition = camera->transform()->position();
   s.CameraRotation = camera->transform()->rotation();
+  s.ScreenMapping = engine::ScreenToWorldMapping(*camera);
   s.BatchOpen = true;
 }
 

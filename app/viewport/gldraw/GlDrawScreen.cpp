@@ -30,11 +30,12 @@ bool Open(GlDrawMode mode, Color color) {
   return true;
 }
 
-// A pixel of the screen placed just beyond the batch camera's near clip plane.
+// A pixel of the screen placed just beyond the batch camera's near clip plane (read now), by the
+// camera's screen-to-world conversion as the batch opened.
 void Emit(Vector2 pixel) {
   const GlDrawState& s = GlDrawState::Instance();
-  const engine::Camera& camera = *s.BatchCamera;
-  engine::GL::Vertex(camera.ScreenToWorldPoint(Vector3(pixel.x, pixel.y, camera.nearClipPlane() + s.ScreenDepthOffset)));
+  const float depth = s.BatchCamera->nearClipPlane() + s.ScreenDepthOffset;
+  engine::GL::Vertex(s.ScreenMapping.ScreenToWorld(Vector3(pixel.x, pixel.y, depth)));
 }
 
 // A quarter turn of b − a, normalised (zero when too short).

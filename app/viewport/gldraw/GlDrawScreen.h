@@ -4,7 +4,8 @@
 // Screen.height) of the engine's screen space (origin bottom-left, y up); line widths and disc
 // sizes are fractions of the screen width in both directions. Each vertex is placed just beyond
 // the batch camera's near clip plane (ScreenDepthOffset past it, through the camera's
-// screen-to-world conversion) and drawn by the kit's immediate primitives, inside a batch.
+// screen-to-world conversion, whose matrices the batch took as it opened) and drawn by the
+// kit's immediate primitives, inside a batch.
 //
 // Every primitive draws only in a batch bound to the main camera: with another camera it draws
 // nothing and says nothing; outside a batch it logs once. The screen size is read at each use.

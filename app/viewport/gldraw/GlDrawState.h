@@ -1,7 +1,7 @@
 #pragma once
 // The drawing kit's one process-wide record: how finely curved geometry is built, whether the
 // kit is initialised (its scratch mesh exists) and a batch is open, its two materials, the
-// camera and pose the open batch bound, the primitive now open, and the cached geometry (nine
+// camera, pose and screen conversion the open batch bound, the primitive now open, and the cached geometry (nine
 // meshes and nine outlines, each outline a flat list of point pairs). The kit owns all of it for
 // the life of the process. Main thread only, inside render callbacks; one batch at a time.
 
@@ -15,6 +15,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/ScreenToWorldMapping.h"
 
 namespace appweave {
 
@@ -29,6 +30,9 @@ struct GlDrawState {
   engine::Vector3 CameraPosition;
   engine::Quaternion CameraRotation;  // all zero until the first batch closes, then identity
   GlDrawMode CurrentMode = GlDrawMode::None;
+  // BatchCamera's screen-to-world conversion as the batch opened (its matrices taken once, so
+  // that screen-space drawing does not invert them for every vertex).
+  engine::ScreenToWorldMapping ScreenMapping;
 
   engine::Ref<engine::Mesh> DiscMesh;
   engine::Ref<engine::Mesh> QuadMesh;
@@ -50,8 +54,11 @@ struct GlDrawState {
   std::vector<engine::Vector3> PyramidOutline;
   std::vector<engine::Vector3> BoneOutline;
 
-  // The record.
-  static GlDrawState& Instance();
+  // The record, created with the process (main thread only).
+  static GlDrawState& Instance() {
+    static GlDrawState state;
+    return state;
+  }
 };
 
 }  // namespace appweave

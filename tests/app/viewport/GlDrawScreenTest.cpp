@@ -75,7 +75,10 @@ TEST_F(GlDrawScreenTest, AFramesBarsAreEquallyThickOutsideTheBox) {
 }
 
 TEST_F(GlDrawScreenTest, AThickLineIsAQuadAcrossItOfItsWidthInScreenWidths) {
-  engine::Screen::SetResolution(1000, 600);
+  GlDrawEnd();
+  engine::Screen::SetResolution(1000, 600);  // before the batch, which takes the camera's view
+  GlDrawBegin();
+  engine::GL::ClearCallLog();
   GlDrawScreenThickLine(Vector2(0.25f, 0.5f), Vector2(0.75f, 0.5f), 0.01f, kLine);
   const std::vector<Vector2> px = Pixels();
   ASSERT_EQ(px.size(), 4u);
