@@ -1,16 +1,14 @@
 // The light views' scene parts that the rasteriser (which builds later) would draw, as plain
 // components: the point-cloud renderer's interface (its component is the web services library's),
 // the floor-level framing cameras, the render feature that draws recorded images behind a take,
-// the command buffer the draw callbacks add to, and the shader set-up of the capture-area
-// highlight. Each keeps what the controllers set, which is what their behaviour is observed by.
+// the command buffer the draw callbacks add to, and the shader set-up of the floor and point
+// materials. Each keeps what the controllers set, which is what their behaviour is observed by.
 // The studio's own view objects are in StudioViewObjects.h. Main thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +17,6 @@
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
-#include "platform/engine/math/Color.h"
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/math/Vector4.h"
