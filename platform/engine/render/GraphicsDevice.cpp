@@ -77,6 +77,7 @@ void GraphicsDevice::SetRenderTarget(Ref<RenderTexture> color, Ref<RenderTexture
   depth_ = std::move(depth);
   viewport_.reset();
   scissor_.reset();
+  depthAccess_ = DepthAccess::ReadWrite;
 }
 
 Ref<RenderTexture> GraphicsDevice::ResolvedColorTarget() const {
@@ -120,6 +121,7 @@ bool GraphicsDevice::ResolveTarget(raster::RasterTarget& out) {
     // A depth buffer of another size cannot be paired: draw without depth, as a mismatch would.
     out.depth = (depth_->width() == out.width && depth_->height() == out.height) ? depth_->depthBuffer() : nullptr;
   }
+  if (depthAccess_ == DepthAccess::None) out.depth = nullptr;
   out.viewport = ToPixels(viewport_, out.width, out.height);
   out.scissorEnabled = scissor_.has_value();
   if (scissor_) out.scissor = ToPixels(scissor_, out.width, out.height);
@@ -207,7 +209,8 @@ bool GraphicsDevice::DrawPass(const Material& material, int pass, const Material
   for (size_t i = 0; i < vertices_.size(); ++i) sp.vertex(c, vertices_[i], clip_[i]);
   ExpandIndices(indices, kind, vertices_.size());
 
-  const RasterState state = ResolveState(sp.state, material);
+  RasterState state = ResolveState(sp.state, material);
+  if (depthAccess_ != DepthAccess::ReadWrite) state.depthWrite = false;
   const raster::FragmentStage fragment{&c, sp.fragment, sp.varyingCount};
   switch (kind) {
     case PrimitiveKind::Triangles:
@@ -305,7 +308,7 @@ bool GraphicsDevice::DrawProcedural(PrimitiveKind kind, const Matrix4x4& model, 
 void GraphicsDevice::Clear(bool clearDepth, bool clearColor, Color color, float depth) {
   raster::RasterTarget target;
   if (!ResolveTarget(target)) return;
-  raster::Rasterizer::Clear(target, clearDepth, clearColor, ToColor32(color), depth);
+  raster::Rasterizer::Clear(target, clearDepth && depthAccess_ == DepthAccess::ReadWrite, clearColor, ToColor32(color), depth);
 }
 
 void GraphicsDevice::Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest, Material* material, int pass,

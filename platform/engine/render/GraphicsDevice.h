@@ -46,13 +46,19 @@ struct MeshStreams {
 enum class PrimitiveKind { Triangles, TriangleStrip, Quads, Lines, LineStrip, Points };
 PrimitiveKind ToPrimitiveKind(MeshTopology topology);
 
+// How draws use the depth buffer of the target: test and write (the default), test only, or not
+// at all (as with no depth buffer bound: no test, no write, and clears leave depth alone).
+enum class DepthAccess { ReadWrite, ReadOnly, None };
+
 class GraphicsDevice {
  public:
   static GraphicsDevice& Get();
 
   // color missing: the screen framebuffer. depth missing: color's own depth buffer. The viewport
-  // goes back to the whole target and the scissor off.
+  // goes back to the whole target, the scissor off and the depth access to ReadWrite.
   void SetRenderTarget(Ref<RenderTexture> color, Ref<RenderTexture> depth = {});
+  void SetDepthAccess(DepthAccess access) { depthAccess_ = access; }
+  DepthAccess depthAccess() const { return depthAccess_; }
   // The colour target as set (missing for the screen).
   const Ref<RenderTexture>& colorTarget() const { return color_; }
   // The texture the colour target resolves to (the screen's when none is set); missing when the
@@ -123,6 +129,7 @@ class GraphicsDevice {
   bool hasDepthTarget_ = false;
   std::optional<Rect> viewport_;
   std::optional<Rect> scissor_;
+  DepthAccess depthAccess_ = DepthAccess::ReadWrite;
   Matrix4x4 view_ = Matrix4x4::identity;
   Matrix4x4 projection_ = Matrix4x4::identity;
   Ref<Material> currentMaterial_;

@@ -11,6 +11,7 @@ Renderer::Renderer() { internal::InstanceRegistry<Renderer>::Add(this); }
 Renderer::Renderer(const Renderer& other)
     : Component(other),
       enabled_(other.enabled_),
+      renderingLayerMask_(other.renderingLayerMask_),
       materials_(other.materials_),
       owned_(other.materials_.size(), false),
       propertyBlock_(other.propertyBlock_),

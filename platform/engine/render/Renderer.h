@@ -8,6 +8,7 @@
 // still holds a shared material a copy of its own ("<name> (Instance)"), so changing what it
 // returns changes this renderer alone.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/core/Component.h"
@@ -23,6 +24,9 @@ class Renderer : public Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value) { enabled_ = value; }
+  // Rendering layers (bit per layer; the first by default) that render-pipeline filters test.
+  uint32_t renderingLayerMask() const { return renderingLayerMask_; }
+  void SetRenderingLayerMask(uint32_t mask) { renderingLayerMask_ = mask; }
 
   const std::vector<Ref<Material>>& sharedMaterials() const { return materials_; }
   // Slots may be missing (drawn with the error material).
@@ -56,6 +60,7 @@ class Renderer : public Component {
 
  private:
   bool enabled_ = true;
+  uint32_t renderingLayerMask_ = 1;
   std::vector<Ref<Material>> materials_;
   std::vector<bool> owned_;  // parallel to materials_: the slot holds this renderer's own copy
   MaterialPropertyBlock propertyBlock_;
