@@ -1,31 +1,21 @@
 #include "platform/engine/render/DefaultRenderPipeline.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/GraphicsDevice.h"
+#include "platform/engine/render/RenderTextureCopy.h"
 #include "platform/engine/render/ScreenFramebuffer.h"
 
 namespace engine {
 
 namespace {
 
+// The pixels of r (truncated to whole pixels) from one texture to the same place in the other.
 void CopyRect(const Ref<RenderTexture>& from, const Ref<RenderTexture>& to, const Rect& r) {
-  const int w = std::min(from->width(), to->width());
-  const int h = std::min(from->height(), to->height());
-  const int x0 = std::clamp(static_cast<int>(r.x), 0, w);
-  const int y0 = std::clamp(static_cast<int>(r.y), 0, h);
-  const int x1 = std::clamp(static_cast<int>(r.x + r.width), x0, w);
-  const int y1 = std::clamp(static_cast<int>(r.y + r.height), y0, h);
-  const Color32* src = from->colorBuffer();
-  Color32* dst = to->colorBuffer();
-  for (int y = y0; y < y1; ++y) {
-    std::memcpy(dst + static_cast<size_t>(y) * static_cast<size_t>(to->width()) + static_cast<size_t>(x0),
-                src + static_cast<size_t>(y) * static_cast<size_t>(from->width()) + static_cast<size_t>(x0),
-                static_cast<size_t>(x1 - x0) * sizeof(Color32));
-  }
+  const int x0 = static_cast<int>(r.x);
+  const int y0 = static_cast<int>(r.y);
+  internal::CopyPixels(*from, x0, y0, *to, x0, y0, static_cast<int>(r.x + r.width) - x0,
+                       static_cast<int>(r.y + r.height) - y0, false);
 }
 
 }  // namespace

@@ -44,6 +44,45 @@ RasterState ResolveState(const PassRenderState& s, const Material& m) {
   return out;
 }
 
+// The value of a declared property that is not a texture (see ShaderContext::values).
+Vector4 DeclaredValue(const ShaderProperty& p, const Material& m, const MaterialPropertyBlock* block) {
+  const bool inBlock = block != nullptr && block->HasProperty(p.name);
+  switch (p.kind) {
+    case ShaderProperty::Kind::Color: {
+      const Color v = inBlock ? block->GetColor(p.name) : m.FindColor(p.name).value_or(p.defaultColor);
+      return Vector4(v.r, v.g, v.b, v.a);
+    }
+    case ShaderProperty::Kind::Vector: {
+      const Color d = p.defaultColor;
+      return m.FindVector(p.name).value_or(Vector4(d.r, d.g, d.b, d.a));
+    }
+    default: {
+      const float f = inBlock ? block->GetFloat(p.name) : m.FindFloat(p.name).value_or(p.defaultFloat);
+      return Vector4(f, 0.0f, 0.0f, 0.0f);
+    }
+  }
+}
+
+// See ShaderContext::textures and values.
+void ResolveDeclaredProperties(const Shader& shader, const Material& m, const MaterialPropertyBlock* block, ShaderContext& c) {
+  size_t textures = 0;
+  size_t values = 0;
+  for (const ShaderProperty& p : shader.properties()) {
+    if (p.name == "_Color" || p.name == "_MainTex" || p.kind == ShaderProperty::Kind::Matrix ||
+        p.kind == ShaderProperty::Kind::Buffer) {
+      continue;
+    }
+    if (p.kind != ShaderProperty::Kind::Texture) {
+      if (values < c.values.size()) c.values[values++] = DeclaredValue(p, m, block);
+      continue;
+    }
+    if (textures == c.textures.size()) continue;
+    Ref<Texture> t = m.GetTexture(p.name);
+    if (!t) t = Shader::GetGlobalTexture(p.name);
+    c.textures[textures++] = t ? BoundTexture{t->SampleView(), t->filterMode(), t->wrapMode()} : BoundTexture{};
+  }
+}
+
 }  // namespace
 
 PrimitiveKind ToPrimitiveKind(MeshTopology topology) {
@@ -201,6 +240,7 @@ bool GraphicsDevice::DrawPass(const Material& material, int pass, const Material
     c.mainTextureFilter = tex->filterMode();
     c.mainTextureWrap = tex->wrapMode();
   }
+  ResolveDeclaredProperties(*shader, material, block, c);
   c.lightDirection = lightDirection_;
   c.lightColor = lightColor_;
   c.ambient = ambient_;

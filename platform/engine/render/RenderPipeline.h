@@ -29,8 +29,7 @@ class Camera;
 // Points in a camera's rendering where added passes run (the engine's event values). The default
 // pipeline runs passes at the six values it draws around (BeforeRendering, Before/After
 // RenderingOpaques, Before/AfterRenderingTransparents, AfterRendering); the scriptable pipeline
-// (pipeline/UniversalRenderPipeline.h) takes any value and runs a pass at the first of these
-// points at or below it.
+// takes any value (pipeline/UniversalRenderer.h tells where each range falls).
 enum class RenderPassEvent : int32_t {
   BeforeRendering = 0,
   BeforeRenderingShadows = 50,
