@@ -52,16 +52,6 @@ void TextureFragment(const void* context, const float* v, float* rgba) {
   rgba[0] = v[0] * t.r, rgba[1] = v[1] * t.g, rgba[2] = v[2] * t.b, rgba[3] = v[3] * t.a;
 }
 
-// The render pipeline's copy: the texture alone, clamped, with the pass's own filter whatever the
-// texture's (nothing to sample gives transparent black).
-template <FilterMode kFilter>
-void CoreBlitFragment(const void* context, const float* v, float* rgba) {
-  const auto& c = *static_cast<const ShaderContext*>(context);
-  Color t(0.0f, 0.0f, 0.0f, 0.0f);
-  if (!c.mainTexture.empty()) t = SamplePixels(c.mainTexture, {v[4], v[5]}, kFilter, TextureWrapMode::Clamp);
-  rgba[0] = t.r, rgba[1] = t.g, rgba[2] = t.b, rgba[3] = t.a;
-}
-
 void LitFragment(const void* context, const float* v, float* rgba) {
   const auto& c = *static_cast<const ShaderContext*>(context);
   TextureFragment(context, v, rgba);
@@ -140,12 +130,6 @@ std::vector<Ref<Shader>> MakeBuiltinShaders() {
                      {"Blit", FixedState(BlendMode::One, BlendMode::Zero, CullMode::Off, false, CompareFunction::Always),
                       TextureVertex, TextureFragment, kTextureVaryings},
                      {kMainTex}));
-  const PassRenderState copyState = FixedState(BlendMode::One, BlendMode::Zero, CullMode::Off, false, CompareFunction::Always);
-  out.push_back(Ref<Shader>(std::make_shared<Shader>(
-      kCoreBlitShaderName,
-      std::vector<ShaderPass>{{"Nearest", copyState, TextureVertex, CoreBlitFragment<FilterMode::Point>, kTextureVaryings},
-                              {"Bilinear", copyState, TextureVertex, CoreBlitFragment<FilterMode::Bilinear>, kTextureVaryings}},
-      std::vector<ShaderProperty>{kMainTex})));
   out.push_back(Make(kLineRendererShaderName,
                      {"Unlit", FixedState(BlendMode::SrcAlpha, BlendMode::OneMinusSrcAlpha, CullMode::Off, false,
                                           CompareFunction::LessEqual),

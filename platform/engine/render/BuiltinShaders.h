@@ -13,7 +13,6 @@ std::vector<Ref<Shader>> MakeBuiltinShaders();
 inline constexpr const char* kFallbackShaderName = "Headless/SimpleLit";
 inline constexpr const char* kImmediateShaderName = "Headless/VertexColor";
 inline constexpr const char* kBlitShaderName = "Headless/Blit";
-inline constexpr const char* kCoreBlitShaderName = "Headless/CoreBlit";
 inline constexpr const char* kLineRendererShaderName = "Headless/LineRenderer";
 
 }  // namespace engine::internal

@@ -113,6 +113,12 @@ class GraphicsDevice {
   void Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest, Material* material, int pass,
             Vector2 scale = {1.0f, 1.0f}, Vector2 offset = {0.0f, 0.0f});
 
+  // Copies source into the current target's viewport (within the scissor when on): texture
+  // coordinates are the pixel centres of the viewport (0..1) × scale + offset, sampled with
+  // filter and clamped, whatever the texture's own settings; no blending, depth untouched, as
+  // drawing a viewport-filling quad would. Nothing to sample draws nothing.
+  void CopyToViewport(const Ref<Texture>& source, Vector2 scale, Vector2 offset, FilterMode filter);
+
   // Everything back to the start state (target none, identity matrices, no pass).
   void Reset();
 
@@ -122,6 +128,9 @@ class GraphicsDevice {
   bool DrawPass(const Material& material, int pass, const MaterialPropertyBlock* block, const Matrix4x4& model,
                 std::span<const int32_t> indices, PrimitiveKind kind);
   void ExpandIndices(std::span<const int32_t> indices, PrimitiveKind kind, size_t vertexCount);
+  // Resamples src into area of target (see CopyToViewport; area may reach past the target).
+  void Resample(const raster::RasterTarget& target, const raster::PixelRect& area, const PixelView& src, FilterMode filter,
+                TextureWrapMode wrap, Vector2 scale, Vector2 offset);
 
   Ref<RenderTexture> color_;
   Ref<RenderTexture> depth_;

@@ -14,9 +14,6 @@
 //                            light (or a fixed key light) plus ambient; imported materials with
 //                            an unknown shader fall back to it
 //   "Headless/Blit"          _MainTex copied, no depth test or write, no culling
-//   "Headless/CoreBlit"      the render pipeline's copy: _MainTex clamped, pass 0 "Nearest"
-//                            (point sampling), pass 1 "Bilinear", whatever the texture's filter;
-//                            no depth test or write, no culling
 //   "Headless/LineRenderer"  vertex colour × _Color, alpha-blended, no depth write, no culling
 
 #include <memory>

@@ -3,19 +3,11 @@
 #include <string>
 
 #include "platform/engine/base/Debug.h"
-#include "platform/engine/render/BuiltinShaders.h"
 #include "platform/engine/render/GraphicsDevice.h"
 
 namespace engine {
 
 namespace {
-
-const Ref<Material>& CopyMaterial() {
-  // Made again should anyone have destroyed it (main thread only).
-  static Ref<Material> material;
-  if (!material) material = Material::Create(std::string(internal::kCoreBlitShaderName));
-  return material;
-}
 
 // The viewport-filling quad, clockwise as seen (front-facing), drawn with identity matrices.
 void DrawQuad(Vector4 scaleBias, const Material& material, int pass) {
@@ -44,10 +36,8 @@ Ref<Texture> SourceOf(const RTHandle& source) {
 void Blitter::BlitTexture(RasterCommandBuffer&, const RTHandle& source, Vector4 scaleBias, float, bool bilinear) {
   const Ref<Texture> texture = SourceOf(source);
   if (!texture) return;
-  Material& material = *CopyMaterial();
-  material.SetTexture("_MainTex", texture);
-  DrawQuad(scaleBias, material, bilinear ? 1 : 0);
-  material.SetTexture("_MainTex", {});  // the copy material holds no texture between copies
+  GraphicsDevice::Get().CopyToViewport(texture, Vector2(scaleBias.x, scaleBias.y), Vector2(scaleBias.z, scaleBias.w),
+                                       bilinear ? FilterMode::Bilinear : FilterMode::Point);
 }
 
 void Blitter::BlitTexture(RasterCommandBuffer&, const RTHandle& source, Vector4 scaleBias, Material& material, int pass) {

@@ -40,6 +40,7 @@ class RTHandle {
  private:
   friend class RTHandles;
   friend class RTHandleAllocation;
+  friend class RenderGraph;  // points its handles of pooled textures at each frame's texture
   RTHandle() = default;
 
   Ref<RenderTexture> rt_;

@@ -101,22 +101,34 @@ void RenderGraph::CheckAttachment(TextureHandle texture, const char* call) const
 
 bool RenderGraph::IsValid(TextureHandle texture) const {
   return phase_ != Phase::Idle && texture.frame_ == frame_ && texture.index_ >= 0 &&
-         static_cast<size_t>(texture.index_) < textures_.size();
+         static_cast<size_t>(texture.index_) < textureCount_;
 }
 
 bool RenderGraph::IsValid(RendererListHandle list) const {
   return phase_ != Phase::Idle && list.frame_ == frame_ && list.index_ >= 0 &&
-         static_cast<size_t>(list.index_) < lists_.size();
+         static_cast<size_t>(list.index_) < listCount_;
+}
+
+RenderGraph::TextureResource& RenderGraph::NextTexture() {
+  if (textureCount_ == textures_.size()) textures_.emplace_back();
+  TextureResource& r = textures_[textureCount_++];
+  r.handle.reset();
+  r.imported = false;
+  return r;
 }
 
 TextureHandle RenderGraph::ImportTexture(const std::shared_ptr<RTHandle>& texture) {
   CheckRecording("ImportTexture");
   if (!texture || !texture->texture()) throw ArgumentException("RenderGraph.ImportTexture: the handle holds no texture");
-  TextureResource r;
+  TextureResource& r = NextTexture();
   r.handle = texture;
   r.imported = true;
   const Ref<Texture> t = texture->texture();
-  r.desc = TextureDesc(t->width(), t->height());
+  r.desc.width = t->width();
+  r.desc.height = t->height();
+  r.desc.colorFormat = RenderTextureFormat::Default;
+  r.desc.depthBufferBits = 0;
+  r.desc.msaaSamples = 1;
   r.desc.clearBuffer = false;
   r.desc.filterMode = t->filterMode();
   r.desc.wrapMode = t->wrapMode();
@@ -125,17 +137,14 @@ TextureHandle RenderGraph::ImportTexture(const std::shared_ptr<RTHandle>& textur
     r.desc.colorFormat = rt->format();
     r.desc.depthBufferBits = rt->depth();
   }
-  textures_.push_back(std::move(r));
-  return TextureHandle(frame_, static_cast<int>(textures_.size() - 1));
+  return TextureHandle(frame_, static_cast<int>(textureCount_ - 1));
 }
 
 TextureHandle RenderGraph::CreateTexture(const TextureDesc& desc) {
   CheckRecording("CreateTexture");
   internal::CheckTextureSize(desc.width, desc.height, "RenderGraph.CreateTexture");
-  TextureResource r;
-  r.desc = desc;
-  textures_.push_back(std::move(r));
-  return TextureHandle(frame_, static_cast<int>(textures_.size() - 1));
+  NextTexture().desc = desc;
+  return TextureHandle(frame_, static_cast<int>(textureCount_ - 1));
 }
 
 TextureDesc RenderGraph::GetTextureDesc(TextureHandle texture) const {
@@ -145,12 +154,13 @@ TextureDesc RenderGraph::GetTextureDesc(TextureHandle texture) const {
 
 RendererListHandle RenderGraph::CreateRendererList(const RendererListParams& params) {
   CheckRecording("CreateRendererList");
-  lists_.push_back(params);
-  return RendererListHandle(frame_, static_cast<int>(lists_.size() - 1));
+  if (listCount_ == lists_.size()) lists_.emplace_back();
+  lists_[listCount_++] = params;
+  return RendererListHandle(frame_, static_cast<int>(listCount_ - 1));
 }
 
 void RenderGraph::AddBlitPass(TextureHandle source, TextureHandle destination, Vector2 scale, Vector2 offset,
-                              std::string passName) {
+                              std::string_view passName) {
   CheckRecording("AddBlitPass");
   if (source == destination) throw ArgumentException("RenderGraph.AddBlitPass: source and destination are the same texture");
   struct BlitPassData {
@@ -158,7 +168,7 @@ void RenderGraph::AddBlitPass(TextureHandle source, TextureHandle destination, V
     Vector4 scaleBias;
   };
   BlitPassData* data = nullptr;
-  auto builder = AddRasterRenderPass<BlitPassData>(std::move(passName), data);
+  auto builder = AddRasterRenderPass<BlitPassData>(passName, data);
   data->source = source;
   data->scaleBias = Vector4(scale.x, scale.y, offset.x, offset.y);
   builder.UseTexture(source, AccessFlags::Read);
@@ -173,9 +183,6 @@ void RenderGraph::BeginRecording() {
     throw InvalidOperationException("RenderGraph.BeginRecording: the graph '" + g_current->name_ + "' is running");
   }
   if (phase_ != Phase::Idle) throw InvalidOperationException("RenderGraph.BeginRecording: '" + name_ + "' is already in a frame");
-  passes_.clear();
-  textures_.clear();
-  lists_.clear();
   frame_ = ++g_lastFrame;
   phase_ = Phase::Recording;
   g_current = this;
@@ -196,7 +203,7 @@ void RenderGraph::Materialize(TextureHandle texture) {
   if (r.handle) return;
   Ref<RenderTexture> rt = RenderTexture::GetTemporary(r.desc.width, r.desc.height, r.desc.depthBufferBits, r.desc.colorFormat);
   pooled_.push_back(rt);
-  rt->SetName(r.desc.name);
+  if (rt->name() != r.desc.name) rt->SetName(r.desc.name);
   rt->SetFilterMode(r.desc.filterMode);
   rt->SetWrapMode(r.desc.wrapMode);
   if (r.desc.clearBuffer) {
@@ -204,11 +211,14 @@ void RenderGraph::Materialize(TextureHandle texture) {
     std::fill_n(rt->colorBuffer(), n, Color32(r.desc.clearColor));
     std::fill_n(rt->depthBuffer(), n, 1.0f);
   }
-  r.handle = RTHandles::Alloc(rt);
+  if (!r.own || r.own.use_count() > 1) r.own = RTHandles::Alloc(Ref<RenderTexture>());
+  r.own->rt_ = std::move(rt);
+  r.own->name_ = r.desc.name;
+  r.handle = r.own;
 }
 
 void RenderGraph::Cull() {
-  needed_.assign(textures_.size(), 0);
+  needed_.assign(textureCount_, 0);
   const auto writes = [](AccessFlags f) { return HasFlag(f, AccessFlags::Write); };
   const auto reads = [](AccessFlags f) { return HasFlag(f, AccessFlags::Read); };
   for (size_t i = passes_.size(); i > 0; --i) {
@@ -279,9 +289,18 @@ void RenderGraph::EndRecordingAndExecute() {
   GraphicsDevice::Get().SetDepthAccess(DepthAccess::ReadWrite);
   for (const Ref<RenderTexture>& rt : pooled_) RenderTexture::ReleaseTemporary(rt);
   pooled_.clear();
+  for (auto& pass : passes_) {
+    pass->Recycle();
+    freePasses_.push_back(std::move(pass));
+  }
   passes_.clear();
-  textures_.clear();
-  lists_.clear();
+  for (size_t i = 0; i < textureCount_; ++i) {
+    TextureResource& r = textures_[i];
+    r.handle.reset();
+    if (r.own) r.own->rt_.reset();  // the pooled texture is the pool's again
+  }
+  textureCount_ = 0;
+  listCount_ = 0;
   phase_ = Phase::Idle;
   g_current = nullptr;
 }

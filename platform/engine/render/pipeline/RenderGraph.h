@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/math/Vector2.h"
@@ -54,23 +55,35 @@ class RenderGraph {
   TextureDesc GetTextureDesc(TextureHandle texture) const;
   RendererListHandle CreateRendererList(const RendererListParams& params);
 
-  // Adds a raster pass; passData points at its data, default-initialised, owned by the graph for
-  // the frame.
+  // Adds a raster pass; passData points at its data, value-initialised, owned by the graph for the
+  // frame (pass records and their data are reused by later frames, so a warm frame allocates
+  // nothing here).
   template <class PassData>
-  RasterRenderGraphBuilder<PassData> AddRasterRenderPass(std::string passName, PassData*& passData) {
+  RasterRenderGraphBuilder<PassData> AddRasterRenderPass(std::string_view passName, PassData*& passData) {
     CheckRecording("AddRasterRenderPass");
-    auto pass = std::make_unique<internal::TypedRenderGraphPass<PassData>>();
-    pass->name = std::move(passName);
+    using Typed = internal::TypedRenderGraphPass<PassData>;
+    Typed* pass = nullptr;
+    for (size_t i = 0; i < freePasses_.size(); ++i) {
+      pass = dynamic_cast<Typed*>(freePasses_[i].get());
+      if (pass == nullptr) continue;
+      passes_.push_back(std::move(freePasses_[i]));
+      freePasses_.erase(freePasses_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    if (pass == nullptr) {
+      auto made = std::make_unique<Typed>();
+      pass = made.get();
+      passes_.push_back(std::move(made));
+    }
+    pass->name.assign(passName.data(), passName.size());
     passData = &pass->data;
-    internal::RenderGraphPass& added = *pass;
-    passes_.push_back(std::move(pass));
-    return RasterRenderGraphBuilder<PassData>(*this, added);
+    return RasterRenderGraphBuilder<PassData>(*this, *pass);
   }
 
   // A pass copying source into the whole of destination, uv = position × scale + offset,
   // bilinear. The same texture as both throws ArgumentException.
   void AddBlitPass(TextureHandle source, TextureHandle destination, Vector2 scale, Vector2 offset,
-                   std::string passName = "Blit Pass");
+                   std::string_view passName = "Blit Pass");
 
   // --- The pipeline's side ---
   void BeginRecording();
@@ -87,12 +100,15 @@ class RenderGraph {
 
   enum class Phase { Idle, Recording, Executing };
   struct TextureResource {
-    std::shared_ptr<RTHandle> handle;  // imported, or made when a pass first uses the texture
+    std::shared_ptr<RTHandle> handle;  // imported, or `own` once a pass first used the texture
+    std::shared_ptr<RTHandle> own;     // the slot's handle on a pooled texture, kept for reuse
     bool imported = false;
     TextureDesc desc;
   };
 
   void CheckRecording(const char* call) const;
+  // The next texture slot of the frame (reused from earlier frames when there is one).
+  TextureResource& NextTexture();
   // Throws ArgumentException unless texture is of this frame and can be drawn into.
   void CheckAttachment(TextureHandle texture, const char* call) const;
   bool IsValid(TextureHandle texture) const;
@@ -107,8 +123,12 @@ class RenderGraph {
   Phase phase_ = Phase::Idle;
   uint64_t frame_ = 0;
   std::vector<std::unique_ptr<internal::RenderGraphPass>> passes_;
+  std::vector<std::unique_ptr<internal::RenderGraphPass>> freePasses_;
+  // Slots [0, count) are this frame's; the rest wait for reuse.
   std::vector<TextureResource> textures_;
+  size_t textureCount_ = 0;
   std::vector<RendererListParams> lists_;
+  size_t listCount_ = 0;
   std::vector<Ref<RenderTexture>> pooled_;  // the frame's textures to give back
   std::vector<char> needed_;
   internal::RendererDrawList drawList_;

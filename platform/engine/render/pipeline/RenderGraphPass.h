@@ -17,6 +17,17 @@ struct RenderGraphPass {
   virtual ~RenderGraphPass() = default;
   virtual bool hasRenderFunc() const = 0;
   virtual void Run(RasterGraphContext& context) = 0;
+  // Back to a new pass's state (data and render function too), keeping the buffers for reuse.
+  virtual void Recycle() {
+    color = depth = TextureHandle();
+    colorAccess = depthAccess = AccessFlags::None;
+    textures.clear();
+    rendererLists.clear();
+    globalsAfter.clear();
+    allowCulling = true;
+    allowGlobalState = false;
+    culled = false;
+  }
 
   std::string name;
   TextureHandle color;  // colour attachment 0 (the device has one colour target)
@@ -35,6 +46,11 @@ template <class PassData>
 struct TypedRenderGraphPass final : RenderGraphPass {
   bool hasRenderFunc() const override { return static_cast<bool>(renderFunc); }
   void Run(RasterGraphContext& context) override { renderFunc(data, context); }
+  void Recycle() override {
+    RenderGraphPass::Recycle();
+    data = PassData{};
+    renderFunc = nullptr;
+  }
 
   PassData data{};
   std::function<void(PassData&, RasterGraphContext&)> renderFunc;

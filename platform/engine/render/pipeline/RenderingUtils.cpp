@@ -26,7 +26,7 @@ DrawingSettings RenderingUtils::CreateDrawingSettings(const ShaderTagId& shaderT
 }
 
 bool RenderingUtils::ReAllocateHandleIfNeeded(std::shared_ptr<RTHandle>& handle, const RenderTextureDescriptor& descriptor,
-                                              FilterMode filterMode, TextureWrapMode wrapMode, const std::string& name) {
+                                              FilterMode filterMode, TextureWrapMode wrapMode, std::string_view name) {
   if (handle && handle->rt()) {
     const RenderTexture& rt = *handle->rt();
     if (rt.width() == descriptor.width && rt.height() == descriptor.height && rt.format() == descriptor.colorFormat &&
@@ -36,7 +36,7 @@ bool RenderingUtils::ReAllocateHandleIfNeeded(std::shared_ptr<RTHandle>& handle,
     }
   }
   if (handle) handle->Release();
-  handle = RTHandles::Alloc(descriptor, filterMode, wrapMode, name);
+  handle = RTHandles::Alloc(descriptor, filterMode, wrapMode, std::string(name));
   return true;
 }
 

@@ -3,7 +3,7 @@
 // only when what it holds no longer fits. Main thread only.
 
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/render/pipeline/DrawingSettings.h"
@@ -32,7 +32,7 @@ class RenderingUtils {
   // filter, wrap or name; the old one is released first. True when it made a new one.
   static bool ReAllocateHandleIfNeeded(std::shared_ptr<RTHandle>& handle, const RenderTextureDescriptor& descriptor,
                                        FilterMode filterMode = FilterMode::Point,
-                                       TextureWrapMode wrapMode = TextureWrapMode::Repeat, const std::string& name = "");
+                                       TextureWrapMode wrapMode = TextureWrapMode::Repeat, std::string_view name = "");
 };
 
 }  // namespace engine

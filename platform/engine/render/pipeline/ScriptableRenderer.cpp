@@ -1,7 +1,5 @@
 #include "platform/engine/render/pipeline/ScriptableRenderer.h"
 
-#include <algorithm>
-
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/EngineException.h"
 
@@ -41,9 +39,13 @@ void ScriptableRenderer::AddRenderPasses(RenderingData& renderingData) {
   for (const Ref<ScriptableRendererFeature>& feature : features_) {
     if (feature && feature->isActive()) Logged([&] { feature->AddRenderPasses(*this, renderingData); });
   }
-  std::stable_sort(queue_.begin(), queue_.end(), [](const auto& a, const auto& b) {
-    return static_cast<int32_t>(a->renderPassEvent()) < static_cast<int32_t>(b->renderPassEvent());
-  });
+  // Insertion sort: stable (queue order among equal events) and allocation-free.
+  for (size_t i = 1; i < queue_.size(); ++i) {
+    std::shared_ptr<ScriptableRenderPass> pass = std::move(queue_[i]);
+    size_t j = i;
+    for (; j > 0 && queue_[j - 1]->renderPassEvent() > pass->renderPassEvent(); --j) queue_[j] = std::move(queue_[j - 1]);
+    queue_[j] = std::move(pass);
+  }
 }
 
 void ScriptableRenderer::Dispose() {

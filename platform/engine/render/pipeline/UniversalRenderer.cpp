@@ -93,7 +93,12 @@ void UniversalRenderer::RenderCamera(Camera& camera, RenderGraph& graph, Context
   RTHandles::SetReferenceSize(width, height);
 
   graph.BeginRecording();
-  Record(graph, frameData, resources);
+  try {
+    Record(graph, frameData, resources);
+  } catch (...) {
+    // What was recorded still runs, so the graph ends its frame.
+    Debug::LogException(std::current_exception());
+  }
   graph.EndRecordingAndExecute();
   GraphicsDevice::Get().SetRenderTarget({});
   camera_ = nullptr;
