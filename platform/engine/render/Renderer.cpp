@@ -13,6 +13,7 @@ Renderer::Renderer(const Renderer& other)
       enabled_(other.enabled_),
       shadowCastingMode_(other.shadowCastingMode_),
       receiveShadows_(other.receiveShadows_),
+      renderingLayerMask_(other.renderingLayerMask_),
       materials_(other.materials_),
       owned_(other.materials_.size(), false),
       propertyBlock_(other.propertyBlock_),
