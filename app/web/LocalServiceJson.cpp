@@ -163,7 +163,7 @@ void Fill(StringListEndpoint& e, const Json& j) {
 
 Json Body(const CameraIntrinsicsEndpoint& e) {
   return {{STUDIO_KEY(kFirst), ToJson(e.First)}, {STUDIO_KEY(kSecond), ToJson(e.Second)}, {STUDIO_KEY(kFlagA), e.FlagA},
-          {STUDIO_KEY(kFlagB), e.FlagB}, {STUDIO_KEY(kFlagValue), e.FlagValue}, {STUDIO_KEY(kPose), e.PoseColumns},
+          {STUDIO_KEY(kFlagB), e.FlagB}, {STUDIO_KEY(kFlagValue), e.FlagValue}, {STUDIO_KEY(kPose), e.PoseRows},
           {STUDIO_KEY(kNumbers), e.Numbers}};
 }
 void Fill(CameraIntrinsicsEndpoint& e, const Json& j) {
@@ -172,7 +172,7 @@ void Fill(CameraIntrinsicsEndpoint& e, const Json& j) {
   Member(j, m::kFlagA, e.FlagA);
   Member(j, m::kFlagB, e.FlagB);
   Member(j, m::kFlagValue, e.FlagValue);
-  Member(j, m::kPose, e.PoseColumns);
+  Member(j, m::kPose, e.PoseRows);
   Member(j, m::kNumbers, e.Numbers);
 }
 

@@ -143,6 +143,18 @@ engine::Matrix4x4 MatrixFromPose(const TransformEndpoint& endpoint) {
   return ConvertFrame(service);
 }
 
+engine::Matrix4x4 RowsToMatrix(const CameraIntrinsicsEndpoint& camera) {
+  engine::Matrix4x4 matrix;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) matrix(row, column) = camera.PoseRows[row][column];
+  }
+  return matrix;
+}
+
+engine::Matrix4x4 MatrixFromPoseFlipped(const CameraIntrinsicsEndpoint& camera) {
+  return ConvertFrame(RowsToMatrix(camera));
+}
+
 void MatrixFromValues(TransformEndpoint& endpoint, const engine::Matrix4x4& matrix) {
   const engine::Matrix4x4 service = ConvertFrame(matrix);
   for (int row = 0; row < 4; ++row) {

@@ -197,6 +197,11 @@ namespace ServicePoseMath {
 std::vector<engine::Vector3> ToVector3List(const AreaEndpoint& area);
 // The transform endpoint's 16 row-major values in the service frame as an engine matrix.
 engine::Matrix4x4 MatrixFromPose(const TransformEndpoint& endpoint);
+// The camera record's pose rows as a matrix (element m_ij = row i, value j), not converted.
+engine::Matrix4x4 RowsToMatrix(const CameraIntrinsicsEndpoint& camera);
+// The camera record's pose in the engine's frame (RowsToMatrix, then ConvertFrame): the
+// tracking-space-to-camera transform the viewport places and projects its render camera with.
+engine::Matrix4x4 MatrixFromPoseFlipped(const CameraIntrinsicsEndpoint& camera);
 // Stores `matrix` (engine frame) in the endpoint as 16 row-major values in the service frame.
 void MatrixFromValues(TransformEndpoint& endpoint, const engine::Matrix4x4& matrix);
 // The conversion itself (its own inverse): mirrored translation and rotation, same scale.

@@ -49,7 +49,7 @@ TEST(LocalServiceJsonTest, RepliesFillNamedFieldsOnlyAndRejectBadValuesWhole) {
   LocalServiceJson::Populate(&camera, R"({"first":{"fx":100},"pose":[[1,0,0,4],[0,1,0,5],[0,0,1,6],[0,0,0,1]]})");
   EXPECT_FLOAT_EQ(camera.First.FocalX, 100.0f);
   EXPECT_FLOAT_EQ(camera.First.PrincipalX, 719.5f);
-  EXPECT_FLOAT_EQ(camera.PoseColumns[2][3], 6.0f);
+  EXPECT_FLOAT_EQ(camera.PoseRows[2][3], 6.0f);
 }
 
 }  // namespace
