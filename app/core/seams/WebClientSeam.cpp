@@ -83,6 +83,15 @@ engine::IEnumerator SendPutTo(ServiceEndpointRef endpoint, std::string host,
   return Send(MakeSpec(ServiceRequestMethod::Put, endpoint, &outcome, std::move(host)));
 }
 
+engine::IEnumerator SendDelete(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome) {
+  return Send(MakeSpec(ServiceRequestMethod::Delete, endpoint, &outcome));
+}
+
+std::string GetUrl(const ServiceEndpointRef& endpoint) {
+  if (!LocalServiceClientSeam::IsInstalled()) return {};
+  return LocalServiceClientSeam::Get().GetUrl(endpoint);
+}
+
 engine::IEnumerator SendJsonB(std::shared_ptr<ServiceEndpointC> endpoint) { return SendOwned(std::move(endpoint)); }
 
 engine::IEnumerator SendJsonB(std::shared_ptr<HandSourceEndpoint> endpoint) { return SendOwned(std::move(endpoint)); }
@@ -117,6 +126,11 @@ engine::IEnumerator ServiceRequestRoutineC(StringListEndpoint& endpoint, std::st
   if (!LocalServiceClientSeam::IsInstalled()) return NoClientConfirm(std::move(callback));
   return LocalServiceClientSeam::Get().RoutineC(endpoint, std::move(payload), std::move(host),
                                                 std::move(callback), timeoutSeconds);
+}
+
+engine::IEnumerator ServiceRequestRoutineD(StringListEndpoint& endpoint, std::string payload) {
+  if (!LocalServiceClientSeam::IsInstalled()) return NoClientConfirm({});
+  return LocalServiceClientSeam::Get().RoutineD(endpoint, std::move(payload));
 }
 
 namespace ServicePoseMath {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/core/PrimaryServiceEndpoint.h"
+#include "app/core/seams/LocalServiceEndpoints.h"
 #include "app/foundation/AsyncResult.h"
 #include "app/tracking/ServiceEndpoints.h"
 #include "app/avatar/seams/SeamRegistry.h"
@@ -84,12 +85,18 @@ struct HandSourceEndpoint {
 
 // Every endpoint object a request can be made on. The probe's reply fills AddressA with the
 // service's version text, AddressB with its identity text and Calibration with its calibration
-// text.
+// text. The endpoints after HandSourceEndpoint are declared in LocalServiceEndpoints.h.
 using ServiceEndpointRef =
     std::variant<PrimaryServiceEndpoint*, TransformEndpoint*, AreaEndpoint*, ServiceEndpointD*,
                  ServiceEndpointE*, StringListEndpoint*, CameraIntrinsicsEndpoint*,
                  ServiceEndpointF*, RecordingServiceEndpoint*, ServiceEndpointC*,
-                 HandSourceEndpoint*>;
+                 HandSourceEndpoint*, ServiceFileListEndpoint*, ServiceFileEndpoint*,
+                 ServiceEndpointB*, ServiceTextEndpointA*, ServiceRecordEndpointA*,
+                 ServiceRecordEndpointB*, ServiceBinaryEndpoint*, ServiceTextEndpointB*,
+                 ServiceCommandEndpointA*, ServiceCommandEndpointB*, ServiceTextEndpointC*,
+                 ServiceTextEndpointD*, ServiceFormUploadEndpoint*, ServiceFileUploadEndpoint*,
+                 ServiceNamedTextEndpoint*, ServiceRecordEndpointC*, ServiceFlagEndpoint*,
+                 ServiceCommandEndpointC*, ServiceRecordEndpointD*>;
 
 // Result codes of one request, as the engine's web requests report them.
 enum class ServiceResult : int {
@@ -145,6 +152,12 @@ class ILocalServiceClient {
   virtual engine::IEnumerator RoutineC(StringListEndpoint& endpoint, std::string wanted,
                                        std::string host, std::function<void(bool)> callback,
                                        float timeoutSeconds) = 0;
+  // The same cycle as RoutineC on the stored host (read per request), without deadline or
+  // callback: it ends only once a reply reports `wanted`.
+  virtual engine::IEnumerator RoutineD(StringListEndpoint& endpoint, std::string wanted) = 0;
+  // The URL a request on the endpoint goes to with the stored host now; empty when the stored
+  // host is refused.
+  virtual std::string GetUrl(const ServiceEndpointRef& endpoint) const = 0;
 };
 
 using LocalServiceClientSeam = SeamRegistry<ILocalServiceClient>;
@@ -163,6 +176,11 @@ engine::IEnumerator SendJsonA(ServiceEndpointRef endpoint, ServiceRequestOutcome
 engine::IEnumerator SendJsonB(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome);
 engine::IEnumerator SendPutTo(ServiceEndpointRef endpoint, std::string host,
                               ServiceRequestOutcome& outcome);
+// DELETE with the stored host; the reply fills the endpoint.
+engine::IEnumerator SendDelete(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome);
+// The URL of the endpoint with the stored host; empty while no client is installed or when the
+// stored host is refused.
+std::string GetUrl(const ServiceEndpointRef& endpoint);
 
 // Fire-and-forget forms for requests nobody waits on: the routine owns the endpoint; the
 // outcome is only logged. Start them on a behaviour.
@@ -187,6 +205,10 @@ engine::IEnumerator ServiceRequestRoutineB(StringListEndpoint& endpoint, std::st
 engine::IEnumerator ServiceRequestRoutineC(StringListEndpoint& endpoint, std::string payload,
                                            std::string host, std::function<void(bool)> callback,
                                            float timeoutSeconds);
+
+// D: brings the text-list endpoint to report `payload` on the stored host, retrying every 1 s of
+// real time without end; nothing is called back. Without an installed client it logs and ends.
+engine::IEnumerator ServiceRequestRoutineD(StringListEndpoint& endpoint, std::string payload);
 
 // Conversions between the service's frame (mirrored across x = 0) and the engine's. Matrices are
 // carried as translation, rotation and scale (shear and perspective are dropped).
