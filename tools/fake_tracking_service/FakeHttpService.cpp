@@ -139,6 +139,12 @@ FakeHttpService::~FakeHttpService() { Stop(); }
 void FakeHttpService::Count(const std::string& methodAndRoute) {
   std::lock_guard<std::mutex> guard(lock_);
   ++counts_[methodAndRoute];
+  requests_.push_back(methodAndRoute);
+}
+
+std::vector<std::string> FakeHttpService::Requests() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return requests_;
 }
 
 void FakeHttpService::Register() {

@@ -108,6 +108,8 @@ class FakeHttpService {
   int CalibrationCount() const;
   // Requests served for "METHOD /route" (e.g. "PUT /profile").
   int RequestCount(const std::string& methodAndRoute) const;
+  // Every request served, as "METHOD /route", in the order they were served.
+  std::vector<std::string> Requests() const;
   // The body an endpoint holds now (its defaults until a PUT replaced members).
   nlohmann::ordered_json Body(const std::string& route) const;
   // Makes `path` (as requested, unescaped, e.g. "/service/files/a b.log") answer as scripted;
@@ -138,6 +140,7 @@ class FakeHttpService {
   mutable std::mutex lock_;
   std::map<std::string, nlohmann::ordered_json> bodies_;
   std::map<std::string, int> counts_;
+  std::vector<std::string> requests_;
   int calibrations_ = 0;
   int checkPolls_ = 0;
   int namesPuts_ = 0;
