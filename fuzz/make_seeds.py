@@ -154,6 +154,11 @@ def state(joints, actor="actor", wrap=False):
     return json.dumps(doc).encode()
 
 
+def listing(entries):
+    return json.dumps({"files": [{"name": n, "size": 10, "stamp": "2024-01-02T03:04:05Z", "order": k}
+                                 for n, k in entries]}).encode()
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -173,6 +178,14 @@ def main():
         "fuzz_server_discovery": [dns_response(), dns_response() + b"\xff\xfe\xfd\xfc" +
                                   dns_response()],
         "fuzz_hand_datagram": [hand_frame(3), hand_frame(4), controller_frame()],
+        "fuzz_local_service_reply": [b"\x00" + json.dumps({"version": "1", "identity": "x"}).encode(),
+                                     b"\x0b" + listing([("a.log", 2), ("b.log", 1)]),
+                                     b"\x0c" + json.dumps({"name": "a.log", "content": "line\n"}).encode(),
+                                     b"\x10" + json.dumps({"record": {"a": 1, "e": -2}, "entries": [{"a": "x"}],
+                                                            "text": "t", "a": 3, "b": 4}).encode()],
+        "fuzz_service_file_listing": [listing([("service-%02d.log" % i, i) for i in range(1, 13)]),
+                                      listing([("b.log", 5), ("a.log", 5), ("../x", 0)]),
+                                      b'{"files":[]}'],
         "fuzz_point_cloud": [point_cloud(3, 100.0, [(1, 2, 3), (-4, 5, -6), (32767, -32768, 0)]),
                              point_cloud(9, 0.5, [(1, 1, 1)])],
     }

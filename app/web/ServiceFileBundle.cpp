@@ -55,19 +55,10 @@ WorkState Prepare(const Options& options) {
   return run;
 }
 
-// The entries to fetch: newest first, at most kMaxFiles. Throws when the listing failed or holds
-// an unsafe name anywhere.
+// The entries to fetch, or a failure when the listing could not be fetched.
 std::vector<ServiceFileEntry> Select(const ServiceRequestOutcome& outcome, std::vector<ServiceFileEntry> files) {
   if (!outcome.IsSuccess()) throw IoError("diagnostics archive: the service's file list could not be fetched");
-  for (const ServiceFileEntry& entry : files) {
-    if (IsUnsafeName(entry.Name)) throw InvalidDataError("diagnostics archive: the service lists an unsafe file name");
-  }
-  std::stable_sort(files.begin(), files.end(), [](const ServiceFileEntry& a, const ServiceFileEntry& b) {
-    if (a.SortKey != b.SortKey) return a.SortKey > b.SortKey;
-    return a.Name > b.Name;
-  });
-  if (files.size() > kMaxFiles) files.resize(kMaxFiles);
-  return files;
+  return SelectNewest(std::move(files));
 }
 
 void Store(const WorkState& run, const ServiceFileEndpoint& file, const ServiceRequestOutcome& outcome) {
@@ -104,6 +95,18 @@ bool Attempt(Step&& step) {
 }
 
 }  // namespace
+
+std::vector<ServiceFileEntry> SelectNewest(std::vector<ServiceFileEntry> files) {
+  for (const ServiceFileEntry& entry : files) {
+    if (IsUnsafeName(entry.Name)) throw InvalidDataError("diagnostics archive: the service lists an unsafe file name");
+  }
+  std::stable_sort(files.begin(), files.end(), [](const ServiceFileEntry& a, const ServiceFileEntry& b) {
+    if (a.SortKey != b.SortKey) return a.SortKey > b.SortKey;
+    return a.Name > b.Name;
+  });
+  if (files.size() > kMaxFiles) files.resize(kMaxFiles);
+  return files;
+}
 
 bool IsUnsafeName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return true;

@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "app/core/seams/LocalServiceEndpoints.h"
 #include "app/tracking/ServiceHost.h"
 #include "platform/engine/base/IEnumerator.h"
 
@@ -39,6 +41,11 @@ struct Options {
 // The routine that completes `result` (see above). Dropping it before it ends completes a result
 // that is still open with nullopt.
 engine::IEnumerator Run(std::shared_ptr<ServiceHost::UploadResult> result, Options options = {});
+
+// The listed files a run fetches, in order: the largest sort keys first, equal keys by name
+// descending (byte order), at most kMaxFiles. Throws InvalidDataError when any name of the whole
+// listing is unsafe.
+std::vector<ServiceFileEntry> SelectNewest(std::vector<ServiceFileEntry> files);
 
 // True when the name may not become a file of the work folder: empty or white space only, "." or
 // "..", rooted, or holding a control character or one of / \ : * ? " < > |.
