@@ -65,6 +65,42 @@ inline constexpr std::string_view kFormFieldName = "file";
 // equal the application's own endpoint defaults, so a default service is accepted.
 inline constexpr std::string_view kDefaultServiceVersion = "127.0.0.1";
 
+// Camera calibration texts as the service writes them (the probe's third text): four pose rows
+// of at least four comma-separated numbers (row i holds m_i0 .. m_i3, in the service's frame),
+// then the focal lengths, the principal point and the Brown-Conrady coefficients, one
+// "key = value" line each, in this order. Keys are matched without regard to case; blank lines
+// and lines before the first key are allowed; numbers use a point as decimal separator.
+// The text the application holds until the service sends its own: the camera 1.5 m up and 3 m
+// behind the area's centre, the default intrinsics, a mild barrel distortion.
+inline constexpr std::string_view kDefaultCalibrationText =
+    "# camera calibration\n"
+    "pose.row0 = 1, 0, 0, 0\n"
+    "pose.row1 = 0, 1, 0, 1.5\n"
+    "pose.row2 = 0, 0, 1, -3\n"
+    "pose.row3 = 0, 0, 0, 1\n"
+    "fx = 965.7730712890625\n"
+    "fy = 965.2029418945312\n"
+    "cx = 719.5\n"
+    "cy = 539.5\n"
+    "k1 = -0.0563\n"
+    "k2 = 0.0181\n"
+    "p1 = 0.0004\n"
+    "p2 = -0.0002\n";
+// A second built-in text: the same camera turned a quarter to its left, without distortion.
+inline constexpr std::string_view kBuiltInCalibrationText =
+    "pose.row0 = 0, 0, 1, 0\n"
+    "pose.row1 = 0, 1, 0, 1.5\n"
+    "pose.row2 = -1, 0, 0, -3\n"
+    "pose.row3 = 0, 0, 0, 1\n"
+    "fx = 965.7730712890625\n"
+    "fy = 965.2029418945312\n"
+    "cx = 719.5\n"
+    "cy = 539.5\n"
+    "k1 = 0\n"
+    "k2 = 0\n"
+    "p1 = 0\n"
+    "p2 = 0\n";
+
 // Status texts of the check endpoint's command cycle.
 inline constexpr std::string_view kStatusPending = "pending";
 inline constexpr std::string_view kStatusCompleted = "completed";

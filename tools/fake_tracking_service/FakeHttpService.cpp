@@ -30,7 +30,7 @@ std::map<std::string, Json> DefaultBodies(const HttpServiceOptions& options) {
   const std::string version = options.Version.empty() ? Key(protocol::kDefaultServiceVersion) : options.Version;
   const std::string identity = options.Identity.empty() ? Key(protocol::kDefaultServiceVersion) : options.Identity;
   bodies[Key(protocol::kProbeRoute)] = {
-      {Key(m::kVersion), version}, {Key(m::kIdentity), identity}, {Key(m::kCalibration), "default"}};
+      {Key(m::kVersion), version}, {Key(m::kIdentity), identity}, {Key(m::kCalibration), Key(protocol::kDefaultCalibrationText)}};
   // The camera 1.5 m up, 3 m behind the area's centre, row by row in the service's frame.
   bodies[Key(protocol::kTransformRoute)] = {
       {Key(m::kMatrix), {1, 0, 0, 0, 0, 1, 0, 1.5, 0, 0, 1, -3, 0, 0, 0, 1}}};

@@ -38,7 +38,7 @@ TEST_F(LocalServiceClientTest, ProbeSucceedsAndFillsTheVersionAndIdentity) {
   EXPECT_TRUE(outcome.Finished);
   EXPECT_EQ(probe.AddressA, protocol::kDefaultServiceVersion);
   EXPECT_EQ(probe.AddressB, protocol::kDefaultServiceVersion);
-  EXPECT_EQ(probe.Calibration, "default");
+  EXPECT_EQ(probe.Calibration, protocol::kDefaultCalibrationText);
   EXPECT_EQ(fake_->RequestCount("GET /service/info"), 1);
   // One information line per completed request: URL, method, result.
   const std::string url = "http://127.0.0.1:" + std::to_string(fake_->ProbePort()) + "/service/info";
