@@ -61,14 +61,16 @@ std::vector<ServiceFileEntry> Select(const ServiceRequestOutcome& outcome, std::
   return SelectNewest(std::move(files));
 }
 
-void Store(const WorkState& run, const ServiceFileEndpoint& file, const ServiceRequestOutcome& outcome) {
-  if (!outcome.IsSuccess()) throw IoError("diagnostics archive: cannot fetch the service file \"" + file.Name + "\"");
-  const fs::path path = (run.WorkFolder / file.Name).lexically_normal();
+// Writes the fetched file under the name the listing gave (never the one a reply carries).
+void Store(const WorkState& run, const std::string& name, const ServiceFileEndpoint& file,
+           const ServiceRequestOutcome& outcome) {
+  if (!outcome.IsSuccess()) throw IoError("diagnostics archive: cannot fetch the service file \"" + name + "\"");
+  const fs::path path = (run.WorkFolder / name).lexically_normal();
   if (path.parent_path() != run.WorkFolder) {
     throw InvalidDataError("diagnostics archive: a service file name leaves the work folder");
   }
   // A repeated name replaces its file; a link in its place is refused, not followed.
-  FileDescriptor out(::openat(run.Folder->get(), file.Name.c_str(),
+  FileDescriptor out(::openat(run.Folder->get(), name.c_str(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) FailIo("cannot create " + path.string(), errno);
   const char* data = file.Content.data();
@@ -135,7 +137,7 @@ engine::IEnumerator Run(std::shared_ptr<ServiceHost::UploadResult> result, Optio
     ServiceFileEndpoint file(entry.Name);
     ServiceRequestOutcome fetched;
     co_yield LocalServiceEndpoint::SendGet(&file, fetched);
-    if (!Attempt([&] { Store(run, file, fetched); })) co_return;
+    if (!Attempt([&] { Store(run, entry.Name, file, fetched); })) co_return;
   }
 
   if (!Attempt([&] { FolderArchive::Write(run.WorkFolder, run.Archive); })) co_return;

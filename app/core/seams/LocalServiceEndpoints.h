@@ -44,12 +44,13 @@ struct ServiceFileListEndpoint : ProbePortEndpointData {
   std::vector<ServiceFileEntry> Files;
 };
 
-// One diagnostics file: route = kRoute + the URL-escaped name. The reply's Content is the file's
-// text; replies to this endpoint may be larger than to the others (kMaxFileReplyBytes).
+// One diagnostics file: route = kRoute + the URL-escaped name it is made with. The reply fills
+// Name (as the service names the file; empty until then) and Content (the file's text); replies
+// to this endpoint may be larger than to the others (kMaxFileReplyBytes).
 struct ServiceFileEndpoint : ProbePortEndpointData {
   static constexpr std::string_view kRoute = "/service/files/";
-  explicit ServiceFileEndpoint(std::string name)
-      : ProbePortEndpointData(std::string(kRoute) + engine::EscapeUrl(name)), Name(std::move(name)) {}
+  explicit ServiceFileEndpoint(std::string_view name)
+      : ProbePortEndpointData(std::string(kRoute) + engine::EscapeUrl(name)) {}
   std::string Name;
   std::string Content;
 };

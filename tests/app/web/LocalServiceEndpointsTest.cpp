@@ -42,6 +42,7 @@ TEST_F(LocalServiceEndpointsTest, FileListingAndFilesComeFromTheProbePort) {
   ASSERT_TRUE(Run(LocalServiceEndpoint::SendGet(&file, fetched)));
   EXPECT_EQ(fetched.Result, 1);
   EXPECT_EQ(file.Content.size(), big.size());
+  EXPECT_EQ(file.Name, "logs/a b.txt");  // as the service names it
   EXPECT_EQ(fake_->RequestCount("GET /service/files/logs/a b.txt"), 1);
 }
 

@@ -106,6 +106,16 @@ TEST_F(ServiceFileBundleTest, EqualKeysGoByNameDescendingAndARepeatedNameReplace
   ASSERT_TRUE(Bundle().has_value());
   EXPECT_EQ(Fetches(), (std::vector<std::string>{"d.log", "c.log", "b.log", "a.log"}));
 
+  // A reply naming the file otherwise changes nothing: the file keeps the listed name.
+  fake_service::RouteScript renamed;
+  renamed.What = fake_service::RouteScript::Kind::Reply;
+  renamed.Body = R"({"name":"../../outside.log","content":"moved?"})";
+  fake_->Script("/service/files/d.log", renamed);
+  const std::optional<std::string> kept = Bundle();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(ReadArchive(*kept).at("d.log"), "moved?");
+  EXPECT_FALSE(fs::exists(fs::path(temp_.path()).parent_path() / "outside.log"));
+
   // Two entries of one name: both fetched (the fake answers the first), one file.
   fake_->SetFiles({{"same.log", 2, "first"}, {"same.log", 1, "second"}});
   const std::optional<std::string> archive = Bundle();
