@@ -19,6 +19,7 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/RuntimeInitializeOnLoad.h"
+#include "platform/engine/gui/GUIPass.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
@@ -86,6 +87,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
 
   engine::Application::SetIsPlaying(true);
   if (options.ScreenWidth > 0) engine::Screen::SetResolution(options.ScreenWidth, options.ScreenHeight);
+  engine::GUIPass::Install();
   std::optional<BuiltScene> scene;
   try {
     InstallApplicationServices(WebOptions(options));

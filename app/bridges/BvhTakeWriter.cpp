@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/bridges/EulerContinuity.h"
 #include "app/bridges/ExportTempFile.h"
 #include "app/bridges/ExportTexts.h"
+#include "app/bridges/WideQuaternion.h"
 #include "app/foundation/Errors.h"
 
 namespace appweave::BvhTakeWriter {
@@ -14,7 +16,16 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// 1 - |sin x| at and below which x counts as +-90 degrees: a float rotation's components carry
+// about 1e-7 of rounding, which leaves y and z apart undetermined this close to the poles.
+constexpr double kLockTolerance = 1e-8;
+
+struct Vector3d {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
 constexpr float kDefaultEndSiteLength = 0.05f;
 // One frame at the recording's 60 frames per second.
 constexpr std::string_view kFrameTimeLine = "Frame Time: 0.016666667\n";
@@ -106,46 +117,71 @@ struct Hierarchy {
   }
 };
 
-void WriteFrame(std::string& line, const BvhTakeData& d, std::size_t f) {
+// previous: per exported bone the angles of the frame before (empty before the first frame).
+void WriteFrame(std::string& line, const BvhTakeData& d, std::size_t f, std::vector<Vector3>& previous) {
   const auto& positions = d.positions[f];
   const auto& rotations = d.rotations[f];
   const auto root = static_cast<std::size_t>(d.rootIndex);
   const Vector3 p = positions[root];
   AppendTriple(line, -p.x * d.scale, p.y * d.scale, p.z * d.scale);
+  const bool first = previous.empty();
+  previous.resize(d.boneNames.size());
   for (std::size_t k = 0; k < d.boneNames.size(); ++k) {
     Quaternion q = rotations[root + k];
     q.y = -q.y;
     q.z = -q.z;
-    const Vector3 e = ToBvhEuler(q);
+    const Vector3 e = first ? ToBvhEuler(q) : ContinuousBvhEuler(q, previous[k]);
+    previous[k] = e;
     line.push_back(' ');
     AppendTriple(line, e.y, e.x, e.z);
   }
   line.push_back('\n');
 }
 
-float WrapDegrees(float radians) {
-  const float t = radians * kDegreesPerRadian;
+// Degrees wrapped into [0, 360].
+float WrapDegrees(double radians) {
+  const auto t = static_cast<float>(radians * kDegreesPerRadian);
   return std::clamp(t - std::floor(t / 360.0f) * 360.0f, 0.0f, 360.0f);
+}
+
+// The decomposition behind ToBvhEuler (radians), in double precision on the normalised rotation.
+// locked is set at gimbal lock (x within about 0.01 degrees of +-90, where the float components
+// cannot tell y and z apart any more and only y -+ z is defined); Z is then 0.
+Vector3d Decompose(Quaternion q, bool& locked) {
+  const auto [x, y, z, w] = WideQuaternion::Of(q);
+  const double s = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
+  const double ex = std::asin(s);
+  double ey = 0.0;
+  double ez = 0.0;
+  locked = 1.0 - std::fabs(s) <= kLockTolerance;
+  if (!locked) {
+    ey = std::atan2(2.0 * (w * y + x * z), 1.0 - 2.0 * (x * x + y * y));
+    ez = std::atan2(2.0 * (w * z + x * y), 1.0 - 2.0 * (x * x + z * z));
+  } else {
+    ey = std::atan2(2.0 * (w * y - x * z), 1.0 - 2.0 * (y * y + z * z));
+  }
+  return {ex, ey, ez};
 }
 
 }  // namespace
 
 Vector3 ToBvhEuler(Quaternion q) {
-  const float x = q.x, y = q.y, z = q.z, w = q.w;
-  const float negated = 2.0f * (y * z - w * x);
-  float s = 2.0f * (w * x - y * z);
-  if (negated > 1.0f) s = -1.0f;
-  if (negated < -1.0f) s = 1.0f;
-  const float ex = std::asin(s);
-  float ey = 0.0f;
-  float ez = 0.0f;
-  if (std::fabs(std::cos(ex)) > 1e-7f) {
-    ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
-    ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
-  } else {
-    ey = std::atan2(2.0f * (w * y - x * z), 1.0f - 2.0f * (y * y + z * z));
+  bool locked = false;
+  const Vector3d e = Decompose(q, locked);
+  return {WrapDegrees(e.x), WrapDegrees(e.y), WrapDegrees(e.z)};
+}
+
+Vector3 ContinuousBvhEuler(Quaternion q, Vector3 previous) {
+  bool locked = false;
+  const Vector3d radians = Decompose(q, locked);
+  Vector3 e{WrapDegrees(radians.x), WrapDegrees(radians.y), WrapDegrees(radians.z)};
+  if (locked) {
+    // X at +-90 degrees: Ry(y) Rx(+-90) Rz(z) = Ry(y -+ z) Rx(+-90), only y -+ z is defined. Keep
+    // the previous Z and give Y the rest.
+    e.z = previous.z;
+    e.y += radians.x > 0.0 ? previous.z : -previous.z;
   }
-  return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+  return EulerContinuity::Nearest(e, previous, 0);
 }
 
 void Write(const BvhTakeData& d) {
@@ -165,9 +201,10 @@ void Write(const BvhTakeData& d) {
   stream.write(h.out.data(), static_cast<std::streamsize>(h.out.size()));
 
   std::string line;
+  std::vector<Vector3> previous;
   for (std::size_t f = 0; f < d.positions.size() && stream; ++f) {
     line.clear();
-    WriteFrame(line, d, f);
+    WriteFrame(line, d, f, previous);
     stream.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   file.Commit(ExportTexts::kBvhWriteFailed);

@@ -1,6 +1,8 @@
 // `BvhTakeWriter`: writes one prepared take as a BVH motion file: the hierarchy (one joint per
 // exported bone, depth first, children in ascending index order, end sites on leaves), then one
-// motion line per frame (root position, then every joint's rotation as Y, X, Z Euler degrees).
+// motion line per frame (root position, then every joint's rotation as Y, X, Z Euler degrees;
+// from the second frame on, each joint's angles are the equivalent nearest the frame before, so
+// that no channel jumps by a turn between frames).
 // Positions and rotations arrive in the engine's left-handed frame and are mirrored across the
 // YZ plane. Numbers are 32-bit floats in their shortest round-trip form (point as decimal
 // separator). Main thread (the export routine); no state between calls.
@@ -41,8 +43,11 @@ namespace BvhTakeWriter {
 // nothing is left under path on failure.
 void Write(const BvhTakeData& data);
 // Euler degrees of q for the order Z, then X, then Y (R = Ry * Rx * Rz), each in [0, 360]; at
-// gimbal lock Z is 0 and Y takes the yaw.
+// gimbal lock (pitch within about 0.01 degrees of +-90) Z is 0 and Y takes the yaw.
 engine::Vector3 ToBvhEuler(engine::Quaternion q);
+// The angles of q (same order) nearest previous: ToBvhEuler's, or its alternative solution, each
+// angle moved by whole turns; at gimbal lock the previous Z is kept and Y takes the rest.
+engine::Vector3 ContinuousBvhEuler(engine::Quaternion q, engine::Vector3 previous);
 
 }  // namespace BvhTakeWriter
 }  // namespace appweave

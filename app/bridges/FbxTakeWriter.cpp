@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "app/bridges/EulerContinuity.h"
 #include "app/bridges/ExportTexts.h"
+#include "app/bridges/FbxBoneKeys.h"
+#include "app/bridges/WideQuaternion.h"
 #include "app/core/TakeExporter.h"
 #include "app/foundation/CommonExtensionsRotation.h"
 #include "app/foundation/Errors.h"
@@ -17,7 +20,6 @@ using namespace engine::fbxout;
 using engine::Quaternion;
 using engine::Vector3;
 
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr std::array<const char*, 3> kComponents{FBXSDK_CURVENODE_COMPONENT_X, FBXSDK_CURVENODE_COMPONENT_Y,
                                                  FBXSDK_CURVENODE_COMPONENT_Z};
 
@@ -104,57 +106,40 @@ void AddKey(FbxAnimCurve* curve, FbxTime time, float value) {
   curve->KeySet(curve->KeyGetCount() - 1, time, value);
 }
 
-struct WorkArrays {
-  std::vector<std::int32_t> translationSlot;
-  std::vector<Quaternion> previousRotation;
-  std::vector<Vector3> previousPosition;
-  std::vector<Vector3> previousEuler;
-};
-
-void KeyFrame(std::size_t f, FbxTime time, bool edge, std::vector<BoneCurveSet>& curves, const FbxTakeData& d,
-              WorkArrays& w) {
-  const float rotationThreshold = d.request.RotationKeyThreshold;
-  const float positionThresholdSquared = d.request.PositionKeyThreshold * d.request.PositionKeyThreshold;
-  const auto& framePositions = d.positions[f];
-  const auto& frameRotations = d.rotations[f];
-  for (std::size_t b = 0; b < curves.size(); ++b) {
-    Quaternion q = frameRotations[b];
-    bool rotate = edge;
-    if (!edge) {
-      const float dot = std::min(std::fabs(Quaternion::Dot(w.previousRotation[b], q)), 1.0f);
-      const float angle = dot > 0.999999f ? 0.0f : 2.0f * std::acos(dot) * kDegreesPerRadian;
-      rotate = angle >= rotationThreshold;
-    }
-    const std::int32_t slot = w.translationSlot[b];
-    Vector3 p = Vector3::zero;
-    bool translate = false;
+// Keys one bone's curves: its continuous Euler angles and rotations (and positions when it is
+// translated) per frame, the frames the thresholds need, then the keys at those frames.
+void KeyBone(std::size_t b, std::int32_t slot, BoneCurveSet& set, const FbxTakeData& d) {
+  const std::size_t frameCount = d.positions.size();
+  FbxBoneTrack track;
+  track.euler.resize(frameCount);
+  track.rotations.resize(frameCount);
+  Vector3 previous = TakeExporter::ToExportEuler(d.rotations[0][b]);
+  for (std::size_t f = 0; f < frameCount; ++f) {
+    const Quaternion q = d.rotations[f][b];
+    track.rotations[f] = q;
+    previous = ContinuousEuler(MirrorRotation(q), previous);
+    track.euler[f] = previous;
+  }
+  if (slot != -1) {
+    track.positions.resize(frameCount);
+    for (std::size_t f = 0; f < frameCount; ++f) track.positions[f] = d.positions[f][b];
+  }
+  if (b == 0 && d.keyRootScale && set[6] != nullptr) {
+    for (std::size_t c = 6; c < 9; ++c) AddKey(set[c], FbxTime::FromFrame(0, FbxTime::eFrames60), d.rootScaleValue);
+  }
+  const float v = slot != -1 ? d.translationFactors[static_cast<std::size_t>(slot)] * d.unitScale : 0.0f;
+  for (const std::uint32_t f : FbxBoneKeys::Select(track, d.request.RotationKeyThreshold, d.request.PositionKeyThreshold)) {
+    const FbxTime time = FbxTime::FromFrame(static_cast<std::int64_t>(f), FbxTime::eFrames60);
     if (slot != -1) {
-      p = framePositions[b];
-      translate = edge || (p - w.previousPosition[b]).sqrMagnitude() >= positionThresholdSquared;
+      const Vector3 p = MirrorPosition(track.positions[f]);
+      AddKey(set[3], time, p.x * v);
+      AddKey(set[4], time, p.y * v);
+      AddKey(set[5], time, p.z * v);
     }
-    const bool rootScaleKey = b == 0 && f == 0 && d.keyRootScale;
-    if (!rotate && !translate && !rootScaleKey) continue;
-    const Vector3 mirroredP = slot != -1 ? MirrorPosition(p) : Vector3::zero;
-    const Quaternion mirroredQ = MirrorRotation(q);
-    BoneCurveSet& set = curves[b];
-    if (rootScaleKey && set[6] != nullptr) {
-      for (std::size_t c = 6; c < 9; ++c) AddKey(set[c], time, d.rootScaleValue);
-    }
-    if (translate) {
-      const float v = d.translationFactors[static_cast<std::size_t>(slot)] * d.unitScale;
-      AddKey(set[3], time, mirroredP.x * v);
-      AddKey(set[4], time, mirroredP.y * v);
-      AddKey(set[5], time, mirroredP.z * v);
-      w.previousPosition[b] = p;
-    }
-    if (rotate) {
-      const Vector3 e = ContinuousEuler(mirroredQ, w.previousEuler[b]);
-      AddKey(set[0], time, e.x);
-      AddKey(set[1], time, e.y);
-      AddKey(set[2], time, e.z);
-      w.previousRotation[b] = q;
-      w.previousEuler[b] = e;
-    }
+    const Vector3 e = track.euler[f];
+    AddKey(set[0], time, e.x);
+    AddKey(set[1], time, e.y);
+    AddKey(set[2], time, e.z);
   }
 }
 
@@ -182,24 +167,11 @@ class KeyEdit {
   std::vector<BoneCurveSet>& curves_;
 };
 
-float DeltaAngle(float a, float b) {
-  float t = (b - a) - std::floor((b - a) / 360.0f) * 360.0f;
-  t = std::clamp(t, 0.0f, 360.0f);
-  return t > 180.0f ? t - 360.0f : t;
-}
-
 }  // namespace
 
 Vector3 ContinuousEuler(Quaternion q, Vector3 previous) {
   Vector3 e = CommonExtensions::ToEulerDegrees(q);
-  double x = q.x, y = q.y, z = q.z, w = q.w;
-  const double norm = std::sqrt(x * x + y * y + z * z + w * w);
-  if (norm > 0.0) {
-    x /= norm;
-    y /= norm;
-    z /= norm;
-    w /= norm;
-  }
+  const auto [x, y, z, w] = WideQuaternion::Of(q);
   const double s = std::clamp(2.0 * (w * y - x * z), -1.0, 1.0);
   if (1.0 - std::fabs(s) <= 1e-8) {
     // Gimbal lock: only X +- Z is defined; keep Z and give X the rest.
@@ -209,12 +181,7 @@ Vector3 ContinuousEuler(Quaternion q, Vector3 previous) {
     e.y = s > 0.0 ? 90.0f : -90.0f;
     e.x = static_cast<float>(s > 0.0 ? roll + previous.z : roll - previous.z);
   }
-  const Vector3 a{previous.x + DeltaAngle(previous.x, e.x), previous.y + DeltaAngle(previous.y, e.y),
-                  previous.z + DeltaAngle(previous.z, e.z)};
-  const Vector3 alt{e.x + 180.0f, 180.0f - e.y, e.z + 180.0f};
-  const Vector3 b{previous.x + DeltaAngle(previous.x, alt.x), previous.y + DeltaAngle(previous.y, alt.y),
-                  previous.z + DeltaAngle(previous.z, alt.z)};
-  return (a - previous).sqrMagnitude() <= (b - previous).sqrMagnitude() ? a : b;
+  return EulerContinuity::Nearest(e, previous, 1);
 }
 
 std::unique_ptr<FbxScene> BuildScene(const FbxTakeData& d, FbxManager& manager) {
@@ -237,23 +204,11 @@ std::unique_ptr<FbxScene> BuildScene(const FbxTakeData& d, FbxManager& manager) 
   FbxAnimLayer* layer = CreateAnimLayer(*scene, ExportTexts::kFbxLayerName);
   stack->AddMember(layer);
 
-  WorkArrays w;
-  w.translationSlot = BuildTranslationIndex(d);
-  std::vector<BoneCurveSet> curves = CreateBoneCurves(layer, nodes, w.translationSlot, d.keyRootScale);
-
-  w.previousRotation.assign(d.rotations[0].begin(), d.rotations[0].begin() + static_cast<std::ptrdiff_t>(boneCount));
-  w.previousPosition.assign(boneCount, Vector3::zero);
-  w.previousEuler.resize(boneCount);
-  for (std::size_t i = 0; i < boneCount; ++i) {
-    w.previousEuler[i] = TakeExporter::ToExportEuler(d.rotations[0][i]);
-    if (w.translationSlot[i] != -1) w.previousPosition[i] = d.positions[0][i];
-  }
+  const std::vector<std::int32_t> translationSlot = BuildTranslationIndex(d);
+  std::vector<BoneCurveSet> curves = CreateBoneCurves(layer, nodes, translationSlot, d.keyRootScale);
   {
     KeyEdit edit(curves);
-    for (std::size_t f = 0; f < frameCount; ++f) {
-      const FbxTime time = FbxTime::FromFrame(static_cast<std::int64_t>(f), FbxTime::eFrames60);
-      KeyFrame(f, time, f == 0 || f + 1 == frameCount, curves, d, w);
-    }
+    for (std::size_t b = 0; b < boneCount; ++b) KeyBone(b, translationSlot[b], curves[b], d);
   }
   FbxAnimCurveFilterUnroll unroll;
   for (FbxNode* node : nodes) {

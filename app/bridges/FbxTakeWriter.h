@@ -2,8 +2,9 @@
 // local position and rotation) as an FBX file: one skeleton node per bone (bone 0 the root, the
 // others limb nodes), one animation stack and layer at 60 frames per second spanning the take,
 // rotation curves on every bone, translation curves on the translated bones, optional scale keys
-// on the root. Keys are thinned by the two thresholds of the export settings (first and last
-// frames always keyed) and Euler angles are kept continuous from key to key.
+// on the root. Euler angles are kept continuous from frame to frame, and a frame is keyed unless
+// readers interpolating between the keys around it reproduce it within the two thresholds of the
+// export settings (FbxBoneKeys.h; first and last frames always keyed).
 //
 // Positions and rotations arrive in the engine's left-handed frame and are mirrored across the
 // YZ plane for the file. Main thread (the export routine); no state between calls.

@@ -21,9 +21,11 @@ constexpr std::int32_t kFbxHeaderVersion = 1003;
 constexpr std::int32_t kGlobalSettingsVersion = 1000;
 constexpr std::int32_t kModelVersion = 232;
 constexpr std::int32_t kCurveKeyVersion = 4008;
-// Cubic interpolation with automatic, clamped tangents: what a key gets when only its time and
-// value are set.
-constexpr std::int32_t kKeyAttributeFlags = 24840;
+// Linear interpolation (0x4; the tangent bits of the default cubic key, 0x6100, kept). The take
+// export thins its keys so that straight lines between kept keys reproduce every frame; a reader
+// honouring the default cubic, auto-tangent flag would bend those lines and overshoot the held
+// frames before a jump.
+constexpr std::int32_t kKeyAttributeFlags = 0x6104;
 constexpr std::int64_t kFirstId = 1'000'000;
 constexpr std::string_view kCreator = "appweave take export";
 

@@ -10,6 +10,8 @@
 //   OnRenderObject  once for every camera that renders, after its scene objects (Camera::current
 //              is that camera)
 //   OnDrawGizmos for every camera whose gizmos are on, before the gizmo shapes are drawn
+//   OnGUI      once a frame in the GUI pass, after every camera rendered (the gui module's
+//              GUIPass; immediate-mode GUI calls made here are drawn over the screen)
 //   OnDisable  when it stops being enabled and active (disabled, deactivated, destroyed)
 //   OnDestroy  once, when it is destroyed (only if it was awake)
 //
@@ -47,10 +49,11 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   void StopCoroutine(const IEnumerator& routine);
   void StopAllCoroutines();
 
-  // The renderer's way to deliver the render messages above (the messages themselves stay
+  // The renderer's and the GUI pass's way to deliver the render messages above (the messages themselves stay
   // protected, as the other messages are).
   void SendRenderObject() { OnRenderObject(); }
   void SendDrawGizmos() { OnDrawGizmos(); }
+  void SendGUI() { OnGUI(); }
 
  protected:
   MonoBehaviour();
@@ -65,6 +68,7 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   virtual void OnDestroy() {}
   virtual void OnRenderObject() {}
   virtual void OnDrawGizmos() {}
+  virtual void OnGUI() {}
 
  private:
   friend class internal::ObjectAccess;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/gui/GUILayout.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ struct GuiState {
   Color content = Color::white;
   GUISkin skin;
   std::vector<GuiDrawCommand> commands;
+  std::vector<GuiDrawCommand> frameTextures;
   std::deque<std::string> clicks;
   std::deque<std::string> typing;
 };
@@ -33,6 +35,12 @@ GuiDrawCommand Make(GuiDrawCommand::Kind kind, std::string_view text, const GUIS
   c.style = style;
   c.position = position;
   return c;
+}
+
+// Drops the older half of a full record, so that it never grows past GUI::kCommandCapacity.
+void KeepNewest(std::vector<GuiDrawCommand>& list) {
+  if (list.size() < GUI::kCommandCapacity) return;
+  list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() / 2));
 }
 
 // text with the keys applied (see QueueTyping).
@@ -91,10 +99,7 @@ bool GUI::Record(GuiDrawCommand command) {
   }
   const bool clicked = command.clicked;
   // A player draws every frame for as long as it runs; only the newest commands are kept.
-  if (s.commands.size() >= kCommandCapacity) {
-    s.commands.erase(s.commands.begin(),
-                     s.commands.begin() + static_cast<std::ptrdiff_t>(s.commands.size() / 2));
-  }
+  KeepNewest(s.commands);
   s.commands.push_back(std::move(command));
   return clicked;
 }
@@ -121,6 +126,47 @@ std::string GUI::TextField(const Rect& position, std::string_view text) {
 std::string GUI::PasswordField(const Rect& position, std::string_view password, char maskChar) {
   return EditField(GuiDrawCommand::Kind::PasswordField, position, password, maskChar);
 }
+
+void GUI::DrawTexture(const Rect& position, const Ref<Texture>& image) {
+  DrawTexture(position, image, ScaleMode::StretchToFill);
+}
+
+void GUI::DrawTexture(const Rect& position, const Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend,
+                      float imageAspect) {
+  DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, Color::white, Vector4(), 0.0f);
+}
+
+void GUI::DrawTexture(const Rect& position, const Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend,
+                      float imageAspect, Color color, float borderWidth, float borderRadius) {
+  DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, color,
+              Vector4(borderWidth, borderWidth, borderWidth, borderWidth), borderRadius);
+}
+
+void GUI::DrawTexture(const Rect& position, const Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend,
+                      float imageAspect, Color color, Vector4 borderWidths, float borderRadius) {
+  if (!image) {
+    Debug::LogWarning("GUI.DrawTexture: no texture; nothing drawn");
+    return;
+  }
+  GuiDrawCommand c;
+  c.kind = GuiDrawCommand::Kind::DrawTexture;
+  c.position = position;
+  c.texture = image;
+  c.scaleMode = scaleMode;
+  c.alphaBlend = alphaBlend;
+  c.imageAspect = imageAspect;
+  c.color = color;
+  c.borderWidths = borderWidths;
+  c.borderRadius = borderRadius;
+  // Bounded like the command record, should no GUI pass ever take them.
+  std::vector<GuiDrawCommand>& frame = State().frameTextures;
+  KeepNewest(frame);
+  frame.push_back(c);
+  Record(std::move(c));
+}
+
+const std::vector<GuiDrawCommand>& GUI::FrameTextures() { return State().frameTextures; }
+void GUI::ClearFrameTextures() { State().frameTextures.clear(); }
 
 const std::vector<GuiDrawCommand>& GUI::Commands() { return State().commands; }
 void GUI::ClearCommands() { State().commands.clear(); }

@@ -8,6 +8,7 @@
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/render/InstanceRegistry.h"
 #include "platform/engine/render/RenderPipeline.h"
+#include "platform/engine/render/ScreenToWorldMapping.h"
 
 namespace engine {
 
@@ -119,24 +120,9 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 p) const {
   return Vector3(r.x + p.x * r.width, r.y + p.y * r.height, p.z);
 }
 
-Vector3 Camera::ViewportToWorldPoint(Vector3 p) const {
-  const Matrix4x4 proj = projectionMatrix();
-  const Matrix4x4 inv = proj.inverse();
-  const float nx = p.x * 2.0f - 1.0f;
-  const float ny = p.y * 2.0f - 1.0f;
-  Vector3 view;
-  if (IsPerspective(proj)) {
-    const Vector3 onNear = inv.MultiplyPoint(Vector3(nx, ny, -1.0f));
-    const float t = onNear.z != 0.0f ? p.z / -onNear.z : 0.0f;
-    view = onNear * t;
-  } else {
-    view = inv.MultiplyPoint(Vector3(nx, ny, 0.0f));
-    view.z = -p.z;
-  }
-  return cameraToWorldMatrix().MultiplyPoint3x4(view);
-}
+Vector3 Camera::ViewportToWorldPoint(Vector3 p) const { return ScreenToWorldMapping(*this).ViewportToWorld(p); }
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 position) const { return ViewportToWorldPoint(ScreenToViewportPoint(position)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 position) const { return ScreenToWorldMapping(*this).ScreenToWorld(position); }
 
 Ray Camera::ViewportPointToRay(Vector3 position) const {
   const Vector3 a = ViewportToWorldPoint(Vector3(position.x, position.y, nearClipPlane_));

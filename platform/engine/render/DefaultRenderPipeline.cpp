@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/core/ActiveBehaviours.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Transform.h"
-#include "platform/engine/core/World.h"
 #include "platform/engine/render/BuiltinShaders.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Gizmos.h"
@@ -33,22 +33,6 @@ bool Visible(const Renderer& r, int32_t cullingMask) {
   if (!go || !go->activeInHierarchy()) return false;
   const int layer = go->layer();
   return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(cullingMask) >> layer) & 1u) != 0;
-}
-
-// Calls fn on every active, enabled behaviour; an exception is logged and the walk goes on.
-template <class Fn>
-void ForEachActiveBehaviour(Fn fn) {
-  auto& list = internal::World::Get().behaviours;
-  const size_t count = list.size();
-  for (size_t i = 0; i < count && i < list.size(); ++i) {
-    const std::shared_ptr<MonoBehaviour> b = list[i].lock();
-    if (!b || b->IsDestroyed() || !b->isActiveAndEnabled()) continue;
-    try {
-      fn(*b);
-    } catch (...) {
-      Debug::LogException(std::current_exception());
-    }
-  }
 }
 
 void SetLighting(const Camera& camera) {
@@ -291,13 +275,13 @@ void DefaultRenderPipeline::RenderCamera(Camera& camera) {
   for (; i < items_.size(); ++i) DrawItem_(items_[i], camera, eye);
   RunPasses(RenderPassEvent::AfterRenderingTransparents, data);
   restore();
-  ForEachActiveBehaviour([](MonoBehaviour& b) { b.SendRenderObject(); });
+  internal::ForEachActiveBehaviour([](MonoBehaviour& b) { b.SendRenderObject(); });
   if (camera.drawGizmos()) {
     restore();
     // What OnDrawGizmos records is this camera's alone; each behaviour starts from white and
     // the identity matrix, as the engine's gizmo state does.
     const size_t recorded = Gizmos::Commands().size();
-    ForEachActiveBehaviour([](MonoBehaviour& b) {
+    internal::ForEachActiveBehaviour([](MonoBehaviour& b) {
       Gizmos::SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
       Gizmos::SetMatrix(Matrix4x4::identity);
       b.SendDrawGizmos();

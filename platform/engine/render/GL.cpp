@@ -42,16 +42,23 @@ bool KindOf(int mode, PrimitiveKind& kind) {
   }
 }
 
+// A new entry at the end of the call log, or null when the log is off or full (counted).
+// Filled in place: vertices and colours come by the thousand.
+GLCall* NewEntry(GLState& s, GLCall::Kind kind) {
+  if (!s.logEnabled) return nullptr;
+  if (s.log.size() >= GL::kCallLogLimit) {
+    ++s.dropped;
+    return nullptr;
+  }
+  GLCall& call = s.log.emplace_back();
+  call.kind = kind;
+  return &call;
+}
+
 }  // namespace
 
 void GL::LogCall(GLCall call) {
-  GLState& s = State();
-  if (!s.logEnabled) return;
-  if (s.log.size() >= kCallLogLimit) {
-    ++s.dropped;
-    return;
-  }
-  s.log.push_back(std::move(call));
+  if (GLCall* entry = NewEntry(State(), call.kind)) *entry = std::move(call);
 }
 
 bool GL::drawingEnabled() { return !State().logEnabled || State().logDraws; }
@@ -77,7 +84,9 @@ void GL::Begin(int mode) {
 void GL::End() {
   GLState& s = State();
   if (!s.open) {
-    Debug::LogError("GL.End: no Begin to end; call ignored");
+    // Nothing open: there is nothing to end, as with the engine's own GL (callers that switch
+    // primitives end whatever may be open before they begin the next one). Recorded as called.
+    LogCall({GLCall::Kind::End, 0, {}, {}, {}, {}});
     return;
   }
   s.open = false;
@@ -93,8 +102,9 @@ void GL::End() {
 
 void GL::Vertex3(float x, float y, float z) {
   GLState& s = State();
-  LogCall({GLCall::Kind::Vertex, 0, Vector3(x, y, z), {}, {}, {}});
-  if (!s.open) return;
+  if (GLCall* entry = NewEntry(s, GLCall::Kind::Vertex)) entry->vertex = Vector3(x, y, z);
+  // Recorded without drawing: End draws nothing, so there is nothing to keep.
+  if (!s.open || !drawingEnabled()) return;
   if (static_cast<int64_t>(s.vertices.size()) >= internal::kMaxDrawVertices) {
     if (!s.overflowReported) Debug::LogError("GL.Vertex: more than 2^26 vertices in one batch; the rest are dropped");
     s.overflowReported = true;
@@ -109,8 +119,9 @@ void GL::Vertex3(float x, float y, float z) {
 }
 
 void GL::Color(engine::Color c) {
-  State().color = c;
-  LogCall({GLCall::Kind::Color, 0, {}, c, {}, {}});
+  GLState& s = State();
+  s.color = c;
+  if (GLCall* entry = NewEntry(s, GLCall::Kind::Color)) entry->color = c;
 }
 
 void GL::TexCoord2(float x, float y) { State().uv = Vector2(x, y); }

@@ -6,8 +6,8 @@
 // device's view and projection (a camera's during its render, a command buffer's after it set
 // them; GL form, see GraphicsDevice.h).
 //
-// A Begin inside Begin, an End without Begin and an unknown mode are logged as errors and
-// ignored. A call log, off by default and bounded, records what was called (for tests), with or
+// A Begin inside Begin and an unknown mode are logged as errors and ignored; an End with nothing
+// open does nothing (it is recorded in the call log with mode 0). A call log, off by default and bounded, records what was called (for tests), with or
 // without drawing. Main thread only.
 
 #include <cstdint>

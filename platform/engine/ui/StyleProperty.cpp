@@ -15,6 +15,7 @@ constexpr std::string_view kDirection[] = {"column", "column-reverse", "row", "r
 constexpr std::string_view kWrap[] = {"nowrap", "wrap", "wrap-reverse"};
 constexpr std::string_view kJustify[] = {"flex-start", "center", "flex-end", "space-between", "space-around", "space-evenly"};
 constexpr std::string_view kAlign[] = {"auto", "flex-start", "center", "flex-end", "stretch"};
+constexpr std::string_view kAlignContent[] = {"flex-start", "center", "flex-end", "stretch", "space-between", "space-around"};
 constexpr std::string_view kOverflow[] = {"visible", "hidden"};
 constexpr std::string_view kFontStyle[] = {"normal", "bold", "italic", "bold-and-italic"};
 constexpr std::string_view kWhiteSpace[] = {"normal", "nowrap"};
@@ -63,6 +64,7 @@ std::array<StylePropertyInfo, kStylePropertyCount> BuildTable() {
       {"justify-content", K::Enum, false, kJustify, En(0)},
       {"align-items", K::Enum, false, kAlign, En(static_cast<int>(Align::Stretch))},
       {"align-self", K::Enum, false, kAlign, En(0)},
+      {"align-content", K::Enum, false, kAlignContent, En(0)},
       {"margin-left", K::Length, false, {}, Px(0)},
       {"margin-top", K::Length, false, {}, Px(0)},
       {"margin-right", K::Length, false, {}, Px(0)},

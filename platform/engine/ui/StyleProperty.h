@@ -14,8 +14,8 @@ namespace engine {
 enum class StyleProperty : std::uint8_t {
   Display, Visibility, Position, Left, Top, Right, Bottom, Width, Height, MinWidth, MinHeight,
   MaxWidth, MaxHeight, FlexDirection, FlexWrap, FlexGrow, FlexShrink, FlexBasis, JustifyContent,
-  AlignItems, AlignSelf, MarginLeft, MarginTop, MarginRight, MarginBottom, PaddingLeft, PaddingTop,
-  PaddingRight, PaddingBottom, BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth,
+  AlignItems, AlignSelf, AlignContent, MarginLeft, MarginTop, MarginRight, MarginBottom, PaddingLeft,
+  PaddingTop, PaddingRight, PaddingBottom, BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth,
   BorderTopLeftRadius, BorderTopRightRadius, BorderBottomRightRadius, BorderBottomLeftRadius,
   BorderColor, BackgroundColor, BackgroundImage, BackgroundImageTintColor, Color, FontSize,
   FontStyle, TextAlign, WhiteSpace, Opacity, Overflow, Translate, Scale, Rotate,

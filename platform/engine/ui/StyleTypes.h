@@ -30,6 +30,8 @@ enum class FlexDirection : std::uint8_t { Column, ColumnReverse, Row, RowReverse
 enum class Wrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
 enum class Justify : std::uint8_t { FlexStart, Center, FlexEnd, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Align : std::uint8_t { Auto, FlexStart, Center, FlexEnd, Stretch };
+// How the lines of a wrapping container share its cross size.
+enum class AlignContent : std::uint8_t { FlexStart, Center, FlexEnd, Stretch, SpaceBetween, SpaceAround };
 enum class Overflow : std::uint8_t { Visible, Hidden };
 enum class FontStyle : std::uint8_t { Normal, Bold, Italic, BoldAndItalic };
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap };

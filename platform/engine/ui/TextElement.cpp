@@ -49,6 +49,14 @@ bool TextElement::MeasureContent(float availableWidth, Vector2& size) {
   return true;
 }
 
+bool TextElement::MeasureMinContentWidth(float& width) {
+  // Wrapping at every space leaves the longest word on a line of its own (text that does not
+  // wrap keeps its one line).
+  measure_.Build(displayText(), CurrentTextStyle(0.0f));
+  width = std::ceil(measure_.size().x);
+  return true;
+}
+
 const TextLayout& TextElement::layoutForDrawing() {
   const Rect content = contentRect();
   drawn_.Build(displayText(), CurrentTextStyle(content.width + 0.5f));

@@ -33,6 +33,7 @@ class TextElement : public VisualElement {
   virtual std::string_view displayText() const { return text_; }
 
   bool MeasureContent(float availableWidth, Vector2& size) override;
+  bool MeasureMinContentWidth(float& width) override;
   void ExecuteDefaultAction(EventBase& event) override;
 
  protected:

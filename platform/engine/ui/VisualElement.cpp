@@ -312,12 +312,9 @@ void VisualElement::MarkLayoutDirty() {
 }
 
 Rect VisualElement::contentRect() const {
-  const ComputedStyle& s = computed_;
-  const float left = s.Number(StyleProperty::BorderLeftWidth) + s.Get(StyleProperty::PaddingLeft).length.value;
-  const float top = s.Number(StyleProperty::BorderTopWidth) + s.Get(StyleProperty::PaddingTop).length.value;
-  const float right = s.Number(StyleProperty::BorderRightWidth) + s.Get(StyleProperty::PaddingRight).length.value;
-  const float bottom = s.Number(StyleProperty::BorderBottomWidth) + s.Get(StyleProperty::PaddingBottom).length.value;
-  return Rect(left, top, std::max(0.0f, layout_.width - left - right), std::max(0.0f, layout_.height - top - bottom));
+  const Insets& in = contentInsets_;
+  return Rect(in.left, in.top, std::max(0.0f, layout_.width - in.left - in.right),
+              std::max(0.0f, layout_.height - in.top - in.bottom));
 }
 
 VisualElement::Affine VisualElement::Affine::Then(const Affine& in) const {

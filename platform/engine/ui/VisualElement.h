@@ -135,7 +135,8 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   // --- layout (panel coordinates, y down) ---
   // Position relative to the parent's border box and size.
   Rect layout() const { return layout_; }
-  // The box inside padding and borders, in local coordinates.
+  // The box inside padding and borders, in local coordinates, as the last layout resolved them
+  // (percent padding is of the containing block's width).
   Rect contentRect() const;
   Rect localBound() const { return Rect(0, 0, layout_.width, layout_.height); }
   Rect worldBound() const;
@@ -148,6 +149,12 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   virtual bool MeasureContent(float availableWidth, Vector2& size) {
     (void)availableWidth;
     (void)size;
+    return false;
+  }
+  // The narrowest content width without overflow (text: its longest unbreakable run), for
+  // elements that measure their content.
+  virtual bool MeasureMinContentWidth(float& width) {
+    (void)width;
     return false;
   }
 
@@ -203,11 +210,34 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
 
   // Panel-internal state (layout pass, style pass).
   struct LayoutCache {
+    // What the children were last laid out for: the border box, whether its height is definite
+    // (percent heights inside resolve) and the width percent padding and margins are of.
     float givenWidth = -1.0f;
     float givenHeight = -1.0f;
+    float givenContainingWidth = -1.0f;
+    bool givenHeightDefinite = false;
+    // Measurements, valid in the layout pass that took them and later while nothing below
+    // changed: the content box's intrinsic widths (for a wrapping column, at the height its
+    // lines break at), and the border-box height the content needs at a border-box width (with
+    // the containing width and the line-breaking height it was taken for).
+    std::uint32_t measuredPass = 0;
+    float minContentWidth = -1.0f;
+    float maxContentWidth = -1.0f;
+    float widthsLineLimit = -1.0f;
+    float heightAtWidth = -1.0f;
+    float heightContainingWidth = -1.0f;
+    float heightLineLimit = -1.0f;
+    float measuredHeight = -1.0f;
   };
   LayoutCache& layoutCache() { return layoutCache_; }
   void SetLayoutRect(const Rect& rect) { layout_ = rect; }
+  // Padding plus border on each side, as the layout resolved them.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const Insets&, const Insets&) = default;
+  };
+  const Insets& contentInsets() const { return contentInsets_; }
+  void SetContentInsets(const Insets& insets) { contentInsets_ = insets; }
   bool layoutDirty() const { return layoutDirty_; }
   void ClearLayoutDirty() { layoutDirty_ = false; }
   bool styleDirty() const { return styleDirty_; }
@@ -263,6 +293,7 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   bool customStylePending_ = false;
 
   Rect layout_;
+  Insets contentInsets_;
   LayoutCache layoutCache_;
   bool layoutDirty_ = true;
 

@@ -1,6 +1,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -98,6 +99,43 @@ TakeExportSource WalkSource(std::int32_t frames) {
   return source;
 }
 
+TakeExportSource TrackedWalkSource(std::int32_t frames) {
+  TakeExportSource source = WalkSource(frames / 3 + 1);
+  const RecordedClip& walk = ClipOf(source);
+  auto clip = std::make_shared<RecordedClip>(walk);
+  clip->Positions.clear();
+  clip->Rotations.clear();
+  for (std::int32_t f = 0; f < frames; ++f) {
+    const auto pose = static_cast<std::size_t>(f / 3);
+    clip->Positions.push_back(walk.Positions[pose]);
+    clip->Rotations.push_back(walk.Rotations[pose]);
+    clip->Rotations.back()[1] = engine::Quaternion::AngleAxis(0.1f * static_cast<float>(f), engine::Vector3::up) * walk.Rotations[pose][1];
+  }
+  clip->FrameIds.resize(static_cast<std::size_t>(frames));
+  clip->FrameValues.resize(static_cast<std::size_t>(frames));
+  clip->HasData.assign(static_cast<std::size_t>(frames), true);
+  for (std::int32_t f = 0; f < frames; ++f) clip->FrameIds[static_cast<std::size_t>(f)] = static_cast<std::uint32_t>(f);
+  source.clip = std::make_shared<RecordedClipView>(clip);
+  return source;
+}
+
+std::vector<std::pair<engine::Vector3, engine::Quaternion>> WorldPoses(const TakeExportSource& source, std::size_t frame) {
+  const RecordedClip& clip = ClipOf(source);
+  std::vector<std::pair<engine::Vector3, engine::Quaternion>> world;
+  for (std::size_t b = 0; b < source.parents.size(); ++b) {
+    const engine::Vector3 p = clip.Positions[frame][b];
+    const engine::Quaternion q = clip.Rotations[frame][b];
+    const std::int32_t parent = source.parents[b];
+    if (parent < 0) {
+      world.emplace_back(p, q);
+      continue;
+    }
+    const auto& [up, turn] = world[static_cast<std::size_t>(parent)];
+    world.emplace_back(up + turn * p, turn * q);
+  }
+  return world;
+}
+
 namespace {
 void CollectNames(const aiNode* node, std::vector<std::string>& names) {
   names.emplace_back(node->mName.C_Str());
@@ -145,9 +183,29 @@ FbxReadBack ReadFbx(const std::string& path) {
   return out;
 }
 
+engine::Quaternion RotationAt(const FbxReadBack::Track& track, double frame) {
+  const auto& t = track.times;
+  const auto after = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), frame) - t.begin());
+  if (after == 0) return track.rotations.front();
+  if (after == t.size()) return track.rotations.back();
+  const auto s = static_cast<float>((frame - t[after - 1]) / (t[after] - t[after - 1]));
+  const engine::Quaternion a = track.rotations[after - 1];
+  engine::Quaternion b = track.rotations[after];
+  if (engine::Quaternion::Dot(a, b) < 0.0f) b = engine::Quaternion(-b.x, -b.y, -b.z, -b.w);
+  return engine::Quaternion(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z), a.w + s * (b.w - a.w))
+      .normalized();
+}
+
 float AngleBetween(engine::Quaternion a, engine::Quaternion b) {
   const float dot = std::fabs(engine::Quaternion::Dot(a.normalized(), b.normalized()));
   return 2.0f * std::acos(std::min(dot, 1.0f)) * 57.29578f;
+}
+
+double AngleDegrees(engine::Quaternion a, engine::Quaternion b) {
+  const engine::Quaternion r = engine::Quaternion::Inverse(a.normalized()) * b.normalized();
+  const double vector = std::sqrt(static_cast<double>(r.x) * r.x + static_cast<double>(r.y) * r.y +
+                                  static_cast<double>(r.z) * r.z);
+  return 2.0 * std::atan2(vector, std::fabs(static_cast<double>(r.w))) * 57.29577951308232;
 }
 
 std::string ReadText(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bridges/TakeExportSource.h"
@@ -34,6 +35,12 @@ class ExportFolder {
 // unit scales) with `frames` frames of a walk at 60 fps: the entity root still, the hips moving
 // and every body and finger joint turning.
 TakeExportSource WalkSource(std::int32_t frames);
+// The walk as the tracking service delivers it: each pose arrives three times (held frames, then
+// a jump to the next pose), while the hips turn slowly and steadily about the vertical (0.1
+// degrees per frame, a change on every frame).
+TakeExportSource TrackedWalkSource(std::int32_t frames);
+// World position and rotation of every bone at one frame of a source's clip.
+std::vector<std::pair<engine::Vector3, engine::Quaternion>> WorldPoses(const TakeExportSource& source, std::size_t frame);
 // A source over explicit frames (all bones of every frame given).
 TakeExportSource SourceOf(std::vector<std::int32_t> parents, std::vector<engine::Vector3> restOffsets,
                           std::vector<std::vector<engine::Vector3>> positions,
@@ -57,9 +64,14 @@ struct FbxReadBack {
   std::map<std::string, Track> tracks;  // by node name
 };
 FbxReadBack ReadFbx(const std::string& path);
+// A track's rotation at a frame: its keys blended as normalised quaternions, as readers fill the
+// frames between keys (held before the first key and after the last).
+engine::Quaternion RotationAt(const FbxReadBack::Track& track, double frame);
 
 // Angle between two rotations, degrees.
 float AngleBetween(engine::Quaternion a, engine::Quaternion b);
+// The same in double precision, for hundredths of a degree (a float acos near 1 steps by 0.04).
+double AngleDegrees(engine::Quaternion a, engine::Quaternion b);
 // The BVH file's "Frames:" count, or -1.
 std::int32_t BvhFrameCount(const std::string& path);
 std::string ReadText(const std::string& path);

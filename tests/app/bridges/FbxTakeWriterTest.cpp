@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "app/foundation/Errors.h"
 #include "platform/fbx/FbxScene.h"
 #include "tests/app/bridges/ExportTestSupport.h"
+#include "tests/app/bridges/FbxCurveTestSupport.h"
 
 namespace appweave {
 namespace {
@@ -17,16 +19,17 @@ using engine::Vector3;
 namespace fbx = engine::fbxout;
 using test_support::ExportFolder;
 
-// Two bones (root and one limb), three frames: the root moves, the limb turns only on the last
-// frame by less than the threshold (a still bone).
+// Two bones (root and one limb), three frames: the root moves and turns faster and faster (no
+// frame lies on the line between its neighbours), the limb turns by less than the threshold (a
+// still bone).
 struct SmallTake {
   std::vector<std::vector<Vector3>> positions{{Vector3(0, 1, 0), Vector3(0, 0.5f, 0)},
                                               {Vector3(0.5f, 1, 0), Vector3(0, 0.5f, 0)},
-                                              {Vector3(1, 1, 0), Vector3(0, 0.5f, 0)}};
+                                              {Vector3(1.5f, 1, 0), Vector3(0, 0.5f, 0)}};
   std::vector<std::vector<Quaternion>> rotations{
       {Quaternion::identity, Quaternion::identity},
       {Quaternion::AngleAxis(10, Vector3::up), Quaternion::AngleAxis(0.01f, Vector3::right)},
-      {Quaternion::AngleAxis(20, Vector3::up), Quaternion::AngleAxis(0.02f, Vector3::right)}};
+      {Quaternion::AngleAxis(30, Vector3::up), Quaternion::AngleAxis(0.02f, Vector3::right)}};
 
   FbxTakeData Data(const std::string& path) const {
     FbxTakeData d;
@@ -74,7 +77,7 @@ TEST(FbxTakeWriterTest, KeysAreThinnedAndBracketed) {
   EXPECT_EQ(Curve(*scene, 1, &fbx::FbxNode::LclRotation, "X")->KeyGetCount(), 2);
   EXPECT_EQ(Curve(*scene, 0, &fbx::FbxNode::LclRotation, "Y")->KeyGetCount(), 3);
   EXPECT_EQ(Curve(*scene, 0, &fbx::FbxNode::LclTranslation, "X")->KeyGetCount(), 3);
-  EXPECT_FLOAT_EQ(Curve(*scene, 0, &fbx::FbxNode::LclTranslation, "X")->KeyGetValue(2), -1.0f);
+  EXPECT_FLOAT_EQ(Curve(*scene, 0, &fbx::FbxNode::LclTranslation, "X")->KeyGetValue(2), -1.5f);
   // Root scale: one key of the given value at time 0 on each axis.
   for (const char* c : {"X", "Y", "Z"}) {
     fbx::FbxAnimCurve* s = Curve(*scene, 0, &fbx::FbxNode::LclScaling, c);
@@ -142,6 +145,132 @@ TEST(FbxTakeWriterTest, WrittenFileReadsBackWithUnitAndSkeleton) {
     EXPECT_TRUE(foundLimb);
   }
   EXPECT_EQ(folder.Entries().size(), 2u);
+}
+
+// Five bones (root, spine, head, arm, hand) over 900 frames as the tracking service delivers
+// them: most poses arrive three times (held frames, then a jump), the root turns slowly and
+// steadily through 180 degrees and the hand turns slowly and steadily about a slanted axis.
+struct TrackedTake {
+  static constexpr std::size_t kFrames = 900;
+  std::vector<std::vector<Vector3>> positions;
+  std::vector<std::vector<Quaternion>> rotations;
+  std::vector<Vector3> rest{Vector3(0, 0.9f, 0), Vector3(0, 0.5f, 0), Vector3(0, 0.3f, 0), Vector3(0.4f, 0, 0),
+                            Vector3(0.3f, 0, 0)};
+
+  TrackedTake() {
+    for (std::size_t f = 0; f < kFrames; ++f) {
+      const auto u = static_cast<float>(f / 3);  // the pose's frame id
+      const auto t = static_cast<float>(f);
+      std::vector<Vector3> p = rest;
+      p[0] = Vector3(0.3f * std::sin(u * 0.05f), 0.9f + 0.02f * std::sin(u * 0.11f), 0.004f * u);
+      positions.push_back(p);
+      rotations.push_back({Quaternion::AngleAxis(0.2f * t, Vector3::up),
+                           Quaternion::AngleAxis(20.0f * std::sin(u * 0.07f), Vector3(1, 0, 0.3f).normalized()) *
+                               Quaternion::AngleAxis(10.0f * std::sin(u * 0.05f), Vector3::up),
+                           Quaternion::AngleAxis(15.0f * std::sin(u * 0.01f), Vector3::forward),
+                           Quaternion::AngleAxis(40.0f * std::sin(u * 0.09f), Vector3::forward),
+                           Quaternion::AngleAxis(0.1f * t, Vector3(1, 1, 0).normalized())});
+    }
+  }
+
+  FbxTakeData Data(const std::string& path) const {
+    FbxTakeData d;
+    d.path = path;
+    d.translatedBones = {0};
+    d.translationFactors = {1.0f};
+    d.parents = {-1, 0, 1, 1, 3};
+    d.positions = positions;
+    d.rotations = rotations;
+    d.boneNames = {"root", "spine", "head", "arm", "hand"};
+    d.restOffsets = rest;
+    d.restRotations.assign(rest.size(), Quaternion::identity);
+    d.boneScales.assign(rest.size(), 1.0f);
+    return d;
+  }
+};
+
+struct Pose {
+  Vector3 position;
+  Quaternion rotation;
+};
+
+// World poses from local ones (parents before children).
+std::vector<Pose> World(const std::vector<std::int32_t>& parents, const std::vector<Pose>& local) {
+  std::vector<Pose> world(local.size());
+  for (std::size_t b = 0; b < local.size(); ++b) {
+    if (parents[b] < 0) {
+      world[b] = local[b];
+      continue;
+    }
+    const Pose& up = world[static_cast<std::size_t>(parents[b])];
+    world[b] = {up.position + up.rotation * local[b].position, up.rotation * local[b].rotation};
+  }
+  return world;
+}
+
+TEST(FbxTakeWriterTest, ReadersInterpolatingBetweenKeysReproduceEveryFrame) {
+  // Within the export's thresholds per bone; the world poses add up a few bones' errors.
+  constexpr double kLocalTolMm = 1.0;
+  constexpr double kLocalTolDeg = 0.05;
+  constexpr double kWorldTolMm = 1.0;
+  constexpr double kWorldTolDeg = 0.1;
+  constexpr double kRounding = 1e-3;  // float keys and float composition
+  ExportFolder folder;
+  const TrackedTake take;
+  const FbxTakeData d = take.Data(folder.File("tracked.fbx"));
+  FbxTakeWriter::Write(d);
+  const test_support::FbxCurveFile file = test_support::ReadFbxCurves(d.path);
+  ASSERT_EQ(file.error, "");
+  ASSERT_EQ(file.models.size(), 5u);
+  std::size_t keys = 0;
+  for (const auto& model : file.models) keys += model.rotationCurves[0]->times.size();
+  // Held frames cost keys (the last frame of each hold) but the steady turns do not.
+  EXPECT_LT(keys, 5 * TrackedTake::kFrames);
+  // Every key says it is interpolated linearly (interpolation bits 0xE = 0x4), so a reader that
+  // honours the flag draws the same straight lines the thinning checked.
+  constexpr std::int64_t kInterpolationMask = 0xE;
+  constexpr std::int64_t kLinear = 0x4;
+  for (const auto& model : file.models) {
+    for (const auto& curves : {model.rotationCurves, model.translationCurves}) {
+      for (const auto& curve : curves) {
+        if (!curve) continue;
+        ASSERT_FALSE(curve->keyFlags.empty()) << model.name;
+        for (const std::int64_t flags : curve->keyFlags) EXPECT_EQ(flags & kInterpolationMask, kLinear) << model.name;
+      }
+    }
+  }
+
+  const auto n = static_cast<std::int32_t>(TrackedTake::kFrames);
+  std::vector<std::vector<test_support::LocalPose>> blender;
+  for (const auto& model : file.models) blender.push_back(test_support::EvaluateAsBlender(model, n));
+  double worstLocalMm = 0.0;
+  double worstLocalDeg = 0.0;
+  double worstWorldMm = 0.0;
+  double worstWorldDeg = 0.0;
+  for (const bool asBlender : {false, true}) {
+    for (std::int32_t f = 0; f < n; ++f) {
+      std::vector<Pose> read;
+      std::vector<Pose> expected;
+      for (std::size_t b = 0; b < file.models.size(); ++b) {
+        const test_support::LocalPose p =
+            asBlender ? blender[b][static_cast<std::size_t>(f)] : test_support::EvaluateLinearCurves(file.models[b], f);
+        read.push_back({p.position, p.rotation});
+        expected.push_back({take.positions[static_cast<std::size_t>(f)][b], take.rotations[static_cast<std::size_t>(f)][b]});
+        worstLocalMm = std::max(worstLocalMm, 1000.0 * (p.position - expected.back().position).magnitude());
+        worstLocalDeg = std::max(worstLocalDeg, test_support::AngleDegrees(p.rotation, expected.back().rotation));
+      }
+      const std::vector<Pose> readWorld = World(d.parents, read);
+      const std::vector<Pose> expectedWorld = World(d.parents, expected);
+      for (std::size_t b = 0; b < readWorld.size(); ++b) {
+        worstWorldMm = std::max(worstWorldMm, 1000.0 * (readWorld[b].position - expectedWorld[b].position).magnitude());
+        worstWorldDeg = std::max(worstWorldDeg, test_support::AngleDegrees(readWorld[b].rotation, expectedWorld[b].rotation));
+      }
+    }
+  }
+  EXPECT_LT(worstLocalMm, kLocalTolMm + kRounding);
+  EXPECT_LT(worstLocalDeg, kLocalTolDeg + kRounding);
+  EXPECT_LT(worstWorldMm, kWorldTolMm);
+  EXPECT_LT(worstWorldDeg, kWorldTolDeg);
 }
 
 TEST(FbxTakeWriterTest, InconsistentInputFailsWithoutAFile) {

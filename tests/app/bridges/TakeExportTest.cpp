@@ -24,6 +24,8 @@ using engine::Vector3;
 using test_support::ExportFolder;
 
 constexpr float kRotationToleranceDeg = 0.5f;
+// The key thinning's 0.05 degrees, and float rounding near angle 0 (acos of a float dot).
+constexpr float kFbxRotationToleranceDeg = 0.1f;
 
 SettingsDataSubsection Settings(std::int32_t format) {
   SettingsDataSubsection s;
@@ -147,12 +149,10 @@ TEST_F(TakeExportWalk, FbxReadsBackWithSkeletonRateSpanUnitAndRotations) {
       const auto& track = found->second;
       ASSERT_FALSE(track.rotations.empty());
       const Quaternion take0 = clip.Rotations[0][bone];
-      for (std::int32_t f = 0; f < 600; f += 7) {
-        const auto it = std::upper_bound(track.times.begin(), track.times.end(), f + 1e-3);
-        const auto k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (it - track.times.begin()) - 1));
+      for (std::int32_t f = 0; f < 600; ++f) {
         const Quaternion takeRelative = Mirrored(Quaternion::Inverse(take0) * clip.Rotations[static_cast<std::size_t>(f)][bone]);
-        const Quaternion readRelative = Quaternion::Inverse(track.rotations.front()) * track.rotations[k];
-        ASSERT_LT(test_support::AngleBetween(takeRelative, readRelative), kRotationToleranceDeg)
+        const Quaternion readRelative = Quaternion::Inverse(track.rotations.front()) * test_support::RotationAt(track, f);
+        ASSERT_LT(test_support::AngleBetween(takeRelative, readRelative), kFbxRotationToleranceDeg)
             << source.boneNames[bone] << " frame " << f;
       }
       ++checked;

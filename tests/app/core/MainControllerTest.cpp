@@ -121,12 +121,7 @@ TEST_F(StudioTest, RecordStopFinishesATakeThatSurvivesTheNext) {
 
   // The next take starts its stores afresh; the first keeps its own copy.
   controller->TakeName.clear();
-  controller->RequestRecord = true;
-  ASSERT_TRUE(RunUntil([&] { return controller->Mode == 4; }, 0.5));
-  Feed(Frame(nextFrameId++, 3));
-  engine::PlayerLoop::RunFrame(0.1, 0.1);
-  controller->RequestStopRecording = true;
-  ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
+  ASSERT_NO_FATAL_FAILURE(RecordOneFrameTake());
   ASSERT_EQ(takes.size(), 2u);
   EXPECT_TRUE(takes[1]->IsNew);
   EXPECT_NE(takes[1]->Name.find("Ann_"), std::string::npos);  // generated from the profile

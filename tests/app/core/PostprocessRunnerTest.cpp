@@ -184,6 +184,29 @@ TEST_F(PostprocessQueueTest, ThreeFailuresInARowGiveUpAndNoFourthRunStarts) {
   EXPECT_EQ(WorkFolders(), 0);
 }
 
+TEST_F(PostprocessQueueTest, AStoredTakeStartsTheFailureCountAfresh) {
+  // Runs 1, 2, 4, 5 and 6 fail, run 3 succeeds. The count goes 1, 2, then 0 at the stored take,
+  // then 1, 2, 3: the give-up comes after the sixth run, not after the fourth (no reset) nor the
+  // fifth (a success that only took one failure back).
+  const std::string runs = Folder() + "/runs";
+  WriteFakeClipwright(StreamingAssets(),
+                      "echo run >> '" + runs + "'; n=$(wc -l < '" + runs + "'); [ \"$n\" -eq 3 ] || exit 1; " +
+                          "cp \"$2\" \"$3\"; " + std::string(kRepairOf) +
+                          "; echo '{\"pipeline_version\":\"2.1\",\"hand_wrist_source\":\"'\"$5\"'\",\"packets\":{}}' "
+                          "> \"$repair\"");
+  const auto ws = WorkspaceWithTakes(7);
+  const auto runner = engine::GameObject::Create("queue")->AddComponent<PostprocessRunner>();
+  ASSERT_TRUE(RunFramesUntil([&] { return telemetry->Of(21, 7).size() >= 3; }, 3000));
+  EXPECT_EQ(runner->FailureCount(), 0);
+  EXPECT_FALSE(ws->Takes[2]->PipelineVersion.empty());
+  ASSERT_TRUE(RunFramesUntil([&] { return !telemetry->Of(21, 6).empty(); }, 3000));
+  RunFramesUntil([] { return false; }, 100);  // more time: nothing else starts
+  EXPECT_EQ(ReadFile(runs), "run\nrun\nrun\nrun\nrun\nrun\n");
+  EXPECT_EQ(runner->FailureCount(), 3);
+  EXPECT_EQ(messages->Count(MessageKind::Error), 5u);
+  EXPECT_TRUE(ws->Takes[6]->PipelineVersion.empty());
+}
+
 TEST_F(PostprocessQueueTest, ARunThatThrowsFailsOneTakeAndTheQueueGoesOn) {
   // The second take's recording path leaves the workspace: it fails, the others run.
   WriteFakeClipwright(StreamingAssets(), "exit 1");

@@ -147,4 +147,13 @@ void StudioTest::ReachReady() {
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 1.0));
 }
 
+void StudioTest::RecordOneFrameTake() {
+  controller->RequestRecord = true;
+  ASSERT_TRUE(RunUntil([&] { return controller->Mode == 4; }, 0.5));
+  Feed(Frame(nextFrameId++, 3));
+  engine::PlayerLoop::RunFrame(0.1, 0.1);
+  controller->RequestStopRecording = true;
+  ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
+}
+
 }  // namespace appweave::test_support

@@ -84,6 +84,9 @@ class StudioTest : public CoreTest {
   bool RunUntil(const std::function<bool()>& done, double maxSeconds, double dt = 0.1);
   // Connects and reaches mode 1 with a selected actor profile and a tracked subject.
   void ReachReady();
+  // From mode 1: records a take of one tracked frame under the current TakeName and waits until
+  // it is finished (mode 1 again).
+  void RecordOneFrameTake();
   ServiceHost& Host() { return service->Host(); }
 
   ScopedFakeService fake;

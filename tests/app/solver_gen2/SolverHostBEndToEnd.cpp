@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "app/avatar/RigMappingAsset.h"
@@ -31,6 +32,10 @@ using test_support::SameRotation;
 
 constexpr SolveSwitches kAllSteps{true, true, true, true};
 constexpr float kDt = 1.0f / 60.0f;
+// The chain solves of the five-joint target limbs (two roll bones each) reach their targets within
+// these; the clips below measure at most 2.14 mm at a wrist and 1.74 mm at an ankle.
+constexpr float kWristTolM = 0.003f;
+constexpr float kAnkleTolM = 0.003f;
 
 class SolverHostBEndToEnd : public test_support::SceneTest {
  protected:
@@ -72,6 +77,26 @@ class SolverHostBEndToEnd : public test_support::SceneTest {
       EXPECT_TRUE(SameRotation(bone->localRotation(), rig.LocalRotations()[static_cast<std::size_t>(i)], tolerance))
           << i;
     }
+  }
+  // Scales the target's local offsets of bones by factor: the limbs they end change length.
+  void ScaleTargetBones(std::initializer_list<int32_t> bones, float factor) {
+    for (const int32_t b : bones) {
+      const auto bone = target_.humanoid.Bone(b);
+      bone->SetLocalPosition(bone->localPosition() * factor);
+    }
+    target_.rig->ComputeRestPose();
+  }
+  static Vector3 Position(const test_support::Gen2Rig& rig, int32_t bone) {
+    return rig.humanoid.Bone(bone)->position();
+  }
+  // Target over source length of the limb from first to end (as they stand now).
+  float LengthRatio(int32_t first, int32_t end) const {
+    return (Position(target_, end) - Position(target_, first)).magnitude() /
+           (Position(source_, end) - Position(source_, first)).magnitude();
+  }
+  // Where the target's limb end belongs: the source limb scaled by ratio from the target's first bone.
+  Vector3 ScaledSourceEnd(int32_t first, int32_t end, float ratio) const {
+    return Position(target_, first) + (Position(source_, end) - Position(source_, first)) * ratio;
   }
   bool TargetFinite() const {
     for (const auto& bone : target_.rig->Bones()) {
@@ -120,22 +145,16 @@ TEST_F(SolverHostBEndToEnd, BindsA55BoneSourceOntoA150BoneTargetAndKeepsTheRestP
 
 TEST_F(SolverHostBEndToEnd, OnAClipEachWristFollowsTheSourceArmScaledToTheTargetArm) {
   // A longer target forearm: the arms' proportions differ.
-  for (const int32_t hand : {S::LeftHand, S::RightHand}) {
-    const auto bone = target_.humanoid.Bone(hand);
-    bone->SetLocalPosition(bone->localPosition() * 1.3f);
-  }
-  target_.rig->ComputeRestPose();
+  ScaleTargetBones({S::LeftHand, S::RightHand}, 1.3f);
   auto host = MakeHost();
   ASSERT_TRUE(host->IsReady());
   const struct {
     int32_t upper;
     int32_t hand;
   } arms[] = {{S::LeftArm, S::LeftHand}, {S::RightArm, S::RightHand}};
-  auto position = [](const test_support::Gen2Rig& rig, int32_t bone) { return rig.humanoid.Bone(bone)->position(); };
   float ratio[2];
   for (int a = 0; a < 2; ++a) {
-    ratio[a] = (position(target_, arms[a].hand) - position(target_, arms[a].upper)).magnitude() /
-               (position(source_, arms[a].hand) - position(source_, arms[a].upper)).magnitude();
+    ratio[a] = LengthRatio(arms[a].upper, arms[a].hand);
     ASSERT_GT(ratio[a], 1.05f);
   }
   const Quaternion restUpper[2] = {source_.humanoid.Bone(S::LeftArm)->localRotation(),
@@ -155,15 +174,57 @@ TEST_F(SolverHostBEndToEnd, OnAClipEachWristFollowsTheSourceArmScaledToTheTarget
     source_.humanoid.Bone(S::RightForeArm)->SetLocalRotation(Quaternion::Euler(0, -bend, 0) * restFore[1]);
     host->Solve(kAllSteps, nullptr, kDt, nullptr, std::nullopt);
     for (int a = 0; a < 2; ++a) {
-      const Vector3 expected = position(target_, arms[a].upper) +
-                               (position(source_, arms[a].hand) - position(source_, arms[a].upper)) * ratio[a];
+      const Vector3 expected = ScaledSourceEnd(arms[a].upper, arms[a].hand, ratio[a]);
       // The wrist target is the source arm scaled by Lt / Ls from the target's upper arm; the
-      // chain solve of the five-joint target arm (two roll bones) reaches it within 1 cm.
+      // chain solve of the five-joint target arm reaches it.
       const Vector3 target = HostB(*host).Solver().FrameTargets().Positions[static_cast<std::size_t>(2 + a)] + Vector3(2, 0, 0);
       EXPECT_LT((target - expected).magnitude(), 1e-4f) << a;
-      EXPECT_LT((position(target_, arms[a].hand) - expected).magnitude(), 0.01f) << a;
+      EXPECT_LT((Position(target_, arms[a].hand) - expected).magnitude(), kWristTolM) << a;
     }
   }
+  EXPECT_TRUE(TargetFinite());
+}
+
+TEST_F(SolverHostBEndToEnd, OnALegClipEachAnkleFollowsTheSourceLegScaledToTheTargetLeg) {
+  // A shorter target shin (its lower half, below the roll bone): the legs' proportions differ, and
+  // the target's feet rest above the floor.
+  ScaleTargetBones({S::LeftFoot, S::RightFoot}, 0.8f);
+  auto host = MakeHost();
+  ASSERT_TRUE(host->IsReady());
+  const struct {
+    int32_t upper;
+    int32_t knee;
+    int32_t foot;
+  } legs[] = {{S::LeftUpLeg, S::LeftLeg, S::LeftFoot}, {S::RightUpLeg, S::RightLeg, S::RightFoot}};
+  float ratio[2];
+  for (int l = 0; l < 2; ++l) {
+    ratio[l] = LengthRatio(legs[l].upper, legs[l].foot);
+    ASSERT_LT(ratio[l], 0.97f);
+  }
+  int checked = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    SCOPED_TRACE(frame);
+    const float t = static_cast<float>(frame) / 60.0f;
+    // The thighs swing +-35 degrees in opposite phase; the knees bend 5 to 55 degrees, twice as
+    // fast, in opposite phase too.
+    const float thigh[2] = {35.0f * std::sin(3.1415927f * t), -35.0f * std::sin(3.1415927f * t)};
+    const float knee[2] = {30.0f - 25.0f * std::cos(6.2831853f * t), 30.0f + 25.0f * std::cos(6.2831853f * t)};
+    for (int l = 0; l < 2; ++l) {
+      source_.humanoid.Bone(legs[l].upper)->SetLocalRotation(Quaternion::Euler(thigh[l], 0, 0));
+      source_.humanoid.Bone(legs[l].knee)->SetLocalRotation(Quaternion::Euler(knee[l], 0, 0));
+    }
+    host->Solve(kAllSteps, nullptr, kDt, nullptr, std::nullopt);
+    for (int l = 0; l < 2; ++l) {
+      // The leg pass blends between the leg-length point and the followed point for knee bends of
+      // 10 to 30 degrees; outside that band either is the ankle target itself: the source leg
+      // scaled by Lt / Ls from the target's hip.
+      if (knee[l] >= 10.0f && knee[l] <= 30.0f) continue;
+      ++checked;
+      const Vector3 expected = ScaledSourceEnd(legs[l].upper, legs[l].foot, ratio[l]);
+      EXPECT_LT((Position(target_, legs[l].foot) - expected).magnitude(), kAnkleTolM) << l;
+    }
+  }
+  EXPECT_GT(checked, 120);
   EXPECT_TRUE(TargetFinite());
 }
 

@@ -33,20 +33,27 @@ class GLTest : public ::testing::Test {
   Ref<RenderTexture> target_;
 };
 
-TEST_F(GLTest, UnmatchedBeginAndEndAreLoggedAndIgnored) {
+TEST_F(GLTest, UnmatchedBeginIsLoggedAndIgnoredAndAStrayEndDoesNothing) {
   LogCapture log;
-  GL::End();
-  EXPECT_EQ(log.Count(LogType::Error), 1u);
+  GL::SetCallLog(true, true);
+  GL::End();  // nothing open: nothing to end, no message, but recorded as called
+  EXPECT_EQ(log.Count(LogType::Error), 0u);
+  ASSERT_EQ(GL::callLog().size(), 1u);
+  EXPECT_EQ(GL::callLog()[0].kind, GLCall::Kind::End);
+  EXPECT_EQ(GL::callLog()[0].mode, 0);
+  GL::SetCallLog(false);
   GL::Begin(GL::QUADS);
   GL::Begin(GL::LINES);  // ignored: the quad batch stays open
   GL::Vertex3(-1, -1, 0), GL::Vertex3(-1, 1, 0), GL::Vertex3(1, 1, 0), GL::Vertex3(1, -1, 0);
   GL::End();
-  EXPECT_EQ(log.Count(LogType::Error), 2u);
+  EXPECT_EQ(log.Count(LogType::Error), 1u);
+  EXPECT_EQ(Lit(), 256);
+  GL::End();  // already ended: ignored, the quads stay drawn once
   EXPECT_EQ(Lit(), 256);
   GL::Begin(3);  // not a mode
-  EXPECT_EQ(log.Count(LogType::Error), 3u);
+  EXPECT_EQ(log.Count(LogType::Error), 2u);
   GL::End();
-  EXPECT_EQ(log.Count(LogType::Error), 4u);
+  EXPECT_EQ(log.Count(LogType::Error), 2u);
 }
 
 TEST_F(GLTest, EveryModeDrawsItsPrimitives) {

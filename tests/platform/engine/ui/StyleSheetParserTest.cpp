@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/engine/ui/UiParseException.h"
 
 namespace engine {
@@ -60,6 +63,23 @@ TEST(StyleSheetParserTest, BrokenInputGivesFileLineAndColumn) {
       EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << c.text << " -> " << e.what();
     }
   }
+}
+
+TEST(StyleSheetParserTest, AlignContentTakesItsSixValues) {
+  const std::pair<const char*, AlignContent> values[] = {
+      {"flex-start", AlignContent::FlexStart},       {"center", AlignContent::Center},
+      {"flex-end", AlignContent::FlexEnd},           {"stretch", AlignContent::Stretch},
+      {"space-between", AlignContent::SpaceBetween}, {"space-around", AlignContent::SpaceAround},
+  };
+  for (const auto& [name, value] : values) {
+    const auto sheet = StyleSheetParser::Parse(std::string("a { align-content: ") + name + "; }", "s.sheet");
+    ASSERT_EQ(sheet->rules[0].declarations.size(), 1u) << name;
+    EXPECT_EQ(sheet->rules[0].declarations[0].property, StyleProperty::AlignContent) << name;
+    EXPECT_EQ(sheet->rules[0].declarations[0].value.enumValue, static_cast<int>(value)) << name;
+  }
+  EXPECT_THROW(StyleSheetParser::Parse("a { align-content: baseline; }", "s.sheet"), UiParseException);
+  EXPECT_EQ(GetStylePropertyInfo(StyleProperty::AlignContent).initial.enumValue,
+            static_cast<int>(AlignContent::FlexStart));
 }
 
 TEST(StyleSheetParserTest, NonFiniteNumbersAreDropped) {
