@@ -32,7 +32,8 @@ constexpr float kInitialShading = 0.25f;
 Ref<Material> MakeMaterial(std::string_view shaderName, std::string_view name) {
   Ref<Material> m = Material::Create(engine::Shader::Find(shaderName));
   m->SetName(std::string(name));
-  // Hidden and never saved (hide flags 61) once objects carry hide flags.
+  // The kit's own scratch material: hidden and never saved.
+  m->SetHideFlags(engine::HideFlags::HideAndDontSave);
   return m;
 }
 

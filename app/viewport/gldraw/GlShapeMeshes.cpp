@@ -91,7 +91,8 @@ Ref<Mesh> GlBuildBoneMesh() {
 
 Ref<Mesh> GlPrimitiveMesh(engine::PrimitiveType type) {
   const Ref<engine::GameObject> object = engine::CreatePrimitive(type);
-  // Hidden in the hierarchy (hide flags 1) once objects carry hide flags; never rendered.
+  // Hidden in the hierarchy and never rendered: it only lends its mesh.
+  object->SetHideFlags(engine::HideFlags::HideInHierarchy);
   if (const Ref<engine::Renderer> renderer = object->GetComponent<engine::Renderer>()) renderer->SetEnabled(false);
   Ref<Mesh> mesh;
   if (const Ref<engine::MeshFilter> filter = object->GetComponent<engine::MeshFilter>()) mesh = filter->sharedMesh();

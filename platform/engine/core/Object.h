@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/HideFlags.h"
 #include "platform/engine/core/Ref.h"
 
 namespace engine {
@@ -36,6 +37,11 @@ class Object : public std::enable_shared_from_this<Object> {
 
   // Set once, when the object is destroyed. Safe to call from any thread.
   bool IsDestroyed() const noexcept { return destroyed_.load(std::memory_order_acquire); }
+
+  // Editor and asset-cleanup flags, stored only (see HideFlags.h). A new object and a copy start
+  // with None.
+  HideFlags hideFlags() const { return hideFlags_; }
+  void SetHideFlags(HideFlags flags) { hideFlags_ = flags; }
 
   // The name kept for error messages about a destroyed object (main thread).
   const char* DestroyedName() const noexcept { return name_.c_str(); }
@@ -91,6 +97,7 @@ class Object : public std::enable_shared_from_this<Object> {
  private:
   friend class internal::ObjectAccess;
   std::string name_;
+  HideFlags hideFlags_ = HideFlags::None;
   std::atomic<bool> destroyed_{false};
   std::int64_t id_;
 };

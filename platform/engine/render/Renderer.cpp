@@ -11,6 +11,8 @@ Renderer::Renderer() { internal::InstanceRegistry<Renderer>::Add(this); }
 Renderer::Renderer(const Renderer& other)
     : Component(other),
       enabled_(other.enabled_),
+      shadowCastingMode_(other.shadowCastingMode_),
+      receiveShadows_(other.receiveShadows_),
       materials_(other.materials_),
       owned_(other.materials_.size(), false),
       propertyBlock_(other.propertyBlock_),

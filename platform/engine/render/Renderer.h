@@ -14,6 +14,7 @@
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MaterialPropertyBlock.h"
+#include "platform/engine/render/ShadowCastingMode.h"
 
 namespace engine {
 
@@ -23,6 +24,12 @@ class Renderer : public Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value) { enabled_ = value; }
+
+  // Shadow settings (On and true by default), stored only: nothing here draws shadows.
+  ShadowCastingMode shadowCastingMode() const { return shadowCastingMode_; }
+  void SetShadowCastingMode(ShadowCastingMode mode) { shadowCastingMode_ = mode; }
+  bool receiveShadows() const { return receiveShadows_; }
+  void SetReceiveShadows(bool value) { receiveShadows_ = value; }
 
   const std::vector<Ref<Material>>& sharedMaterials() const { return materials_; }
   // Slots may be missing (drawn with the error material).
@@ -56,6 +63,8 @@ class Renderer : public Component {
 
  private:
   bool enabled_ = true;
+  ShadowCastingMode shadowCastingMode_ = ShadowCastingMode::On;
+  bool receiveShadows_ = true;
   std::vector<Ref<Material>> materials_;
   std::vector<bool> owned_;  // parallel to materials_: the slot holds this renderer's own copy
   MaterialPropertyBlock propertyBlock_;

@@ -77,6 +77,16 @@ TEST_F(GlDrawBatchTest, TheCameraRenderingNowIsBoundBeforeTheMainCamera) {
   EXPECT_EQ((std::vector<float>{r.x, r.y, r.z, r.w}), (std::vector<float>{0, 0, 0, 1}));
 }
 
+TEST_F(GlDrawBatchTest, TheKitsMaterialsAreHiddenAndNeverSaved) {
+  GlDrawBegin();
+  GlDrawEnd();
+  const GlDrawState& s = GlDrawState::Instance();
+  ASSERT_TRUE(s.LineMaterial);
+  ASSERT_TRUE(s.SolidMaterial);
+  EXPECT_EQ(s.LineMaterial->hideFlags(), engine::HideFlags::HideAndDontSave);
+  EXPECT_EQ(s.SolidMaterial->hideFlags(), engine::HideFlags::HideAndDontSave);
+}
+
 TEST_F(GlDrawBatchTest, DrawingOutsideABatchLogsOncePerPrimitiveCallAndDrawsNothing) {
   GlDrawBegin();
   GlDrawEnd();

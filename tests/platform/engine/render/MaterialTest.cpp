@@ -62,6 +62,18 @@ TEST_F(MaterialTest, RendererMaterialsAreMadeItsOwnOnFirstRead) {
   EXPECT_NE(copied->material(), own[0]);
 }
 
+TEST_F(MaterialTest, RendererShadowSettingsAreStoredAndCopied) {
+  const Ref<GameObject> a = GameObject::Create("A");
+  const auto renderer = a->AddComponent<MeshRenderer>();
+  EXPECT_EQ(renderer->shadowCastingMode(), ShadowCastingMode::On);
+  EXPECT_TRUE(renderer->receiveShadows());
+  renderer->SetShadowCastingMode(ShadowCastingMode::Off);
+  renderer->SetReceiveShadows(false);
+  const auto copied = Object::Instantiate(a)->GetComponent<MeshRenderer>();
+  EXPECT_EQ(copied->shadowCastingMode(), ShadowCastingMode::Off);
+  EXPECT_FALSE(copied->receiveShadows());
+}
+
 TEST_F(MaterialTest, LineRendererPointsAndClamps) {
   const auto line = GameObject::Create("Line")->AddComponent<LineRenderer>();
   line->SetPositionCount(2);
