@@ -7,7 +7,7 @@
 
 #include "app/core/seams/WebClientSeam.h"
 #include "app/foundation/Errors.h"
-#include "app/web/CalibrationLens.h"
+#include "app/viewport/camera/LensUndistortion.h"
 #include "app/web/LocalServiceProtocol.h"
 #include "app/web/NamedPattern.h"
 #include "platform/engine/base/Debug.h"
@@ -90,12 +90,13 @@ CameraCalibration CameraCalibration::ParseOrThrow(std::string_view text) {
   record.PrincipalPoint = {Number(*groups, "cx"), Number(*groups, "cy")};
   record.RadialDistortion = {Number(*groups, "k1"), Number(*groups, "k2")};
   record.TangentialDistortion = {Number(*groups, "p1"), Number(*groups, "p2")};
-  const CalibrationLens::BorderSample border = CalibrationLens::SampleImageBorder(
-      kImageWidth, kImageHeight, record.FocalLength.x, record.FocalLength.y, record.PrincipalPoint.x,
-      record.PrincipalPoint.y, record.RadialDistortion.x, record.RadialDistortion.y, record.TangentialDistortion.x,
-      record.TangentialDistortion.y);
-  record.BorderFocal = border.Focal;
-  record.BorderPrincipal = border.Principal;
+  const LensBorderSample border = LensUndistortion::SampleImageBorder(
+      kImageWidth, kImageHeight,
+      {record.FocalLength.x, record.FocalLength.y, record.PrincipalPoint.x, record.PrincipalPoint.y},
+      {record.RadialDistortion.x, record.RadialDistortion.y, record.TangentialDistortion.x,
+       record.TangentialDistortion.y});
+  record.BorderFocal = border.focal;
+  record.BorderPrincipal = border.principal;
   record.Pose = ServicePoseMath::MatrixFromPoseFlipped(rows);
   return record;
 }

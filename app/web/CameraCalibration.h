@@ -24,8 +24,9 @@ struct CameraCalibration {
   engine::Vector2 TangentialDistortion;  // p1, p2
   // The camera's pose in the engine's frame (the service's rows mirrored across x = 0).
   engine::Matrix4x4 Pose;
-  // What the lens model gives for a kImageWidth x kImageHeight image with these coefficients:
-  // the undistorted image's focal lengths and principal point.
+  // What the viewport's lens model (LensUndistortion::SampleImageBorder) gives for a
+  // kImageWidth x kImageHeight image with these coefficients: the undistorted image's focal
+  // lengths and principal point.
   engine::Vector2 BorderFocal;
   engine::Vector2 BorderPrincipal;
 

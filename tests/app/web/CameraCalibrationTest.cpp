@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <locale>
 #include <string>
 
+#include "app/viewport/camera/LensUndistortion.h"
 #include "app/web/LocalServiceProtocol.h"
 #include "platform/engine/base/LogCapture.h"
 #include "platform/engine/math/Quaternion.h"
@@ -63,6 +65,15 @@ TEST(CameraCalibrationTest, TheDefaultTextReadsTheSameRecordEveryTimeWithoutALog
   EXPECT_NEAR(first.TangentialDistortion.y, -0.0002f, kTolerance);
   // 1.5 m up, 3 m behind; the service's frame mirrored across x = 0 (nothing to mirror here).
   ExpectNear(first.Pose, engine::Matrix4x4::TRS({0, 1.5f, -3}, engine::Quaternion::identity, {1, 1, 1}));
+  // The border values are the lens model's for a 1440 x 1080 image with these coefficients, as it
+  // gives them; the distortion moves them off the intrinsics.
+  const LensBorderSample lens = LensUndistortion::SampleImageBorder(
+      1440, 1080, {965.7730712890625f, 965.2029418945312f, 719.5f, 539.5f}, {-0.0563f, 0.0181f, 0.0004f, -0.0002f});
+  EXPECT_EQ(first.BorderFocal.x, lens.focal.x);
+  EXPECT_EQ(first.BorderFocal.y, lens.focal.y);
+  EXPECT_EQ(first.BorderPrincipal.x, lens.principal.x);
+  EXPECT_EQ(first.BorderPrincipal.y, lens.principal.y);
+  EXPECT_GT(std::abs(first.BorderFocal.x - first.FocalLength.x), 1.0f);
   EXPECT_EQ(std::string(CameraCalibration::DefaultText()), local_service_protocol::kDefaultCalibrationText);
 }
 
@@ -71,7 +82,7 @@ TEST(CameraCalibrationTest, TheBuiltInTextIsTheCameraTurnedAQuarterAndMirrored) 
   // Rows of a +90 degree turn about y at (0, 1.5, -3): the mirrored frame turns the other way.
   ExpectNear(record.Pose,
              engine::Matrix4x4::TRS({0, 1.5f, -3}, engine::Quaternion::AngleAxis(-90.0f, {0, 1, 0}), {1, 1, 1}));
-  // Without distortion the undistorted image keeps the intrinsics.
+  // Without distortion the lens model keeps the intrinsics.
   EXPECT_NEAR(record.BorderFocal.x, record.FocalLength.x, kPixelTolerance);
   EXPECT_NEAR(record.BorderFocal.y, record.FocalLength.y, kPixelTolerance);
   EXPECT_NEAR(record.BorderPrincipal.x, record.PrincipalPoint.x, kPixelTolerance);
