@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,5 +63,15 @@ inline std::uint32_t LoadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
+
+// The little-endian int16 at byte `at` of data, as a float (the point records' coordinates).
+inline float Int16At(const std::string& data, std::size_t at) {
+  const auto lo = static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]));
+  const auto hi = static_cast<std::uint16_t>(static_cast<unsigned char>(data[at + 1]));
+  return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8)));
+}
+
+// Equal, or both NaN.
+inline bool SameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 }  // namespace fuzz_support

@@ -9,19 +9,9 @@
 #include "app/tracking/PointCloudPoints.h"
 #include "fuzz/FuzzSupport.h"
 
+using fuzz_support::Int16At;
 using fuzz_support::Require;
-
-namespace {
-
-float Int16At(const std::string& data, std::size_t at) {
-  const auto lo = static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]));
-  const auto hi = static_cast<std::uint16_t>(static_cast<unsigned char>(data[at + 1]));
-  return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8)));
-}
-
-bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-}  // namespace
+using fuzz_support::SameFloat;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   appweave::link::PointCloudFrame frame;
@@ -35,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    : std::min<std::size_t>(frame.point_count(), packed.size() / 8);
   Require(points.size() == expected, "point count differs");
   for (std::size_t i = 0; i < points.size(); ++i) {
-    Require(Same(points[i].X, -Int16At(packed, 8 * i) / scale) &&
-                Same(points[i].Y, Int16At(packed, 8 * i + 2) / scale) &&
-                Same(points[i].Z, Int16At(packed, 8 * i + 4) / scale),
+    Require(SameFloat(points[i].X, -Int16At(packed, 8 * i) / scale) &&
+                SameFloat(points[i].Y, Int16At(packed, 8 * i + 2) / scale) &&
+                SameFloat(points[i].Z, Int16At(packed, 8 * i + 4) / scale),
             "point value differs");
   }
   return 0;

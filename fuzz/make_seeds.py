@@ -198,6 +198,9 @@ def main():
                                   calibration().replace(b"1, 0, 0, 0", b"1,,0,0,5")],
         "fuzz_point_cloud": [point_cloud(3, 100.0, [(1, 2, 3), (-4, 5, -6), (32767, -32768, 0)]),
                              point_cloud(9, 0.5, [(1, 1, 1)])],
+        "fuzz_point_message": [point_cloud(3, 100.0, [(100, -200, 300), (-4, 5, -6), (32767, -32768, 0)]),
+                               point_cloud(2, 0.0, [(1, 0, -1), (0, 0, 0)]),
+                               point_cloud(9, 1.0, [(1, 1, 1)])],
     }
     for record in real:
         seeds["fuzz_packet_store"].append(store([record]))

@@ -1,10 +1,14 @@
 #include "player/SceneBuilder.h"
 
+#include <string>
+
 #include "app/avatar/AvatarSlot.h"
 #include "app/core/PlatformVariantSet.h"
 #include "app/core/StudioViewObjects.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/tracking/ServiceHostComponent.h"
+#include "app/web/PointCloudRenderer.h"
+#include "app/web/PointCloudShader.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
@@ -39,7 +43,7 @@ engine::Ref<MainController> BuildStudio() {
   controller->DeviceBridges = Part<PlatformVariantSet>("Bridges");
   controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");
-  controller->AuxObject->Material = engine::Material::Create("points");
+  controller->AuxObject->Material = engine::Material::Create(std::string(PointCloudShader::kName));
   return controller;
 }
 
@@ -61,7 +65,7 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   const auto view = Part<AreaSetupViewController>("AreaView");
   view->Service = Part<ServiceHostComponent>("Service");
   view->PointCloud = Part<PointCloudRenderer>("PointCloud");
-  view->PointCloud->Material = engine::Material::Create("points");
+  view->PointCloud->Material = engine::Material::Create(std::string(PointCloudShader::kName));
   view->Markers = Part<MarkerSpawner>("Markers");
   view->Ground = Part<RendererToggle>("Ground");
   view->Outline = Part<SkeletonLineView>("Outline");

@@ -3,6 +3,7 @@
 #include "app/core/AppState.h"
 #include "app/core/CoreTexts.h"
 #include "app/core/SceneObjects.h"
+#include "app/foundation/TransformUtil.h"
 #include "app/tracking/RuntimeStats.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Time.h"
@@ -39,15 +40,20 @@ bool AppRoot::IsLive() const {
 }
 
 void AppRoot::DrawPointCloud(ICommandBuffer& commands) {
-  if (PointCloud) PointCloud->Draw(commands);
+  if (!PointCloud) return;
+  if (PointCloud->Material) {
+    PointCloud->Material->SetMatrix(IPointCloudRenderer::kObjectToWorldProperty,
+                                    TransformUtil::WorldTrsMatrix(PointCloud->transform(), false));
+  }
+  PointCloud->AddDraw(commands, engine::Matrix4x4::identity);
 }
 
 void AppRoot::Update() {
   if (!Running) return;
   const float now = engine::Time::time();
-  LiveItem item;
-  if (Source->TryTakePointCloud(item)) {
-    PointCloud->SetPoints(item);
+  std::shared_ptr<const link::PointCloudFrame> message;
+  if (Source->TryTakePointCloud(message)) {
+    PointCloud->SetPoints(*message);
     PointTimes.push_back(now);
     while (!PointTimes.empty() && now > PointTimes.front() + 1.0f) PointTimes.pop_front();
     LastPointsTime = now;
@@ -66,7 +72,8 @@ void AppRoot::Update() {
     }
     LastImageTime = now;
   }
-  Viewport->SetProjectionMaterial(Source->CameraRecord(), {PointCloud->Material()}, Source->CameraPoseMatrix());
+  Viewport->SetProjectionMaterial(Source->CameraRecord(), {LiveItem(PointCloud->Material.shared())},
+                                  Source->CameraPoseMatrix());
   RuntimeStats::IncrementCounter(std::string(CoreTexts::kLiveFrameCounter));
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/core/PageTracker.h"
+#include "app/core/ViewSceneParts.h"
 #include "app/core/seams/ViewportSeam.h"
 #include "platform/engine/base/IEnumerator.h"
 
@@ -20,7 +21,7 @@ namespace appweave {
 class AppRoot : public PageTracker {
  public:
   std::shared_ptr<ILiveSource> Source;
-  std::shared_ptr<IPointCloudRenderer> PointCloud;
+  engine::Ref<IPointCloudRenderer> PointCloud;
   std::shared_ptr<IViewportRenderer> Viewport;
   std::int32_t TargetFrameRate = 60;
   float LastPointsTime = 0.0f;
@@ -35,7 +36,8 @@ class AppRoot : public PageTracker {
   void ClearLiveQueues();
   // Both streams delivered within the last second (image first).
   bool IsLive() const;
-  // The draw step of the point cloud handed to the viewport renderer.
+  // The draw step of the point cloud handed to the viewport renderer: the renderer's placement
+  // into its material, then its indirect draw.
   void DrawPointCloud(ICommandBuffer& commands);
 
   // The per-frame work (runs while Running).

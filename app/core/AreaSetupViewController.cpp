@@ -110,26 +110,22 @@ void AreaSetupViewController::TakeNewestImage() {
 
 void AreaSetupViewController::ApplyOutlineShading() {
   const std::vector<engine::Vector3> points = Outline->GetPoints();
-  OutlineShading shading;
-  shading.Points = points;
-  shading.Flag = false;
-  shading.Width = Outline->GetWidth();
-  shading.ColourA = NamedColorTable::Colors()[24];
-  shading.ColourB = NamedColorTable::Colors()[20];
+  engine::Color colourA = NamedColorTable::Colors()[24];
+  engine::Color colourB = NamedColorTable::Colors()[20];
+  float alphaA = 1.0f;
+  float alphaB = 0.0f;
   if (ViewMode == 1) {
-    shading.ColourA = Lifted(shading.ColourA);
-    shading.ColourB = Lifted(shading.ColourB);
+    colourA = Lifted(colourA);
+    colourB = Lifted(colourB);
     TransformUtil::Show(Renderer);
-    shading.AlphaA = 0.25f;
-    shading.AlphaB = 0.25f;
-  } else {
-    shading.AlphaA = 1.0f;
-    shading.AlphaB = 0.0f;
-    // Any other mode leaves the renderer's visibility as it is.
-    if (ViewMode == 0) TransformUtil::Hide(Renderer);
+    alphaA = 0.25f;
+    alphaB = 0.25f;
+  } else if (ViewMode == 0) {
+    // Mode 0 hides the renderer; any other mode leaves its visibility as it is.
+    TransformUtil::Hide(Renderer);
   }
   const std::array<engine::Ref<engine::Material>, 1> materials{PointCloud->Material};
-  SceneVisualSetup::ApplyShaderProperties(shading, materials);
+  SceneVisualSetup::ApplyShaderProperties(points, materials, Outline->GetWidth(), colourA, colourB, alphaA, alphaB);
 }
 
 void AreaSetupViewController::ApplyServiceCamera() {
@@ -157,8 +153,6 @@ bool AreaSetupViewController::HasFreshData() const {
 
 void AreaSetupViewController::DrawPointCloud(ICommandBuffer& commands) {
   if (!TransformUtil::IsActive(PointCloud)) return;
-  auto* recorded = dynamic_cast<RecordedCommandBuffer*>(&commands);
-  if (recorded == nullptr) return;
   engine::Matrix4x4 projection = engine::Matrix4x4::identity;
   engine::Matrix4x4 view = engine::Matrix4x4::identity;
   if (PointCloud->Camera) {
@@ -166,14 +160,7 @@ void AreaSetupViewController::DrawPointCloud(ICommandBuffer& commands) {
     view = PointCloud->Camera->WorldToCameraMatrix();
   }
   const engine::Matrix4x4 model = TransformUtil::WorldTrsMatrix(transform(), false);
-  IndirectDraw draw;
-  draw.Matrix = projection * view * model;
-  draw.Material = PointCloud->Material;
-  draw.Pass = PointCloud->FindPass(PointCloudRenderer::kDrawPass);
-  draw.Topology = 0;
-  draw.Arguments = PointCloud->Arguments;
-  draw.ArgumentOffset = 0;
-  recorded->DrawProceduralIndirect(draw);
+  PointCloud->AddDraw(commands, projection * view * model);
 }
 
 void AreaSetupViewController::FrameCameras(std::span<const engine::Vector3> points) {

@@ -48,7 +48,7 @@ class AreaSetupViewController : public PageTracker {
   // 1: highlighted rendering with the view renderer shown; 0: plain, renderer hidden.
   std::int32_t ViewMode = 0;
   engine::Ref<ServiceHostComponent> Service;
-  engine::Ref<PointCloudRenderer> PointCloud;
+  engine::Ref<IPointCloudRenderer> PointCloud;
   engine::Ref<MarkerSpawner> Markers;
   engine::Ref<RendererToggle> Ground;
   engine::Ref<SkeletonLineView> Outline;

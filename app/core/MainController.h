@@ -105,7 +105,7 @@ class MainController : public PageTracker, public IFrameConverter {
   engine::Ref<SkeletonLineView> SkeletonLines;
   engine::Ref<MarkerSpawner> Markers;
   // The point-cloud renderer.
-  engine::Ref<PointCloudRenderer> AuxObject;
+  engine::Ref<IPointCloudRenderer> AuxObject;
   engine::Ref<engine::GameObject> PreviewCharacter;
   engine::Ref<ViewportRenderer> Renderer;
   engine::Ref<engine::GameObject> OverlayRoot;

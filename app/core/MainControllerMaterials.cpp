@@ -174,21 +174,8 @@ void MainController::ApplyClipVolume(const engine::Ref<engine::GameObject>& char
   // Without an outline there is no volume to clip to: the materials keep their previous values.
   if (points.empty()) return;
   const float width = SkeletonLines->GetWidth();
-  float minX = points.front().x, maxX = minX, minZ = points.front().z, maxZ = minZ;
-  for (const engine::Vector3& p : points) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minZ = std::min(minZ, p.z);
-    maxZ = std::max(maxZ, p.z);
-  }
   for (const auto& material : materials) {
-    if (!material) continue;
-    material->SetFloat(props::kClipMinX, minX);
-    material->SetFloat(props::kClipMaxX, maxX);
-    material->SetFloat(props::kClipFloor, props::kClipFloorHeight);
-    material->SetFloat(props::kClipWidth, width);
-    material->SetFloat(props::kClipMinZ, minZ);
-    material->SetFloat(props::kClipMaxZ, maxZ);
+    if (material) SceneVisualSetup::SetClipVolume(*material, points, width);
   }
 }
 

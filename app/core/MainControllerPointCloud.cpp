@@ -54,7 +54,7 @@ void MainController::UpdatePointCloud() {
     ServiceHost* host = Host();
     if (host == nullptr) throw engine::NullReferenceException("UpdatePointCloud: the service host is missing");
     AuxObject->transform()->SetPosition(host->GetAreaCentreOffset());
-    AuxObject->UploadPoints(points);
+    AuxObject->EnsureBufferCapacity(points);
   }
   if (streaming && Streamer) {
     AppState::SentFrameCount += 1;

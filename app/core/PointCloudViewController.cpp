@@ -23,6 +23,7 @@ constexpr float kConnectSeconds = 20.0f;
 constexpr float kRetryPauseSeconds = 1.0f;
 constexpr float kFreshSeconds = 1.0f;
 constexpr float kImageExtent = 100.0f;
+const engine::Vector4 kPlainLook(1.0f, 1.0f, 1.0f, 1.0f);
 
 struct ReadyHolder {
   bool Ready = false;
@@ -39,13 +40,8 @@ void PointCloudViewController::Start() { StartCoroutine(StartRoutine(SelfAs<Poin
 engine::IEnumerator PointCloudViewController::StartRoutine(engine::Ref<PointCloudViewController> view) {
   engine::Application::SetTargetFrameRate(view->TargetFrameRate);
   TransformUtil::Hide(view->ImageObject);
-  OutlineShading shading;
-  shading.Points = CornerPoints;
-  shading.Width = kImageExtent;
-  shading.ColourA = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
-  shading.ColourB = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
   const std::array<engine::Ref<engine::Material>, 1> materials{view->ImageObject->sharedMaterial()};
-  SceneVisualSetup::ApplyShaderProperties(shading, materials);
+  SceneVisualSetup::ApplyShaderProperties(CornerPoints, materials, kImageExtent, kPlainLook, kPlainLook, 1.0f, 1.0f);
   view->StartCoroutine(ViewportRenderFeature::CreateRoutine());
 
   ServiceHost& host = view->Service->Host();

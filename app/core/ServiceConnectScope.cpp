@@ -124,16 +124,9 @@ void ServiceConnectScope::OnConnected() {
       c.SkeletonLines ? c.SkeletonLines->GetPoints() : ServicePoseMath::ToVector3List(area);
   const float width = c.SkeletonLines ? c.SkeletonLines->GetWidth() : area.Size;
   if (c.AuxObject) {
-    OutlineShading shading;
-    shading.Points = points;
-    shading.Flag = false;
-    shading.Width = width;
-    shading.ColourA = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    shading.ColourB = engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    shading.AlphaA = 1.0f;
-    shading.AlphaB = 0.0f;
+    const engine::Vector4 plain(1.0f, 1.0f, 1.0f, 1.0f);
     const engine::Ref<engine::Material> materials[] = {c.AuxObject->Material};
-    SceneVisualSetup::ApplyShaderProperties(shading, materials);
+    SceneVisualSetup::ApplyShaderProperties(points, materials, width, plain, plain, 1.0f, 0.0f);
   }
   if (c.Renderer) c.Renderer->SetTarget(points);
   if (auto* images = host.CameraImages()) images->Start();

@@ -1,8 +1,8 @@
 #include "app/core/ViewSceneParts.h"
 
-#include <bit>
+#include <algorithm>
 
-#include "app/tracking/PointCloudPoints.h"
+#include "app/core/LiveMaterialProperties.h"
 #include "platform/engine/core/Transform.h"
 
 namespace appweave {
@@ -20,25 +20,22 @@ engine::Matrix4x4 ViewCamera::ProjectionMatrix() const {
   return engine::Matrix4x4::Ortho(-halfWidth, halfWidth, -OrthographicSize, OrthographicSize, NearClip, FarClip);
 }
 
-void PointCloudRenderer::UploadPoints(std::span<const engine::Vector3> points) {
-  if (points.size() > Capacity) Capacity = std::bit_ceil(points.size());
-  Points.assign(points.begin(), points.end());
-  Arguments = {6u, static_cast<std::uint32_t>(points.size()), 0u, 0u};
-  ++UploadCount;
-}
-
-void PointCloudRenderer::SetPoints(const link::PointCloudFrame& message) {
-  const std::vector<PointCloudPoint> decoded = DecodePointCloud(message);
-  std::vector<engine::Vector3> points;
-  points.reserve(decoded.size());
-  for (const PointCloudPoint& p : decoded) points.emplace_back(p.X, p.Y, p.Z);
-  UploadPoints(points);
-}
-
-std::int32_t PointCloudRenderer::FindPass(std::string_view name) const {
-  // The point shader has a single pass; a material with that pass switched off has none.
+std::int32_t IPointCloudRenderer::FindPass(std::string_view name) const {
   if (!Material || !Material->GetShaderPassEnabled(name)) return -1;
-  return 0;
+  return Material->FindPass(name);
+}
+
+void IPointCloudRenderer::AddDraw(ICommandBuffer& commands, const engine::Matrix4x4& matrix) const {
+  auto* recorded = dynamic_cast<RecordedCommandBuffer*>(&commands);
+  if (recorded == nullptr) return;
+  IndirectDraw draw;
+  draw.Matrix = matrix;
+  draw.Material = Material;
+  draw.Pass = FindPass(kDrawPass);
+  draw.Topology = 0;
+  draw.Arguments = ArgumentBuffer();
+  draw.ArgumentOffset = 0;
+  recorded->DrawProceduralIndirect(draw);
 }
 
 std::shared_ptr<ViewportRenderFeature>& ViewportRenderFeature::Instance() {
@@ -53,25 +50,37 @@ engine::IEnumerator ViewportRenderFeature::CreateRoutine() {
 
 namespace SceneVisualSetup {
 
-std::string PointProperty(std::size_t index, char axis) {
-  return "_OutlinePoint" + std::to_string(index) + axis;
+namespace props = LiveMaterialProperties;
+
+void SetClipVolume(engine::Material& material, std::span<const engine::Vector3> points, float width) {
+  if (points.empty()) return;
+  float minX = points.front().x, maxX = minX, minZ = points.front().z, maxZ = minZ;
+  for (const engine::Vector3& p : points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minZ = std::min(minZ, p.z);
+    maxZ = std::max(maxZ, p.z);
+  }
+  material.SetFloat(props::kClipMinX, minX);
+  material.SetFloat(props::kClipMaxX, maxX);
+  material.SetFloat(props::kClipFloor, props::kClipFloorHeight);
+  material.SetFloat(props::kClipWidth, width);
+  material.SetFloat(props::kClipMinZ, minZ);
+  material.SetFloat(props::kClipMaxZ, maxZ);
 }
 
-void ApplyShaderProperties(const OutlineShading& shading, std::span<const engine::Ref<engine::Material>> materials) {
+std::int32_t ApplyShaderProperties(std::span<const engine::Vector3> points,
+                                   std::span<const engine::Ref<engine::Material>> materials, float a,
+                                   engine::Vector4 first, engine::Vector4 second, float f, float g) {
   for (const engine::Ref<engine::Material>& material : materials) {
     if (!material) continue;
-    material->SetInt(kPointCount, static_cast<int>(shading.Points.size()));
-    for (std::size_t i = 0; i < shading.Points.size(); ++i) {
-      material->SetFloat(PointProperty(i, 'X'), shading.Points[i].x);
-      material->SetFloat(PointProperty(i, 'Z'), shading.Points[i].z);
-    }
-    material->SetInt(kFlag, shading.Flag ? 1 : 0);
-    material->SetFloat(kWidth, shading.Width);
-    material->SetColor(kColourA, shading.ColourA);
-    material->SetColor(kColourB, shading.ColourB);
-    material->SetFloat(kAlphaA, shading.AlphaA);
-    material->SetFloat(kAlphaB, shading.AlphaB);
+    SetClipVolume(*material, points, a);
+    material->SetVector(kColourA, first);
+    material->SetVector(kColourB, second);
+    material->SetFloat(kAlphaA, f);
+    material->SetFloat(kAlphaB, g);
   }
+  return static_cast<std::int32_t>(materials.size());
 }
 
 }  // namespace SceneVisualSetup

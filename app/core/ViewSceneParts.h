@@ -1,16 +1,14 @@
 // The light views' scene parts that the rasteriser (which builds later) would draw, as plain
-// components: the point-cloud renderer with its material, indirect-draw arguments and camera, the
-// floor-level framing cameras, the render feature that draws recorded images behind a take, the
-// command buffer the draw callbacks add to, and the shader set-up of the capture-area highlight.
-// Each keeps what the controllers set, which is what their behaviour is observed by. The studio's
-// own view objects are in StudioViewObjects.h. Main thread only.
+// components: the point-cloud renderer's interface (its component is the web services library's),
+// the floor-level framing cameras, the render feature that draws recorded images behind a take,
+// the command buffer the draw callbacks add to, and the shader set-up of the floor and point
+// materials. Each keeps what the controllers set, which is what their behaviour is observed by.
+// The studio's own view objects are in StudioViewObjects.h. Main thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,9 +17,10 @@
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
-#include "platform/engine/math/Color.h"
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/math/Vector4.h"
+#include "platform/engine/render/ComputeBuffer.h"
 #include "platform/engine/render/Material.h"
 
 namespace appweave {
@@ -48,7 +47,8 @@ struct IndirectDraw {
   engine::Ref<engine::Material> Material;
   std::int32_t Pass = -1;
   std::int32_t Topology = 0;  // 0: triangles
-  std::array<std::uint32_t, 4> Arguments{};
+  // {vertices per instance, instance count, first vertex, first instance}, read when drawn.
+  std::shared_ptr<engine::ComputeBuffer> Arguments;
   std::int32_t ArgumentOffset = 0;
 };
 
@@ -59,26 +59,38 @@ class RecordedCommandBuffer : public ICommandBuffer {
   std::vector<IndirectDraw> Draws;
 };
 
-// The point-cloud component: its material, the uploaded points (the compute buffer, grown to the
-// next power of two when they do not fit), the indirect-draw arguments (6 vertices per point,
-// one instance per point) and the camera whose matrices the draw uses.
-class PointCloudRenderer : public engine::MonoBehaviour {
+// The point-cloud component: it keeps the newest points in a GPU buffer (grown to the next power
+// of two when they do not fit, never shrunk) and draws them all in one indirect procedural draw,
+// 6 vertices and one instance per point, so a cloud of any size costs one draw call. The web
+// services library's PointCloudRenderer is the component the scenes hold; tests use their own.
+// Material is assigned in the scene and replaced by a private copy when the component starts;
+// Camera is the camera whose matrices the area set-up view's draw uses.
+class IPointCloudRenderer : public engine::MonoBehaviour {
  public:
+  // The point shader's pass and the material properties it reads: the point buffer (one Vector3
+  // per element) and the object-to-world matrix the points are placed with.
   static constexpr const char* kDrawPass = "PointCloud";
+  static constexpr std::string_view kPointBufferProperty = "_Points";
+  static constexpr std::string_view kObjectToWorldProperty = "_ObjectToWorld";
 
   engine::Ref<engine::Material> Material;
   engine::Ref<ViewCamera> Camera;
-  std::vector<engine::Vector3> Points;
-  std::size_t Capacity = 0;
-  // Vertices per instance, instance count, first vertex, first instance.
-  std::array<std::uint32_t, 4> Arguments{6, 0, 0, 0};
-  std::int32_t UploadCount = 0;
 
-  void UploadPoints(std::span<const engine::Vector3> points);
-  // Uploads the message's points (engine frame; see DecodePointCloud).
-  void SetPoints(const link::PointCloudFrame& message);
-  // The index of the material's pass of that name; -1 when there is no material.
+  // Decodes a point message of the auxiliary stream and uploads its points. A message whose
+  // packed data is too short for its point count is refused with a logged error; the previous
+  // points stay.
+  virtual void SetPoints(const link::PointCloudFrame& message) = 0;
+  // Uploads points (engine frame) and sets the draw arguments to {6, point count, 0, 0}.
+  virtual void EnsureBufferCapacity(std::span<const engine::Vector3> points) = 0;
+  // The indirect-argument buffer (one element of four uint32); null before the component starts.
+  virtual std::shared_ptr<engine::ComputeBuffer> ArgumentBuffer() const = 0;
+
+  // The index of the material's pass of that name; -1 without a material, without such a pass,
+  // or with the pass switched off.
   std::int32_t FindPass(std::string_view name) const;
+  // Adds the cloud's indirect draw (Material, its point pass, triangles, the argument buffer at
+  // offset 0) with matrix to a recorded command buffer; other buffers get nothing.
+  void AddDraw(ICommandBuffer& commands, const engine::Matrix4x4& matrix) const;
 };
 
 // The render feature that draws the recorded camera image behind the scene. Its routine creates
@@ -92,31 +104,25 @@ class ViewportRenderFeature {
   static engine::IEnumerator CreateRoutine();
 };
 
-// The named shader properties of the capture-area highlight, set once at start-up.
-struct OutlineShading {
-  std::span<const engine::Vector3> Points;
-  bool Flag = false;
-  float Width = 0.0f;
-  engine::Color ColourA;
-  engine::Color ColourB;
-  float AlphaA = 1.0f;
-  float AlphaB = 1.0f;
-};
-
 namespace SceneVisualSetup {
-// Property names the point and outline shaders read.
-inline constexpr std::string_view kPointCount = "_OutlinePointCount";
-inline constexpr std::string_view kFlag = "_OutlineFlag";
-inline constexpr std::string_view kWidth = "_OutlineWidth";
+// Properties of the floor and point materials besides the clip volume (LiveMaterialProperties):
+// two colour vectors and two alphas.
 inline constexpr std::string_view kColourA = "_OutlineColorA";
 inline constexpr std::string_view kColourB = "_OutlineColorB";
 inline constexpr std::string_view kAlphaA = "_OutlineAlphaA";
 inline constexpr std::string_view kAlphaB = "_OutlineAlphaB";
-// Per point i: "_OutlinePoint<i>X" and "_OutlinePoint<i>Z" (engine frame, metres).
-std::string PointProperty(std::size_t index, char axis);
 
-// Sets the properties on every material; missing materials are skipped.
-void ApplyShaderProperties(const OutlineShading& shading, std::span<const engine::Ref<engine::Material>> materials);
+// Sets the clip volume of points (engine frame) on material: the smallest and largest x, the
+// floor height, width, the smallest and largest z. Without points nothing is set: an empty
+// outline has no extents, so the material keeps its previous volume.
+void SetClipVolume(engine::Material& material, std::span<const engine::Vector3> points, float width);
+
+// Sets ten properties on every material, in this order: the clip volume of points with width a
+// (six values), then first, second, f and g. Missing materials are skipped. Returns the number
+// of materials.
+std::int32_t ApplyShaderProperties(std::span<const engine::Vector3> points,
+                                   std::span<const engine::Ref<engine::Material>> materials, float a,
+                                   engine::Vector4 first, engine::Vector4 second, float f, float g);
 }  // namespace SceneVisualSetup
 
 }  // namespace appweave

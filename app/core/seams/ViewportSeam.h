@@ -1,26 +1,28 @@
 // What AppRoot uses of the viewport rendering library (which builds later) and of the local
-// service's live source: the point-cloud renderer, the viewport renderer and the three live
-// queues with the service camera. The studio controllers install them on AppRoot; tests use
-// recording fakes. Main thread only (the queues' take is their own thread-safe operation).
+// service's live source: the viewport renderer and the three live queues with the service camera
+// (the point-cloud renderer is the scene component of ViewSceneParts.h). The studio controllers
+// install them on AppRoot; tests use recording fakes. Main thread only (the queues' take is their
+// own thread-safe operation).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/tracking/proto/point_cloud.pb.h"
 #include "platform/engine/math/Matrix4x4.h"
 
 namespace appweave {
 
-// Opaque items of the live source: a point-cloud message, a camera image and its information,
-// the camera record. The renderers know their types.
+// Opaque items of the live source: a camera image and its information, the camera record, a
+// material. The renderers know their types.
 using LiveItem = std::shared_ptr<const void>;
 
 class ILiveSource {
  public:
   virtual ~ILiveSource() = default;
   // Non-blocking takes; false when the queue was empty.
-  virtual bool TryTakePointCloud(LiveItem& item) = 0;
+  virtual bool TryTakePointCloud(std::shared_ptr<const link::PointCloudFrame>& message) = 0;
   virtual bool TryTakeImage(LiveItem& item) = 0;
   virtual bool TryTakeImageInfo(LiveItem& item) = 0;
   virtual void ClearPointClouds() = 0;
@@ -35,15 +37,6 @@ class ILiveSource {
 class ICommandBuffer {
  public:
   virtual ~ICommandBuffer() = default;
-};
-
-class IPointCloudRenderer {
- public:
-  virtual ~IPointCloudRenderer() = default;
-  virtual void SetPoints(const LiveItem& message) = 0;
-  // The draw step of the point cloud (matrix and texture properties, then an indirect draw).
-  virtual void Draw(ICommandBuffer& commands) = 0;
-  virtual LiveItem Material() = 0;
 };
 
 using DrawStep = std::function<void(ICommandBuffer&)>;

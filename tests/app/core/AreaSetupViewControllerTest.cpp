@@ -8,17 +8,20 @@
 #include <cmath>
 
 #include "app/core/AppState.h"
+#include "app/core/LiveMaterialProperties.h"
 #include "app/foundation/TransformUtil.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/CoreTestSupport.h"
+#include "tests/app/core/RecordingPointCloudRenderer.h"
 #include "tests/app/core/ViewTestSupport.h"
 
 namespace appweave {
 namespace {
 
 using test_support::CoreTest;
+using test_support::RecordingPointCloudRenderer;
 using test_support::ScopedFakeService;
 
 constexpr float kTolerance = 1e-5f;  // metres
@@ -35,8 +38,9 @@ class AreaSetupViewTest : public CoreTest {
     service = NewPart<ServiceHostComponent>("Service");
     view = NewPart<AreaSetupViewController>("AreaView");
     view->Service = service;
-    view->PointCloud = NewPart<PointCloudRenderer>("PointCloud");
-    view->PointCloud->Material = engine::Material::Create("points");
+    pointCloud = NewPart<RecordingPointCloudRenderer>("PointCloud");
+    pointCloud->Material = engine::Material::Create("points");
+    view->PointCloud = pointCloud;
     view->Markers = NewPart<MarkerSpawner>("Markers");
     view->Ground = NewPart<RendererToggle>("Ground");
     view->Outline = NewPart<SkeletonLineView>("Outline");
@@ -65,6 +69,7 @@ class AreaSetupViewTest : public CoreTest {
   ScopedFakeService fake;
   engine::Ref<ServiceHostComponent> service;
   engine::Ref<AreaSetupViewController> view;
+  engine::Ref<RecordingPointCloudRenderer> pointCloud;
 };
 
 struct FramingCase {
@@ -213,8 +218,8 @@ TEST_F(AreaSetupViewTest, PerFrameWorkTakesTheNewestMessagesAndFollowsTheViewMod
   }
   EXPECT_GE(view->PointCloudTimes.size(), 29u);
   EXPECT_LE(view->PointCloudTimes.size(), 32u);
-  ASSERT_EQ(view->PointCloud->Points.size(), 1u);
-  EXPECT_TRUE(view->PointCloud->Points[0] == engine::Vector3(-1.0f, 2.0f, 3.0f));
+  ASSERT_EQ(pointCloud->Messages.size(), 90u);
+  EXPECT_EQ(pointCloud->Messages.back().packed_data(), cloud.packed_data());
 
   // The newest of several queued frames is synced.
   link::ObjsFrame older;
@@ -242,7 +247,11 @@ TEST_F(AreaSetupViewTest, PerFrameWorkTakesTheNewestMessagesAndFollowsTheViewMod
   engine::PlayerLoop::RunFrame(0.02, 0.02);
   EXPECT_TRUE(TransformUtil::IsActive(view->Renderer));
   EXPECT_NEAR(material.GetFloat(SceneVisualSetup::kAlphaA), 1.0f, kTolerance);
-  EXPECT_EQ(material.GetInt(SceneVisualSetup::kPointCount), 4);
+  // The outline (service x -1..3, z -0.5..1.5) in the engine frame, with its width.
+  EXPECT_NEAR(material.GetFloat(LiveMaterialProperties::kClipMinX), -3.0f, kTolerance);
+  EXPECT_NEAR(material.GetFloat(LiveMaterialProperties::kClipMaxX), 1.0f, kTolerance);
+  EXPECT_NEAR(material.GetFloat(LiveMaterialProperties::kClipMinZ), -0.5f, kTolerance);
+  EXPECT_NEAR(material.GetFloat(LiveMaterialProperties::kClipWidth), 0.05f, kTolerance);
 }
 
 TEST_F(AreaSetupViewTest, ViewFlagsDriveTheModeRequestMarkersAndOutlineColour) {

@@ -11,6 +11,7 @@
 #include "app/core/ViewSceneParts.h"
 #include "app/tracking/ServiceHost.h"
 #include "platform/engine/base/LogCapture.h"
+#include "tests/app/core/RecordingPointCloudRenderer.h"
 #include "tests/app/core/SceneReactionSupport.h"
 
 namespace appweave {
@@ -18,6 +19,7 @@ namespace {
 
 using test_support::MakeFrame;
 using test_support::ObjectSpec;
+using test_support::RecordingPointCloudRenderer;
 
 // n points (i, 10 + i, 20 + i) in the service frame, each with an unused fourth value.
 std::vector<float> Points(int n, float base) {
@@ -58,7 +60,7 @@ TEST_F(PointCloudTest, GathersEveryObjectsPointsInOrderIntoTheShownRenderer) {
   File(MakeFrame({ObjectSpec{3, true, {}, 0, {}, Points(3, 0)}, ObjectSpec{3, false, {}, 0, {}, second}}));
   controller->UpdatePointCloud();
 
-  const PointCloudRenderer& cloud = *controller->AuxObject;
+  const RecordingPointCloudRenderer& cloud = *engine::DynamicRefCast<RecordingPointCloudRenderer>(controller->AuxObject);
   ASSERT_EQ(cloud.Points.size(), 8u);
   EXPECT_EQ(cloud.Points[0], engine::Vector3(-0.0f, 10, 20));
   EXPECT_EQ(cloud.Points[2], engine::Vector3(-2, 12, 22));
@@ -77,7 +79,8 @@ TEST_F(PointCloudTest, StreamsWhileTheRendererIsHiddenAndCountsEveryCloud) {
   ASSERT_EQ(Streamer().clouds.size(), 1u);
   EXPECT_EQ(Streamer().clouds[0].Points.size(), 2u);
   EXPECT_EQ(Streamer().clouds[0].Identifier, 42);
-  EXPECT_EQ(controller->AuxObject->UploadCount, 0) << "nothing is placed while hidden";
+  EXPECT_EQ(engine::DynamicRefCast<RecordingPointCloudRenderer>(controller->AuxObject)->UploadCount, 0)
+      << "nothing is placed while hidden";
 
   // No current frame: an empty cloud, still counted.
   ClearSlots();

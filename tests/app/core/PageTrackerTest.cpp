@@ -12,9 +12,11 @@
 #include "app/core/SceneObjects.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/engine/core/SceneManager.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/CoreTestSupport.h"
+#include "tests/app/core/RecordingPointCloudRenderer.h"
 
 namespace appweave {
 namespace {
@@ -89,7 +91,12 @@ TEST_F(PageTrackerTest, TheConditionWatchWaitsThenReturnsToTheMainPage) {
 
 class FakeLive final : public ILiveSource {
  public:
-  bool TryTakePointCloud(LiveItem& item) override { return Take(points, item); }
+  bool TryTakePointCloud(std::shared_ptr<const link::PointCloudFrame>& message) override {
+    if (points == 0) return false;
+    --points;
+    message = std::make_shared<const link::PointCloudFrame>();
+    return true;
+  }
   bool TryTakeImage(LiveItem& item) override { return Take(images, item); }
   bool TryTakeImageInfo(LiveItem& item) override { return Take(infos, item); }
   void ClearPointClouds() override { points = 0; }
@@ -108,28 +115,31 @@ class FakeLive final : public ILiveSource {
   }
 };
 
-class FakeRenderers final : public IPointCloudRenderer, public IViewportRenderer {
+class FakeViewport final : public IViewportRenderer {
  public:
-  void SetPoints(const LiveItem&) override { ++pointSets; }
-  void Draw(ICommandBuffer&) override {}
-  LiveItem Material() override { return nullptr; }
   void RenderViews(const LiveItem& image, const LiveItem&, bool, const std::vector<DrawStep>& steps) override {
     renders.push_back(steps.size() + (image ? 10 : 0));
+    for (const DrawStep& step : steps) step(commands);
   }
-  void SetProjectionMaterial(const LiveItem&, const std::vector<LiveItem>&, const engine::Matrix4x4&) override {
+  void SetProjectionMaterial(const LiveItem&, const std::vector<LiveItem>& materials, const engine::Matrix4x4&) override {
     ++projections;
+    projected = materials;
   }
-  int pointSets = 0;
   int projections = 0;
   std::vector<std::size_t> renders;
+  std::vector<LiveItem> projected;
+  RecordedCommandBuffer commands;
 };
 
 TEST_F(PageTrackerTest, AppRootTakesOneItemAFrameAndTellsWhetherTheStreamsLive) {
   const auto root = engine::GameObject::Create("root")->AddComponent<AppRoot>();
   auto live = std::make_shared<FakeLive>();
-  auto renderers = std::make_shared<FakeRenderers>();
+  auto renderers = std::make_shared<FakeViewport>();
+  const auto cloud = engine::GameObject::Create("cloud")->AddComponent<test_support::RecordingPointCloudRenderer>();
+  cloud->Material = engine::Material::Create("points");
+  cloud->transform()->SetPosition(engine::Vector3(0.0f, 0.0f, 2.0f));
   root->Source = live;
-  root->PointCloud = renderers;
+  root->PointCloud = cloud;
   root->Viewport = renderers;
   root->TargetFrameRate = 50;
   root->StartCoroutine(root->CreateStartupRoutine());
@@ -142,7 +152,7 @@ TEST_F(PageTrackerTest, AppRootTakesOneItemAFrameAndTellsWhetherTheStreamsLive) 
   engine::PlayerLoop::RunFrame(0.5);
   engine::PlayerLoop::RunFrame(0.5);
   engine::PlayerLoop::RunFrame(0.7);
-  EXPECT_EQ(renderers->pointSets, 3);
+  EXPECT_EQ(cloud->Messages.size(), 3u);
   // Arrivals at 0.5, 1.0 and 1.7 s: those of the last second remain.
   EXPECT_EQ(root->PointTimes, (std::deque<float>{1.0f, 1.7f}));
   EXPECT_EQ(renderers->renders, (std::vector<std::size_t>{10}));  // the second image had no information
@@ -154,6 +164,17 @@ TEST_F(PageTrackerTest, AppRootTakesOneItemAFrameAndTellsWhetherTheStreamsLive) 
   engine::PlayerLoop::RunFrame(0.1);
   EXPECT_EQ(renderers->renders.back(), 1u);  // the point-cloud draw step, no image
   EXPECT_EQ(renderers->projections, 5);
+  ASSERT_EQ(renderers->projected.size(), 1u);
+  EXPECT_EQ(renderers->projected[0].get(), cloud->Material.get());
+  // The step places the cloud through its material and adds one indirect draw of its arguments.
+  ASSERT_EQ(renderers->commands.Draws.size(), 1u);
+  const IndirectDraw& draw = renderers->commands.Draws[0];
+  EXPECT_EQ(draw.Matrix, engine::Matrix4x4::identity);
+  EXPECT_EQ(draw.Material, cloud->Material);
+  EXPECT_EQ(draw.Arguments, cloud->ArgumentBuffer());
+  EXPECT_EQ(draw.Topology, 0);
+  EXPECT_EQ(cloud->Material->GetMatrix(IPointCloudRenderer::kObjectToWorldProperty).GetColumn(3),
+            engine::Vector4(0.0f, 0.0f, 2.0f, 1.0f));
 }
 
 }  // namespace

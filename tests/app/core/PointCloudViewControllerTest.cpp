@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/AppState.h"
+#include "app/core/LiveMaterialProperties.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/core/ViewTexts.h"
 #include "app/foundation/TransformUtil.h"
@@ -56,7 +57,13 @@ TEST_F(PointCloudViewTest, AServiceThatAnswersConnectsWithoutWaiting) {
   EXPECT_LE(fake->ConnectionTimeouts[0], 20.0f);
   EXPECT_GT(fake->ConnectionTimeouts[0], 19.0f);
   EXPECT_FALSE(TransformUtil::IsActive(view->ImageObject));
-  EXPECT_EQ(view->ImageObject->sharedMaterial()->GetInt(SceneVisualSetup::kPointCount), 4);
+  // The image spans the four corners at +-100 m with the plain look.
+  const engine::Material& material = *view->ImageObject->sharedMaterial();
+  EXPECT_EQ(material.GetFloat(LiveMaterialProperties::kClipMinX), -100.0f);
+  EXPECT_EQ(material.GetFloat(LiveMaterialProperties::kClipMaxZ), 100.0f);
+  EXPECT_EQ(material.GetFloat(LiveMaterialProperties::kClipWidth), 100.0f);
+  EXPECT_EQ(material.GetVector(SceneVisualSetup::kColourB), engine::Vector4(1, 1, 1, 1));
+  EXPECT_EQ(material.GetFloat(SceneVisualSetup::kAlphaB), 1.0f);
   EXPECT_TRUE(messages->posted.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/SceneManager.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "tests/app/core/RecordingPointCloudRenderer.h"
 #include "tests/app/core/StudioTestSupport.h"
 
 namespace appweave::test_support {
@@ -62,7 +63,7 @@ void SceneReactionTest::SetUp() {
   lines->SetActive(false);
   controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RendererToggle>();
   controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<OrbitCameraController>();
-  controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<PointCloudRenderer>();
+  controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<RecordingPointCloudRenderer>();
   controller->OverlayRoot = engine::GameObject::Create("Overlay");
   controller->Service = service;
   // The service host's start message makes its subscribers.

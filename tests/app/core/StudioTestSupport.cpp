@@ -18,6 +18,7 @@
 #include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "tests/app/core/RecordingPointCloudRenderer.h"
 
 namespace appweave::test_support {
 
@@ -95,7 +96,7 @@ void StudioTest::SetUp() {
   controller->OverlayHolder->AddComponent<PoseOverlayDrawer>();
   controller->OverlayRoot = engine::GameObject::Create("Views");
   controller->ProjectionMaterial = engine::Material::Create("Projection");
-  controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<PointCloudRenderer>();
+  controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<RecordingPointCloudRenderer>();
   controller->AuxObject->Material = engine::Material::Create("Projection");
   controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RendererToggle>();
   controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<OrbitCameraController>();
