@@ -154,6 +154,19 @@ def state(joints, actor="actor", wrap=False):
     return json.dumps(doc).encode()
 
 
+def calibration(newline="\n"):
+    rows = ["1, 0, 0, 0", "0, 1, 0, 1.5", "0, 0, 1, -3", "0, 0, 0, 1"]
+    lines = ["pose.row%d = %s" % (i, r) for i, r in enumerate(rows)]
+    lines += ["fx = 965.77", "fy = 965.2", "cx = 719.5", "cy = 539.5", "k1 = -0.05", "k2 = 0.01",
+              "p1 = 0", "p2 = 0"]
+    return newline.join(lines).encode()
+
+
+def listing(entries):
+    return json.dumps({"files": [{"name": n, "size": 10, "stamp": "2024-01-02T03:04:05Z", "order": k}
+                                 for n, k in entries]}).encode()
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -173,6 +186,16 @@ def main():
         "fuzz_server_discovery": [dns_response(), dns_response() + b"\xff\xfe\xfd\xfc" +
                                   dns_response()],
         "fuzz_hand_datagram": [hand_frame(3), hand_frame(4), controller_frame()],
+        "fuzz_local_service_reply": [b"\x00" + json.dumps({"version": "1", "identity": "x"}).encode(),
+                                     b"\x0b" + listing([("a.log", 2), ("b.log", 1)]),
+                                     b"\x0c" + json.dumps({"name": "a.log", "content": "line\n"}).encode(),
+                                     b"\x10" + json.dumps({"record": {"a": 1, "e": -2}, "entries": [{"a": "x"}],
+                                                            "text": "t", "a": 3, "b": 4}).encode()],
+        "fuzz_service_file_listing": [listing([("service-%02d.log" % i, i) for i in range(1, 13)]),
+                                      listing([("b.log", 5), ("a.log", 5), ("../x", 0)]),
+                                      b'{"files":[]}'],
+        "fuzz_calibration_text": [calibration(), calibration("\r\n"),
+                                  calibration().replace(b"1, 0, 0, 0", b"1,,0,0,5")],
         "fuzz_point_cloud": [point_cloud(3, 100.0, [(1, 2, 3), (-4, 5, -6), (32767, -32768, 0)]),
                              point_cloud(9, 0.5, [(1, 1, 1)])],
         "fuzz_point_message": [point_cloud(3, 100.0, [(100, -200, 300), (-4, 5, -6), (32767, -32768, 0)]),

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -78,6 +79,18 @@ struct WebRequest::Impl {
   static std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     const std::size_t bytes = size * count;
+    if (self->text.empty()) {
+      // A reply that announces its length is refused before any of it is kept when that is over
+      // the limit, and otherwise kept in one buffer of that size: growing by doubling would hold
+      // up to twice the limit while the last copy is made.
+      curl_off_t announced = -1;
+      curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (announced > 0 && static_cast<std::uint64_t>(announced) > self->maxResponseBytes) {
+        self->tooLarge = true;
+        return 0;
+      }
+      if (announced > 0) self->text.reserve(static_cast<std::size_t>(announced));
+    }
     if (self->text.size() + bytes > self->maxResponseBytes) {
       self->tooLarge = true;
       return 0;  // makes libcurl end the transfer with a write error

@@ -58,7 +58,8 @@ class WebRequest {
   // Whole seconds for the whole transfer; 0 (or negative) means no limit.
   void SetTimeout(int seconds);
   int timeout() const;
-  // Replies longer than this end the request with a data processing error.
+  // Replies longer than this end the request with a data processing error (one that announces a
+  // longer length, before any of it is kept).
   void SetMaxResponseBytes(std::size_t bytes);
 
   // Starts the transfer. Throws std::logic_error when called twice.
