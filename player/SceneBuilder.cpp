@@ -5,6 +5,7 @@
 #include "app/core/StudioViewObjects.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/tracking/ServiceHostComponent.h"
+#include "app/web/WebApiClient.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
@@ -40,6 +41,8 @@ engine::Ref<MainController> BuildStudio() {
   controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");
   controller->AuxObject->Material = engine::Material::Create("points");
+  // The account refresh runs on the web client (kept across scene loads).
+  controller->AccountHost = WebApiClient::FindOrCreate();
   return controller;
 }
 

@@ -2,12 +2,21 @@
 
 #include <memory>
 
+#include "app/core/seams/StudioSeams.h"
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/web/LocalServiceClient.h"
+#include "app/web/TelemetryEvents.h"
+#include "app/web/WebAccountService.h"
+#include "app/web/WebServiceAddress.h"
 
 namespace appweave {
 
-void InstallWebServices(LocalServiceClientOptions options) {
+void InstallWebServices(LocalServiceClientOptions options, WebAccountOptions account) {
   LocalServiceClientSeam::Install(std::make_shared<LocalServiceClient>(std::move(options)));
+  WebServiceAddress::Configure(std::move(account.ApiBaseUrl), std::move(account.AccountPageBaseUrl),
+                               std::move(account.ExtraCaFile));
+  TelemetrySeam::Install(std::make_shared<WebTelemetry::Service>());
+  StudioServices::AccountClient() = std::make_shared<WebAccountService>();
 }
 
 }  // namespace appweave
