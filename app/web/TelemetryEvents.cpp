@@ -122,15 +122,25 @@ JsonStoredValue<std::vector<std::string>> LogQueue() {
   return JsonStoredValue<std::vector<std::string>>(std::string(protocol::kLogQueuePreference), {});
 }
 
-std::vector<std::string> ReadQueue(const JsonStoredValue<std::vector<std::string>>& queue) {
+std::vector<std::string> ParseQueue(std::string_view storedText) {
+  JsonValueWrapper<std::vector<std::string>> wrapper;
   try {
-    std::vector<std::string> documents = queue.Get();
-    // Entries that are not texts read as empty: nothing to upload.
-    std::erase_if(documents, [](const std::string& document) { return document.empty(); });
-    return documents;
+    engine::JsonUtility::FromJsonOverwrite(storedText, wrapper);
   } catch (const engine::ArgumentException&) {
     // The parser's message would quote the stored text: a fixed text instead.
-    engine::Debug::LogWarning(protocol::text::kStoredQueueUnreadable);
+    throw engine::ArgumentException(std::string(protocol::text::kStoredQueueUnreadable));
+  }
+  // Entries that are not texts read as empty: nothing to upload.
+  std::erase_if(wrapper.value, [](const std::string& document) { return document.empty(); });
+  return std::move(wrapper.value);
+}
+
+std::vector<std::string> ReadQueue(const JsonStoredValue<std::vector<std::string>>& queue) {
+  if (!queue.HasKey()) return {};
+  try {
+    return ParseQueue(queue.GetStoredText());
+  } catch (const engine::ArgumentException& error) {
+    engine::Debug::LogWarning(error.what());
     return {};
   }
 }

@@ -48,6 +48,10 @@ JsonStoredValue<std::vector<std::string>> EventQueue();
 JsonStoredValue<std::vector<std::string>> LogQueue();
 // A queue's documents; an unreadable stored queue reads as empty (logged).
 std::vector<std::string> ReadQueue(const JsonStoredValue<std::vector<std::string>>& queue);
+// The documents of a queue's stored text (the JSON of a one-member wrapper holding an array of
+// texts); entries that are not texts are left out. Throws engine::ArgumentException when the
+// text is not a JSON object. Never quotes the text.
+std::vector<std::string> ParseQueue(std::string_view storedText);
 
 // The telemetry service behind the application core's seam.
 class Service final : public ITelemetry {

@@ -43,6 +43,12 @@ class TelemetryTest : public web_test::WebAccountFixture {
   }
 };
 
+// Round takes the value first; the arguments the other way round do not compile.
+template <typename First, typename Second>
+concept RoundCallable = requires(First first, Second second) { Telemetry::Round(first, second); };
+static_assert(RoundCallable<float, std::int32_t>);
+static_assert(!RoundCallable<std::int32_t, float>);
+
 TEST(TelemetryRoundTest, HalvesGoToEvenOnTheWidenedValue) {
   struct Case {
     float value;
