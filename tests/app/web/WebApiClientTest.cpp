@@ -8,6 +8,7 @@
 #include "app/web/WebProtocol.h"
 #include "platform/engine/base/LogCapture.h"
 #include "tests/app/web/WebAccountFixture.h"
+#include "tests/platform/engine/web/LocalHttpServer.h"
 
 namespace appweave {
 namespace {
@@ -286,6 +287,20 @@ TEST_F(WebApiClientTlsTest, ASelfSignedServiceIsRefusedUnlessItsCertificateIsTru
   ASSERT_TRUE(Await(trusted));
   EXPECT_TRUE(trusted->Value());
   EXPECT_EQ(fake_->RequestCount("GET /status"), 1);
+
+  // A plain-http address that redirects to the trusted https service is followed there.
+  engine::test_support::LocalHttpServer redirect;
+  redirect.server().Get("/status", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(fake_->BaseUrl() + "/status");
+  });
+  redirect.Start();
+  engine::WebRequest followed = engine::WebRequest::Get(redirect.Url("/status"));
+  followed.SetExtraCaFile(fake_->CertificateFile());
+  followed.Send();
+  ASSERT_TRUE(RunUntil([&] { return followed.Poll(); }));
+  EXPECT_EQ(followed.result(), engine::WebRequestResult::Success) << followed.error();
+  EXPECT_EQ(followed.Text(), "{\"status\":\"ok\"}");
+  EXPECT_EQ(fake_->RequestCount("GET /status"), 2);
 }
 
 }  // namespace
