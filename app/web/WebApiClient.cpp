@@ -8,6 +8,7 @@
 #include "app/core/seams/StudioSeams.h"
 #include "app/foundation/PlatformUtil.h"
 #include "app/tracking/HandoffFileWatcher.h"
+#include "app/tracking/LinkConstants.h"
 #include "app/web/ApiRequest.h"
 #include "app/web/CallbackQuery.h"
 #include "app/web/TelemetryEvents.h"
@@ -26,6 +27,9 @@ namespace appweave {
 namespace {
 
 namespace protocol = web_protocol;
+
+static_assert(protocol::kMaxCallbackBytes == link_constants::kHandoffMaxBytes,
+              "the account page's callback limit is the hand-off file's");
 
 constexpr float kAccountRefreshSeconds = 600.0f;
 constexpr float kRefreshBelowSeconds = 30.0f;
