@@ -196,6 +196,13 @@ def main():
                                       b'{"files":[]}'],
         "fuzz_calibration_text": [calibration(), calibration("\r\n"),
                                   calibration().replace(b"1, 0, 0, 0", b"1,,0,0,5")],
+        "fuzz_web_token": [b"eyJhbGciOiJub25lIn0.eyJleHAiOjE3MDAwMDAwMjl9.c2ln",
+                           b"a.eyJleHAiOjE3MDAwMDAxMDAgfQ.b", b"one.two", b""],
+        "fuzz_callback_query": [b"studio://signed-in?state=00ff&tokens=%7B%22access_token%22%3A%22a.b.c%22%2C"
+                                b"%22refresh_token%22%3A%22d.e.f%22%7D", b"state=1&state=2&x", b"%zz=%4"],
+        "fuzz_picture_check": [bytes([0x89]) + b"PNG\r\n\x1a\n", bytes([0xff, 0xd8, 0xff, 0xe0])],
+        "fuzz_stored_queue": [json.dumps({"value": ["{\"time\": \"t\"}", "b"]}, indent=4).encode(),
+                              b'{"value": [1, null, "x"]}', b'{"value": "text"}', b"[]"],
         "fuzz_point_cloud": [point_cloud(3, 100.0, [(1, 2, 3), (-4, 5, -6), (32767, -32768, 0)]),
                              point_cloud(9, 0.5, [(1, 1, 1)])],
         "fuzz_point_message": [point_cloud(3, 100.0, [(100, -200, 300), (-4, 5, -6), (32767, -32768, 0)]),

@@ -32,9 +32,9 @@ void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   InstallBodySolverGen1();
   InstallSolverGen2();
   InstallBridges();
+  // The local-service client, the usage events and the web account (the studio's account
+  // refresh runs on the scene's web client).
   InstallWebServices(std::move(webOptions));
-  // No account client yet: the web library offers no account service, so the studio's account
-  // refresh stays off (StudioServices::AccountClient() null).
   engine::raster::SetTileRunner(&RunTilesOnPool);
 }
 

@@ -1,7 +1,5 @@
 #include "player/RecordingFakes.h"
 
-#include <algorithm>
-
 #include "platform/engine/base/Debug.h"
 
 namespace appweave::player {
@@ -16,11 +14,6 @@ void RecordingMessageQueue::Post(std::string_view text, MessageKind kind) {
   } else {
     engine::Debug::Log(line);
   }
-}
-
-void RecordingTelemetry::Send(std::int32_t category, std::int32_t kind, const TelemetryProperties& properties) {
-  if (Queue.size() >= kMaxQueued) Queue.erase(Queue.begin());
-  Queue.push_back({category, kind, properties});
 }
 
 }  // namespace appweave::player

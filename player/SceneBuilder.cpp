@@ -9,6 +9,7 @@
 #include "app/tracking/ServiceHostComponent.h"
 #include "app/web/PointCloudRenderer.h"
 #include "app/web/PointCloudShader.h"
+#include "app/web/WebApiClient.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
@@ -44,6 +45,8 @@ engine::Ref<MainController> BuildStudio() {
   controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");
   controller->AuxObject->Material = engine::Material::Create(std::string(PointCloudShader::kName));
+  // The account refresh runs on the web client (kept across scene loads).
+  controller->AccountHost = WebApiClient::FindOrCreate();
   return controller;
 }
 

@@ -7,7 +7,7 @@
 namespace appweave::player {
 namespace {
 
-TEST(RecordingFakesTest, MessagesAreLoggedAndUsageEventsStayQueuedUpToTheLimit) {
+TEST(RecordingFakesTest, MessagesAreLoggedAndKept) {
   engine::LogCapture log;
   RecordingMessageQueue messages;
   messages.Post("saved", MessageKind::Success);
@@ -15,12 +15,6 @@ TEST(RecordingFakesTest, MessagesAreLoggedAndUsageEventsStayQueuedUpToTheLimit) 
   ASSERT_EQ(messages.Messages.size(), 2u);
   EXPECT_TRUE(log.Contains(engine::LogType::Log, "[message 1] saved"));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "[message 3] lost"));
-
-  RecordingTelemetry telemetry;
-  for (int i = 0; i < 1005; ++i) telemetry.Send(13, i, {{"success", true}});
-  ASSERT_EQ(telemetry.Queue.size(), RecordingTelemetry::kMaxQueued);
-  EXPECT_EQ(telemetry.Queue.front().Kind, 5);  // the oldest went first
-  EXPECT_EQ(telemetry.Queue.back().Kind, 1004);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -287,6 +288,46 @@ TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {
   }
   EXPECT_EQ(probes, 1u) << log;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// With the fake web account as its web service, the studio moves an earlier run's session from
+// the preferences into the credential store (memory here: no session bus), runs the account
+// refresh (token check, account) and uploads its usage events; no token reaches its log or files.
+TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccount) {
+  auto fake = StartFake({});
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.68", "--print-session"}, dir_ / "web.log");
+  const std::regex served("fake_web_account: serving (\\S+)\n");
+  const std::regex session("session: (\\{.*\\})\n");
+  std::smatch base, tokens;
+  std::string webLog;
+  for (int i = 0; i < 200 && !std::regex_search(webLog, tokens, session); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    webLog = web.Log();
+  }
+  ASSERT_TRUE(std::regex_search(webLog, base, served)) << webLog;
+  ASSERT_TRUE(std::regex_search(webLog, tokens, session)) << webLog;
+  const std::string sessionJson = tokens[1];
+  const std::string access = sessionJson.substr(sessionJson.find(":\"") + 2, 40);
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "PlayerPrefs.json")
+      << "{\"ints\": {}, \"floats\": {}, \"strings\": {\"WebSession\": " << std::quoted(sessionJson) << "}}\n";
+  setenv("STUDIO_WEB_BASE_URL", base[1].str().c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
+  Child studio(STUDIO_EXE, StudioArgs({"--seconds", "4"}), dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(60));
+  unsetenv("STUDIO_WEB_BASE_URL");
+  EXPECT_EQ(status, 0) << studio.Log();
+  web.Signal(SIGTERM);
+  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+  webLog = web.Log();
+  EXPECT_NE(webLog.find("POST /auth/check 200"), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("GET /account 200"), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("POST /telemetry 204"), std::string::npos) << webLog;
+  EXPECT_NE(studio.Log().find("usage events queued"), std::string::npos) << studio.Log();
+  EXPECT_EQ(studio.Log().find(access), std::string::npos) << studio.Log();
+  const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
+  EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
+  EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

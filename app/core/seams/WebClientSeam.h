@@ -2,8 +2,8 @@
 // web services library, which builds later).
 //
 // Web-service client: the behaviour its requests run on, whether a sign-in is stored, forgetting
-// it, and fetching the signed-in account. The core never reads the stored credentials themselves:
-// it asks only whether one is stored, and signing out deletes both stored keys.
+// it, and fetching the signed-in account. The core never reads the stored session itself: it asks
+// only whether one is stored, and signing out deletes it.
 //
 // Local-service client: the HTTP requests on the local tracking service's endpoint objects (the
 // probe on port 8001, the endpoints of the service host on port 8000 and the request records
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ class IAccountRecord {
   virtual ~IAccountRecord() = default;
   // The account's name (the record's first text).
   virtual std::string Name() const = 0;
+  // The account's integer id, when the record carries one (usage events copy it).
+  virtual std::optional<std::int32_t> Id() const { return std::nullopt; }
 };
 
 using AccountRecordPtr = std::shared_ptr<const IAccountRecord>;
@@ -54,12 +57,18 @@ class IWebApiClient {
   virtual ~IWebApiClient() = default;
   // The component requests and refresh routines run on.
   virtual engine::Ref<engine::MonoBehaviour> Host() const = 0;
-  // Whether a sign-in is stored (the stored credentials' first text is not empty).
+  // Whether a sign-in is stored (the stored session's access token is not empty).
   virtual bool HasStoredSignIn() const = 0;
-  // Deletes the stored credentials record, then the stored text, from the preference store.
+  // Deletes the stored session; it then reads back as two empty tokens.
   virtual void DeleteStoredSignIn() = 0;
   // Starts the account request; completes with the record, or null when the request failed.
   virtual std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() = 0;
+  // Starts the remote text list's request; completes with the text of the first entry whose key
+  // is key, or none (the list failed, or no entry has it). A client without texts has none.
+  virtual std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string key) {
+    (void)key;
+    return AsyncResult<std::optional<std::string>>::Completed(std::nullopt);
+  }
 };
 
 // ---- Local-service request records the application core creates (port 8000) ----
