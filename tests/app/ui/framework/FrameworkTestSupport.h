@@ -1,0 +1,60 @@
+#pragma once
+// Helpers for the UI framework's tests: the framework's own style sheets and documents from the
+// source tree, and pointer input written into the engine's input source at panel points (the
+// next frame's UI step turns it into events).
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/StyleSheetParser.h"
+#include "platform/engine/ui/VisualElement.h"
+
+namespace appweave::test_support {
+
+// The framework's documents folder in the source tree.
+inline std::filesystem::path DocumentsFolder() {
+  const char* root = std::getenv("STUDIO_SOURCE_DIR");
+  const std::filesystem::path base = root != nullptr ? root : ".";
+  return base / "app" / "ui" / "framework" / "documents";
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline std::shared_ptr<const engine::StyleSheet> LoadSheet(std::string_view fileName) {
+  return engine::StyleSheetParser::Parse(ReadText(DocumentsFolder() / fileName), std::string(fileName));
+}
+
+// Pointer input at panel points of a panel with scale 1 (screen y = height - panel y).
+class PointerScript {
+ public:
+  explicit PointerScript(engine::Panel& panel) : panel_(panel) {}
+  void MoveTo(engine::Vector2 p) {
+    const engine::Vector2 s = panel_.PanelToScreen(p);
+    engine::Input::Source().SetMousePosition(engine::Vector3(s.x, s.y, 0));
+  }
+  void Press(int button = 0) { engine::Input::Source().SetMouseButton(button, true); }
+  void Release(int button = 0) { engine::Input::Source().SetMouseButton(button, false); }
+  void Click(engine::Vector2 p, int button = 0) {
+    MoveTo(p);
+    Press(button);
+    Release(button);
+  }
+  static engine::Vector2 Centre(const engine::VisualElement& e) { return e.worldBound().center(); }
+
+ private:
+  engine::Panel& panel_;
+};
+
+}  // namespace appweave::test_support
