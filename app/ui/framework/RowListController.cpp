@@ -148,6 +148,11 @@ void RowListController::SetItems(std::vector<std::string> items, std::span<const
     if (slot) RebuildSideColumn(*slot);
   }
   content_->Add(linesView_);  // to the front: the lines are drawn over the rows
+  // The new elements get the display and indent the coming visibility pass will give them, so
+  // that they are styled and laid out once, not once as created and again by the pass. The
+  // records still say "not shown" until that pass.
+  ShowRows(ComputeMatches());
+  for (RowRecord& r : rows_) r.shown = false;
   RequestRefresh();
 }
 

@@ -66,6 +66,9 @@ class RowListController {
   // Opens every ancestor of the row, then scrolls it into view once the layout follows.
   void RevealRow(int row);
   void SetFilter(std::string text);
+  // The geometry pass: anchors from the expanders, the guide lines and the side cells (run one
+  // update after each visibility pass and on every layout change of the content).
+  void RefreshGeometry(bool repaintExpanders = false);
 
   int PointerRow() const { return pointerRow_; }
   void SetPointerRow(int row) { pointerRow_ = row; }
@@ -99,7 +102,6 @@ class RowListController {
   const std::vector<char>* ComputeMatches();
   void ShowRows(const std::vector<char>* matches);
   void HideSubtree(int row);
-  void RefreshGeometry(bool repaintExpanders);
   void ScrollToRow(const engine::VisualElement& element);
   void MarkRows(std::span<const int> ids, std::string_view className);
   void EnsureColumnsHost();
