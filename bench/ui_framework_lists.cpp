@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/framework/GradientStripElement.h"
+#include "app/ui/framework/ProgressPulseElement.h"
 #include "app/ui/framework/RowListController.h"
+#include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/ScrollView.h"
@@ -106,6 +109,60 @@ void BM_RowListGeometry2000(benchmark::State& state) {
   for (auto _ : state) page.controller.RefreshGeometry();
 }
 BENCHMARK(BM_RowListGeometry2000)->Unit(benchmark::kMillisecond);
+
+// Repaints of one element after warm-up: time per repaint and the allocations counted over the
+// timed repaints (reported; must be 0).
+template <class Prepare>
+void RepaintCounted(benchmark::State& state, engine::VisualElement& element, Prepare prepare) {
+  for (int i = 0; i < 3; ++i) {
+    prepare(i);
+    engine::MeshGenerationContext::Regenerate(element);
+  }
+  long long allocations = 0;
+  int i = 0;
+  std::size_t commands = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare(i++);
+    state.ResumeTiming();
+    const test_support::AllocationScope scope;
+    engine::MeshGenerationContext::Regenerate(element);
+    allocations += scope.Count();
+    commands += element.displayList().commands.size();
+  }
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["commands"] = static_cast<double>(commands) / static_cast<double>(state.iterations());
+}
+
+void BM_GradientStripRepaint(benchmark::State& state) {
+  engine::PlayerLoop::Reset();
+  engine::Panel panel;
+  panel.SetScreenSize(1920, 1080);
+  panel.visualTree().AddStyleSheet(FrameworkSheet("Indicators.sheet"));
+  auto strip = std::make_shared<GradientStripElement>();
+  strip->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(256));
+  strip->style().SetLength(engine::StyleProperty::Height, engine::Length::Pixels(118));
+  panel.visualTree().Add(strip);
+  strip->SetAnimating(true);
+  // Frames of 16 ms move the sweep on: both strokes, each with its key count.
+  RepaintCounted(state, *strip, [](int) { engine::PlayerLoop::RunFrame(0.016); });
+}
+BENCHMARK(BM_GradientStripRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_ProgressPulseRepaint(benchmark::State& state) {
+  engine::PlayerLoop::Reset();
+  engine::Panel panel;
+  panel.SetScreenSize(1920, 1080);
+  panel.visualTree().AddStyleSheet(FrameworkSheet("Indicators.sheet"));
+  auto pulse = std::make_shared<ProgressPulseElement>();
+  pulse->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(300));
+  pulse->style().SetLength(engine::StyleProperty::Height, engine::Length::Pixels(8));
+  panel.visualTree().Add(pulse);
+  pulse->SetProgress(0.6f);
+  pulse->SetBusy(true);
+  RepaintCounted(state, *pulse, [](int) { engine::PlayerLoop::RunFrame(0.033); });
+}
+BENCHMARK(BM_ProgressPulseRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -37,4 +37,36 @@ inline constexpr std::string_view kRowCellNamePrefix = "RowCell";
 inline constexpr std::string_view kRowCellClass = "row-list__cell";
 inline constexpr std::string_view kRowScrollerClass = "row-list__scroller";
 
+// ---- gradient strip (busy indicator) ----
+inline constexpr std::string_view kStripClass = "gradient-strip";
+inline constexpr std::string_view kStripFieldClass = "gradient-strip-field";
+inline constexpr std::string_view kStripCaptionClass = "gradient-strip-field__caption";
+inline constexpr std::string_view kStripCaptionText = "Working\u2026";
+// Document attribute of both elements: animate from the start.
+inline constexpr std::string_view kStripAnimatingAttribute = "animating";
+// The five palette colours (custom style properties).
+inline constexpr std::array<std::string_view, 5> kStripColorProperties = {
+    "--strip-color-0", "--strip-color-1", "--strip-color-2", "--strip-color-3", "--strip-color-4"};
+
+// ---- gradient fills ----
+inline constexpr std::string_view kGradientMeshClass = "gradient-mesh";
+inline constexpr std::string_view kGradientRangeClass = "gradient-range";
+inline constexpr std::string_view kGradientRangeCaptionClass = "gradient-range__caption";
+inline constexpr std::string_view kGradientRangeCaptionText = "Go";
+// The mesh's three colours at 0, 0.5 and 1 along the diagonal.
+inline constexpr std::array<std::string_view, 3> kMeshColorProperties = {"--mesh-color-0", "--mesh-color-1",
+                                                                          "--mesh-color-2"};
+// The range button's three main colours, its highlight colour and the highlight's top opacity.
+inline constexpr std::array<std::string_view, 3> kRangeColorProperties = {"--range-color-0", "--range-color-1",
+                                                                           "--range-color-2"};
+inline constexpr std::string_view kRangeHighlightColorProperty = "--range-highlight-color";
+inline constexpr std::string_view kRangeHighlightOpacityProperty = "--range-highlight-opacity";
+
+// ---- progress pulse ----
+inline constexpr std::string_view kPulseProgressAttribute = "progress";
+inline constexpr std::string_view kPulseBusyAttribute = "busy";
+// Full-progress start and end, empty, pulse and track colours, in that order.
+inline constexpr std::array<std::string_view, 5> kPulseColorProperties = {
+    "--pulse-full-start", "--pulse-full-end", "--pulse-empty", "--pulse-color", "--pulse-track"};
+
 }  // namespace appweave::UiTexts
