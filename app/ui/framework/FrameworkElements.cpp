@@ -1,7 +1,12 @@
 #include "app/ui/framework/FrameworkElements.h"
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
+#include "app/ui/framework/CustomFieldElement.h"
+#include "app/ui/framework/FrameSlotElement.h"
 #include "app/ui/framework/GradientFillElements.h"
 #include "app/ui/framework/GradientStripElement.h"
 #include "app/ui/framework/ProgressPulseElement.h"
@@ -10,9 +15,34 @@
 
 namespace appweave {
 
+std::shared_ptr<const engine::VisualTreeAsset> LoadFrameTemplate(const std::string& path) {
+  // Templates are read once: every page frame of a kind shares its template document.
+  static std::map<std::string, std::shared_ptr<const engine::VisualTreeAsset>, std::less<>> loaded;
+  const auto it = loaded.find(path);
+  if (it != loaded.end()) return it->second;
+  std::shared_ptr<const engine::VisualTreeAsset> asset = engine::VisualTreeAsset::Load(path);
+  loaded.emplace(path, asset);
+  return asset;
+}
+
 void RegisterFrameworkElements() {
   using engine::UiAttributes;
   using engine::UiElementFactory;
+  // Page frame
+  UiElementFactory::Register("CustomFieldElement", [](const UiAttributes& a) {
+    auto e = std::make_shared<CustomFieldElement>();
+    if (a.Has(UiTexts::kFrameResizableAttribute)) e->SetResizable(a.GetBool(UiTexts::kFrameResizableAttribute, true));
+    if (a.Has(UiTexts::kFrameTemplateAttribute)) {
+      const std::string path = a.GetString(UiTexts::kFrameTemplateAttribute);
+      e->SetTemplate(LoadFrameTemplate(path), std::filesystem::path(path).stem().string());
+    }
+    return e;
+  });
+  UiElementFactory::Register("FrameSlotElement", [](const UiAttributes& a) {
+    auto e = std::make_shared<FrameSlotElement>();
+    if (a.Has(UiTexts::kFrameSlotAttribute)) e->SetSlotKey(a.GetString(UiTexts::kFrameSlotAttribute));
+    return e;
+  });
   // Indicators
   UiElementFactory::Register("GradientStripElement", [](const UiAttributes& a) {
     auto e = std::make_shared<GradientStripElement>();

@@ -5,8 +5,16 @@
 // Idempotent; call it before documents that use them are read.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "platform/engine/ui/VisualTreeAsset.h"
+
 namespace appweave {
 
 void RegisterFrameworkElements();
+// A page frame's template document by its path in the resources folder, read on first use
+// (UiParseException when it cannot be read).
+std::shared_ptr<const engine::VisualTreeAsset> LoadFrameTemplate(const std::string& path);
 
 }  // namespace appweave

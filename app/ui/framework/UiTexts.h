@@ -37,6 +37,75 @@ inline constexpr std::string_view kRowCellNamePrefix = "RowCell";
 inline constexpr std::string_view kRowCellClass = "row-list__cell";
 inline constexpr std::string_view kRowScrollerClass = "row-list__scroller";
 
+// ---- page frame ----
+// Document attributes: the template document (a path in the resources folder), whether the
+// panes resize, and a slot's key.
+inline constexpr std::string_view kFrameTemplateAttribute = "template";
+inline constexpr std::string_view kFrameResizableAttribute = "resizable";
+inline constexpr std::string_view kFrameSlotAttribute = "slot";
+inline constexpr std::string_view kFrameClass = "page-frame";
+inline constexpr std::string_view kFrameTemplateClass = "page-frame__template";
+// The template's parts are found by these element names; MainArea is a slot target only.
+inline constexpr std::string_view kPartFrameBody = "FrameBody";
+inline constexpr std::string_view kPartFrameExtra = "FrameExtra";
+inline constexpr std::string_view kPartMainArea = "MainArea";
+inline constexpr std::string_view kPartContentColumn = "ContentColumn";
+inline constexpr std::string_view kPartTopBar = "TopBar";
+inline constexpr std::string_view kPartContentRow = "ContentRow";
+inline constexpr std::string_view kPartTabStrip = "TabStrip";
+inline constexpr std::string_view kPartPaneArea = "PaneArea";
+inline constexpr std::string_view kPartLeftPane = "LeftPane";
+inline constexpr std::string_view kPartRightPane = "RightPane";
+inline constexpr std::string_view kPartCenterColumn = "CenterColumn";
+inline constexpr std::string_view kPartCenterView = "CenterView";
+inline constexpr std::string_view kPartBottomPane = "BottomPane";
+inline constexpr std::string_view kPartLeftPaneHandle = "LeftPaneHandle";
+inline constexpr std::string_view kPartRightPaneHandle = "RightPaneHandle";
+inline constexpr std::string_view kPartBottomPaneHandle = "BottomPaneHandle";
+inline constexpr std::string_view kPartBodySlot = "BodySlot";
+inline constexpr std::string_view kPartBodyGroup = "BodyGroup";
+inline constexpr std::string_view kPartBodyGroupSlot = "BodyGroupSlot";
+inline constexpr std::string_view kPartBodyExtra = "BodyExtra";
+// Slot keys of their own for the pane area and the main area (the other slots use part names).
+inline constexpr std::string_view kSlotKeyPaneArea = "Panes";
+inline constexpr std::string_view kSlotKeyMainArea = "Main";
+inline constexpr std::string_view kFrameKeySeparator = ", ";
+// Logged errors: missing part, unknown slot key, attached without a template, missing tab.
+inline constexpr std::string_view kFramePartMissingPrefix = "Page frame: no part \"";
+inline constexpr std::string_view kFramePartMissingUnder = "\" under \"";
+inline constexpr std::string_view kFramePartMissingTemplate = "\" in template \"";
+inline constexpr std::string_view kFramePartMissingSuffix = "\"";
+inline constexpr std::string_view kFrameSlotUnknownPrefix = "Page frame: slot key \"";
+inline constexpr std::string_view kFrameSlotUnknownKeys = "\" names no part; the keys are: ";
+inline constexpr std::string_view kFrameSlotUnknownSuffix = ".";
+inline constexpr std::string_view kFrameNoTemplate = "Page frame: attached to a panel without a template";
+
+// ---- page frame panes ----
+inline constexpr std::string_view kPaneCollapsedClass = "page-frame__pane--collapsed";
+inline constexpr std::string_view kPaneHotClass = "page-frame__hot";
+
+// ---- page frame tabs ----
+// A tab's two looks are named after its FrameTab member: "ConnectSelected", "ConnectTab".
+inline constexpr std::string_view kTabSelectedSuffix = "Selected";
+inline constexpr std::string_view kTabUnselectedSuffix = "Tab";
+inline constexpr std::string_view kTabMarkerName = "TabMarker";
+inline constexpr std::string_view kTabMarkerFirstClass = "page-frame__marker--first";
+inline constexpr std::string_view kTabMarkerSecondClass = "page-frame__marker--second";
+// Tab 1's marker while tab 1 is not available; also the payload key of the click's flag.
+inline constexpr std::string_view kTabUnavailableClass = "locked";
+inline constexpr std::string_view kTabBlinkClass = "page-frame__tab--blink";
+inline constexpr std::string_view kTab3DisplayName = "Characters";
+inline constexpr std::string_view kTabUnavailableWarning = "Connect to the tracking service to open the studio.";
+inline constexpr std::string_view kTabMissingPrefix = "Page frame: tab \"";
+inline constexpr std::string_view kTabMissingText = "\" needs two elements named after it (\"";
+inline constexpr std::string_view kTabMissingSuffix = "Selected\" and \"...Tab\")";
+// The tab click's usage event (category 2, kind 1): what was clicked, the tab shown, the tab
+// clicked and whether it was locked.
+inline constexpr std::string_view kTabEventTriggerKey = "trigger";
+inline constexpr std::string_view kTabEventTriggerText = "tab_strip";
+inline constexpr std::string_view kTabEventCurrentKey = "previous";
+inline constexpr std::string_view kTabEventTargetKey = "tab";
+
 // ---- gradient strip (busy indicator) ----
 inline constexpr std::string_view kStripClass = "gradient-strip";
 inline constexpr std::string_view kStripFieldClass = "gradient-strip-field";

@@ -10,7 +10,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/core/seams/MessageQueueSeam.h"
+#include "app/core/seams/TelemetrySeam.h"
+#include "tests/app/core/CoreTestSupport.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/StyleSheetParser.h"
@@ -56,5 +61,38 @@ class PointerScript {
  private:
   engine::Panel& panel_;
 };
+
+// The core tests' recording message queue and telemetry, installed behind the seams while an
+// instance lives (the earlier implementations back afterwards).
+class ScopedRecorders {
+ public:
+  ScopedRecorders()
+      : telemetry(std::make_shared<RecordingTelemetry>()),
+        messages(std::make_shared<RecordingMessages>()),
+        previousTelemetry_(TelemetrySeam::Current()),
+        previousMessages_(MessageQueueSeam::Current()) {
+    TelemetrySeam::Install(telemetry);
+    MessageQueueSeam::Install(messages);
+  }
+  ~ScopedRecorders() {
+    TelemetrySeam::Install(previousTelemetry_);
+    MessageQueueSeam::Install(previousMessages_);
+  }
+  ScopedRecorders(const ScopedRecorders&) = delete;
+  ScopedRecorders& operator=(const ScopedRecorders&) = delete;
+
+  std::shared_ptr<RecordingTelemetry> telemetry;
+  std::shared_ptr<RecordingMessages> messages;
+
+ private:
+  std::shared_ptr<ITelemetry> previousTelemetry_;
+  std::shared_ptr<IMessageQueue> previousMessages_;
+};
+
+// The string value of key in an event's properties ("" when absent or not a string).
+inline std::string PropertyText(const TelemetryProperties& properties, std::string_view key) {
+  const TelemetryValue* v = Telemetry::Find(properties, key);
+  return v != nullptr && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string();
+}
 
 }  // namespace appweave::test_support
