@@ -15,8 +15,8 @@
 
 namespace appweave {
 
-std::shared_ptr<const engine::VisualTreeAsset> LoadFrameTemplate(const std::string& path) {
-  // Templates are read once: every page frame of a kind shares its template document.
+std::shared_ptr<const engine::VisualTreeAsset> LoadUiDocument(const std::string& path) {
+  // Read once: every page frame of a kind shares its template document.
   static std::map<std::string, std::shared_ptr<const engine::VisualTreeAsset>, std::less<>> loaded;
   const auto it = loaded.find(path);
   if (it != loaded.end()) return it->second;
@@ -34,7 +34,7 @@ void RegisterFrameworkElements() {
     if (a.Has(UiTexts::kFrameResizableAttribute)) e->SetResizable(a.GetBool(UiTexts::kFrameResizableAttribute, true));
     if (a.Has(UiTexts::kFrameTemplateAttribute)) {
       const std::string path = a.GetString(UiTexts::kFrameTemplateAttribute);
-      e->SetTemplate(LoadFrameTemplate(path), std::filesystem::path(path).stem().string());
+      e->SetTemplate(LoadUiDocument(path), std::filesystem::path(path).stem().string());
     }
     return e;
   });

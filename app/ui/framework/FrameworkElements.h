@@ -13,8 +13,8 @@
 namespace appweave {
 
 void RegisterFrameworkElements();
-// A page frame's template document by its path in the resources folder, read on first use
-// (UiParseException when it cannot be read).
-std::shared_ptr<const engine::VisualTreeAsset> LoadFrameTemplate(const std::string& path);
+// A document (a page frame's template, a list row's) by its path in the resources folder, read
+// once and shared (UiParseException when it cannot be read).
+std::shared_ptr<const engine::VisualTreeAsset> LoadUiDocument(const std::string& path);
 
 }  // namespace appweave

@@ -37,6 +37,23 @@ inline constexpr std::string_view kRowCellNamePrefix = "RowCell";
 inline constexpr std::string_view kRowCellClass = "row-list__cell";
 inline constexpr std::string_view kRowScrollerClass = "row-list__scroller";
 
+// ---- context menus and choice buttons ----
+// Where a choice button's format takes the chosen label.
+inline constexpr std::string_view kChoiceFormatPlaceholder = "{0}";
+inline constexpr std::string_view kMenuHostMissing = "context menus need a page frame in the panel's document";
+inline constexpr std::string_view kMenuDocumentMissing = "context menus need a UI document on the panel's object";
+
+// ---- list view binding ----
+// The row template's parts: the row, its toggle, and the element styled by the record's flag.
+inline constexpr std::string_view kListRowTemplatePath = "UI/Framework/ListRow.xml";
+inline constexpr std::string_view kListRowName = "ListRow";
+inline constexpr std::string_view kListRowToggleName = "ListRowToggle";
+inline constexpr std::string_view kListRowFlagTargetClass = "list-row__flag";
+inline constexpr std::string_view kListRowFlagOnClass = "list-row__flag--on";
+// The two built-in entries of a row's context menu.
+inline constexpr std::string_view kListMenuEdit = "Rename";
+inline constexpr std::string_view kListMenuSelectionCommand = "Delete selected";
+
 // ---- page frame ----
 // Document attributes: the template document (a path in the resources folder), whether the
 // panes resize, and a slot's key.

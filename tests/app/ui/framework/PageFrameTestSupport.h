@@ -35,7 +35,7 @@ class PageFrameTest : public ::testing::Test {
     panel_ = std::make_unique<engine::Panel>();
     panel_->SetScreenSize(1280, 800);
     frame_ = std::make_shared<CustomFieldElement>();
-    frame_->SetTemplate(LoadFrameTemplate(kFrameTemplatePath), "PageFrame");
+    frame_->SetTemplate(LoadUiDocument(kFrameTemplatePath), "PageFrame");
     panel_->visualTree().Add(frame_);
     engine::PlayerLoop::RunFrame(0.02);
   }
