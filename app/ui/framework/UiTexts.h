@@ -123,6 +123,21 @@ inline constexpr std::string_view kTabEventTriggerText = "tab_strip";
 inline constexpr std::string_view kTabEventCurrentKey = "previous";
 inline constexpr std::string_view kTabEventTargetKey = "tab";
 
+// ---- orientation gizmo ----
+// The axis views in the order of the gizmo's table (the view looks along +X, -X, -Y, +Z, -Z),
+// the name of any other view, and the two projections.
+inline constexpr std::array<std::string_view, 5> kGizmoViewNames = {"PlusX", "MinusX", "Top", "PlusZ", "MinusZ"};
+inline constexpr std::string_view kGizmoFreeViewName = "Free";
+inline constexpr std::string_view kGizmoOrthographicName = "Orthographic";
+inline constexpr std::string_view kGizmoPerspectiveName = "Perspective";
+// Usage events (category 23, kind 1) of a view or projection change: what changed, before, after
+// (the keys the view's on/off option reports use too).
+inline constexpr std::string_view kReportSettingKey = "setting";
+inline constexpr std::string_view kReportPreviousKey = "previous";
+inline constexpr std::string_view kReportValueKey = "value";
+inline constexpr std::string_view kGizmoViewEventText = "gizmo_view";
+inline constexpr std::string_view kGizmoProjectionEventText = "gizmo_projection";
+
 // ---- gradient strip (busy indicator) ----
 inline constexpr std::string_view kStripClass = "gradient-strip";
 inline constexpr std::string_view kStripFieldClass = "gradient-strip-field";
