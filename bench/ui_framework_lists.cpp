@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "app/ui/framework/ProgressPulseElement.h"
 #include "app/ui/framework/RowListController.h"
 #include "platform/engine/ui/MeshGenerationContext.h"
+#include "platform/engine/core/Resources.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/ScrollView.h"
@@ -32,9 +32,9 @@ using namespace appweave;
 constexpr int kRows = 2000;
 constexpr double kFrame = 1.0 / 60.0;
 
+// A sheet of the framework as the build ships it (<build>/resources/UI/Framework/).
 std::shared_ptr<const engine::StyleSheet> FrameworkSheet(const std::string& name) {
-  const char* root = std::getenv("STUDIO_SOURCE_DIR");
-  std::ifstream in(std::string(root != nullptr ? root : ".") + "/app/ui/framework/documents/" + name);
+  std::ifstream in(engine::Resources::Folder() / "UI" / "Framework" / name);
   std::ostringstream text;
   text << in.rdbuf();
   return engine::StyleSheetParser::Parse(text.str(), name);

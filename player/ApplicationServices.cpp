@@ -8,6 +8,7 @@
 #include "app/pose/PoseKinematicsFactory.h"
 #include "app/solver_gen1/BodySolverGen1Factory.h"
 #include "app/solver_gen2/SolverGen2Factory.h"
+#include "app/ui/framework/FrameworkElements.h"
 #include "app/web/WebServicesInstall.h"
 #include "platform/engine/render/raster/TileRunner.h"
 #include "platform/parallel/ParallelFor.h"
@@ -33,6 +34,8 @@ void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   InstallSolverGen2();
   InstallBridges();
   InstallWebServices(std::move(webOptions));
+  // UI documents read from now on may declare the framework's custom elements.
+  RegisterFrameworkElements();
   // No account client yet: the web library offers no account service, so the studio's account
   // refresh stays off (StudioServices::AccountClient() null).
   engine::raster::SetTileRunner(&RunTilesOnPool);

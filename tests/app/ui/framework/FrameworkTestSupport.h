@@ -1,9 +1,8 @@
 #pragma once
-// Helpers for the UI framework's tests: the framework's own style sheets and documents from the
-// source tree, and pointer input written into the engine's input source at panel points (the
-// next frame's UI step turns it into events).
+// Helpers for the UI framework's tests: the framework's own style sheets from the build's
+// resources folder, the recording message queue and telemetry, and pointer input written into
+// the engine's input source at panel points (the next frame's UI step turns it into events).
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "tests/app/core/CoreTestSupport.h"
+#include "platform/engine/core/Resources.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/StyleSheetParser.h"
@@ -23,12 +23,8 @@
 
 namespace appweave::test_support {
 
-// The framework's documents folder in the source tree.
-inline std::filesystem::path DocumentsFolder() {
-  const char* root = std::getenv("STUDIO_SOURCE_DIR");
-  const std::filesystem::path base = root != nullptr ? root : ".";
-  return base / "app" / "ui" / "framework" / "documents";
-}
+// Where the build copies the framework's documents and sheets.
+inline std::filesystem::path DocumentsFolder() { return engine::Resources::Folder() / "UI" / "Framework"; }
 
 inline std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
