@@ -34,7 +34,9 @@ void InlineStyle::Set(StyleProperty p, const StyleData& value) {
   StyleData& slot = values_[static_cast<std::size_t>(p)];
   if (slot == value) return;
   slot = value;
-  owner_.MarkStyleDirty();
+  // Only inherited properties reach the descendants' resolved styles.
+  if (GetStylePropertyInfo(p).inherited) owner_.MarkStyleDirty();
+  else owner_.MarkOwnStyleDirty();
 }
 
 void InlineStyle::SetBackgroundImage(Ref<Texture> texture) {
@@ -224,6 +226,11 @@ void VisualElement::MarkStyleDirty() {
     e.dirtyStyleBelow_ = true;
     return true;
   });
+  MarkDirtyUp();
+}
+
+void VisualElement::MarkOwnStyleDirty() {
+  styleDirty_ = true;
   MarkDirtyUp();
 }
 

@@ -131,6 +131,9 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   void SetPseudoState(std::uint32_t state, bool on);
   // Marks this element's and its descendants' styles for resolution.
   void MarkStyleDirty();
+  // Marks this element's style alone: for a change its descendants cannot see (an inline value
+  // of a property that is not inherited; selectors never look at inline values).
+  void MarkOwnStyleDirty();
 
   // --- layout (panel coordinates, y down) ---
   // Position relative to the parent's border box and size.

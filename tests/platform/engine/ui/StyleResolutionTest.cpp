@@ -61,6 +61,30 @@ TEST(StyleResolutionTest, InlineDisplayReadsBackInTheSameCall) {
   EXPECT_EQ(e->resolvedStyle().display(), DisplayStyle::Flex);
 }
 
+TEST(StyleResolutionTest, InlineChangesRestyleDescendantsOnlyForInheritedProperties) {
+  Panel panel;
+  panel.visualTree().AddStyleSheet(StyleSheetParser::Parse(".p Label { color: red; }", "s.sheet"));
+  auto parent = Make("parent");
+  auto child = Make("child");
+  parent->Add(child);
+  panel.visualTree().Add(parent);
+  panel.UpdateStylesAndLayout();
+  // Display and width are not inherited: the child's resolved style cannot change.
+  parent->style().SetDisplay(DisplayStyle::None);
+  parent->style().SetLength(StyleProperty::Width, Length::Pixels(40));
+  EXPECT_TRUE(parent->styleDirty());
+  EXPECT_FALSE(child->styleDirty());
+  panel.UpdateStylesAndLayout();
+  // Font size is: the child follows.
+  parent->style().SetLength(StyleProperty::FontSize, Length::Pixels(30));
+  EXPECT_TRUE(child->styleDirty());
+  EXPECT_EQ(child->resolvedStyle().fontSize(), 30.0f);
+  // A class can match descendants' selectors: it restyles them whatever it sets.
+  panel.UpdateStylesAndLayout();
+  parent->AddToClassList("p");
+  EXPECT_TRUE(child->styleDirty());
+}
+
 TEST(StyleResolutionTest, CustomPropertiesAndOneResolvedEventPerChange) {
   Panel panel;
   auto sheet = StyleSheetParser::Parse(".hot { --tint: #ff0000; --speed: 3; --label: go; } .cold { --tint: #0000ff; }", "c.sheet");
