@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -59,6 +60,13 @@ class IWebApiClient {
   virtual void DeleteStoredSignIn() = 0;
   // Starts the account request; completes with the record, or null when the request failed.
   virtual std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() = 0;
+  // Starts on Host() a request for the text the remote web service keeps under key (a link
+  // identifier's address, for example); completes with the text, or none when the service returns
+  // none. A client that does not implement it completes at once with none.
+  virtual std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string_view key) {
+    (void)key;
+    return AsyncResult<std::optional<std::string>>::Completed(std::nullopt);
+  }
 };
 
 // ---- Local-service request records the application core creates (port 8000) ----

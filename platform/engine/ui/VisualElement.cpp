@@ -54,6 +54,30 @@ VisualElement::~VisualElement() {
   for (auto& child : children_) child->parent_ = nullptr;
 }
 
+void VisualElement::SetProperty(std::string_view key, std::any value) {
+  if (std::any* existing = GetProperty(key)) {
+    *existing = std::move(value);
+    return;
+  }
+  properties_.emplace_back(std::string(key), std::move(value));
+}
+
+std::any* VisualElement::GetProperty(std::string_view key) {
+  for (auto& entry : properties_) {
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
+void VisualElement::ClearProperty(std::string_view key) {
+  for (auto it = properties_.begin(); it != properties_.end(); ++it) {
+    if (it->first == key) {
+      properties_.erase(it);
+      return;
+    }
+  }
+}
+
 void VisualElement::SetName(std::string name) {
   if (name_ == name) return;
   name_ = std::move(name);

@@ -1,0 +1,102 @@
+// The fixed texts of the UI framework: element names, style classes, preference keys, message and
+// log texts, telemetry keys and the colour-placeholder tokens. The documents and sheets in
+// documents/ use the same names (a test finds every queried name in them). Grouped by topic.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace appweave::ui::UiTexts {
+
+// ---- Panels and binding: panel base and element utilities ----
+
+// The once-flags every panel shares (preference keys).
+inline constexpr std::string_view kOnceFlagKeyA = "appweave.ui.once.a";
+inline constexpr std::string_view kOnceFlagKeyB = "appweave.ui.once.b";
+inline constexpr std::string_view kOnceFlagKeyC = "appweave.ui.once.c";
+inline constexpr std::string_view kOnceFlagKeyD = "appweave.ui.once.d";
+
+// Colour placeholders: a text names a palette colour as kPlaceholderOpen + key + kPlaceholderClose
+// ("<palette=accent>"); at run time it becomes kColorTagOpen + RRGGBBAA + kPlaceholderClose
+// ("<color=#FF8000FF>"), the colour read from the custom property of the document's root.
+inline constexpr std::string_view kPlaceholderOpen = "<palette=";
+inline constexpr std::string_view kPlaceholderClose = ">";
+inline constexpr std::string_view kColorTagOpen = "<color=#";
+struct PlaceholderEntry {
+  std::string_view Key;
+  std::string_view Property;
+};
+inline constexpr std::array<PlaceholderEntry, 4> kPlaceholders{{
+    {"accent", "--text-accent"},
+    {"positive", "--text-positive"},
+    {"warning", "--text-warning"},
+    {"negative", "--text-negative"},
+}};
+
+// CycleNumberedClasses: "pulse-0", "pulse-1", "pulse-2".
+inline constexpr std::string_view kNumberedClassPrefix = "pulse-";
+// The class whose elements keep the keyboard focus to themselves (FocusInClass).
+inline constexpr std::string_view kFocusScopeClass = "focus-scope";
+// Where OnClick keeps an element's one click action (an element property).
+inline constexpr std::string_view kClickActionProperty = "appweave.ui.click-action";
+
+// RemoveItems' messages.
+inline constexpr std::string_view kNothingSelected = "Nothing selected";
+// "<count> <type name>s removed" (count first, type name second).
+inline constexpr std::string_view kRemovedCountSuffix = "s removed";
+inline constexpr std::string_view kRemovedOneSuffix = " removed";
+
+// ---- Panels and binding: slider rows ----
+
+inline constexpr std::string_view kSliderRowSlider = "slider-row-slider";
+inline constexpr std::string_view kSliderRowField = "slider-row-field";
+// The number field itself takes the keyboard focus (its text is edited in place).
+inline constexpr std::string_view kSliderRowTextInput = "slider-row-field";
+inline constexpr std::string_view kSliderTracker = "slider-row-tracker";
+inline constexpr std::string_view kSliderFill = "slider-row-fill";
+inline constexpr std::string_view kSliderFillHostClass = "slider-fill-host";
+// Where a slider row keeps its one pair of focus handlers (an element property).
+inline constexpr std::string_view kSliderFocusProperty = "appweave.ui.slider-focus";
+
+// ---- Popups and pointer geometry ----
+
+// A wheel movement counts when its squared length reaches this (the single-precision 1e-10).
+inline constexpr float kWheelEpsilonSquared = 1e-10f;
+
+// ---- Links and fades ----
+
+inline constexpr std::string_view kLinkHoverClass = "link--hover";
+inline constexpr std::string_view kLinkNoHostError = "Link: no web client to resolve link ";
+inline constexpr std::string_view kLinkUnresolvedError = "Link: the web service did not resolve link ";
+inline constexpr std::string_view kLinkRefusedError = "Link: refused to open an address that is not http or https, for link ";
+inline constexpr float kFadeSeconds = 0.25f;
+
+// ---- Messages ----
+
+inline constexpr std::string_view kMessageArea = "message-area";
+inline constexpr std::string_view kMessageListPanel = "message-list";
+inline constexpr std::string_view kMessageListScroll = "message-list-scroll";
+inline constexpr std::string_view kMessagePopup = "message-popup";
+inline constexpr std::string_view kMessagePopupButton = "message-popup-button";
+inline constexpr std::string_view kMessageHistoryButton = "message-history-button";
+inline constexpr std::string_view kMessageLabel = "message-label";
+inline constexpr std::string_view kMessageListClose = "message-list-close";
+inline constexpr std::string_view kMessageIcon = "message-icon";
+inline constexpr std::string_view kMessageRowClass = "message-row";
+inline constexpr std::string_view kMessageIconClass = "message-row__icon";
+inline constexpr std::string_view kMessageLabelClass = "message-row__label";
+inline constexpr std::string_view kMessageActiveClass = "message-popup--active";
+// One class per kind, in kind order (Plain, Success, Warning, Error).
+inline constexpr std::array<std::string_view, 4> kMessageKindClasses{
+    "message--plain", "message--success", "message--warning", "message--error"};
+// The number the row text is formatted with (TextUtil::FormatIntText).
+inline constexpr int kMessageFormatNumber = 120;
+inline constexpr int kMessageRowsShown = 4;
+inline constexpr long long kMessageActiveMilliseconds = 2500;
+// Entries kept waiting for a view (the oldest is dropped and counted beyond this).
+inline constexpr std::size_t kMessagePendingLimit = 512;
+// Distinct messages kept in the shared history (its oldest go beyond this).
+inline constexpr std::size_t kMessageHistoryLimit = 256;
+
+}  // namespace appweave::ui::UiTexts

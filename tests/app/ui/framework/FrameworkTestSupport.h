@@ -1,0 +1,98 @@
+#pragma once
+// Helpers for the UI framework's tests: a 1920 × 1080 screen on a reset player loop, panels on UI
+// documents parsed from text, pointer input written into the engine's input source the way a
+// person gives it (press and release in separate frames unless asked otherwise), and a message
+// queue that records what is posted.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/seams/MessageQueueSeam.h"
+#include "platform/engine/base/Screen.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/engine/ui/PanelSettings.h"
+#include "platform/engine/ui/StyleSheetParser.h"
+#include "platform/engine/ui/UIDocument.h"
+#include "platform/engine/ui/UiScriptDriver.h"
+#include "platform/engine/ui/VisualTreeAsset.h"
+#include "tests/fixtures/ScopedSeam.h"
+
+namespace appweave::ui::test_support {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+class RecordingMessages final : public IMessageQueue {
+ public:
+  struct Posted {
+    std::string Text;
+    MessageKind Kind;
+  };
+  void Post(std::string_view text, MessageKind kind) override { Messages.push_back({std::string(text), kind}); }
+  std::vector<Posted> Messages;
+};
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::PlayerLoop::Reset();
+    engine::Screen::SetResolution(1920, 1080);
+    settings_ = std::make_shared<engine::PanelSettings>();
+  }
+  void TearDown() override { engine::PlayerLoop::Reset(); }
+
+  // A scene object holding a UI document built from xml (with sheet text attached to its root
+  // when given) and a component P after it.
+  template <class P, class... Args>
+  engine::Ref<P> MakePanel(std::string_view xml, std::string_view sheet = {}, Args&&... args) {
+    object_ = engine::GameObject::Create("ui");
+    document_ = object_->AddComponent<engine::UIDocument>();
+    document_->panelSettings = settings_;
+    document_->visualTreeAsset = engine::VisualTreeAsset::Parse(xml, "test.xml");
+    document_->SetEnabled(false);
+    document_->SetEnabled(true);
+    if (!sheet.empty()) document_->rootVisualElement()->AddStyleSheet(engine::StyleSheetParser::Parse(sheet, "test.sheet"));
+    return object_->AddComponent<P>(std::forward<Args>(args)...);
+  }
+
+  engine::VisualElement& Root() { return *document_->rootVisualElement(); }
+  engine::Panel& PanelOf() { return settings_->panel(); }
+  template <class T = engine::VisualElement>
+  T& Find(std::string_view name) {
+    T* found = Root().Q<T>(name);
+    if (found == nullptr) throw std::runtime_error("test: no element " + std::string(name));
+    return *found;
+  }
+
+  static void Frame(double seconds = kFrame) { engine::PlayerLoop::RunFrame(seconds); }
+  static void Frames(int count) { engine::PlayerLoop::RunFrames(count, kFrame); }
+
+  // The element's centre in screen pixels (y up).
+  engine::Vector2 CentreOf(engine::VisualElement& element) {
+    PanelOf().UpdateStylesAndLayout();
+    return engine::UiScriptDriver::ScreenCentre(PanelOf(), element);
+  }
+  static void MoveMouse(engine::Vector2 screen) {
+    engine::Input::Source().SetMousePosition(engine::Vector3(screen.x, screen.y, 0));
+  }
+  // Press in one frame, release in the next (a click as a person makes it).
+  void ClickAt(engine::Vector2 screen, int button = 0) {
+    MoveMouse(screen);
+    engine::Input::Source().SetMouseButton(button, true);
+    Frame();
+    engine::Input::Source().SetMouseButton(button, false);
+    Frame();
+  }
+  void Click(engine::VisualElement& element, int button = 0) { ClickAt(CentreOf(element), button); }
+
+  std::shared_ptr<engine::PanelSettings> settings_;
+  engine::Ref<engine::GameObject> object_;
+  engine::Ref<engine::UIDocument> document_;
+};
+
+}  // namespace appweave::ui::test_support
