@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/core/seams/MessageQueueSeam.h"
+#include "app/core/seams/StudioSeams.h"
+#include "app/core/seams/WebClientSeam.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/input/Input.h"
@@ -35,6 +37,48 @@ class RecordingMessages final : public IMessageQueue {
   };
   void Post(std::string_view text, MessageKind kind) override { Messages.push_back({std::string(text), kind}); }
   std::vector<Posted> Messages;
+};
+
+// Stands in for the web-service client: requests run on its host behaviour; FetchText answers
+// from Texts (none for an unknown key) and records the keys asked for.
+class FakeWebApiClient final : public IWebApiClient {
+ public:
+  class HostBehaviour : public engine::MonoBehaviour {};
+  FakeWebApiClient() : host_(engine::GameObject::Create("web")->AddComponent<HostBehaviour>()) {}
+  engine::Ref<engine::MonoBehaviour> Host() const override { return host_; }
+  bool HasStoredSignIn() const override { return false; }
+  void DeleteStoredSignIn() override {}
+  std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() override {
+    return AsyncResult<AccountRecordPtr>::Completed(nullptr);
+  }
+  std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string_view key) override {
+    Asked.emplace_back(key);
+    auto result = std::make_shared<AsyncResult<std::optional<std::string>>>();
+    for (const auto& [k, v] : Texts) {
+      if (k == key) result->SetResult(v);
+    }
+    if (!result->IsDone()) result->SetResult(std::nullopt);
+    return result;
+  }
+  std::vector<std::pair<std::string, std::string>> Texts;
+  std::vector<std::string> Asked;
+
+ private:
+  engine::Ref<HostBehaviour> host_;
+};
+
+// Makes client the studio's web client for a scope.
+class ScopedWebClient {
+ public:
+  explicit ScopedWebClient(std::shared_ptr<IWebApiClient> client) : previous_(StudioServices::AccountClient()) {
+    StudioServices::AccountClient() = std::move(client);
+  }
+  ~ScopedWebClient() { StudioServices::AccountClient() = previous_; }
+  ScopedWebClient(const ScopedWebClient&) = delete;
+  ScopedWebClient& operator=(const ScopedWebClient&) = delete;
+
+ private:
+  std::shared_ptr<IWebApiClient> previous_;
 };
 
 class FrameworkTest : public ::testing::Test {
