@@ -74,6 +74,8 @@ inline constexpr float kFadeSeconds = 0.25f;
 
 // ---- Messages ----
 
+inline constexpr std::string_view kMessageAreaDocument = "UI/Framework/MessageArea.xml";
+
 inline constexpr std::string_view kMessageArea = "message-area";
 inline constexpr std::string_view kMessageListPanel = "message-list";
 inline constexpr std::string_view kMessageListScroll = "message-list-scroll";
@@ -90,8 +92,6 @@ inline constexpr std::string_view kMessageActiveClass = "message-popup--active";
 // One class per kind, in kind order (Plain, Success, Warning, Error).
 inline constexpr std::array<std::string_view, 4> kMessageKindClasses{
     "message--plain", "message--success", "message--warning", "message--error"};
-// The number the row text is formatted with (TextUtil::FormatIntText).
-inline constexpr int kMessageFormatNumber = 120;
 inline constexpr int kMessageRowsShown = 4;
 inline constexpr long long kMessageActiveMilliseconds = 2500;
 // Entries kept waiting for a view (the oldest is dropped and counted beyond this).

@@ -94,10 +94,19 @@ class FrameworkTest : public ::testing::Test {
   // when given) and a component P after it.
   template <class P, class... Args>
   engine::Ref<P> MakePanel(std::string_view xml, std::string_view sheet = {}, Args&&... args) {
+    return MakePanelOn<P>(engine::VisualTreeAsset::Parse(xml, "test.xml"), sheet, std::forward<Args>(args)...);
+  }
+  // The same over a document of the build's resources folder ("UI/Framework/MessageArea.xml").
+  template <class P, class... Args>
+  engine::Ref<P> MakePanelFromFile(std::string_view path, Args&&... args) {
+    return MakePanelOn<P>(engine::VisualTreeAsset::Load(path), {}, std::forward<Args>(args)...);
+  }
+  template <class P, class... Args>
+  engine::Ref<P> MakePanelOn(std::shared_ptr<const engine::VisualTreeAsset> asset, std::string_view sheet, Args&&... args) {
     object_ = engine::GameObject::Create("ui");
     document_ = object_->AddComponent<engine::UIDocument>();
     document_->panelSettings = settings_;
-    document_->visualTreeAsset = engine::VisualTreeAsset::Parse(xml, "test.xml");
+    document_->visualTreeAsset = std::move(asset);
     document_->SetEnabled(false);
     document_->SetEnabled(true);
     if (!sheet.empty()) document_->rootVisualElement()->AddStyleSheet(engine::StyleSheetParser::Parse(sheet, "test.sheet"));
@@ -118,7 +127,8 @@ class FrameworkTest : public ::testing::Test {
 
   // The element's centre in screen pixels (y up).
   engine::Vector2 CentreOf(engine::VisualElement& element) {
-    PanelOf().UpdateStylesAndLayout();
+    // Geometry callbacks may change styles again (a list fitting its rows): settle first.
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
     return engine::UiScriptDriver::ScreenCentre(PanelOf(), element);
   }
   static void MoveMouse(engine::Vector2 screen) {
