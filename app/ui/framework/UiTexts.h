@@ -99,4 +99,24 @@ inline constexpr std::size_t kMessagePendingLimit = 512;
 // Distinct messages kept in the shared history (its oldest go beyond this).
 inline constexpr std::size_t kMessageHistoryLimit = 256;
 
+// ---- Pages ----
+
+// The page frame element and the parts of it a page reaches, by type and element name.
+inline constexpr std::string_view kPageFrameType = "CustomFieldElement";
+inline constexpr std::string_view kPartFrameBody = "FrameBody";
+inline constexpr std::string_view kPartFrameExtra = "FrameExtra";
+inline constexpr std::string_view kPartBodySlot = "BodySlot";
+inline constexpr std::string_view kPartBodyGroup = "BodyGroup";
+inline constexpr std::string_view kPartBodyGroupSlot = "BodyGroupSlot";
+// The element of the panel's tree whose user data is the page message presenter.
+inline constexpr std::string_view kPresenterHost = "page-message-presenter";
+// The footer's busy indicator; its turning part carries the same text as a class.
+inline constexpr std::string_view kBusyIndicator = "busy-indicator";
+inline constexpr std::string_view kProgressContainer = "page-progress";
+inline constexpr std::string_view kPageLayoutClass = "page-layout-overlay";
+inline constexpr std::string_view kContentMessageClass = "page-content--message";
+inline constexpr std::string_view kPageFlowLogText = "Page flow watches the footer items";
+inline constexpr long long kIndicatorSpinMilliseconds = 33;
+inline constexpr float kProgressHoldSeconds = 0.5f;
+
 }  // namespace appweave::ui::UiTexts
