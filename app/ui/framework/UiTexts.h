@@ -119,4 +119,40 @@ inline constexpr std::string_view kPageFlowLogText = "Page flow watches the foot
 inline constexpr long long kIndicatorSpinMilliseconds = 33;
 inline constexpr float kProgressHoldSeconds = 0.5f;
 
+// ---- On/off button bar ----
+
+inline constexpr std::string_view kOnOffBarDocument = "UI/Framework/OnOffBar.xml";
+inline constexpr std::string_view kOnOffBar = "on-off-bar";
+// Each pair: the on face (shown while the option is on), the off face, the event text.
+struct OnOffPairNames {
+  std::string_view OnFace;
+  std::string_view OffFace;
+  std::string_view EventText;
+};
+inline constexpr std::array<OnOffPairNames, 5> kOnOffPairs{{
+    {"contact-markers-on", "contact-markers-off", "contact_markers"},
+    {"overlay-targets-on", "overlay-targets-off", "overlay_targets"},
+    {"mirror-pose-on", "mirror-pose-off", "mirror_pose"},
+    {"lock-root-on", "lock-root-off", "lock_root"},
+    {"option-e-on", "option-e-off", "option_e"},
+}};
+inline constexpr std::string_view kHiddenPairOn = "spare-on";
+inline constexpr std::string_view kHiddenPairOff = "spare-off";
+inline constexpr std::string_view kTwoStateStop = "playback-stop";
+inline constexpr std::string_view kTwoStateStart = "playback-start";
+inline constexpr std::string_view kBarExtraButton = "bar-extra";
+inline constexpr std::string_view kStartHintTitle = "Playing the take";
+inline constexpr std::string_view kStartHintBody = "Press stop to go back to the live view.";
+inline constexpr int kStartHintKind = 10;
+inline constexpr float kStartHintDelaySeconds = 0.1f;
+inline constexpr int kOptionEventCategory = 4;
+inline constexpr int kOptionEventKind = 1;
+
+// ---- Usage-event keys shared by every screen ----
+
+inline constexpr std::string_view kEventKeySetting = "setting";
+inline constexpr std::string_view kEventKeyPrevious = "previous";
+inline constexpr std::string_view kEventKeyValue = "value";
+inline constexpr std::string_view kEventKeyTrigger = "trigger";
+
 }  // namespace appweave::ui::UiTexts

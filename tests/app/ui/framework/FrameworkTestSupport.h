@@ -13,6 +13,7 @@
 
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/StudioSeams.h"
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/core/seams/WebClientSeam.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
@@ -37,6 +38,20 @@ class RecordingMessages final : public IMessageQueue {
   };
   void Post(std::string_view text, MessageKind kind) override { Messages.push_back({std::string(text), kind}); }
   std::vector<Posted> Messages;
+};
+
+class RecordingTelemetry final : public ITelemetry {
+ public:
+  struct Event {
+    std::int32_t Category = 0;
+    std::int32_t Kind = 0;
+    TelemetryProperties Properties;
+  };
+  void Send(std::int32_t category, std::int32_t kind, const TelemetryProperties& properties) override {
+    Events.push_back({category, kind, properties});
+  }
+  void ClearUser() override {}
+  std::vector<Event> Events;
 };
 
 // Stands in for the web-service client: requests run on its host behaviour; FetchText answers
