@@ -119,6 +119,12 @@ inline constexpr std::string_view kPageFlowLogText = "Page flow watches the foot
 inline constexpr long long kIndicatorSpinMilliseconds = 33;
 inline constexpr float kProgressHoldSeconds = 0.5f;
 
+// ---- Inline edit overlay ----
+
+inline constexpr std::string_view kEditOverlayDocument = "UI/Framework/EditOverlay.xml";
+inline constexpr std::string_view kEditOverlay = "edit-overlay";
+inline constexpr std::string_view kEditOverlaySlideClass = "edit-overlay__slide";
+
 // ---- On/off button bar ----
 
 inline constexpr std::string_view kOnOffBarDocument = "UI/Framework/OnOffBar.xml";

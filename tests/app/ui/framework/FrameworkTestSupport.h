@@ -40,6 +40,23 @@ class RecordingMessages final : public IMessageQueue {
   std::vector<Posted> Messages;
 };
 
+// Stands in for the page frame element: found by its type name, its parts by their names.
+class StandInPageFrame : public engine::VisualElement {
+ public:
+  std::string_view typeName() const override { return "CustomFieldElement"; }
+  // A frame filling its parent with the parts of partsXml.
+  static std::shared_ptr<StandInPageFrame> Make(std::string_view partsXml) {
+    auto frame = std::make_shared<StandInPageFrame>();
+    frame->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
+    for (auto p : {engine::StyleProperty::Left, engine::StyleProperty::Top, engine::StyleProperty::Right,
+                   engine::StyleProperty::Bottom}) {
+      frame->style().SetLength(p, engine::Length::Pixels(0));
+    }
+    engine::VisualTreeAsset::Parse(partsXml, "frame.xml")->CloneTree(*frame);
+    return frame;
+  }
+};
+
 class RecordingTelemetry final : public ITelemetry {
  public:
   struct Event {

@@ -21,12 +21,6 @@ namespace {
 using engine::VisualElement;
 using test_support::FrameworkTest;
 
-// Stands in for the page frame element: found by its type name, its parts by their names.
-class StandInPageFrame : public VisualElement {
- public:
-  std::string_view typeName() const override { return "CustomFieldElement"; }
-};
-
 constexpr std::string_view kFrameParts = R"(<Document>
   <VisualElement name="FrameBody" style="position: absolute; left: 0; top: 0; right: 0; bottom: 0">
     <VisualElement name="BodySlot" style="height: 100px"/>
@@ -51,14 +45,7 @@ class UiPagePanelTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     page = MakePanel<TestPage>(R"(<Document><VisualElement class="page-layout-overlay" style="left: 5px; top: 6px"/></Document>)");
-    auto frame = std::make_shared<StandInPageFrame>();
-    frame->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
-    for (auto p : {engine::StyleProperty::Left, engine::StyleProperty::Top, engine::StyleProperty::Right,
-                   engine::StyleProperty::Bottom}) {
-      frame->style().SetLength(p, engine::Length::Pixels(0));
-    }
-    engine::VisualTreeAsset::Parse(kFrameParts, "frame.xml")->CloneTree(*frame);
-    Root().Add(frame);
+    Root().Add(test_support::StandInPageFrame::Make(kFrameParts));
     // The presenter's host lies outside the page's document.
     host = std::make_shared<VisualElement>();
     host->SetName("page-message-presenter");
