@@ -119,6 +119,60 @@ inline constexpr std::string_view kPageFlowLogText = "Page flow watches the foot
 inline constexpr long long kIndicatorSpinMilliseconds = 33;
 inline constexpr float kProgressHoldSeconds = 0.5f;
 
+// ---- User menu ----
+
+inline constexpr std::string_view kUserMenuDocument = "UI/Framework/UserMenu.xml";
+inline constexpr std::string_view kUserMenu = "user-menu";
+inline constexpr std::string_view kUserMenuClass = "user-menu";
+inline constexpr std::string_view kUserMenuMainPage = "user-menu-account";
+inline constexpr std::string_view kUserMenuSettingsPage = "user-menu-settings";
+// The page header's two buttons under which the pages open.
+inline constexpr std::string_view kUserMenuMainAnchor = "header-account-button";
+inline constexpr std::string_view kUserMenuSettingsAnchor = "header-settings-button";
+inline constexpr std::string_view kAccountBox = "account-box";
+inline constexpr std::string_view kAccountSignedInClass = "account-box--signed-in";
+inline constexpr std::string_view kAccountBadge = "account-badge";
+inline constexpr std::string_view kAccountSignedOut = "account-signed-out";
+inline constexpr std::string_view kAccountName = "account-name";
+inline constexpr std::string_view kAccountButton = "account-button";
+inline constexpr std::string_view kServicePageButton = "service-page-button";
+inline constexpr std::string_view kVersionLabel = "version-label";
+inline constexpr std::string_view kServiceLine = "service-line";
+inline constexpr std::string_view kServiceLabel = "service-label";
+inline constexpr std::string_view kScaleRow = "scale-row";
+inline constexpr std::string_view kScalePlus = "scale-plus";
+inline constexpr std::string_view kScaleMinus = "scale-minus";
+inline constexpr std::string_view kScalePercent = "scale-percent";
+inline constexpr std::string_view kScaleFlashClass = "scale-percent--flash";
+inline constexpr long long kScaleFlashMilliseconds = 350;
+inline constexpr float kScaleStep = 0.1f;
+// The six UI-scale presets of the percentage drop-down, for PanelSettings::SetScale.
+inline constexpr std::array<float, 6> kScalePresets{0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f};
+// Which control changed the scale (kept by the scale setting).
+inline constexpr std::string_view kScaleSourceStep = "user_menu_step";
+inline constexpr std::string_view kScaleSourcePreset = "user_menu_preset";
+inline constexpr std::string_view kSignInText = "Sign in";
+inline constexpr std::string_view kSignOutText = "Sign out";
+inline constexpr std::string_view kCancelText = "Cancel";
+inline constexpr std::string_view kSignedOutText = "Not signed in";
+inline constexpr std::string_view kSignOutTitle = "Sign out of your account?";
+inline constexpr std::string_view kSignInTitle = "Sign in to your account?";
+// Usage events: (7, 17) after the account dialog, (2, 0) the service page opened.
+inline constexpr std::string_view kEventKeyPage = "page";
+inline constexpr std::string_view kEventKeyAction = "action";
+inline constexpr std::string_view kEventKeyConfirmed = "confirmed";
+inline constexpr std::string_view kUserMenuEventPage = "user_menu";
+inline constexpr std::string_view kActionSignOut = "sign_out";
+inline constexpr std::string_view kActionSignIn = "sign_in";
+inline constexpr std::string_view kServicePageSetting = "service_page";
+// The local service's page: http://<host>:8000/ (the host's own port when it names one).
+inline constexpr std::string_view kServicePagePrefix = "http://";
+inline constexpr std::string_view kServicePagePort = ":8000";
+inline constexpr std::string_view kServicePageSuffix = "/";
+inline constexpr std::string_view kServiceHostRefused = "User menu: the stored service host is not a host name or address: ";
+inline constexpr std::string_view kNoMenuOpener = "User menu: no drop-down opener is set for the scale presets";
+inline constexpr std::string_view kNoAccountClient = "User menu: no web client to sign in or out with";
+
 // ---- Inline edit overlay ----
 
 inline constexpr std::string_view kEditOverlayDocument = "UI/Framework/EditOverlay.xml";

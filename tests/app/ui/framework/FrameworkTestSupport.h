@@ -79,7 +79,8 @@ class FakeWebApiClient final : public IWebApiClient {
   FakeWebApiClient() : host_(engine::GameObject::Create("web")->AddComponent<HostBehaviour>()) {}
   engine::Ref<engine::MonoBehaviour> Host() const override { return host_; }
   bool HasStoredSignIn() const override { return false; }
-  void DeleteStoredSignIn() override {}
+  void DeleteStoredSignIn() override { ++SignInDeletions; }
+  int SignInDeletions = 0;
   std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() override {
     return AsyncResult<AccountRecordPtr>::Completed(nullptr);
   }
