@@ -1,7 +1,6 @@
-// Stand-ins the headless player installs for the subsystems that are not built yet (on-screen
-// messages, usage events). Nothing leaves the machine: messages go to the log and are kept, usage
-// events are queued in memory (at most kMaxQueued). (The scenes' view objects are plain data that
-// count their own draws.) Main thread only.
+// Stand-ins the headless player installs for the subsystems that are not built yet (usage
+// events). Nothing leaves the machine: usage events are queued in memory (at most kMaxQueued).
+// (The scenes' view objects are plain data that count their own draws.) Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -9,20 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 
 namespace appweave::player {
-
-class RecordingMessageQueue final : public IMessageQueue {
- public:
-  struct Posted {
-    std::string Text;
-    MessageKind Kind;
-  };
-  void Post(std::string_view text, MessageKind kind) override;
-  std::vector<Posted> Messages;
-};
 
 class RecordingTelemetry final : public ITelemetry {
  public:

@@ -11,6 +11,7 @@
 #include "app/core/AppState.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/tracking/LocalServiceConfig.h"
+#include "app/ui/framework/MessageQueueStore.h"
 #include "app/web/LocalServiceProtocol.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Debug.h"
@@ -78,10 +79,12 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  // Nothing leaves the machine until the UI, viewport and telemetry libraries exist.
-  auto messages = std::make_shared<RecordingMessageQueue>();
+  // Messages go to the UI framework's queue (logged too: the headless player shows no message
+  // view); nothing leaves the machine until the telemetry library exists.
+  const std::shared_ptr<ui::MessageQueueStore>& messages = ui::MessageQueueStore::Shared();
+  messages->SetLogPosts(true);
+  ui::MessageQueueStore::Install();
   auto telemetry = std::make_shared<RecordingTelemetry>();
-  MessageQueueSeam::Install(messages);
   TelemetrySeam::Install(telemetry);
 
   engine::Application::SetIsPlaying(true);
@@ -144,7 +147,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   telemetry->Send(0, 3, {});
   engine::PlayerLoop::Reset();
   engine::Application::SetIsPlaying(false);
-  engine::Debug::Log("studio: stopped; " + std::to_string(messages->Messages.size()) + " messages, " +
+  engine::Debug::Log("studio: stopped; " + std::to_string(messages->GetCounts().Posted) + " messages, " +
                      std::to_string(telemetry->Queue.size()) + " usage events queued");
   return exitCode;
 }

@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/engine/base/Debug.h"
+
 namespace appweave::ui {
 
 MessageQueueStore::MessageQueueStore(std::size_t pendingLimit, std::size_t historyLimit)
     : pendingLimit_(std::max<std::size_t>(1, pendingLimit)), historyLimit_(std::max<std::size_t>(1, historyLimit)) {}
 
 void MessageQueueStore::Post(std::string_view text, MessageKind kind) {
+  if (logPosts_.load(std::memory_order_relaxed)) {
+    const std::string line = "[message " + std::to_string(static_cast<int>(kind)) + "] " + std::string(text);
+    if (kind == MessageKind::Error) {
+      engine::Debug::LogError(line);
+    } else if (kind == MessageKind::Warning) {
+      engine::Debug::LogWarning(line);
+    } else {
+      engine::Debug::Log(line);
+    }
+  }
   MessageEntry entry{std::string(text), kind};
   const std::lock_guard<std::mutex> lock(mutex_);
   if (pending_.size() >= pendingLimit_) {

@@ -39,6 +39,9 @@ class MessageQueueStore final : public IMessageQueue {
 
   // Queues the entry (any thread); when the queue is full the oldest entry is dropped first.
   void Post(std::string_view text, MessageKind kind) override;
+  // Also writes every post to the engine log ("[message <kind>] text", warnings and errors at
+  // their level): the headless player, which shows no message view, keeps them that way.
+  void SetLogPosts(bool on) { logPosts_.store(on, std::memory_order_relaxed); }
   // Whether an entry waits (any thread).
   bool HasPending() const { return pendingCount_.load(std::memory_order_acquire) > 0; }
   // Moves every waiting entry, oldest first, into out (cleared first; its capacity is kept).
@@ -69,6 +72,7 @@ class MessageQueueStore final : public IMessageQueue {
   std::deque<MessageEntry> pending_;
   std::deque<MessageEntry> history_;
   std::atomic<std::size_t> pendingCount_{0};
+  std::atomic<bool> logPosts_{false};
   Counts counts_;
 };
 

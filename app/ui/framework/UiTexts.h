@@ -49,11 +49,11 @@ inline constexpr std::string_view kRemovedOneSuffix = " removed";
 
 // ---- Panels and binding: slider rows ----
 
+inline constexpr std::string_view kSliderRowDocument = "UI/Framework/SliderRow.xml";
+inline constexpr std::string_view kPaletteSheet = "UI/Framework/Palette.sheet";
 inline constexpr std::string_view kSliderRowSlider = "slider-row-slider";
 inline constexpr std::string_view kSliderRowField = "slider-row-field";
-// The number field itself takes the keyboard focus (its text is edited in place).
-inline constexpr std::string_view kSliderRowTextInput = "slider-row-field";
-inline constexpr std::string_view kSliderTracker = "slider-row-tracker";
+// The fill mark lies on the slider's track (the slider's drag container).
 inline constexpr std::string_view kSliderFill = "slider-row-fill";
 inline constexpr std::string_view kSliderFillHostClass = "slider-fill-host";
 // Where a slider row keeps its one pair of focus handlers (an element property).
@@ -101,6 +101,7 @@ inline constexpr std::size_t kMessageHistoryLimit = 256;
 
 // ---- Pages ----
 
+inline constexpr std::string_view kPageSectionsDocument = "UI/Framework/PageSections.xml";
 // The page frame element and the parts of it a page reaches, by type and element name.
 inline constexpr std::string_view kPageFrameType = "CustomFieldElement";
 inline constexpr std::string_view kPartFrameBody = "FrameBody";

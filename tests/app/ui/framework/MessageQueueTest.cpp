@@ -10,6 +10,7 @@
 
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/TextElement.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
@@ -202,6 +203,18 @@ TEST_F(MessageQueueTest, WithoutAViewTheNewestAreKeptAndTheDroppedCounted) {
   EXPECT_EQ(taken.back().Text, "m" + std::to_string(kLimit + 4));
   EXPECT_EQ(store->GetCounts().Dropped, 5u);
   EXPECT_FALSE(store->HasPending());
+}
+
+TEST_F(MessageQueueTest, PostsCanAlsoGoToTheLogAtTheirLevel) {
+  engine::LogCapture log;
+  Post("quiet", MessageKind::Success);
+  store->SetLogPosts(true);
+  Post("saved", MessageKind::Success);
+  Post("lost", MessageKind::Error);
+  EXPECT_FALSE(log.Contains(engine::LogType::Log, "quiet"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "[message 1] saved"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "[message 3] lost"));
+  EXPECT_EQ(store->GetCounts().Posted, 3u);
 }
 
 TEST_F(MessageQueueTest, TheHistoryKeepsItsNewestEntries) {
