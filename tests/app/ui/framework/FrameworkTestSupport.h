@@ -11,10 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/AppState.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/core/seams/WebClientSeam.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/PlayerPrefs.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/input/Input.h"
@@ -69,6 +72,38 @@ class RecordingTelemetry final : public ITelemetry {
   }
   void ClearUser() override {}
   std::vector<Event> Events;
+};
+
+// For one test: preferences, application state and settings fresh at the start and put back at
+// the end, usage events recorded, and the addresses the operating system would open recorded
+// instead of opened.
+class AppStateScope {
+ public:
+  AppStateScope() : telemetrySeam_(Telemetry) {
+    Reset();
+    previousOpener_ = engine::Application::SetUrlOpener([this](const std::string& url) {
+      Opened.push_back(url);
+      return true;
+    });
+  }
+  ~AppStateScope() {
+    engine::Application::SetUrlOpener(previousOpener_);
+    Reset();
+  }
+  AppStateScope(const AppStateScope&) = delete;
+  AppStateScope& operator=(const AppStateScope&) = delete;
+
+  std::shared_ptr<RecordingTelemetry> Telemetry = std::make_shared<RecordingTelemetry>();
+  std::vector<std::string> Opened;
+
+ private:
+  static void Reset() {
+    engine::PlayerPrefs::DeleteAll();
+    AppState::ResetToDefaults();
+    *AppState::Settings = AppSettings();
+  }
+  appweave::test_support::ScopedSeam<ITelemetry> telemetrySeam_;
+  engine::Application::UrlOpener previousOpener_;
 };
 
 // Stands in for the web-service client: requests run on its host behaviour; FetchText answers

@@ -47,26 +47,19 @@ class OnOffBarTest : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    engine::PlayerPrefs::DeleteAll();
-    AppState::ResetToDefaults();
-    *AppState::Settings = AppSettings();
-    telemetrySeam_ = std::make_unique<appweave::test_support::ScopedSeam<ITelemetry>>(telemetry);
+    app = std::make_unique<test_support::AppStateScope>();
     page = MakePanelFromFile<HostPage>(UiTexts::kOnOffBarDocument);
     Frames(2);
     bar = std::make_unique<OnOffButtonBar>(Root(), *page);
   }
   void TearDown() override {
     bar.reset();
-    telemetrySeam_.reset();
-    AppState::ResetToDefaults();
-    *AppState::Settings = AppSettings();
-    engine::PlayerPrefs::DeleteAll();
+    app.reset();
     FrameworkTest::TearDown();
   }
   bool Shown(std::string_view name) { return UiPanelBase::IsShown(Find(name)); }
 
-  std::shared_ptr<test_support::RecordingTelemetry> telemetry = std::make_shared<test_support::RecordingTelemetry>();
-  std::unique_ptr<appweave::test_support::ScopedSeam<ITelemetry>> telemetrySeam_;
+  std::unique_ptr<test_support::AppStateScope> app;
   engine::Ref<HostPage> page;
   std::unique_ptr<OnOffButtonBar> bar;
 };
@@ -82,8 +75,8 @@ TEST_F(OnOffBarTest, APressFlipsTheOptionAndReportsItOnceALoadReportsNothing) {
   EXPECT_TRUE(AppState::Settings->SwapPairs);
   EXPECT_TRUE(Shown("mirror-pose-on"));
   EXPECT_FALSE(Shown("mirror-pose-off"));
-  ASSERT_EQ(telemetry->Events.size(), 1u);
-  const auto& event = telemetry->Events[0];
+  ASSERT_EQ(app->Telemetry->Events.size(), 1u);
+  const auto& event = app->Telemetry->Events[0];
   EXPECT_EQ(event.Category, 4);
   EXPECT_EQ(event.Kind, 1);
   ASSERT_EQ(event.Properties.size(), 3u);
@@ -104,7 +97,7 @@ TEST_F(OnOffBarTest, APressFlipsTheOptionAndReportsItOnceALoadReportsNothing) {
   Frame();
   EXPECT_TRUE(Shown("lock-root-on"));
   EXPECT_FALSE(Shown("mirror-pose-on"));
-  EXPECT_EQ(telemetry->Events.size(), 2u);
+  EXPECT_EQ(app->Telemetry->Events.size(), 2u);
 }
 
 TEST_F(OnOffBarTest, StartAndStopFollowPlaybackOnlyInTheirModesAndHintOnce) {
@@ -143,7 +136,7 @@ TEST_F(OnOffBarTest, StartAndStopFollowPlaybackOnlyInTheirModesAndHintOnce) {
   workspace->Takes.erase(workspace->Takes.begin() + 1);
   Click(Find("playback-stop"));
   EXPECT_FALSE(workspace->Takes[0]->Selected);
-  EXPECT_TRUE(telemetry->Events.empty());
+  EXPECT_TRUE(app->Telemetry->Events.empty());
 }
 
 TEST_F(OnOffBarTest, ExtraAndPlaybackButtonsShowAndHide) {

@@ -25,10 +25,7 @@ class LinksTest : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    previousOpener_ = engine::Application::SetUrlOpener([this](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
+    app = std::make_unique<test_support::AppStateScope>();
     panel = MakePanel<LinkPanel>(R"xml(<Document>
         <Label name="one" text="a &lt;link=&quot;help&quot;&gt;link&lt;/link&gt;"/>
         <Label name="two" text="another"/>
@@ -38,7 +35,7 @@ class LinksTest : public FrameworkTest {
     Frames(2);
   }
   void TearDown() override {
-    engine::Application::SetUrlOpener(previousOpener_);
+    app.reset();
     FrameworkTest::TearDown();
   }
   template <class E>
@@ -49,8 +46,7 @@ class LinksTest : public FrameworkTest {
   }
 
   engine::Ref<LinkPanel> panel;
-  std::vector<std::string> opened;
-  engine::Application::UrlOpener previousOpener_;
+  std::unique_ptr<test_support::AppStateScope> app;
 };
 
 TEST_F(LinksTest, HoverIsPerElementAndClicksOpenOnlyWebAddresses) {
@@ -74,7 +70,7 @@ TEST_F(LinksTest, HoverIsPerElementAndClicksOpenOnlyWebAddresses) {
   for (const char* id : {"help", "local", "exe", "unknown"}) Send<engine::PointerUpLinkTagEvent>(two, id);
   Frame();
   EXPECT_EQ(client->Asked, (std::vector<std::string>{"help", "local", "exe", "unknown"}));
-  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/help"});
+  EXPECT_EQ(app->Opened, std::vector<std::string>{"https://example.org/help"});
   EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string(UiTexts::kLinkRefusedError) + "local"));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string(UiTexts::kLinkRefusedError) + "exe"));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string(UiTexts::kLinkUnresolvedError) + "unknown"));

@@ -49,13 +49,7 @@ class UserMenuPanelTest : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    engine::PlayerPrefs::DeleteAll();
-    AppState::ResetToDefaults();
-    telemetrySeam_ = std::make_unique<appweave::test_support::ScopedSeam<ITelemetry>>(telemetry);
-    previousOpener_ = engine::Application::SetUrlOpener([this](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
+    app = std::make_unique<test_support::AppStateScope>();
     page = MakePanel<MenuPage>("<Document/>");
     Root().Add(test_support::StandInPageFrame::Make(kFrame));
     engine::VisualTreeAsset::Load(UiTexts::kUserMenuDocument)->CloneTree(Find("BodySlot"));
@@ -67,10 +61,7 @@ class UserMenuPanelTest : public FrameworkTest {
     Frames(3);
   }
   void TearDown() override {
-    engine::Application::SetUrlOpener(previousOpener_);
-    telemetrySeam_.reset();
-    AppState::ResetToDefaults();
-    engine::PlayerPrefs::DeleteAll();
+    app.reset();
     settings_->SetScale(1.0f);
     FrameworkTest::TearDown();
   }
@@ -83,11 +74,8 @@ class UserMenuPanelTest : public FrameworkTest {
     return engine::Rect(r.x * s, r.y * s, r.width * s, r.height * s);
   }
 
-  std::shared_ptr<test_support::RecordingTelemetry> telemetry = std::make_shared<test_support::RecordingTelemetry>();
-  std::unique_ptr<appweave::test_support::ScopedSeam<ITelemetry>> telemetrySeam_;
+  std::unique_ptr<test_support::AppStateScope> app;
   std::shared_ptr<test_support::FakeWebApiClient> client = std::make_shared<test_support::FakeWebApiClient>();
-  engine::Application::UrlOpener previousOpener_;
-  std::vector<std::string> opened;
   engine::Ref<MenuPage> page;
   engine::Ref<FakeUiScaleSetting> scale;
   engine::Ref<FakeDialogPanel> dialog;
@@ -206,17 +194,17 @@ TEST_F(UserMenuPanelTest, TheAccountDialogReportsAndSignsOutWhenConfirmed) {
   EXPECT_EQ(dialog->Dialogs[0].ConfirmLabel, UiTexts::kSignOutText);
   EXPECT_EQ(client->SignInDeletions, 1);
   EXPECT_EQ(AppState::Account, nullptr);
-  ASSERT_EQ(telemetry->Events.size(), 1u);
-  EXPECT_EQ(telemetry->Events[0].Category, 7);
-  EXPECT_EQ(telemetry->Events[0].Kind, 17);
-  EXPECT_EQ(telemetry->Events[0].Properties[1].second, TelemetryValue(std::string("sign_out")));
-  EXPECT_EQ(telemetry->Events[0].Properties[2].second, TelemetryValue(true));
+  ASSERT_EQ(app->Telemetry->Events.size(), 1u);
+  EXPECT_EQ(app->Telemetry->Events[0].Category, 7);
+  EXPECT_EQ(app->Telemetry->Events[0].Kind, 17);
+  EXPECT_EQ(app->Telemetry->Events[0].Properties[1].second, TelemetryValue(std::string("sign_out")));
+  EXPECT_EQ(app->Telemetry->Events[0].Properties[2].second, TelemetryValue(true));
 
   dialog->PressConfirm = false;
   menu->StartCoroutine(menu->AccountDialogRoutine());
   Frames(2);
   EXPECT_EQ(client->SignInDeletions, 1);
-  EXPECT_EQ(telemetry->Events[1].Properties[2].second, TelemetryValue(false));
+  EXPECT_EQ(app->Telemetry->Events[1].Properties[2].second, TelemetryValue(false));
 }
 
 TEST_F(UserMenuPanelTest, TheServicePageOpensOnlyForAPlainStoredHost) {
@@ -230,18 +218,18 @@ TEST_F(UserMenuPanelTest, TheServicePageOpensOnlyForAPlainStoredHost) {
       {"evil.example/#", nullptr},
   };
   for (const auto& c : cases) {
-    opened.clear();
+    app->Opened.clear();
     LocalServiceConfig::SetHost(c.host);
     menu->OpenServicePage();
     if (c.address != nullptr) {
-      EXPECT_EQ(opened, std::vector<std::string>{c.address}) << c.host;
+      EXPECT_EQ(app->Opened, std::vector<std::string>{c.address}) << c.host;
     } else {
-      EXPECT_TRUE(opened.empty()) << c.host;
+      EXPECT_TRUE(app->Opened.empty()) << c.host;
     }
   }
-  EXPECT_EQ(telemetry->Events.size(), 4u);  // reported each time
-  EXPECT_EQ(telemetry->Events[0].Category, 2);
-  EXPECT_EQ(telemetry->Events[0].Kind, 0);
+  EXPECT_EQ(app->Telemetry->Events.size(), 4u);  // reported each time
+  EXPECT_EQ(app->Telemetry->Events[0].Category, 2);
+  EXPECT_EQ(app->Telemetry->Events[0].Kind, 0);
 }
 
 TEST_F(UserMenuPanelTest, TheVersionOpensTheFloatingPanel) {
