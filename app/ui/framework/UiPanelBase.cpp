@@ -97,7 +97,15 @@ void UiPanelBase::OnEnable() {
   if (started_) RestartDocumentRoutine();
 }
 
-void UiPanelBase::Reinitialize() { RestartDocumentRoutine(); }
+void UiPanelBase::Reinitialize() {
+  // A fresh tree: OnDocumentReady binds again, and what it bound to the old elements (value and
+  // click callbacks) goes with them instead of running twice.
+  if (const engine::Ref<engine::UIDocument> document = GetDocument(*this); document && document->enabled()) {
+    document->SetEnabled(false);
+    document->SetEnabled(true);
+  }
+  RestartDocumentRoutine();
+}
 
 void UiPanelBase::RestartDocumentRoutine() {
   StopAllCoroutines();

@@ -79,7 +79,7 @@ class UiPanelBase : public engine::MonoBehaviour {
   StoredBool OnceFlagC;
   StoredBool OnceFlagD;
 
-  // Stops the panel's coroutines and prepares the document again.
+  // Rebuilds the document's tree, stops the panel's coroutines and prepares the document again.
   void Reinitialize();
   bool started() const { return started_; }
 

@@ -65,6 +65,29 @@ TEST_F(UiPanelBaseTest, DocumentTextsGetTheRootsColoursAfterOneFrameThenThePanel
   EXPECT_EQ(panel->readyCalls, 3);
 }
 
+// Binds a click counter in every preparation, as panels bind their elements.
+class CountingPanel : public UiPanelBase {
+ public:
+  int clicks = 0;
+
+ protected:
+  void OnDocumentReady() override {
+    GetRootElement(*this).Q("go")->RegisterCallback<engine::ClickEvent>([this](engine::ClickEvent&) { ++clicks; });
+  }
+};
+
+TEST_F(UiPanelBaseTest, ReinitializeRebuildsTheTreeSoBindingsNeverDouble) {
+  auto panel = MakePanel<CountingPanel>(R"(<Document><Button name="go" style="height: 40px"/></Document>)");
+  Frames(2);
+  const std::weak_ptr<VisualElement> first = Find("go").weak_from_this();
+  panel->Reinitialize();
+  panel->Reinitialize();
+  Frame();
+  EXPECT_TRUE(first.expired());
+  Click(Find("go"));
+  EXPECT_EQ(panel->clicks, 1);
+}
+
 TEST_F(UiPanelBaseTest, ColourHexRoundsHalvesToEvenAndClamps) {
   EXPECT_EQ(UiPanelBase::FormatColorHex(engine::Color(1.0f, 0.5f, 0.0f, 1.0f)), "FF8000FF");
   EXPECT_EQ(UiPanelBase::FormatColorHex(engine::Color(2.0f, -1.0f, 0.25f, 0.0f)), "FF004000");  // 63.75 -> 64
