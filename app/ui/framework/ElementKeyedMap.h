@@ -4,7 +4,9 @@
 // entries are dropped as the map grows. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 

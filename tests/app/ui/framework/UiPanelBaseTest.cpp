@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/foundation/Errors.h"
+#include "app/ui/framework/seams/PageServiceFakes.h"
 #include "app/ui/framework/seams/UiEventHooks.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Panel.h"
@@ -33,6 +34,8 @@ constexpr std::string_view kPalette = R"(
 class UiPanelBaseTest : public FrameworkTest {};
 
 TEST_F(UiPanelBaseTest, DocumentTextsGetTheRootsColoursAfterOneFrameThenThePanelBinds) {
+  auto hooks = std::make_shared<FakeUiEventHooks>();
+  const appweave::test_support::ScopedSeam<IUiEventHooks> hooksSeam(hooks);
   auto panel = MakePanel<ReadyPanel>(
       R"(<Document>
            <Label name="a" text="x&lt;palette=accent&gt;y&lt;/color&gt;"/>
@@ -54,12 +57,14 @@ TEST_F(UiPanelBaseTest, DocumentTextsGetTheRootsColoursAfterOneFrameThenThePanel
   EXPECT_EQ(Find<engine::Label>("c").text(), "<color=#00000000>plain");
   EXPECT_EQ(Find<engine::Label>("d").text(), "no token");
   EXPECT_TRUE(Root().ClassListContains(UiEventHooks::kMarkerClass));
+  EXPECT_EQ(hooks->Registrations, 1);
 
-  // Re-enabling (or Reinitialize) prepares again; the hooks stay installed once.
+  // Re-enabling prepares again; the hooks stay installed once on the same root.
   panel->SetEnabled(false);
   panel->SetEnabled(true);
   Frame();
   EXPECT_EQ(panel->readyCalls, 2);
+  EXPECT_EQ(hooks->Registrations, 1);
   panel->Reinitialize();
   Frame();
   EXPECT_EQ(panel->readyCalls, 3);
