@@ -11,6 +11,7 @@
 #include "app/core/AppState.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/tracking/LocalServiceConfig.h"
+#include "app/ui/framework/MessageQueueStore.h"
 #include "app/web/LocalServiceProtocol.h"
 #include "app/web/TelemetryEvents.h"
 #include "platform/engine/base/Application.h"
@@ -24,7 +25,6 @@
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
-#include "player/RecordingFakes.h"
 #include "player/ScriptRunner.h"
 
 namespace appweave::player {
@@ -80,10 +80,12 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  // On-screen messages go to the log until the UI library exists. Usage events are queued by
-  // the web services (installed below) and uploaded only when a web service address is set.
-  auto messages = std::make_shared<RecordingMessageQueue>();
-  MessageQueueSeam::Install(messages);
+  // Messages go to the UI framework's queue (logged too: the headless player shows no message
+  // view). Usage events are queued by the web services (installed below) and uploaded only when
+  // a web service address is set.
+  const std::shared_ptr<ui::MessageQueueStore>& messages = ui::MessageQueueStore::Shared();
+  messages->SetLogPosts(true);
+  ui::MessageQueueStore::Install();
 
   engine::Application::SetIsPlaying(true);
   if (options.ScreenWidth > 0) engine::Screen::SetResolution(options.ScreenWidth, options.ScreenHeight);
@@ -146,7 +148,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   if (!engine::Application::quitRequested()) engine::Application::Quit(exitCode);
   engine::PlayerLoop::Reset();
   engine::Application::SetIsPlaying(false);
-  engine::Debug::Log("studio: stopped; " + std::to_string(messages->Messages.size()) + " messages, " +
+  engine::Debug::Log("studio: stopped; " + std::to_string(messages->GetCounts().Posted) + " messages, " +
                      std::to_string(WebTelemetry::ReadQueue(WebTelemetry::EventQueue()).size()) +
                      " usage events queued");
   return exitCode;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -63,8 +64,9 @@ class IWebApiClient {
   virtual void DeleteStoredSignIn() = 0;
   // Starts the account request; completes with the record, or null when the request failed.
   virtual std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() = 0;
-  // Starts the remote text list's request; completes with the text of the first entry whose key
-  // is key, or none (the list failed, or no entry has it). A client without texts has none.
+  // Starts on Host() a request for the remote text list; completes with the text of the first
+  // entry whose key is key (a link identifier's address, for example), or none (the list failed,
+  // or no entry has it). A client that does not implement it completes at once with none.
   virtual std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string key) {
     (void)key;
     return AsyncResult<std::optional<std::string>>::Completed(std::nullopt);

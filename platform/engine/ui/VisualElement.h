@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/math/Rect.h"
@@ -53,6 +54,13 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   std::any userData;
   PickingMode pickingMode = PickingMode::Position;
   bool focusable = false;
+  // Values code attaches to an element under a key for the element's life (the toolkit's element
+  // properties): a binding keeps what it must find again on a later call here, so nothing outlives
+  // the element. SetProperty replaces a value under the same key.
+  void SetProperty(std::string_view key, std::any value);
+  // The value under key; nullptr when none is set.
+  std::any* GetProperty(std::string_view key);
+  void ClearProperty(std::string_view key);
   bool enabledSelf() const { return enabled_; }
   bool enabledInHierarchy() const;
   void SetEnabled(bool enabled);
@@ -282,6 +290,7 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
 
   std::string name_;
   std::vector<std::string> classes_;
+  std::vector<std::pair<std::string, std::any>> properties_;
   bool enabled_ = true;
   VisualElement* parent_ = nullptr;
   std::vector<std::shared_ptr<VisualElement>> children_;

@@ -12,7 +12,7 @@
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/runtime/PlayerLoop.h"
-#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/framework/ListsTestSupport.h"
 
 namespace appweave {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
-#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/framework/ListsTestSupport.h"
 #include "tests/app/ui/framework/PageFrameTestSupport.h"
 
 namespace appweave {

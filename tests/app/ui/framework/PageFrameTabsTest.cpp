@@ -7,7 +7,7 @@
 #include "app/core/PageTracker.h"
 #include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/UiTexts.h"
-#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/framework/ListsTestSupport.h"
 #include "tests/app/ui/framework/PageFrameTestSupport.h"
 
 namespace appweave {

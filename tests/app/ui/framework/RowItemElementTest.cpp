@@ -10,7 +10,7 @@
 #include "app/ui/framework/RowListController.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/runtime/PlayerLoop.h"
-#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/framework/ListsTestSupport.h"
 
 namespace appweave {
 namespace {

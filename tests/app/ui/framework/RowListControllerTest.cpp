@@ -11,7 +11,7 @@
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/TextElement.h"
-#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/framework/ListsTestSupport.h"
 
 namespace appweave {
 namespace {

@@ -116,5 +116,20 @@ TEST(StyleResolutionTest, CustomPropertiesAndOneResolvedEventPerChange) {
   EXPECT_EQ(tint, Color(0, 0, 1, 1));
 }
 
+TEST(StyleResolutionTest, ScaleTurnsAboutTheTransformOrigin) {
+  Panel panel;
+  panel.SetScreenSize(400, 300);
+  auto e = test_support::Make("e", "position: absolute; left: 100px; top: 50px; width: 40px; height: 20px; scale: 2");
+  panel.visualTree().Add(e);
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->worldBound(), Rect(80, 40, 80, 40));  // about the centre by default
+  test_support::SetInline(*e, "transform-origin: 0 0");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->worldBound(), Rect(100, 50, 80, 40));  // the top-left corner stays
+  test_support::SetInline(*e, "transform-origin: 100% 100%");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->worldBound(), Rect(60, 30, 80, 40));
+}
+
 }  // namespace
 }  // namespace engine
