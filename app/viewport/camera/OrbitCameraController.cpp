@@ -30,10 +30,12 @@ bool OrbitCameraController::IsPointerOverUi() {
 
 void OrbitCameraController::CaptureStartPose() {
   const engine::Ref<engine::Transform> self = transform();
-  startTargetPosition = target ? target->transform()->position() : Vector3::zero;
   startCameraPosition = self->position();
   startCameraRotation = self->rotation();
-  distance = (startCameraPosition - startTargetPosition).magnitude();
+  if (target) {
+    startTargetPosition = target->transform()->position();
+    distance = (startCameraPosition - startTargetPosition).magnitude();
+  }
   const Vector3 angles = self->eulerAngles();
   yaw = angles.y;
   pitch = angles.x;

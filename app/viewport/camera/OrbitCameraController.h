@@ -16,8 +16,8 @@
 // PanSpeed, read at each use.
 //
 // Without a target the orbit has no pivot: turning, zooming and applying the orbit do nothing,
-// panning moves the camera alone, presets and ResetView place the camera only and SyncOrbitState
-// keeps the distance. Main thread only.
+// panning moves the camera alone, presets and ResetView place the camera only, and the start pose
+// and SyncOrbitState keep the distance. Main thread only.
 #pragma once
 
 #include "app/core/StudioViewObjects.h"

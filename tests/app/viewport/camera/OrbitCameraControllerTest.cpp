@@ -181,6 +181,23 @@ TEST_F(OrbitCameraControllerTest, PanMovesCameraAndPivotTogetherKeepingTheOrbit)
   EXPECT_NEAR(PivotDistance(), 4.0f, kTolM);
 }
 
+TEST_F(OrbitCameraControllerTest, WithoutATargetOnlyPanningMovesTheCamera) {
+  orbit->target = {};
+  Input::Source().AddScroll(engine::Vector2(0, 2));
+  Button(1, true);
+  Mouse(1060, 540);
+  Frame();
+  ExpectNear(CameraPosition(), Vector3(0, 1, -4), "no turn, no zoom");
+  EXPECT_NEAR(orbit->distance, 4.0f, kTolM);
+  EXPECT_NEAR(orbit->yaw, 0.0f, kTolDeg);
+  Button(1, false);
+  Button(2, true);
+  Mouse(960, 540);
+  Frame();
+  ExpectNear(CameraPosition(), Vector3(100.0f * kNearPixel * 10.0f, 1, -4), "panned");
+  ExpectNear(target->transform()->position(), Vector3(0, 1, 0), "the former pivot stays");
+}
+
 TEST_F(OrbitCameraControllerTest, TheCameraIsRaisedToTheMinimumHeightWithoutChangingTheOrbit) {
   target->transform()->SetPosition(Vector3(0, 0, 0));
   orbit->transform()->SetPosition(Vector3(0, -2, -4));
