@@ -142,6 +142,12 @@ def point_cloud(count, scale, records):
             field_bytes(7, packed))
 
 
+def point_batch(stride, records, empty=False, extra=b""):
+    packed = b"".join(floats(r) + b"\xee" * (stride - 12) for r in records) + extra
+    info = field_varint(1, stride) + (field_varint(2, 1) if empty else b"")
+    return field_bytes(2, info) + field_bytes(3, packed)
+
+
 def stream_input(selector, fpf, rows, fids):
     f32 = b"TQRX" + struct.pack("<iI", fpf, rows) + floats([0.25 * i for i in range(fpf * rows)])
     fid = b"TQRX" + struct.pack("<I", rows) + b"".join(struct.pack("<I", f) for f in fids)
@@ -208,6 +214,9 @@ def main():
         "fuzz_point_message": [point_cloud(3, 100.0, [(100, -200, 300), (-4, 5, -6), (32767, -32768, 0)]),
                                point_cloud(2, 0.0, [(1, 0, -1), (0, 0, 0)]),
                                point_cloud(9, 1.0, [(1, 1, 1)])],
+        "fuzz_point_batch": [point_batch(16, [(1.0, 2.0, 3.0), (-4.0, 5.0, -6.0)], extra=b"\x01\x02"),
+                             point_batch(12, [(0.5, 0.5, 0.5)], empty=True),
+                             point_batch(12, [])],
     }
     for record in real:
         seeds["fuzz_packet_store"].append(store([record]))

@@ -68,7 +68,7 @@ class TakeReviewController : public PageTracker {
   engine::Ref<PairMarker> FootMarker;
   // Its object also carries the PoseOverlayDrawer of the raw-motion overlay.
   engine::Ref<appweave::BoneOverlay> BoneOverlay;
-  engine::Ref<OrbitCameraController> CameraController;
+  engine::Ref<IOrbitCamera> CameraController;
   engine::Ref<ViewportRenderer> ViewRenderer;
   // Hidden while the recorded camera image is drawn behind the take.
   std::vector<engine::Ref<engine::Component>> SceneryObjects;

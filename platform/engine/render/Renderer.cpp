@@ -17,7 +17,8 @@ Renderer::Renderer(const Renderer& other)
       materials_(other.materials_),
       owned_(other.materials_.size(), false),
       propertyBlock_(other.propertyBlock_),
-      hasPropertyBlock_(other.hasPropertyBlock_) {
+      hasPropertyBlock_(other.hasPropertyBlock_),
+      sortingOrder_(other.sortingOrder_) {
   internal::InstanceRegistry<Renderer>::Add(this);
 }
 

@@ -57,6 +57,11 @@ class Renderer : public Component {
   // The block drawing applies, or null when there is none (no copy, for the render step).
   const MaterialPropertyBlock* propertyBlock() const { return HasPropertyBlock() ? &propertyBlock_ : nullptr; }
 
+  // Order among the renderers of one sorting layer (0 by default), stored only: drawing orders by
+  // render queue and distance.
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int value) { sortingOrder_ = value; }
+
   // Every renderer alive, in creation order (the render step walks it each frame).
   static const std::vector<Renderer*>& AllRenderers();
 
@@ -74,6 +79,7 @@ class Renderer : public Component {
   std::vector<bool> owned_;  // parallel to materials_: the slot holds this renderer's own copy
   MaterialPropertyBlock propertyBlock_;
   bool hasPropertyBlock_ = false;
+  int sortingOrder_ = 0;
 };
 
 }  // namespace engine
