@@ -41,6 +41,20 @@ bool ResetPeakMemory() {
   return clear.good();
 }
 
+// AddressSanitizer keeps freed blocks in quarantine, so the peak resident size says nothing about
+// what the request held; there only the refusal is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMemoryMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMemoryMeaningful = false;
+#else
+constexpr bool kPeakMemoryMeaningful = true;
+#endif
+#else
+constexpr bool kPeakMemoryMeaningful = true;
+#endif
+
 TEST_F(LocalServiceFailuresTest, A64MiBReplyIsRefusedWithMemoryBoundedByTheEndpointsCap) {
   StartFake(20);
   constexpr std::size_t kReplyBytes = 64u * 1024u * 1024u;
@@ -74,7 +88,9 @@ TEST_F(LocalServiceFailuresTest, A64MiBReplyIsRefusedWithMemoryBoundedByTheEndpo
     ASSERT_TRUE(Run(LocalServiceEndpoint::SendGet(c.endpoint, outcome), 30.0));
     EXPECT_EQ(outcome.Result, 4);
     const long long growth = StatusBytes("VmHWM") - before;
-    EXPECT_LT(growth, static_cast<long long>(c.cap) + kSlackBytes);
+    if (kPeakMemoryMeaningful) {
+      EXPECT_LT(growth, static_cast<long long>(c.cap) + kSlackBytes);
+    }
   }
   EXPECT_EQ(text.Text, "kept");
   EXPECT_EQ(file.Content, "");
