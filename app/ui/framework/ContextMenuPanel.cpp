@@ -68,7 +68,10 @@ engine::VisualElement& ContextMenuPanel::GetMenuHost(const engine::Component& co
   return *frame->FrameExtra();
 }
 
-void ContextMenuPanel::OnEnable() { InstallContextMenus(); }
+void ContextMenuPanel::OnEnable() {
+  ui::UiPanelBase::OnEnable();
+  InstallContextMenus();
+}
 
 void ContextMenuPanel::InstallContextMenus() {
   presenter_ = std::make_shared<ContextMenuPresenter>(menuStyleSheets, GetMenuHost(*this));
