@@ -137,6 +137,7 @@ BuiltScene BuildScene(SceneKind kind) {
     case SceneKind::Review: scene.Review = BuildReview(); break;
     case SceneKind::AreaSetup: scene.AreaSetup = BuildAreaSetup(); break;
     case SceneKind::PointCloud: scene.PointCloud = BuildPointCloud(); break;
+    case SceneKind::UiGallery: scene.Gallery = Part<UiGalleryView>("Gallery"); break;
   }
   return scene;
 }

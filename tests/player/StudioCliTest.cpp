@@ -26,6 +26,7 @@
 
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
+#include "platform/engine/render/Texture2D.h"
 
 extern char** environ;
 
@@ -328,6 +329,44 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
   EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
+}
+
+// The gallery scene with its own script: every control's PNG is written, and the gradient button
+// is drawn with the gallery sheet's colours: its centre is exactly --range-color-1 (#3a6ea5, the
+// colour the first two keys share, highlight off), and just inside its box's corner, outside the
+// rounded edge (radius 20), the section's background (#20252b) shows.
+TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  Child studio(STUDIO_EXE, {"--scene", "ui-gallery", "--screen", "1280x800", "--script", UI_GALLERY_SCRIPT},
+               dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(60));
+  fs::current_path(previous);
+  ASSERT_EQ(status, 0) << studio.Log();
+  const fs::path shots = dir_ / "ui-gallery";
+  for (const char* name : {"page", "slider-row", "on-off-bar", "gradient-strip", "gradient-fills", "gradient-button",
+                           "progress-pulse", "choice", "row-list", "list-view", "slider-row-dragged",
+                           "on-off-bar-clicked", "choice-toggled", "page-after"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(fs::file_size(shots / (std::string(name) + ".png")), 0u);
+  }
+
+  const std::string bytes = ReadFile(shots / "gradient-button.png");
+  auto image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  ASSERT_EQ(image->width(), 100);
+  ASSERT_EQ(image->height(), 40);
+  constexpr float kTolChannel = 0.5f / 255.0f;
+  const auto expectColour = [&](int x, int y, int r, int g, int b) {
+    SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+    const engine::Color c = image->GetPixel(x, y);
+    EXPECT_NEAR(c.r, r / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.g, g / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.a, 1.0f, kTolChannel);
+  };
+  expectColour(50, 20, 0x3a, 0x6e, 0xa5);  // the centre
+  expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

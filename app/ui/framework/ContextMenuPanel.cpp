@@ -6,7 +6,7 @@
 
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/framework/CustomFieldElement.h"
-#include "app/ui/framework/ElementDisplay.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/base/Screen.h"
@@ -68,7 +68,10 @@ engine::VisualElement& ContextMenuPanel::GetMenuHost(const engine::Component& co
   return *frame->FrameExtra();
 }
 
-void ContextMenuPanel::OnEnable() { InstallContextMenus(); }
+void ContextMenuPanel::OnEnable() {
+  ui::UiPanelBase::OnEnable();
+  InstallContextMenus();
+}
 
 void ContextMenuPanel::InstallContextMenus() {
   presenter_ = std::make_shared<ContextMenuPresenter>(menuStyleSheets, GetMenuHost(*this));
@@ -96,7 +99,7 @@ engine::VisualElement* ContextMenuPanel::OpenAtMouse(engine::DropdownMenu menu) 
   const bool upper = m.y > height / 2;
   const int anchor = (upper ? 0 : 1) + (left ? 0 : 2);
   engine::VisualElement& host = GetMenuHost(*this);
-  engine::Panel* panel = RequireElement(&host, "menu host").panel();
+  engine::Panel* panel = ui::UiPanelBase::Require(&host, "menu host").panel();
   if (panel == nullptr) throw engine::NullReferenceException("the menu host is not on a panel");
   const engine::Vector2 position = host.WorldToLocal(panel->ScreenToPanel(engine::Vector2(m.x, m.y)));
   return OpenMenu(std::move(menu), anchor, position);
@@ -106,7 +109,7 @@ engine::VisualElement* ContextMenuPanel::OpenMenuBelow(engine::DropdownMenu menu
   engine::VisualElement& host = GetMenuHost(*this);
   const engine::Vector2 a = host.WorldToLocal(anchor.LocalToWorld(engine::Vector2(0, anchor.layout().height)));
   engine::VisualElement* shown = OpenMenu(std::move(menu), 0, a);
-  engine::VisualElement& list = RequireElement(shown->Q({}, menukit::kMenuListClass), menukit::kMenuListClass);
+  engine::VisualElement& list = ui::UiPanelBase::Require(shown->Q({}, menukit::kMenuListClass), menukit::kMenuListClass);
   list.style().Set(engine::StyleProperty::Width, Pixels(anchor.layout().width));
   const engine::Rect c = host.contentRect();
   list.style().Set(engine::StyleProperty::MaxHeight, Pixels(std::max(0.0f, c.y + c.height - a.y)));

@@ -3,8 +3,8 @@
 // shows the current choice and opens the list of choices) and list views bound to records
 // (ListBinding). The menus are shown by the menu kit inside the page frame's overlay part.
 //
-// It stands where the panel base will (UiPanelBase): the document is its game object's
-// UIDocument, and its routines (choice watches, list refreshes) run on it. Main thread only.
+// It is a panel (UiPanelBase): the document is its game object's UIDocument, and its routines
+// (choice watches, list refreshes) run on it. Main thread only.
 #pragma once
 
 #include <functional>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/ui/framework/ListBinding.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "platform/engine/base/Coroutine.h"
 #include "platform/engine/core/Component.h"
-#include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/DropdownMenu.h"
 #include "platform/engine/ui/ListView.h"
@@ -40,7 +40,7 @@ class ContextMenuPresenter : public menukit::MenuPresenterBase {
   std::weak_ptr<engine::VisualElement> host_;
 };
 
-class ContextMenuPanel : public engine::MonoBehaviour {
+class ContextMenuPanel : public ui::UiPanelBase {
  public:
   using Undo = std::function<void()>;
 

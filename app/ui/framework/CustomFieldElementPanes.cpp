@@ -8,7 +8,7 @@
 #include "app/core/AppState.h"
 #include "app/foundation/CoroutineUtil.h"
 #include "app/ui/framework/CustomFieldElement.h"
-#include "app/ui/framework/ElementDisplay.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 
 namespace appweave {
@@ -30,7 +30,7 @@ float& StoredPaneSize(int index) {
   return index == 1 ? settings.LayoutSize1 : index == 2 ? settings.LayoutSize2 : settings.LayoutSize0;
 }
 
-engine::VisualElement& Part(engine::VisualElement* part, std::string_view name) { return RequireElement(part, name); }
+engine::VisualElement& Part(engine::VisualElement* part, std::string_view name) { return ui::UiPanelBase::Require(part, name); }
 
 }  // namespace
 
@@ -174,7 +174,7 @@ void CustomFieldElement::ShowResizeHandle(PaneResizeState* state, bool show) {
     state->hovered = false;
     state->UpdateClasses();
   }
-  SetElementShown(*state->handle, show);
+  ui::UiPanelBase::SetShown(show, *state->handle);
 }
 
 PaneResizeState* CustomFieldElement::ResizeState(int index) const {
@@ -185,7 +185,7 @@ void CustomFieldElement::SetUpResizeHandles() {
   if (parts_.LeftPaneHandle == nullptr || parts_.RightPaneHandle == nullptr || parts_.BottomPaneHandle == nullptr) return;
   if (!resizable_) {
     for (engine::VisualElement* h : {parts_.LeftPaneHandle, parts_.RightPaneHandle, parts_.BottomPaneHandle}) {
-      SetElementShown(*h, false);
+      ui::UiPanelBase::SetShown(false, *h);
     }
     return;
   }

@@ -6,7 +6,7 @@
 #include "app/core/PageTracker.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/ui/framework/CustomFieldElement.h"
-#include "app/ui/framework/ElementDisplay.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/Debug.h"
 
@@ -61,15 +61,15 @@ void CustomFieldElement::BuildTabs() {
 
 engine::VisualElement& CustomFieldElement::RequireTabPart(FrameTab tab, engine::VisualElement* part,
                                                           std::string_view suffix) const {
-  return RequireElement(part, std::string(FrameTabName(tab)) + std::string(suffix));
+  return ui::UiPanelBase::Require(part, std::string(FrameTabName(tab)) + std::string(suffix));
 }
 
 void CustomFieldElement::SelectTab(FrameTab tab, bool markFirst, bool secondAvailable) {
   StopTabBlink();
   for (std::size_t i = 0; i < kFrameTabCount; ++i) {
     const FrameTab k = static_cast<FrameTab>(i);
-    SetElementShown(RequireTabPart(k, tabs_[i].selectedPart, UiTexts::kTabSelectedSuffix), k == tab);
-    SetElementShown(RequireTabPart(k, tabs_[i].unselectedPart, UiTexts::kTabUnselectedSuffix), k != tab);
+    ui::UiPanelBase::SetShown(k == tab, RequireTabPart(k, tabs_[i].selectedPart, UiTexts::kTabSelectedSuffix));
+    ui::UiPanelBase::SetShown(k != tab, RequireTabPart(k, tabs_[i].unselectedPart, UiTexts::kTabUnselectedSuffix));
   }
   engine::VisualElement& first = RequireTabPart(FrameTab::Connect, TabOf(tabs_, FrameTab::Connect).marker, UiTexts::kTabMarkerName);
   first.RemoveFromClassList(UiTexts::kTabMarkerFirstClass);
@@ -80,8 +80,8 @@ void CustomFieldElement::SelectTab(FrameTab tab, bool markFirst, bool secondAvai
   if (!secondAvailable) second.AddToClassList(UiTexts::kTabUnavailableClass);
   secondAvailable_ = secondAvailable;
   for (FrameTab hidden : {FrameTab::Extras, FrameTab::Review}) {
-    SetElementShown(RequireTabPart(hidden, TabOf(tabs_, hidden).selectedPart, UiTexts::kTabSelectedSuffix), false);
-    SetElementShown(RequireTabPart(hidden, TabOf(tabs_, hidden).unselectedPart, UiTexts::kTabUnselectedSuffix), false);
+    ui::UiPanelBase::SetShown(false, RequireTabPart(hidden, TabOf(tabs_, hidden).selectedPart, UiTexts::kTabSelectedSuffix));
+    ui::UiPanelBase::SetShown(false, RequireTabPart(hidden, TabOf(tabs_, hidden).unselectedPart, UiTexts::kTabUnselectedSuffix));
   }
 }
 
@@ -95,7 +95,7 @@ bool CustomFieldElement::BuildTabEventPayload(FrameTab target, bool flag, Teleme
   FrameTab currentTab = FrameTab::Connect;
   for (std::size_t i = 0; i < kFrameTabCount && current == nullptr; ++i) {
     engine::VisualElement* selected = tabs_[i].selectedPart;
-    if (selected != nullptr && IsElementShown(*selected)) {
+    if (selected != nullptr && ui::UiPanelBase::IsShown(*selected)) {
       current = &tabs_[i];
       currentTab = static_cast<FrameTab>(i);
     }

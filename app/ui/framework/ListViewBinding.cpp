@@ -11,7 +11,7 @@
 
 #include "app/foundation/CoroutineUtil.h"
 #include "app/ui/framework/ContextMenuPanel.h"
-#include "app/ui/framework/ElementDisplay.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/ui/TextElement.h"
@@ -99,7 +99,7 @@ void OnRowClick(const std::shared_ptr<ListViewBindingState>& state, engine::Visu
           const auto s = stateAlive.lock();
           const auto r = rowAlive.lock();
           // Another click since (the second of a double click, say), or the row went away.
-          if (!s || !r || s->lastClickedRow.lock() != r || s->clickSerial != serial || !IsElementShown(*r)) return;
+          if (!s || !r || s->lastClickedRow.lock() != r || s->clickSerial != serial || !ui::UiPanelBase::IsShown(*r)) return;
           s->access->itemEditRequested(*r, record);
         },
         kSlowClickSeconds);
@@ -134,12 +134,12 @@ void OnRowMenu(const std::shared_ptr<ListViewBindingState>& state, engine::Visua
 
 std::shared_ptr<engine::VisualElement> MakeRow(const std::shared_ptr<ListViewBindingState>& state) {
   const std::shared_ptr<engine::VisualElement> instance = state->rowTemplate->Instantiate();
-  engine::VisualElement& rowRef = RequireElement(instance->Q(UiTexts::kListRowName), UiTexts::kListRowName);
+  engine::VisualElement& rowRef = ui::UiPanelBase::Require(instance->Q(UiTexts::kListRowName), UiTexts::kListRowName);
   const std::shared_ptr<engine::VisualElement> row = rowRef.shared_from_this();
   auto* toggle = rowRef.Q<engine::Toggle>(UiTexts::kListRowToggleName);
-  RequireElement(toggle, UiTexts::kListRowToggleName);
-  RequireElement(rowRef.Q<engine::Label>(), "the row's name label");
-  RequireElement(rowRef.Q({}, UiTexts::kListRowFlagTargetClass), UiTexts::kListRowFlagTargetClass);
+  ui::UiPanelBase::Require(toggle, UiTexts::kListRowToggleName);
+  ui::UiPanelBase::Require(rowRef.Q<engine::Label>(), "the row's name label");
+  ui::UiPanelBase::Require(rowRef.Q({}, UiTexts::kListRowFlagTargetClass), UiTexts::kListRowFlagTargetClass);
   // The row leaves its template container: it takes the template's sheets along.
   for (const auto& sheet : instance->styleSheets()) row->AddStyleSheet(sheet);
   row->RemoveFromHierarchy();

@@ -8,6 +8,7 @@
 
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/seams/UiEventHooks.h"
+#include "platform/engine/base/EngineException.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Panel.h"
@@ -178,6 +179,11 @@ void UiPanelBase::ApplyPlaceholdersTo(engine::TextElement& textElement) {
 }
 
 // ---- show and hide ----
+
+VisualElement& UiPanelBase::Require(VisualElement* element, std::string_view what) {
+  if (element == nullptr) throw engine::NullReferenceException("UI element missing: " + std::string(what));
+  return *element;
+}
 
 void UiPanelBase::Show(VisualElement& element) { element.style().SetDisplay(engine::DisplayStyle::Flex); }
 void UiPanelBase::Show(std::initializer_list<VisualElement*> elements) {

@@ -99,6 +99,9 @@ class UiPanelBase : public engine::MonoBehaviour {
   // RRGGBBAA: each channel × 255, rounded half to even, clamped to 0..255.
   static std::string FormatColorHex(engine::Color color);
 
+  // The element, or engine::NullReferenceException naming what is missing.
+  static engine::VisualElement& Require(engine::VisualElement* element, std::string_view what);
+
   // ---- show and hide (inline display flex / none) ----
   static void Show(engine::VisualElement& element);
   static void Show(std::initializer_list<engine::VisualElement*> elements);

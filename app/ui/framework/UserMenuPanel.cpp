@@ -13,6 +13,7 @@
 #include "app/foundation/Errors.h"
 #include "app/foundation/ValueWatch.h"
 #include "app/tracking/LocalServiceConfig.h"
+#include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/WebAddressRules.h"
 #include "app/ui/framework/seams/DialogPanel.h"
@@ -186,11 +187,17 @@ engine::DropdownMenu UserMenuPanel::BuildScalePresets() {
 
 void UserMenuPanel::OpenScalePresets() {
   engine::DropdownMenu menu = BuildScalePresets();
-  if (!OpenMenuBelow) {
-    engine::Debug::LogError(UiTexts::kNoMenuOpener);
+  if (OpenMenuBelow) {
+    OpenMenuBelow(menu, *elements_->percent);
     return;
   }
-  OpenMenuBelow(menu, *elements_->percent);
+  // Unset: the context-menu panel beside this one opens it, looked up at each opening so that
+  // the order the components were added in does not matter.
+  if (const engine::Ref<ContextMenuPanel> contextMenu = GetComponent<ContextMenuPanel>()) {
+    contextMenu->OpenMenuBelow(std::move(menu), *elements_->percent);
+    return;
+  }
+  engine::Debug::LogError(UiTexts::kNoMenuOpener);
 }
 
 float UserMenuPanel::GetScreenRatio() {

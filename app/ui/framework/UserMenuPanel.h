@@ -30,7 +30,8 @@ class UserMenuPanel : public UiPanelBase {
 
   // The web client whose sign-in the account button ends; null: the studio's account client.
   std::shared_ptr<IWebApiClient> accountClient;
-  // Opens a drop-down menu below an element (the context-menu panel's drop-down).
+  // Opens a drop-down menu below an element; unset: the ContextMenuPanel on the same object opens
+  // it (its OpenMenuBelow), and without one the opening is logged as an error.
   std::function<void(engine::DropdownMenu& menu, engine::VisualElement& below)> OpenMenuBelow;
 
   struct LastClosedPage {

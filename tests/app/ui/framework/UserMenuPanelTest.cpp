@@ -8,12 +8,15 @@
 
 #include "app/core/AppState.h"
 #include "app/tracking/LocalServiceConfig.h"
+#include "app/ui/framework/ContextMenuPanel.h"
+#include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/seams/PageServiceFakes.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/PlayerPrefs.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/menukit/MenuKitNames.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave::ui {
@@ -182,6 +185,23 @@ TEST_F(UserMenuPanelTest, PresetsListSixScalesWithTheCurrentOneTicked) {
   menu->OpenMenuBelow = [&below](engine::DropdownMenu&, engine::VisualElement& e) { below = &e; };
   Click(Find(UiTexts::kScalePercent));
   EXPECT_EQ(below, &Find(UiTexts::kScalePercent));
+
+  // Without a hook, the context-menu panel beside the menu opens the presets in the page frame's
+  // overlay part.
+  menu->OpenMenuBelow = nullptr;
+  auto frame = std::make_shared<CustomFieldElement>();
+  auto overlayPart = std::make_shared<VisualElement>();
+  frame->Add(overlayPart);
+  frame->SetFrameExtra(overlayPart.get());
+  Root().Add(frame);
+  object_->AddComponent<ContextMenuPanel>();
+  Frames(1);
+  VisualElement& overlay = *overlayPart;
+  ASSERT_EQ(overlay.childCount(), 0);
+  Click(Find(UiTexts::kScalePercent));
+  ASSERT_EQ(overlay.childCount(), 1);
+  VisualElement* list = overlay.Q({}, menukit::kMenuListClass);
+  EXPECT_NE(list, nullptr);
 }
 
 TEST_F(UserMenuPanelTest, TheAccountDialogReportsAndSignsOutWhenConfirmed) {
