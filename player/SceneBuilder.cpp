@@ -13,6 +13,7 @@
 #include "app/viewport/scene/MarkerSpawner.h"
 #include "app/viewport/scene/ViewSceneAssets.h"
 #include "app/viewport/scene/ViewSceneValues.h"
+#include "app/viewport/render/ViewRenderTemplates.h"
 #include "app/web/PointCloudRenderer.h"
 #include "app/web/PointCloudShader.h"
 #include "app/web/WebApiClient.h"
@@ -73,8 +74,12 @@ engine::Ref<MainController> BuildStudio() {
   // still reaches the service host's subscribers.
   const auto controller = Part<MainController>("Studio");
   controller->Service = Part<ServiceHostComponent>("Service");
-  controller->Renderer = Part<ViewportRenderer>("Renderer");
-  controller->ContactMarkers = Part<PairMarker>("Contacts");
+  // The view rendering: the tracking camera's view with its frame lines, the contact markers, the
+  // skeleton overlays and the material the service camera's calibration is loaded into.
+  controller->Renderer = ViewRenderTemplates::CreateViewRenderer("Renderer", true);
+  controller->ContactMarkers = ViewRenderTemplates::CreatePairMarker("Contacts");
+  controller->OverlayHolder = ViewRenderTemplates::CreateSkeletonOverlays("SkeletonOverlay")->gameObject();
+  controller->ProjectionMaterial = engine::Material::Create("Headless/UnlitTexture");
   controller->Markers = Spawner("Markers");
   controller->SkeletonLines = AreaBox("Outline");
   controller->OverlayRoot = engine::GameObject::Create("Overlay");
@@ -93,11 +98,10 @@ engine::Ref<TakeReviewController> BuildReview() {
   const auto review = Part<TakeReviewController>("Review");
   review->CharacterSetup = Part<PlatformVariantSet>("Characters");
   review->CharacterSetup->CharacterTemplate = CharacterTemplate::Build();
-  review->FootMarker = Part<PairMarker>("Contacts");
-  review->BoneOverlay = Part<BoneOverlay>("Overlay");
-  review->BoneOverlay->gameObject()->AddComponent<PoseOverlayDrawer>();
+  review->FootMarker = ViewRenderTemplates::CreatePairMarker("Contacts");
+  review->BoneOverlay = ViewRenderTemplates::CreateSkeletonOverlays("Overlay");
   review->CameraController = OrbitCamera("Camera");
-  review->ViewRenderer = Part<ViewportRenderer>("Renderer");
+  review->ViewRenderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   review->PrimarySlot = Part<AvatarSlot>("Slot");
   review->GhostSlot = Part<AvatarSlot>("Ghost");
   return review;
@@ -114,7 +118,7 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   view->FrontCamera = Part<ViewCamera>("FrontCamera");
   view->SideCamera = Part<ViewCamera>("SideCamera");
   view->FloorPlane = engine::GameObject::Create("Floor");
-  view->Renderer = Part<ViewportRenderer>("Renderer");
+  view->Renderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   return view;
 }
 

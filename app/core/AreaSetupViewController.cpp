@@ -105,7 +105,8 @@ void AreaSetupViewController::TakeNewestImage() {
   std::optional<CameraImageItem> image;
   if (subscriber == nullptr || !subscriber->TryGetLatest(image)) return;
   // One draw callback: the point cloud over the camera image.
-  Renderer->RenderViews(std::make_shared<const CameraImageItem>(std::move(*image)), nullptr, AppState::LiveViewFlag, 1);
+  const DrawStep steps[] = {[this](ICommandBuffer& commands) { DrawPointCloud(commands); }};
+  Renderer->RenderViews(&*image, nullptr, AppState::LiveViewFlag, steps);
 }
 
 void AreaSetupViewController::ApplyOutlineShading() {
@@ -131,11 +132,9 @@ void AreaSetupViewController::ApplyOutlineShading() {
 void AreaSetupViewController::ApplyServiceCamera() {
   ServiceHost& host = Service->Host();
   const engine::Matrix4x4 pose = ServicePoseMath::MatrixFromPose(host.Transform());
-  // A non-owning handle: the record lives in the service host for the whole frame.
-  const CameraRecordItem camera(std::shared_ptr<const void>(), &host.CameraIntrinsics());
   const std::array<engine::Ref<engine::Material>, 1> materials{PointCloud->Material};
-  Renderer->SetProjectionMaterial(camera, materials, pose);
-  Renderer->PlaceRenderCamera(camera, false, pose);
+  Renderer->SetProjectionMaterial(host.CameraIntrinsics(), materials, pose);
+  Renderer->PlaceRenderCamera(host.CameraIntrinsics(), pose);
 }
 
 void AreaSetupViewController::OnDestroy() {

@@ -61,7 +61,7 @@ class AreaSetupViewController : public PageTracker {
   // Time::time() of every point-cloud message of the last second (plus the newest), oldest first.
   std::deque<float> PointCloudTimes;
   float FrameStamp = 0.0f;
-  engine::Ref<ViewportRenderer> Renderer;
+  engine::Ref<IViewRenderer> Renderer;
 
   // Frames both cameras and the floor plane to the outline (engine frame); fewer than 4 points
   // change nothing.

@@ -107,17 +107,17 @@ class MainController : public PageTracker, public IFrameConverter {
   // The point-cloud renderer.
   engine::Ref<IPointCloudRenderer> AuxObject;
   engine::Ref<engine::GameObject> PreviewCharacter;
-  engine::Ref<ViewportRenderer> Renderer;
+  engine::Ref<IViewRenderer> Renderer;
   engine::Ref<engine::GameObject> OverlayRoot;
   engine::Ref<engine::Material> ProjectionMaterial;
-  // Holds the BoneOverlay and the PoseOverlayDrawer.
+  // Holds the bone overlay and the pose overlay drawer.
   engine::Ref<engine::GameObject> OverlayHolder;
   std::vector<engine::Ref<engine::Component>> ToggledComponents;
   std::int32_t TargetFrameRate = 60;
   engine::Ref<ServiceHostComponent> Service;
   engine::Ref<engine::MonoBehaviour> AccountHost;
   engine::Ref<PlatformVariantSet> DeviceBridges;
-  engine::Ref<PairMarker> ContactMarkers;
+  engine::Ref<IPairMarker> ContactMarkers;
   // The character driven by the live stream (its Object missing when there is none).
   CharacterParts LiveCharacter;
   engine::Ref<AvatarComponent> LiveAvatar;

@@ -105,11 +105,14 @@ bool MainController::ShouldShowFrameLines() const {
   return AppState::Settings->ShowFrameLines;
 }
 
-void MainController::ApplyFrameLinesVisibility() { Renderer->FrameLines.SetActive(ShouldShowFrameLines()); }
+// A view without frame lines has nothing to show or colour.
+void MainController::ApplyFrameLinesVisibility() {
+  if (Renderer->FrameLines) Renderer->FrameLines->SetActive(ShouldShowFrameLines());
+}
 
 void MainController::ApplyFrameLinesColour() {
   const engine::Color& colour = Colour(IsSubjectOutOfFrame() ? kOutOfFrameColour : kNormalColour);
-  Renderer->FrameLines.SetColor(colour, colour);
+  if (Renderer->FrameLines) Renderer->FrameLines->SetColor(colour, colour);
 }
 
 bool MainController::IsSubjectOutOfFrame() const {

@@ -160,8 +160,7 @@ void MainController::ApplyProjection(const engine::Ref<engine::GameObject>& char
   ServiceHost* host = Host();
   if (host == nullptr) throw engine::NullReferenceException("ApplyProjection: the service host is missing");
   const engine::Matrix4x4 matrix = ServicePoseMath::MatrixFromPose(host->Transform());
-  const CameraRecordItem camera(std::shared_ptr<void>(), &host->CameraIntrinsics());
-  Renderer->SetProjectionMaterial(camera, materials, matrix);
+  Renderer->SetProjectionMaterial(host->CameraIntrinsics(), materials, matrix);
   for (const auto& material : materials) {
     if (material) material->SetFloat(props::kProjectionBlend, props::kProjectedBlend);
   }

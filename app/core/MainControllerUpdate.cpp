@@ -75,18 +75,22 @@ void MainController::Update() {
   std::optional<CameraImageItem> image;
   if (host->CameraImages() != nullptr && host->CameraImages()->TryGetLatest(image)) {
     const engine::Matrix4x4 matrix = ServicePoseMath::MatrixFromPose(host->Transform());
-    const CameraRecordItem camera(std::shared_ptr<void>(), &host->CameraIntrinsics());
     const engine::Ref<engine::Material> materials[] = {ProjectionMaterial};
-    Renderer->SetProjectionMaterial(camera, materials, matrix);
-    Renderer->PlaceRenderCamera(camera, false, matrix);
-    std::int32_t items = 0;
-    if (OverlayRoot) items = static_cast<std::int32_t>(OverlayRoot->GetComponentsInChildren<engine::Renderer>(true).size());
+    Renderer->SetProjectionMaterial(host->CameraIntrinsics(), materials, matrix);
+    Renderer->PlaceRenderCamera(host->CameraIntrinsics(), matrix);
     const FrameSlot current = GetCurrentSlot();
-    const auto imageItem = std::make_shared<const CameraImageItem>(std::move(*image));
     if (current.GetFirstObjectState() != 3) {
-      Renderer->RenderViews(imageItem, nullptr, false, 0);
+      Renderer->RenderViews(&*image, nullptr, false, {});
     } else {
-      Renderer->RenderViews(imageItem, current.Frame, false, items);
+      // The overlay objects' visible renderers are drawn into the view, each with its materials.
+      std::vector<DrawStep> steps;
+      if (OverlayRoot) {
+        for (const auto& renderer : OverlayRoot->GetComponentsInChildren<engine::Renderer>(true)) {
+          if (!IsRendererVisible(renderer)) continue;
+          for (const auto& [drawn, material] : MaterialPairsOf(renderer)) steps.push_back(MakeDrawStep(drawn, material));
+        }
+      }
+      Renderer->RenderViews(&*image, current.Frame.get(), false, steps);
     }
   }
 
@@ -261,7 +265,7 @@ void MainController::UpdateContactMarkerVisibility(const PoseRecord& pose) {
 
 bool MainController::UpdateOverlayTargets() {
   if (!OverlayHolder) return false;
-  const auto overlay = OverlayHolder->GetComponent<BoneOverlay>();
+  const auto overlay = OverlayHolder->GetComponent<IBoneOverlay>();
   if (!overlay) return false;
   overlay->Clear();
   if (!AppState::Settings->OverlayTargets) return false;
@@ -278,7 +282,7 @@ bool MainController::UpdateOverlayTargets() {
     return false;
   }
   if (bones.size() < 2 || !CameraController) return false;
-  overlay->HasCamera = true;
+  overlay->Camera = CameraController->gameObject()->GetComponent<engine::Camera>();
   overlay->FirstBone = bones[0];
   overlay->SecondBone = bones[1];
   overlay->FirstIds.assign(SkeletonDefinition::Body25.begin(), SkeletonDefinition::Body25.end());

@@ -122,8 +122,14 @@ void TakeReviewController::UpdateReplay(float t) {
       if (entry.raw_motion().empty()) continue;
       std::vector<float> values(entry.raw_motion().size() / sizeof(float));
       std::memcpy(values.data(), entry.raw_motion().data(), values.size() * sizeof(float));
-      const engine::Ref<PoseOverlayDrawer> drawer = BoneOverlay->gameObject()->GetComponent<PoseOverlayDrawer>();
-      if (drawer) drawer->LoadFrame(values);
+      const engine::Ref<IPoseOverlayDrawer> drawer = BoneOverlay->gameObject()->GetComponent<IPoseOverlayDrawer>();
+      // The overlay follows the primary slot's built avatar; without one it has nothing to hang on.
+      SkeletonBinding binding;
+      if (PrimarySlot->mode() == AvatarSlot::kModeModel && PrimarySlot->model() && PrimarySlot->model()->rig) {
+        const RestPoseSolver& rig = *PrimarySlot->model()->rig;
+        binding = {rig.Bones(), rig.ParentIndices()};
+      }
+      if (drawer) drawer->LoadFrame(values, binding);
       break;
     }
   }
@@ -131,7 +137,7 @@ void TakeReviewController::UpdateReplay(float t) {
   if (AppState::CameraOnlyMode && ViewRenderer) {
     const std::shared_ptr<const CameraImageItem> image = GetImageForFrame(frame->frame_id());
     const bool tracked = frame->objs_size() > 0 && frame->objs(0).state() == link::TRACKING;
-    ViewRenderer->RenderViews(image, tracked ? frame : nullptr, true, 0);
+    ViewRenderer->RenderViews(image.get(), tracked ? frame.get() : nullptr, true, {});
   }
 }
 

@@ -65,11 +65,11 @@ class TakeReviewController : public PageTracker {
   float ReviewTime = 0.0f;
   float ReviewTimeMin = 0.0f;
   float ReviewTimeMax = 1.0f;
-  engine::Ref<PairMarker> FootMarker;
-  // Its object also carries the PoseOverlayDrawer of the raw-motion overlay.
-  engine::Ref<appweave::BoneOverlay> BoneOverlay;
+  engine::Ref<IPairMarker> FootMarker;
+  // Its object also carries the pose overlay drawer of the raw-motion overlay.
+  engine::Ref<IBoneOverlay> BoneOverlay;
   engine::Ref<IOrbitCamera> CameraController;
-  engine::Ref<ViewportRenderer> ViewRenderer;
+  engine::Ref<IViewRenderer> ViewRenderer;
   // Hidden while the recorded camera image is drawn behind the take.
   std::vector<engine::Ref<engine::Component>> SceneryObjects;
   engine::Ref<AvatarSlot> PrimarySlot;

@@ -80,8 +80,9 @@ void BindOverlay(TakeReviewController& review, OverlayBindTick& tick) {
     tick.boneHolder = nullptr;
   }
   if (!tick.boneHolder || tick.boneHolder->Bones().size() < 2) return;
-  appweave::BoneOverlay& overlay = *review.BoneOverlay;
-  overlay.HasCamera = static_cast<bool>(review.CameraController);
+  IBoneOverlay& overlay = *review.BoneOverlay;
+  overlay.Camera = review.CameraController ? review.CameraController->gameObject()->GetComponent<engine::Camera>()
+                                           : engine::Ref<engine::Camera>();
   overlay.Target = tick.target;
   overlay.FirstBone = tick.boneHolder->Bones()[0];
   overlay.SecondBone = tick.boneHolder->Bones()[1];

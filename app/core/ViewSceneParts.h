@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/RendererCommandBuffer.h"
 #include "app/core/seams/ViewportSeam.h"
 #include "app/tracking/proto/point_cloud.pb.h"
 #include "platform/engine/base/IEnumerator.h"
@@ -41,23 +42,8 @@ class ViewCamera : public engine::MonoBehaviour {
   engine::Matrix4x4 ProjectionMatrix() const;
 };
 
-// One procedural indirect draw as the point-cloud callback adds it.
-struct IndirectDraw {
-  engine::Matrix4x4 Matrix;
-  engine::Ref<engine::Material> Material;
-  std::int32_t Pass = -1;
-  std::int32_t Topology = 0;  // 0: triangles
-  // {vertices per instance, instance count, first vertex, first instance}, read when drawn.
-  std::shared_ptr<engine::ComputeBuffer> Arguments;
-  std::int32_t ArgumentOffset = 0;
-};
-
-// The command buffer of one view render: it records the draws added to it.
-class RecordedCommandBuffer : public ICommandBuffer {
- public:
-  void DrawProceduralIndirect(const IndirectDraw& draw) { Draws.push_back(draw); }
-  std::vector<IndirectDraw> Draws;
-};
+// The command buffer of one view render: the point cloud adds its indirect draw to it.
+using RecordedCommandBuffer = RendererCommandBuffer;
 
 // The point-cloud component: it keeps the newest points in a GPU buffer (grown to the next power
 // of two when they do not fit, never shrunk) and draws them all in one indirect procedural draw,

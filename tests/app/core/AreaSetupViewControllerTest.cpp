@@ -54,7 +54,7 @@ class AreaSetupViewTest : public CoreTest {
     view->FrontCamera = NewPart<ViewCamera>("FrontCamera");
     view->SideCamera = NewPart<ViewCamera>("SideCamera");
     view->FloorPlane = engine::GameObject::Create("Floor");
-    view->Renderer = NewPart<ViewportRenderer>("Renderer");
+    view->Renderer = NewPart<ViewportRendererStandIn>("Renderer");
     // A 4 m x 2 m area centred on service x = 1, z = 0.5.
     AreaEndpoint area;
     area.Corners = {{-1.0f, -0.5f}, {3.0f, -0.5f}, {3.0f, 1.5f}, {-1.0f, 1.5f}};

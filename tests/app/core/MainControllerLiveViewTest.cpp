@@ -80,33 +80,34 @@ TEST_F(LiveViewTest, OutOfFrameComparesTheMirroredBoxWithTheImageWindow) {
 
 TEST_F(LiveViewTest, FrameLinesFollowModeHintAndFrameTest) {
   controller->SetUpLiveStateWatchers();
-  const LineGroup& lines = controller->Renderer->FrameLines;
+  const auto lines = engine::DynamicRefCast<LineGroupStandIn>(controller->Renderer->FrameLines);
+  ASSERT_TRUE(lines);
   controller->Mode = 1;
   Track();
   Step(2);
-  EXPECT_FALSE(lines.Active) << "the tracking hint shows instead";
-  EXPECT_EQ(lines.Start, C(11));
+  EXPECT_FALSE(lines->gameObject()->activeSelf()) << "the tracking hint shows instead";
+  EXPECT_EQ(lines->Start, C(11));
 
   AppState::Settings->ShowTrackingHint = false;
   Step(2);
-  EXPECT_TRUE(lines.Active);
+  EXPECT_TRUE(lines->gameObject()->activeSelf());
   AppState::Settings->ShowFrameLines = false;
   Step(2);
-  EXPECT_FALSE(lines.Active);
+  EXPECT_FALSE(lines->gameObject()->activeSelf());
 
   Track({60, 300, 900, 700});  // out of frame: shown whatever the settings say, in colour 22
   Step(2);
-  EXPECT_TRUE(lines.Active);
-  EXPECT_EQ(lines.Start, C(22));
-  EXPECT_EQ(lines.End, C(22));
+  EXPECT_TRUE(lines->gameObject()->activeSelf());
+  EXPECT_EQ(lines->Start, C(22));
+  EXPECT_EQ(lines->End, C(22));
 
   controller->Mode = 3;  // count-down: hidden whatever the frame test says
   Step(2);
-  EXPECT_FALSE(lines.Active);
+  EXPECT_FALSE(lines->gameObject()->activeSelf());
   controller->Mode = 4;
   AppState::AlternateInputMode = true;
   Step(2);
-  EXPECT_FALSE(lines.Active);
+  EXPECT_FALSE(lines->gameObject()->activeSelf());
   controller->Mode = 1;  // not recording when the scene ends
 }
 

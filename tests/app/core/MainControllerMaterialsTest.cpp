@@ -106,7 +106,7 @@ TEST_F(MaterialsTest, ProjectionAndClipVolumeOutsideModeFiveResetInModeFive) {
   EXPECT_FLOAT_EQ(material->GetFloat(props::kClipMaxZ), 3.0f);
   EXPECT_FLOAT_EQ(material->GetFloat(props::kClipFloor), -0.05f);
   EXPECT_FLOAT_EQ(material->GetFloat(props::kClipWidth), 0.02f);
-  EXPECT_EQ(controller->Renderer->ProjectionCount, 1) << "only the character with materials is projected";
+  EXPECT_EQ(engine::DynamicRefCast<ViewportRendererStandIn>(controller->Renderer)->ProjectionCount, 1) << "only the character with materials is projected";
 
   // Mode 5 unprojects but keeps the clipping volume.
   controller->SkeletonLines->SetPoints({{-9, 0, -9}, {9, 0, -9}, {9, 0, 9}, {-9, 0, 9}});
@@ -193,10 +193,10 @@ TEST_F(MaterialsTest, DrawStepsRecordTheRendererWithItsMaterial) {
 
   RendererCommandBuffer commands;
   MainController::MakeDrawStep(pairs[1].first, pairs[1].second)(commands);
-  ASSERT_EQ(commands.Draws.size(), 1u);
-  EXPECT_EQ(commands.Draws[0].Material, pairs[1].second);
-  EXPECT_EQ(commands.Draws[0].SubMesh, 0);
-  EXPECT_EQ(commands.Draws[0].Pass, 0);
+  ASSERT_EQ(commands.RendererDraws.size(), 1u);
+  EXPECT_EQ(commands.RendererDraws[0].Material, pairs[1].second);
+  EXPECT_EQ(commands.RendererDraws[0].SubMesh, 0);
+  EXPECT_EQ(commands.RendererDraws[0].Pass, 0);
 }
 
 }  // namespace

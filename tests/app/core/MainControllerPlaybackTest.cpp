@@ -85,7 +85,7 @@ TEST_F(PlaybackTest, ThePositionPicksTheNearestFrameHalvesToEven) {
     const int played = controller->PlayedFrameCount;
     engine::PlayerLoop::RunFrame(0.04, 0.04);
     EXPECT_EQ(controller->PlayedFrameCount, played + 1);
-    EXPECT_EQ(controller->ContactMarkers->Visible, c.shown);
+    EXPECT_EQ(engine::DynamicRefCast<PairMarkerStandIn>(controller->ContactMarkers)->Visible, c.shown);
   }
 }
 

@@ -167,8 +167,8 @@ TEST_F(PageTrackerTest, AppRootTakesOneItemAFrameAndTellsWhetherTheStreamsLive) 
   ASSERT_EQ(renderers->projected.size(), 1u);
   EXPECT_EQ(renderers->projected[0].get(), cloud->Material.get());
   // The step places the cloud through its material and adds one indirect draw of its arguments.
-  ASSERT_EQ(renderers->commands.Draws.size(), 1u);
-  const IndirectDraw& draw = renderers->commands.Draws[0];
+  ASSERT_EQ(renderers->commands.IndirectDraws.size(), 1u);
+  const IndirectDraw& draw = renderers->commands.IndirectDraws[0];
   EXPECT_EQ(draw.Matrix, engine::Matrix4x4::identity);
   EXPECT_EQ(draw.Material, cloud->Material);
   EXPECT_EQ(draw.Arguments, cloud->ArgumentBuffer());

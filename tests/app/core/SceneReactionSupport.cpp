@@ -56,7 +56,8 @@ void SceneReactionTest::SetUp() {
   // A disabled behaviour gets no Start or Update but still hosts routines: the reactions under
   // test are started by hand and nothing else changes the controller's state.
   controller->SetEnabled(false);
-  controller->Renderer = engine::GameObject::Create("Renderer")->AddComponent<ViewportRenderer>();
+  controller->Renderer = engine::GameObject::Create("Renderer")->AddComponent<ViewportRendererStandIn>();
+  controller->Renderer->FrameLines = engine::GameObject::Create("FrameLines")->AddComponent<LineGroupStandIn>();
   controller->Markers = engine::GameObject::Create("Markers")->AddComponent<RecordingMarkerSpawner>();
   const auto lines = engine::GameObject::Create("Outline");
   controller->SkeletonLines = lines->AddComponent<RecordingAreaBoxView>();

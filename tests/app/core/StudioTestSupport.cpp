@@ -87,14 +87,14 @@ void StudioTest::SetUp() {
   auto studio = engine::GameObject::Create("Studio");
   controller = studio->AddComponent<MainController>();
   controller->Service = service;
-  controller->Renderer = engine::GameObject::Create("Renderer")->AddComponent<ViewportRenderer>();
-  controller->ContactMarkers = engine::GameObject::Create("Contacts")->AddComponent<PairMarker>();
+  controller->Renderer = engine::GameObject::Create("Renderer")->AddComponent<ViewportRendererStandIn>();
+  controller->ContactMarkers = engine::GameObject::Create("Contacts")->AddComponent<PairMarkerStandIn>();
   controller->Markers = engine::GameObject::Create("Markers")->AddComponent<RecordingMarkerSpawner>();
   controller->SkeletonLines = engine::GameObject::Create("Outline")->AddComponent<RecordingAreaBoxView>();
   controller->SkeletonLines->gameObject()->AddComponent<engine::LineRenderer>();
   controller->OverlayHolder = engine::GameObject::Create("Overlay");
-  controller->OverlayHolder->AddComponent<BoneOverlay>();
-  controller->OverlayHolder->AddComponent<PoseOverlayDrawer>();
+  controller->OverlayHolder->AddComponent<BoneOverlayStandIn>();
+  controller->OverlayHolder->AddComponent<PoseOverlayDrawerStandIn>();
   controller->OverlayRoot = engine::GameObject::Create("Views");
   controller->ProjectionMaterial = engine::Material::Create("Projection");
   controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<RecordingPointCloudRenderer>();

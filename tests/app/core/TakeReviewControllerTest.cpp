@@ -219,8 +219,8 @@ TEST_F(TakeReviewTest, ReviewTimeIsClampedAndPicksTheFrameOfTheSplineSegment) {
   for (std::uint32_t i = 0; i < 4; ++i) records.push_back(RawMotionRecord(i));
   test_support::WriteStore(root + "/takes/t1/frames.bin", records);
   take->DataPath = "takes/t1/frames.bin";
-  review->BoneOverlay = engine::GameObject::Create("Overlay")->AddComponent<BoneOverlay>();
-  const engine::Ref<PoseOverlayDrawer> drawer = review->BoneOverlay->gameObject()->AddComponent<PoseOverlayDrawer>();
+  review->BoneOverlay = engine::GameObject::Create("Overlay")->AddComponent<BoneOverlayStandIn>();
+  const auto drawer = review->BoneOverlay->gameObject()->AddComponent<PoseOverlayDrawerStandIn>();
   review->ShownTake = take;
   review->PrimarySlot = SlotWithFrames(4);
   AppState::ShowRawPose = true;

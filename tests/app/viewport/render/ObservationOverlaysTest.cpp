@@ -1,0 +1,235 @@
+#include "app/viewport/render/ObservationOverlays.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/AppState.h"
+#include "app/foundation/NamedColorTable.h"
+#include "platform/engine/base/SystemInfo.h"
+#include "platform/engine/render/GL.h"
+#include "tests/app/viewport/render/ViewRenderTestSupport.h"
+
+namespace appweave {
+namespace {
+
+using engine::Color32;
+using test_support::Describe;
+using test_support::MakePicture;
+using test_support::Near;
+using test_support::PixelFromTop;
+
+// The pictures are 144 x 108: one picture pixel is 10 x 10 target pixels of the 1440 x 1080 view.
+constexpr int kScale = 10;
+constexpr int kTolByte = 2;
+const Color32 kBackground(60, 60, 60, 255);
+const Color32 kContourGray(128, 128, 128, 255);
+const Color32 kWhite(255, 255, 255, 255);
+const Color32 kMagenta(255, 0, 255, 255);
+const Color32 kBlack(0, 0, 0, 255);
+
+std::string Floats(const std::vector<float>& values) {
+  std::string bytes(values.size() * 4, '\0');
+  std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
+
+link::ObjEntry& AddContour(link::ObjsFrame& frame, std::uint32_t id, std::uint32_t points, const std::vector<float>& floats) {
+  link::ObjEntry& entry = *frame.add_objs();
+  entry.set_obj_id(id);
+  entry.mutable_contour()->set_point_count(points);
+  entry.mutable_contour()->set_contour_points(Floats(floats));
+  return entry;
+}
+
+Color32 Expected(const engine::Color& c) { return Color32(c); }
+
+class ObservationOverlaysTest : public test_support::ViewRenderFixture {
+ protected:
+  // Renders picture and frame; the target pixel at picture pixel (x, y)'s centre, from the top.
+  Color32 AtPicturePixel(int x, int y) const { return PixelFromTop(Target(), x * kScale + kScale / 2, y * kScale + kScale / 2); }
+  void Render(const link::ObjsFrame* frame, bool keypoints = false) {
+    picture_ = MakePicture(144, 108, kBackground);
+    renderer_->RenderViews(&picture_, frame, keypoints, {});
+  }
+  static const std::vector<bool>& DeviceSettings() {
+    static const std::vector<bool> settings = {false, true};
+    return settings;
+  }
+
+  CameraImageItem picture_;
+};
+
+TEST_F(ObservationOverlaysTest, AContourCoversTheMarkedPicturePixelInBothDeviceSettings) {
+  for (const bool uvStartsAtTop : DeviceSettings()) {
+    SCOPED_TRACE(uvStartsAtTop ? "rows from the top" : "rows from the bottom");
+    engine::SystemInfo::SetGraphicsUVStartsAtTop(uvStartsAtTop);
+    CameraImageItem marked = MakePicture(144, 108, kBackground);
+    test_support::SetPicturePixel(marked, 40, 20, Color32(0, 255, 0, 255));
+    renderer_->RenderViews(&marked, nullptr, false, {});
+    // The picture is scaled up bilinearly: the mark's centre is nearly its colour.
+    ASSERT_TRUE(Near(AtPicturePixel(40, 20), Color32(0, 255, 0, 255), 30)) << "the mark, without a frame";
+    // A square around the mark, in picture pixels (y down from the top row).
+    link::ObjsFrame frame;
+    AddContour(frame, 1, 4, {35, 15, 46, 15, 46, 26, 35, 26});
+    renderer_->RenderViews(&marked, &frame, false, {});
+    EXPECT_TRUE(Near(AtPicturePixel(40, 20), kContourGray, kTolByte)) << Describe(AtPicturePixel(40, 20));
+    // The picture's mirror row stays as it was: the contour is not upside down.
+    EXPECT_EQ(AtPicturePixel(40, 108 - 1 - 20), kBackground);
+  }
+}
+
+TEST_F(ObservationOverlaysTest, FourPointsNeedEightFloats) {
+  for (const bool uvStartsAtTop : DeviceSettings()) {
+    SCOPED_TRACE(uvStartsAtTop ? "rows from the top" : "rows from the bottom");
+    engine::SystemInfo::SetGraphicsUVStartsAtTop(uvStartsAtTop);
+    link::ObjsFrame frame;
+    AddContour(frame, 5, 4, {10, 10, 30, 10, 30, 30, 10, 30});
+    Render(&frame);
+    EXPECT_TRUE(Near(AtPicturePixel(20, 20), kContourGray, kTolByte)) << "the quad is filled";
+    EXPECT_EQ(AtPicturePixel(50, 20), kBackground);
+
+    log_.Clear();
+    link::ObjsFrame shortFrame;
+    AddContour(shortFrame, 6, 4, {10, 10, 30, 10, 30, 30, 10});
+    AddContour(shortFrame, 7, 3, {60, 60, 80, 60, 70, 80});  // the next entry still draws
+    Render(&shortFrame);
+    EXPECT_EQ(AtPicturePixel(20, 20), kBackground) << "nothing of the short set";
+    EXPECT_TRUE(log_.Contains(engine::LogType::Log, "Contour of object 6 skipped: points 4, floats 7"));
+    EXPECT_TRUE(Near(AtPicturePixel(70, 65), kContourGray, kTolByte));
+  }
+}
+
+TEST_F(ObservationOverlaysTest, HighlightedContoursUseNamedColour24) {
+  AppState::HighlightContours = true;
+  link::ObjsFrame frame;
+  AddContour(frame, 5, 4, {10, 10, 30, 10, 30, 30, 10, 30});
+  Render(&frame);
+  const engine::Color named = NamedColorTable::Colors()[24];
+  // 30 % of the colour over the picture.
+  const engine::Color want = named * 0.3f + engine::Color(kBackground) * 0.7f;
+  EXPECT_TRUE(Near(AtPicturePixel(20, 20), Color32(engine::Color(want.r, want.g, want.b, 1.0f)), kTolByte))
+      << Describe(AtPicturePixel(20, 20));
+}
+
+TEST_F(ObservationOverlaysTest, HandBoxesFollowTheirStatus) {
+  // A hand box centred on (300, 300) reference pixels, 200 wide: its top bar covers rows 197.5 to
+  // 202.5 from the top, its fill the inside.
+  const engine::Color named20 = NamedColorTable::Colors()[20];
+  struct Case {
+    std::uint32_t status;
+    bool filled;
+    Color32 outline;  // at the hand's own top bar; kBackground: nothing there
+  };
+  const Case cases[] = {{1, false, kBackground}, {0, true, kWhite}, {2, true, kMagenta}, {3, true, kMagenta},
+                        {7, true, kBlack},       {90, false, kBackground}};
+  // Red at half alpha over the picture.
+  const Color32 fill(158, 30, 30, 255);
+  for (const bool uvStartsAtTop : DeviceSettings()) {
+    engine::SystemInfo::SetGraphicsUVStartsAtTop(uvStartsAtTop);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "status " << c.status << (uvStartsAtTop ? ", rows from the top" : ""));
+      link::ObjsFrame frame;
+      link::KeypointGroup& hand = *frame.add_objs()->mutable_group_a();
+      hand.set_quality(c.status);
+      hand.set_anchor_x(300);
+      hand.set_anchor_y(300);
+      hand.set_anchor_z(200);
+      Render(&frame);
+      const Color32 centre = PixelFromTop(Target(), 300, 300);
+      EXPECT_TRUE(Near(centre, c.filled ? fill : kBackground, kTolByte)) << Describe(centre);
+      const Color32 bar = PixelFromTop(Target(), 300, 200);
+      EXPECT_TRUE(Near(bar, c.outline, kTolByte)) << Describe(bar);
+      // Statuses 90 and 99 outline the fixed box (720, 540, 300) instead: its top bar at row 390.
+      const Color32 fixedBar = PixelFromTop(Target(), 720, 390);
+      EXPECT_TRUE(Near(fixedBar, c.status == 90 ? Expected(named20) : kBackground, kTolByte)) << Describe(fixedBar);
+    }
+  }
+  // The second hand is filled in blue; status 99 outlines the fixed box in named colour 24.
+  link::ObjsFrame frame;
+  link::KeypointGroup& second = *frame.add_objs()->mutable_group_b();
+  second.set_anchor_x(300);
+  second.set_anchor_y(300);
+  second.set_anchor_z(200);
+  frame.add_objs()->mutable_group_a()->set_quality(99);
+  Render(&frame);
+  EXPECT_TRUE(Near(PixelFromTop(Target(), 300, 300), Color32(30, 30, 158, 255), kTolByte));
+  EXPECT_TRUE(Near(PixelFromTop(Target(), 720, 390), Expected(NamedColorTable::Colors()[24]), kTolByte));
+}
+
+TEST_F(ObservationOverlaysTest, BodyKeypointsAtConfidencePointThreeAreDrawn) {
+  const Color32 line(255, 235, 4, 255);
+  for (const bool uvStartsAtTop : DeviceSettings()) {
+    engine::SystemInfo::SetGraphicsUVStartsAtTop(uvStartsAtTop);
+    struct Case {
+      float confidence;
+      bool drawn;
+    };
+    for (const Case c : {Case{0.3f, true}, Case{0.29f, false}}) {
+      SCOPED_TRACE(testing::Message() << c.confidence << (uvStartsAtTop ? ", rows from the top" : ""));
+      // Keypoints 0 and 1 (edge 0-1) along picture row 50 (at pixel centres); keypoint 1 at the
+      // confidence tested.
+      link::ObjsFrame frame;
+      frame.add_objs()->mutable_image_keypoints()->set_keypoints(Floats({20.5f, 50.5f, 0.9f, 100.5f, 50.5f, c.confidence}));
+      Render(&frame, true);
+      EXPECT_TRUE(Near(AtPicturePixel(60, 50), c.drawn ? line : kBackground, kTolByte)) << Describe(AtPicturePixel(60, 50));
+      EXPECT_EQ(AtPicturePixel(20, 50), kWhite) << "keypoint 0's joint";
+      EXPECT_EQ(AtPicturePixel(100, 50), c.drawn ? kWhite : kBackground);
+      Render(&frame, false);
+      EXPECT_EQ(AtPicturePixel(60, 50), kBackground) << "no skeletons unless asked";
+    }
+  }
+}
+
+TEST_F(ObservationOverlaysTest, HandKeypointsAreDrawnInTheHandsColour) {
+  link::ObjsFrame frame;
+  link::ObjEntry& entry = *frame.add_objs();
+  entry.mutable_group_a()->set_quality(1);  // no box
+  entry.mutable_group_a()->set_keypoints(Floats({20.5f, 50.5f, 100.5f, 50.5f}));
+  entry.mutable_group_b()->set_quality(1);
+  entry.mutable_group_b()->set_keypoints(Floats({20.5f, 80.5f, 100.5f, 80.5f, 7}));  // a partial pair is not read
+  Render(&frame, true);
+  EXPECT_EQ(AtPicturePixel(60, 50), Color32(255, 0, 0, 255));
+  EXPECT_EQ(AtPicturePixel(60, 80), Color32(0, 0, 255, 255));
+}
+
+// The call log of one draw (drawing off), as the number of vertices of each batch.
+std::vector<size_t> BatchSizes() {
+  std::vector<size_t> sizes;
+  for (const engine::GLCall& call : engine::GL::callLog()) {
+    if (call.kind == engine::GLCall::Kind::Begin) sizes.push_back(0);
+    if (call.kind == engine::GLCall::Kind::Vertex && !sizes.empty()) ++sizes.back();
+  }
+  return sizes;
+}
+
+TEST_F(ObservationOverlaysTest, GroupsAreFilledAndOutlinedBatchByBatch) {
+  // Sizes [3, 2]: a triangle (one fill of 3 vertices, one outline of 3 quads), then a two-point
+  // group (no fill, an outline quad for each direction along the segment), edges of one batch.
+  link::ObjsFrame frame;
+  link::ObjEntry& entry = AddContour(frame, 1, 5, {10, 10, 20, 10, 15, 20, 40, 40, 50, 40});
+  entry.mutable_contour()->add_part_sizes(3);
+  entry.mutable_contour()->add_part_sizes(2);
+  engine::GL::SetCallLog(true, false);
+  Render(&frame);
+  EXPECT_EQ(BatchSizes(), (std::vector<size_t>{3, 12, 8}));
+  engine::GL::SetCallLog(false);
+}
+
+TEST(ObservationOverlayFunctionsTest, OutlineColoursAndEdgeTables) {
+  EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(0), engine::Color(1, 1, 1, 1));
+  EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(2), engine::Color(1, 0, 1, 1));
+  EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(3), engine::Color(1, 0, 1, 1));
+  EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(7), engine::Color(0, 0, 0, 1));
+  EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(1), engine::Color(0, 0, 0, 1));
+  // Every edge names keypoints of its skeleton.
+  for (const auto& [a, b] : ObservationOverlays::kBodyEdges) EXPECT_TRUE(a < 17 && b < 17);
+  for (const auto& [a, b] : ObservationOverlays::kHandEdges) EXPECT_TRUE(a < 21 && b < 21);
+  EXPECT_EQ(ObservationOverlays::kBodyEdges[17], ObservationOverlays::Edge(14, 16));
+  EXPECT_EQ(ObservationOverlays::kHandEdges[22], ObservationOverlays::Edge(13, 17));
+}
+
+}  // namespace
+}  // namespace appweave

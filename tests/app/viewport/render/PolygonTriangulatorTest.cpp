@@ -1,0 +1,119 @@
+#include "app/viewport/render/PolygonTriangulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace appweave {
+namespace {
+
+using engine::Vector2;
+constexpr float kTolArea = 1e-3f;  // relative
+
+float TriangleArea(Vector2 a, Vector2 b, Vector2 c) { return 0.5f * PolygonMath::Cross2(a, b, c); }
+
+// Every triangle turns counter-clockwise (or is flat) and their areas add up to the outline's:
+// triangles that overlap or stick out of a concave outline add more than it holds.
+void ExpectCovers(const std::vector<Vector2>& points, const std::vector<std::int32_t>& triangles) {
+  ASSERT_EQ(triangles.size(), (points.size() - 2) * 3);
+  double sum = 0.0;
+  for (size_t t = 0; t < triangles.size(); t += 3) {
+    const float area = TriangleArea(points[static_cast<size_t>(triangles[t])], points[static_cast<size_t>(triangles[t + 1])],
+                                    points[static_cast<size_t>(triangles[t + 2])]);
+    ASSERT_GE(area, -1e-6f) << "triangle " << t / 3 << " turns clockwise";
+    sum += area;
+  }
+  const double outline = std::fabs(PolygonMath::SignedArea(points));
+  EXPECT_NEAR(sum, outline, kTolArea * outline);
+}
+
+// A star of n points alternating between radius 1 and 0.5 (half its corners reflex).
+std::vector<Vector2> Star(int n, bool clockwise) {
+  std::vector<Vector2> points;
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * i / n * (clockwise ? -1.0 : 1.0);
+    const double r = i % 2 == 0 ? 100.0 : 50.0;
+    points.emplace_back(static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)));
+  }
+  return points;
+}
+
+TEST(PolygonMathTest, PureFunctions) {
+  EXPECT_FLOAT_EQ(PolygonMath::Cross2({0, 0}, {2, 0}, {0, 3}), 6.0f);
+  EXPECT_FLOAT_EQ(PolygonMath::Cross2({0, 0}, {0, 3}, {2, 0}), -6.0f);
+  const std::vector<Vector2> square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  EXPECT_FLOAT_EQ(PolygonMath::SignedArea(square), 4.0f);
+  EXPECT_FLOAT_EQ(PolygonMath::SignedArea(std::vector<Vector2>(square.rbegin(), square.rend())), -4.0f);
+  EXPECT_TRUE(PolygonMath::PointInTriangle({1, 0}, {0, 0}, {2, 0}, {0, 2})) << "on an edge counts as inside";
+  EXPECT_TRUE(PolygonMath::PointInTriangle({0.5f, 0.5f}, {0, 0}, {2, 0}, {0, 2}));
+  EXPECT_FALSE(PolygonMath::PointInTriangle({1.5f, 1.5f}, {0, 0}, {2, 0}, {0, 2}));
+}
+
+TEST(PolygonTriangulatorTest, ClockwiseAndCounterClockwiseSquaresGiveTheSameTriangles) {
+  const std::vector<Vector2> ccw = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const std::vector<Vector2> cw = {ccw[3], ccw[2], ccw[1], ccw[0]};
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> a, b;
+  triangulator.Triangulate(ccw, a);
+  triangulator.Triangulate(cw, b);
+  EXPECT_EQ(a, (std::vector<std::int32_t>{3, 0, 1, 1, 2, 3}));
+  // The clockwise square is walked backwards: the same corners by position.
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(cw[static_cast<size_t>(b[i])], ccw[static_cast<size_t>(a[i])]) << i;
+}
+
+TEST(PolygonTriangulatorTest, ConcaveOutlinesAreCoveredExactly) {
+  const std::vector<std::vector<Vector2>> outlines = {
+      {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}},                   // an L
+      {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},   // a U
+      {{0, 0}, {2, 1}, {4, 0}, {3, 2}, {4, 4}, {2, 3}, {0, 4}, {1, 2}},   // a four-pointed star
+      Star(40, false),
+      Star(40, true),
+  };
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    SCOPED_TRACE(i);
+    triangulator.Triangulate(outlines[i], triangles);
+    ExpectCovers(outlines[i], triangles);
+  }
+}
+
+TEST(PolygonTriangulatorTest, OutlinesOfThousandsOfPointsAreEarClippedToo) {
+  // Past 4,096 points (n x n ear tests would take long): a star of 5,000 corners, half reflex.
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  for (const bool clockwise : {false, true}) {
+    const std::vector<Vector2> star = Star(5000, clockwise);
+    triangulator.Triangulate(star, triangles);
+    ExpectCovers(star, triangles);
+  }
+}
+
+TEST(PolygonTriangulatorTest, OutlinesWithoutProperEarsStillEndInNMinusTwoTriangles) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<Vector2>> outlines = {
+      {{0, 0}, {2, 2}, {2, 0}, {0, 2}},                          // a bow tie (crosses itself)
+      {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 2}, {0, 2}},  // collinear and repeated corners
+      {{0, 0}, {1, 0}, {2, 0}, {3, 0}},                          // no area at all
+      {{0, 0}, {nan, 1}, {2, 0}, {2, 2}, {0, 2}},                // a corner that is not a number
+      {{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}},                  // touches itself at (2, 0)
+  };
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    triangulator.Triangulate(outlines[i], triangles);
+    ASSERT_EQ(triangles.size(), (outlines[i].size() - 2) * 3) << i;
+    // Every corner is used, none twice in one triangle.
+    std::set<std::int32_t> used(triangles.begin(), triangles.end());
+    EXPECT_EQ(used.size(), outlines[i].size()) << i;
+  }
+  triangulator.Triangulate(std::vector<Vector2>{{0, 0}, {1, 1}}, triangles);
+  EXPECT_TRUE(triangles.empty());
+}
+
+}  // namespace
+}  // namespace appweave
