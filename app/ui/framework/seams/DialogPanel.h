@@ -1,4 +1,4 @@
-// What the framework uses of the pages library's dialog page (subsystem 16 implements it): a
+// What the framework uses of the pages library's dialog page (the pages library implements it): a
 // button record, and the routine that shows a dialog over a page and ends when it is closed.
 // Main thread only.
 #pragma once

@@ -1,4 +1,4 @@
-// What the framework uses of the pages library's floating panel (subsystem 16 implements it): a
+// What the framework uses of the pages library's floating panel (the pages library implements it): a
 // component on the main UI object whose one popup opens at the mouse (placed with
 // UiPanelBase::PlacePopupAtMouse). Main thread only.
 #pragma once

@@ -1,4 +1,4 @@
-// What the page panel uses of the pages library's page-message host (subsystem 16 implements it).
+// What the page panel uses of the pages library's page-message host (the pages library implements it).
 // The presenter object is the user data (a std::shared_ptr<MessagePresenter>) of a named element
 // of the panel's tree (UiTexts::kPresenterHost). Main thread only.
 #pragma once

@@ -1,5 +1,5 @@
 // Stand-ins for the pages library's services, doing what the framework is promised of them, until
-// subsystem 16 installs its own: the player and the tests use them. Main thread only.
+// the pages library installs its own: the player and the tests use them. Main thread only.
 #pragma once
 
 #include <memory>

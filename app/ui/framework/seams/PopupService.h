@@ -1,4 +1,4 @@
-// What the framework uses of the pages library's popup service (subsystem 16 implements it): a
+// What the framework uses of the pages library's popup service (the pages library implements it): a
 // popup next to an anchor element with a title and a body and no action. Main thread only.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What the framework uses of the pages library's UI-scale component (subsystem 16 implements it):
+// What the framework uses of the pages library's UI-scale component (the pages library implements it):
 // the scale factor of the UI document's panel settings, and setting it. Main thread only.
 #pragma once
 
