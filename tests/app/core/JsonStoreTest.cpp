@@ -22,6 +22,7 @@
 #include "platform/engine/base/JsonUtility.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/core/WorkspaceFixtures.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace appweave {
 namespace {
@@ -104,6 +105,9 @@ TEST_F(JsonStoreTest, TheIndexTextReadsBackAsTheEnginesOwnTextDoes) {
 //
 // A child process saves a 1,000-take workspace in a loop, each save numbering itself in the first
 // take's name; the parent kills it with SIGKILL at random moments and checks what a reader finds.
+// Each round builds and reads 1,000 takes, several times slower under AddressSanitizer, so that
+// build runs a fifth of the rounds (still spread over the whole delay range).
+constexpr int kKillRounds = test_build::kUnderAddressSanitizer ? 40 : 200;
 
 
 long SaveNumber(const std::string& firstTakeName) {
@@ -128,7 +132,7 @@ TEST_F(JsonStoreTest, AKilledSaverLeavesTheOldOrTheNewIndexAndItsBackup) {
   std::uniform_int_distribution<int> delayMicros(0, 60000);
   long lastSeen = 0;
   long lastBackup = -1;
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < kKillRounds; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -8,6 +8,7 @@
 
 #include "platform/engine/base/LogCapture.h"
 #include "tests/app/web/LocalServiceTestFixture.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace appweave {
 namespace {
@@ -43,17 +44,7 @@ bool ResetPeakMemory() {
 
 // AddressSanitizer keeps freed blocks in quarantine, so the peak resident size says nothing about
 // what the request held; there only the refusal is checked.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakMemoryMeaningful = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPeakMemoryMeaningful = false;
-#else
-constexpr bool kPeakMemoryMeaningful = true;
-#endif
-#else
-constexpr bool kPeakMemoryMeaningful = true;
-#endif
+constexpr bool kPeakMemoryMeaningful = !test_build::kUnderAddressSanitizer;
 
 TEST_F(LocalServiceFailuresTest, A64MiBReplyIsRefusedWithMemoryBoundedByTheEndpointsCap) {
   StartFake(20);

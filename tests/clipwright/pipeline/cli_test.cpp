@@ -11,6 +11,7 @@
 #include "clipwright/pipeline/objs_frame_view.h"
 #include "program_runner.h"
 #include "take_fixture.h"
+#include "tests/support/SanitizerBuild.h"
 
 #ifdef CLIPWRIGHT_EXE
 
@@ -349,19 +350,11 @@ TEST(ClipwrightProgram, TakeCrossingTheSignedFrameIdRangeIsPlayed) {
 }
 #endif  // TAKE_GENERATOR_EXE
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CLIPWRIGHT_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CLIPWRIGHT_TEST_UNDER_ASAN 1
-#endif
-#endif
-
 // An allocation that fails under a memory limit (here: a valid 40 MB record with 32 MB of address
 // space) ends the run like any other failure instead of aborting: exit status 1, one message on
 // standard error, an ERROR line and the exit-code line in the run log, no repair log.
 TEST(ClipwrightProgram, AllocationFailureEndsTheRunCleanly) {
-#ifdef CLIPWRIGHT_TEST_UNDER_ASAN
+#ifdef STUDIO_TEST_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #else
   TempDir dir;

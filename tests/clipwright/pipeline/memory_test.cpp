@@ -13,16 +13,9 @@
 
 #include "program_runner.h"
 #include "take_fixture.h"
+#include "tests/support/SanitizerBuild.h"
 
 #if defined(CLIPWRIGHT_EXE) && defined(TAKE_GENERATOR_EXE)
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CLIPWRIGHT_MEMORY_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CLIPWRIGHT_MEMORY_TEST_UNDER_ASAN 1
-#endif
-#endif
 
 namespace clipwright {
 namespace {
@@ -30,7 +23,7 @@ namespace {
 using test_support::TempDir;
 
 TEST(ClipwrightProgram, PeakMemoryStaysBelowTheInputStore) {
-#ifdef CLIPWRIGHT_MEMORY_TEST_UNDER_ASAN
+#ifdef STUDIO_TEST_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer's shadow memory is not the program's";
 #else
   TempDir dir;
