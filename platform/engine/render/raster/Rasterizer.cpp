@@ -124,6 +124,12 @@ void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   constexpr float kInv255 = 1.0f / 255.0f;
   float src[4];
   for (int k = 0; k < 4; ++k) src[k] = std::clamp(rgba[k], 0.0f, 1.0f);
+  if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha && src[3] == 1.0f) {
+    // An opaque fragment of the common alpha blend is its own colour (src x 1 + dst x 0, exactly),
+    // without reading the target.
+    *px = Color32(ToByte(src[0]), ToByte(src[1]), ToByte(src[2]), 255);
+    return;
+  }
   const float dst[4] = {px->r * kInv255, px->g * kInv255, px->b * kInv255, px->a * kInv255};
   float out[4];
   if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha) {
@@ -147,6 +153,20 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
+// Narrows [first, last] to the pixels x of a row where an edge function e(x) = e + step x (x - x0)
+// reaches threshold; false when no pixel of the row does. Exact in integers.
+bool CoveredSpan(int64_t e, int64_t step, int64_t threshold, int64_t x0, int64_t& first, int64_t& last) {
+  if (step == 0) return e >= threshold;
+  if (step > 0) {
+    // x - x0 >= ceil((threshold - e) / step)
+    first = std::max(first, x0 - FloorDiv(e - threshold, step));
+  } else {
+    // x - x0 <= floor((e - threshold) / -step)
+    last = std::min(last, x0 + FloorDiv(e - threshold, -step));
+  }
+  return true;
+}
+
 struct TileJob {
   const RasterTarget* target;
   const RasterState* state;
@@ -163,6 +183,10 @@ void RunTile(void* context, int tile) {
   const RasterState& s = *job.state;
   const FragmentStage& f = *job.fragment;
   const int n = f.varyingCount;
+  // A draw that neither tests nor writes depth leaves the depth buffer alone (no reads either).
+  float* const depth = (s.depthTest == CompareFunction::Always || s.depthTest == CompareFunction::Disabled) && !s.depthWrite
+                           ? nullptr
+                           : t.depth;
   const int rowBegin = job.firstRow + tile * kTileRows;
   const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
   float varyings[kMaxVaryings];
@@ -177,23 +201,33 @@ void RunTile(void* context, int tile) {
       int64_t e1 = tri.a[1] * px + tri.b[1] * py + tri.c[1];
       int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
       const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
+      // The row's covered span, solved exactly from the three edge functions, so that thin
+      // triangles do not walk their whole bounding box.
+      int64_t first = tri.minX, last = tri.maxX;
+      if (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, first, last) ||
+          !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, first, last) ||
+          !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, first, last) || first > last) {
+        continue;
+      }
+      const int64_t skip = first - tri.minX;
+      e0 += s0 * skip, e1 += s1 * skip, e2 += s2 * skip;
       // Invariant: e_k is edge k's exact value at the centre of pixel (x, y).
-      for (int x = tri.minX; x <= tri.maxX; ++x, e0 += s0, e1 += s1, e2 += s2) {
+      for (int x = static_cast<int>(first); x <= last; ++x, e0 += s0, e1 += s1, e2 += s2) {
         if (e0 < tri.threshold[0] || e1 < tri.threshold[1] || e2 < tri.threshold[2]) continue;
         const float l0 = static_cast<float>(e0) * tri.invArea;
         const float l1 = static_cast<float>(e1) * tri.invArea;
         const float l2 = static_cast<float>(e2) * tri.invArea;
         const float z = l0 * tri.z[0] + l1 * tri.z[1] + l2 * tri.z[2];
         const size_t index = static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x);
-        if (t.depth != nullptr && !DepthPasses(s.depthTest, z, t.depth[index])) continue;
-        if (n > 0) {
+        if (depth != nullptr && !DepthPasses(s.depthTest, z, depth[index])) continue;
+        if (n > 0 && !tri.flat) {
           const float w = 1.0f / (l0 * tri.invW[0] + l1 * tri.invW[1] + l2 * tri.invW[2]);
           for (int k = 0; k < n; ++k) varyings[k] = (l0 * tri.var[0][k] + l1 * tri.var[1][k] + l2 * tri.var[2][k]) * w;
         }
         float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if (f.shade != nullptr) f.shade(f.context, varyings, rgba);
+        if (f.shade != nullptr) f.shade(f.context, tri.flat ? tri.flatVar : varyings, rgba);
         if (t.color != nullptr) WriteColor(s, t.color + index, rgba);
-        if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
+        if (depth != nullptr && s.depthWrite) depth[index] = z;
       }
     }
   }
@@ -273,6 +307,11 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     tri.invW[i] = 1.0f / cv.position.w;
     for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
   }
+  tri.flat = true;
+  for (int k = 0; k < n; ++k) {
+    tri.flatVar[k] = v0->varyings[k];
+    tri.flat = tri.flat && v1->varyings[k] == v0->varyings[k] && v2->varyings[k] == v0->varyings[k];
+  }
   triangles_.push_back(tri);
 }
 
@@ -314,12 +353,22 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
          vertices[static_cast<size_t>(i2)], n);
   }
   if (triangles_.empty()) return;
-  const PixelRect bounds = Bounds(target);
+  // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds);
+  // a draw within one band runs here, without the runner.
+  int firstRow = triangles_.front().minY, lastRow = triangles_.front().maxY;
+  for (const SetupTriangle& tri : triangles_) {
+    firstRow = std::min(firstRow, tri.minY);
+    lastRow = std::max(lastRow, tri.maxY);
+  }
   FragmentStage stage = fragment;
   stage.varyingCount = n;
-  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), bounds.y, bounds.y + bounds.height};
-  const int tiles = (bounds.height + kTileRows - 1) / kTileRows;
-  GetTileRunner()(tiles, &job, &RunTile);
+  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), firstRow, lastRow + 1};
+  const int tiles = (lastRow + 1 - firstRow + kTileRows - 1) / kTileRows;
+  if (tiles == 1) {
+    RunTile(&job, 0);
+  } else {
+    GetTileRunner()(tiles, &job, &RunTile);
+  }
 }
 
 void Rasterizer::DrawLine(const RasterTarget& t, const RasterState& s, const ClipVertex& a, const ClipVertex& b,
@@ -397,12 +446,27 @@ void Rasterizer::DrawPoints(const RasterTarget& target, const RasterState& state
 }
 
 void Rasterizer::Clear(const RasterTarget& target, bool clearDepth, bool clearColor, Color32 color, float depth) {
-  const PixelRect b = Bounds(target);
-  for (int y = b.y; y < b.y + b.height; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(target.width);
-    if (clearColor && target.color != nullptr) std::fill_n(target.color + row + b.x, b.width, color);
-    if (clearDepth && target.depth != nullptr) std::fill_n(target.depth + row + b.x, b.width, depth);
-  }
+  struct ClearJob {
+    const RasterTarget* target;
+    PixelRect bounds;
+    bool clearDepth, clearColor;
+    Color32 color;
+    float depth;
+  };
+  const ClearJob job{&target, Bounds(target), clearDepth, clearColor, color, depth};
+  // In bands of rows through the tile runner, as drawing is.
+  const auto band = [](void* context, int index) {
+    const ClearJob& j = *static_cast<const ClearJob*>(context);
+    const PixelRect& b = j.bounds;
+    const int rowEnd = std::min(b.y + b.height, b.y + (index + 1) * kTileRows);
+    for (int y = b.y + index * kTileRows; y < rowEnd; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(j.target->width);
+      if (j.clearColor && j.target->color != nullptr) std::fill_n(j.target->color + row + b.x, b.width, j.color);
+      if (j.clearDepth && j.target->depth != nullptr) std::fill_n(j.target->depth + row + b.x, b.width, j.depth);
+    }
+  };
+  const int bands = (job.bounds.height + kTileRows - 1) / kTileRows;
+  GetTileRunner()(bands, const_cast<ClearJob*>(&job), band);
 }
 
 }  // namespace engine::raster
