@@ -116,6 +116,14 @@ uint8_t ToByte(float v) {
   return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
+// Whether WriteColor's result ignores what the target held: no blending, or an opaque fragment of
+// the common alpha blend.
+bool WritesWithoutReading(const RasterState& s, const float* rgba) {
+  if (!s.blends()) return true;
+  return s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha &&
+         std::clamp(rgba[3], 0.0f, 1.0f) == 1.0f;
+}
+
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
     *px = Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
@@ -153,16 +161,27 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
-// Narrows [first, last] to the pixels x of a row where an edge function e(x) = e + step x (x - x0)
-// reaches threshold; false when no pixel of the row does. Exact in integers.
-bool CoveredSpan(int64_t e, int64_t step, int64_t threshold, int64_t x0, int64_t& first, int64_t& last) {
+// Narrows [first, last] (within x0 .. x0 + span) to the pixels x of a row where an edge function
+// e(x) = e + step x (x - x0) reaches threshold; false when no pixel of the row does. Exact: a
+// floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
+// which is cheaper than an integer division per edge and row.
+inline bool CoveredSpan(int64_t e, int64_t step, int64_t threshold, int64_t x0, int64_t span, int64_t& first,
+                        int64_t& last) {
   if (step == 0) return e >= threshold;
+  const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
+  const double estimate = std::floor(static_cast<double>(threshold - e) / static_cast<double>(step));
   if (step > 0) {
-    // x - x0 >= ceil((threshold - e) / step)
-    first = std::max(first, x0 - FloorDiv(e - threshold, step));
+    // The first d inside (span + 1: none).
+    int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
+    while (d <= span && !inside(d)) ++d;
+    while (d > 0 && inside(d - 1)) --d;
+    first = std::max(first, x0 + d);
   } else {
-    // x - x0 <= floor((e - threshold) / -step)
-    last = std::min(last, x0 + FloorDiv(e - threshold, -step));
+    // The last d inside (-1: none).
+    int64_t d = static_cast<int64_t>(std::clamp(estimate, -1.0, static_cast<double>(span)));
+    while (d >= 0 && !inside(d)) --d;
+    while (d < span && inside(d + 1)) ++d;
+    last = std::min(last, x0 + d);
   }
   return true;
 }
@@ -194,6 +213,18 @@ void RunTile(void* context, int tile) {
     const Rasterizer::SetupTriangle& tri = job.triangles[i];
     const int y0 = std::max(tri.minY, rowBegin);
     const int y1 = std::min(tri.maxY, rowEnd - 1);
+    if (y0 > y1) continue;
+    // A fragment stage sees only its varyings, so a flat triangle's fragments are all alike: it is
+    // shaded once. Without depth, and when what is written does not depend on the target, each
+    // row of it is one fill.
+    float flatRgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool fillRows = false;
+    Color32 flatPixel;
+    if (tri.flat) {
+      if (f.shade != nullptr) f.shade(f.context, tri.flatVar, flatRgba);
+      fillRows = depth == nullptr && t.color != nullptr && WritesWithoutReading(s, flatRgba);
+      if (fillRows) WriteColor(s, &flatPixel, flatRgba);
+    }
     for (int y = y0; y <= y1; ++y) {
       const int64_t py = int64_t{y} * kSub + kSub / 2;
       const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
@@ -204,9 +235,16 @@ void RunTile(void* context, int tile) {
       // The row's covered span, solved exactly from the three edge functions, so that thin
       // triangles do not walk their whole bounding box.
       int64_t first = tri.minX, last = tri.maxX;
-      if (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, first, last) ||
-          !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, first, last) ||
-          !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, first, last) || first > last) {
+      const int64_t span = tri.maxX - tri.minX;
+      if (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, span, first, last) ||
+          !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, span, first, last) ||
+          !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, span, first, last) || first > last) {
+        continue;
+      }
+      if (fillRows) {
+        // Every pixel of the exact span is covered.
+        std::fill_n(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
+                    static_cast<size_t>(last - first + 1), flatPixel);
         continue;
       }
       const int64_t skip = first - tri.minX;
@@ -225,7 +263,11 @@ void RunTile(void* context, int tile) {
           for (int k = 0; k < n; ++k) varyings[k] = (l0 * tri.var[0][k] + l1 * tri.var[1][k] + l2 * tri.var[2][k]) * w;
         }
         float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if (f.shade != nullptr) f.shade(f.context, tri.flat ? tri.flatVar : varyings, rgba);
+        if (tri.flat) {
+          std::copy_n(flatRgba, 4, rgba);
+        } else if (f.shade != nullptr) {
+          f.shade(f.context, varyings, rgba);
+        }
         if (t.color != nullptr) WriteColor(s, t.color + index, rgba);
         if (depth != nullptr && s.depthWrite) depth[index] = z;
       }
