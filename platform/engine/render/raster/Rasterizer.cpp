@@ -12,6 +12,8 @@ namespace {
 
 constexpr int64_t kSub = 256;  // sub-pixel steps per pixel
 constexpr int kTileRows = 32;
+// Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread.
+constexpr int64_t kMinBandedPixels = 32768;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
 
 bool Finite(const Vector4& p) {
@@ -395,19 +397,21 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
          vertices[static_cast<size_t>(i2)], n);
   }
   if (triangles_.empty()) return;
-  // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds);
-  // a draw within one band runs here, without the runner.
+  // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds). A
+  // draw whose boxes hold few pixels runs its bands here: handing them out would cost more.
   int firstRow = triangles_.front().minY, lastRow = triangles_.front().maxY;
+  int64_t boxPixels = 0;
   for (const SetupTriangle& tri : triangles_) {
     firstRow = std::min(firstRow, tri.minY);
     lastRow = std::max(lastRow, tri.maxY);
+    boxPixels += int64_t{tri.maxX - tri.minX + 1} * (tri.maxY - tri.minY + 1);
   }
   FragmentStage stage = fragment;
   stage.varyingCount = n;
   TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), firstRow, lastRow + 1};
   const int tiles = (lastRow + 1 - firstRow + kTileRows - 1) / kTileRows;
-  if (tiles == 1) {
-    RunTile(&job, 0);
+  if (tiles == 1 || boxPixels < kMinBandedPixels) {
+    for (int tile = 0; tile < tiles; ++tile) RunTile(&job, tile);
   } else {
     GetTileRunner()(tiles, &job, &RunTile);
   }
