@@ -20,6 +20,10 @@
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/SkinnedMeshRenderer.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/render/pipeline/Blitter.h"
+#include "platform/engine/render/pipeline/RTHandles.h"
+#include "platform/engine/render/pipeline/UniversalRenderPipeline.h"
+#include "platform/engine/render/pipeline/UniversalRenderPipelineAsset.h"
 #include "platform/engine/render/raster/TileRunner.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/parallel/ParallelFor.h"
@@ -96,11 +100,10 @@ struct Scene {
   }
 };
 
-void BM_RenderFrame(benchmark::State& state) {
-  const bool parallel = state.range(0) != 0;
-  Scene scene;
-  raster::SetTileRunner(parallel ? &ParallelTiles : nullptr);
-  for (int i = 0; i < 10; ++i) {  // warm-up: buffers reach their sizes
+// Renders warm-up frames (buffers reach their sizes), then counts the allocations of 100 frames,
+// then the measured frames.
+void RenderFrames(benchmark::State& state, Scene& scene) {
+  for (int i = 0; i < 10; ++i) {
     scene.Animate(i);
     RenderPipeline::RenderFrame();
   }
@@ -116,9 +119,72 @@ void BM_RenderFrame(benchmark::State& state) {
     RenderPipeline::RenderFrame();
   }
   state.counters["allocs_per_100_frames"] = benchmark::Counter(static_cast<double>(allocations));
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  const bool parallel = state.range(0) != 0;
+  Scene scene;
+  raster::SetTileRunner(parallel ? &ParallelTiles : nullptr);
+  RenderFrames(state, scene);
   raster::SetTileRunner(nullptr);
 }
 BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(1)->ArgNames({"parallel"})->Unit(benchmark::kMillisecond);
+
+// A copy of a 1440 × 1080 picture into the camera colour before the opaques, fitted to the
+// camera's aspect: what a feature showing a tracking camera's image behind the scene records.
+class PictureCopyPass final : public ScriptableRenderPass {
+ public:
+  explicit PictureCopyPass(const Ref<Texture>& picture) : picture_(RTHandles::Alloc(picture)) {
+    SetRenderPassEvent(RenderPassEvent::BeforeRenderingOpaques);
+  }
+  void RecordRenderGraph(RenderGraph& graph, ContextContainer& frameData) override {
+    struct Data {
+      RTHandle* picture = nullptr;
+      Rect fitted;
+    };
+    Data* data = nullptr;
+    auto builder = graph.AddRasterRenderPass<Data>("Picture", data);
+    const auto& camera = frameData.Get<UniversalCameraData>();
+    const float height = static_cast<float>(camera.pixelWidth) * 1080.0f / 1440.0f;
+    data->picture = picture_.get();
+    data->fitted = Rect(0, (static_cast<float>(camera.pixelHeight) - height) * 0.5f, static_cast<float>(camera.pixelWidth), height);
+    builder.SetRenderAttachment(frameData.Get<UniversalResourceData>().activeColorTexture, 0, AccessFlags::ReadWrite);
+    builder.AllowPassCulling(false);
+    builder.SetRenderFunc([](Data& d, RasterGraphContext& context) {
+      context.cmd.SetViewport(d.fitted);
+      Blitter::BlitTexture(context.cmd, *d.picture, Vector4(1, 1, 0, 0), 0.0f, true);
+    });
+  }
+
+ private:
+  std::shared_ptr<RTHandle> picture_;
+};
+
+class PictureCopyFeature final : public ScriptableRendererFeature {
+ public:
+  void Create() override {
+    const Ref<Texture2D> picture = Texture2D::Create(1440, 1080);
+    picture->Apply();
+    pass_ = std::make_shared<PictureCopyPass>(picture);
+  }
+  void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override { renderer.EnqueuePass(pass_); }
+
+ private:
+  std::shared_ptr<PictureCopyPass> pass_;
+};
+
+// The same frame through the scriptable pipeline: its renderer alone, or with the picture copy.
+void BM_RenderFrameScriptable(benchmark::State& state) {
+  Scene scene;
+  const Ref<UniversalRenderPipelineAsset> asset = ScriptableObject::CreateInstance<UniversalRenderPipelineAsset>();
+  const Ref<ScriptableRendererData> data = ScriptableObject::CreateInstance<ScriptableRendererData>();
+  if (state.range(0) != 0) data->rendererFeatures().push_back(ScriptableObject::CreateInstance<PictureCopyFeature>());
+  asset->rendererDataList().push_back(data);
+  RenderPipeline::SetPipeline(asset->CreatePipeline());
+  RenderFrames(state, scene);
+  RenderPipeline::SetPipeline(nullptr);
+}
+BENCHMARK(BM_RenderFrameScriptable)->Arg(0)->Arg(1)->ArgNames({"picture"})->Unit(benchmark::kMillisecond);
 
 void BM_Skinning(benchmark::State& state) {
   Scene scene;

@@ -142,6 +142,12 @@ def point_cloud(count, scale, records):
             field_bytes(7, packed))
 
 
+def point_batch(stride, records, empty=False, extra=b""):
+    packed = b"".join(floats(r) + b"\xee" * (stride - 12) for r in records) + extra
+    info = field_varint(1, stride) + (field_varint(2, 1) if empty else b"")
+    return field_bytes(2, info) + field_bytes(3, packed)
+
+
 def stream_input(selector, fpf, rows, fids):
     f32 = b"TQRX" + struct.pack("<iI", fpf, rows) + floats([0.25 * i for i in range(fpf * rows)])
     fid = b"TQRX" + struct.pack("<I", rows) + b"".join(struct.pack("<I", f) for f in fids)
@@ -152,6 +158,19 @@ def state(joints, actor="actor", wrap=False):
     calibration = {"ACTOR": actor, "OFFSETS": [0.01 * i for i in range(3 * (joints - 1))]}
     doc = {"CFG": {"CALIBRATION": calibration}} if wrap else {"CALIBRATION": calibration}
     return json.dumps(doc).encode()
+
+
+def calibration(newline="\n"):
+    rows = ["1, 0, 0, 0", "0, 1, 0, 1.5", "0, 0, 1, -3", "0, 0, 0, 1"]
+    lines = ["pose.row%d = %s" % (i, r) for i, r in enumerate(rows)]
+    lines += ["fx = 965.77", "fy = 965.2", "cx = 719.5", "cy = 539.5", "k1 = -0.05", "k2 = 0.01",
+              "p1 = 0", "p2 = 0"]
+    return newline.join(lines).encode()
+
+
+def listing(entries):
+    return json.dumps({"files": [{"name": n, "size": 10, "stamp": "2024-01-02T03:04:05Z", "order": k}
+                                 for n, k in entries]}).encode()
 
 
 def main():
@@ -173,11 +192,31 @@ def main():
         "fuzz_server_discovery": [dns_response(), dns_response() + b"\xff\xfe\xfd\xfc" +
                                   dns_response()],
         "fuzz_hand_datagram": [hand_frame(3), hand_frame(4), controller_frame()],
+        "fuzz_local_service_reply": [b"\x00" + json.dumps({"version": "1", "identity": "x"}).encode(),
+                                     b"\x0b" + listing([("a.log", 2), ("b.log", 1)]),
+                                     b"\x0c" + json.dumps({"name": "a.log", "content": "line\n"}).encode(),
+                                     b"\x10" + json.dumps({"record": {"a": 1, "e": -2}, "entries": [{"a": "x"}],
+                                                            "text": "t", "a": 3, "b": 4}).encode()],
+        "fuzz_service_file_listing": [listing([("service-%02d.log" % i, i) for i in range(1, 13)]),
+                                      listing([("b.log", 5), ("a.log", 5), ("../x", 0)]),
+                                      b'{"files":[]}'],
+        "fuzz_calibration_text": [calibration(), calibration("\r\n"),
+                                  calibration().replace(b"1, 0, 0, 0", b"1,,0,0,5")],
+        "fuzz_web_token": [b"eyJhbGciOiJub25lIn0.eyJleHAiOjE3MDAwMDAwMjl9.c2ln",
+                           b"a.eyJleHAiOjE3MDAwMDAxMDAgfQ.b", b"one.two", b""],
+        "fuzz_callback_query": [b"studio://signed-in?state=00ff&tokens=%7B%22access_token%22%3A%22a.b.c%22%2C"
+                                b"%22refresh_token%22%3A%22d.e.f%22%7D", b"state=1&state=2&x", b"%zz=%4"],
+        "fuzz_picture_check": [bytes([0x89]) + b"PNG\r\n\x1a\n", bytes([0xff, 0xd8, 0xff, 0xe0])],
+        "fuzz_stored_queue": [json.dumps({"value": ["{\"time\": \"t\"}", "b"]}, indent=4).encode(),
+                              b'{"value": [1, null, "x"]}', b'{"value": "text"}', b"[]"],
         "fuzz_point_cloud": [point_cloud(3, 100.0, [(1, 2, 3), (-4, 5, -6), (32767, -32768, 0)]),
                              point_cloud(9, 0.5, [(1, 1, 1)])],
         "fuzz_point_message": [point_cloud(3, 100.0, [(100, -200, 300), (-4, 5, -6), (32767, -32768, 0)]),
                                point_cloud(2, 0.0, [(1, 0, -1), (0, 0, 0)]),
                                point_cloud(9, 1.0, [(1, 1, 1)])],
+        "fuzz_point_batch": [point_batch(16, [(1.0, 2.0, 3.0), (-4.0, 5.0, -6.0)], extra=b"\x01\x02"),
+                             point_batch(12, [(0.5, 0.5, 0.5)], empty=True),
+                             point_batch(12, [])],
     }
     for record in real:
         seeds["fuzz_packet_store"].append(store([record]))

@@ -8,6 +8,7 @@
 #include "app/pose/PoseKinematicsFactory.h"
 #include "app/solver_gen1/BodySolverGen1Factory.h"
 #include "app/solver_gen2/SolverGen2Factory.h"
+#include "app/ui/framework/FrameworkElements.h"
 #include "app/web/WebServicesInstall.h"
 #include "platform/engine/render/raster/TileRunner.h"
 #include "platform/parallel/ParallelFor.h"
@@ -32,9 +33,11 @@ void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   InstallBodySolverGen1();
   InstallSolverGen2();
   InstallBridges();
+  // The local-service client, the usage events and the web account (the studio's account
+  // refresh runs on the scene's web client).
   InstallWebServices(std::move(webOptions));
-  // No account client yet: the web library offers no account service, so the studio's account
-  // refresh stays off (StudioServices::AccountClient() null).
+  // UI documents read from now on may declare the framework's custom elements.
+  RegisterFrameworkElements();
   engine::raster::SetTileRunner(&RunTilesOnPool);
 }
 

@@ -188,6 +188,10 @@ bool ControllerSession::Click(const std::string& element, bool twice) { return U
 
 bool ControllerSession::Wheel(const std::string& element, double notches) { return UiSteps::Wheel(element, notches); }
 
+bool ControllerSession::Drag(float fromX, float fromY, float toX, float toY) {
+  return UiSteps::Drag(fromX, fromY, toX, toY);
+}
+
 void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }
 
 void ControllerSession::Type(const std::string& text) { UiSteps::Type(text); }

@@ -34,6 +34,7 @@ class ControllerSession final : public IStudioSession {
   std::shared_ptr<AsyncResult<std::string>> Cut(float start, float end, const std::string& name) override;
   bool Click(const std::string& element, bool twice) override;
   bool Wheel(const std::string& element, double notches) override;
+  bool Drag(float fromX, float fromY, float toX, float toY) override;
   void Key(int keyCode) override;
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;

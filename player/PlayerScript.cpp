@@ -56,6 +56,19 @@ float Fraction(const Json& value, std::size_t index, const char* name) {
   return static_cast<float>(fraction);
 }
 
+// A panel point: an array of two finite numbers within ±kMaxPoint.
+void Point(const Json& value, std::size_t index, const char* name, float& x, float& y) {
+  const auto coordinate = [&](const Json& c) {
+    if (!c.is_number()) Fail(index, std::string(name) + " needs two numbers [x, y]");
+    const double v = c.get<double>();
+    if (!std::isfinite(v) || std::abs(v) > PlayerScript::kMaxPoint) Fail(index, std::string(name) + " is out of range");
+    return static_cast<float>(v);
+  };
+  if (!value.is_array() || value.size() != 2) Fail(index, std::string(name) + " needs two numbers [x, y]");
+  x = coordinate(value[0]);
+  y = coordinate(value[1]);
+}
+
 StudioRequest RequestNamed(const std::string& name, std::size_t index) {
   if (name == "calibration") return StudioRequest::Calibration;
   if (name == "cancel_calibration") return StudioRequest::CancelCalibration;
@@ -127,7 +140,7 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     step.Action = ScriptAction::Scene;
     step.Text = Text(item["scene"], index, "scene");
     const std::optional<SceneKind> kind = SceneKindNamed(step.Text);
-    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area or pointcloud)");
+    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area, pointcloud or ui-gallery)");
     step.Scene = *kind;
     step.Seconds = PlayerScript::kSceneSeconds;
   } else if (has("select_take")) {
@@ -169,6 +182,14 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
       Fail(index, "notches is out of range");
     }
     extra = 2;
+  } else if (has("drag")) {
+    step.Action = ScriptAction::Drag;
+    const Json& options = item["drag"];
+    if (!options.is_object() || !options.contains("from") || !options.contains("to") || options.size() != 2) {
+      Fail(index, "drag needs an object with from and to");
+    }
+    Point(options["from"], index, "from", step.FromX, step.FromY);
+    Point(options["to"], index, "to", step.ToX, step.ToY);
   } else if (has("screenshot")) {
     step.Action = ScriptAction::Screenshot;
     step.Text = Text(item["screenshot"], index, "screenshot");

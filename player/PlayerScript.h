@@ -18,7 +18,7 @@
 //                                          stored its result in the current take
 //   {"export": {"format": "bvh", "path": "out/walk.bvh"}}   exports the current take
 //   {"scene": "review"}                    ends the scene and builds another (studio, review,
-//                                          area, pointcloud); the workspace stays open
+//                                          area, pointcloud, ui-gallery); the workspace stays open
 //   {"select_take": "walk", "timeout": 60} selects the workspace's take of that name as the take
 //                                          list would; in the take review, waits until it shows
 //   {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}}   in the take review: cuts that part
@@ -31,13 +31,15 @@
 //                                          Backspace, Delete, Space, arrows, Home, End, a letter
 //                                          or a digit)
 //   {"wheel": "name", "notches": -3}       turns the mouse wheel over the element (positive: up)
+//   {"drag": {"from": [40, 12], "to": [160, 12]}}   presses at one point of the topmost panel,
+//                                          moves to the other and releases (panel points, y down)
 //   {"screenshot": "out/page.png", "element": "name"}   writes the UI (or one element's box; the
 //                                          screen when there is no UI) to a PNG
 //   {"log": "text"}                        writes one line to the log
 //   {"quit": 0}                            ends the session with that exit status
 //
 // Reading validates everything: an unknown action, a wrong type, a negative or non-finite time,
-// a mode outside 0..5, an unknown key or scene, an empty element or take name, a cut outside
+// a mode outside 0..5, an unknown key or scene, an empty element or take name, a drag point that is not two finite numbers, a cut outside
 // 0..1 or ending before it starts, or more than kMaxSteps steps is an InvalidDataError naming
 // the step.
 // Pure data; any thread.
@@ -71,6 +73,7 @@ enum class ScriptAction {
   Type,
   Key,
   Wheel,
+  Drag,
   Screenshot,
   Log,
   Quit,
@@ -94,6 +97,10 @@ struct ScriptStep {
   SceneKind Scene = SceneKind::Studio;  // Scene: the scene to build
   float Start = 0.0f;      // Cut: the part's fractions of the take's span, Start <= End
   float End = 1.0f;
+  float FromX = 0.0f;      // Drag: the press and release points, in panel points
+  float FromY = 0.0f;
+  float ToX = 0.0f;
+  float ToY = 0.0f;
 };
 
 struct PlayerScript {
@@ -101,6 +108,8 @@ struct PlayerScript {
   static constexpr std::size_t kMaxBytes = 1u << 20;
   static constexpr double kMaxSeconds = 24.0 * 3600.0;
   static constexpr double kMaxNotches = 1000.0;
+  // A drag's coordinates, in panel points, lie within ±kMaxPoint.
+  static constexpr double kMaxPoint = 100000.0;
   // Time-outs of the steps that take none.
   static constexpr double kExportSeconds = 300.0;
   static constexpr double kSceneSeconds = 60.0;

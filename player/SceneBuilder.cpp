@@ -7,11 +7,18 @@
 #include "app/core/StudioViewObjects.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/tracking/ServiceHostComponent.h"
+#include "app/viewport/camera/OrbitCameraController.h"
+#include "app/viewport/scene/AreaBoxView.h"
+#include "app/viewport/scene/GroundRing.h"
+#include "app/viewport/scene/MarkerSpawner.h"
+#include "app/viewport/scene/ViewSceneAssets.h"
+#include "app/viewport/scene/ViewSceneValues.h"
 #include "app/viewport/render/ViewRenderTemplates.h"
 #include "app/web/PointCloudRenderer.h"
 #include "app/web/PointCloudShader.h"
+#include "app/web/WebApiClient.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/render/LineRenderer.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "player/CharacterTemplate.h"
@@ -25,6 +32,43 @@ engine::Ref<T> Part(const char* name) {
   return engine::GameObject::Create(name)->AddComponent<T>();
 }
 
+// The view objects with their templates and materials.
+
+// A camera (not drawn until something renders it) orbiting a pivot in front of it.
+engine::Ref<OrbitCameraController> OrbitCamera(const char* name) {
+  const auto object = engine::GameObject::Create(name);
+  object->AddComponent<engine::Camera>()->SetEnabled(false);
+  const auto pivot = engine::GameObject::Create(std::string(name) + "Pivot");
+  pivot->transform()->SetPosition(engine::Vector3(0.0f, ViewSceneValues::kPivotHeight, 0.0f));
+  object->transform()->SetPosition(ViewSceneValues::kCameraStartPosition);
+  object->transform()->LookAt(pivot->transform()->position());
+  const auto controller = object->AddComponent<OrbitCameraController>();
+  controller->target = pivot;
+  controller->pivotHeight = ViewSceneValues::kPivotHeight;
+  return controller;
+}
+
+engine::Ref<AreaBoxView> AreaBox(const char* name) {
+  const auto box = Part<AreaBoxView>(name);
+  box->lineTemplate = ViewSceneAssets::MakeAreaLineTemplate();
+  box->lineTemplate->transform()->SetParent(box->transform(), false);
+  box->height = ViewSceneValues::kAreaBoxHeight;
+  return box;
+}
+
+engine::Ref<GroundRing> Ring(const char* name) {
+  const auto ring = Part<GroundRing>(name);
+  ring->sourceMaterial = ViewSceneAssets::MakeGroundRingMaterial();
+  return ring;
+}
+
+engine::Ref<MarkerSpawner> Spawner(const char* name) {
+  const auto spawner = Part<MarkerSpawner>(name);
+  spawner->markerPrefab = ViewSceneAssets::MakeFloorMarkerTemplate();
+  spawner->markerPrefab->transform()->SetParent(spawner->transform(), false);
+  return spawner;
+}
+
 engine::Ref<MainController> BuildStudio() {
   // The controller first: objects are destroyed in creation order, and the controller's clean-up
   // still reaches the service host's subscribers.
@@ -36,19 +80,17 @@ engine::Ref<MainController> BuildStudio() {
   controller->ContactMarkers = ViewRenderTemplates::CreatePairMarker("Contacts");
   controller->OverlayHolder = ViewRenderTemplates::CreateSkeletonOverlays("SkeletonOverlay")->gameObject();
   controller->ProjectionMaterial = engine::Material::Create("Headless/UnlitTexture");
-  controller->Markers = Part<MarkerSpawner>("Markers");
-  // The outline's line is a template the outline copies; the template itself stays hidden.
-  const auto lines = engine::GameObject::Create("Outline");
-  controller->SkeletonLines = lines->AddComponent<SkeletonLineView>();
-  lines->AddComponent<engine::LineRenderer>();
-  lines->SetActive(false);
+  controller->Markers = Spawner("Markers");
+  controller->SkeletonLines = AreaBox("Outline");
   controller->OverlayRoot = engine::GameObject::Create("Overlay");
-  controller->MarkerToggle = Part<RendererToggle>("Ground");
-  controller->CameraController = Part<OrbitCameraController>("Camera");
+  controller->MarkerToggle = Ring("Ground");
+  controller->CameraController = OrbitCamera("Camera");
   controller->DeviceBridges = Part<PlatformVariantSet>("Bridges");
   controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");
   controller->AuxObject->Material = engine::Material::Create(std::string(PointCloudShader::kName));
+  // The account refresh runs on the web client (kept across scene loads).
+  controller->AccountHost = WebApiClient::FindOrCreate();
   return controller;
 }
 
@@ -58,7 +100,7 @@ engine::Ref<TakeReviewController> BuildReview() {
   review->CharacterSetup->CharacterTemplate = CharacterTemplate::Build();
   review->FootMarker = ViewRenderTemplates::CreatePairMarker("Contacts");
   review->BoneOverlay = ViewRenderTemplates::CreateSkeletonOverlays("Overlay");
-  review->CameraController = Part<OrbitCameraController>("Camera");
+  review->CameraController = OrbitCamera("Camera");
   review->ViewRenderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   review->PrimarySlot = Part<AvatarSlot>("Slot");
   review->GhostSlot = Part<AvatarSlot>("Ghost");
@@ -70,9 +112,9 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   view->Service = Part<ServiceHostComponent>("Service");
   view->PointCloud = Part<PointCloudRenderer>("PointCloud");
   view->PointCloud->Material = engine::Material::Create(std::string(PointCloudShader::kName));
-  view->Markers = Part<MarkerSpawner>("Markers");
-  view->Ground = Part<RendererToggle>("Ground");
-  view->Outline = Part<SkeletonLineView>("Outline");
+  view->Markers = Spawner("Markers");
+  view->Ground = Ring("Ground");
+  view->Outline = AreaBox("Outline");
   view->FrontCamera = Part<ViewCamera>("FrontCamera");
   view->SideCamera = Part<ViewCamera>("SideCamera");
   view->FloorPlane = engine::GameObject::Create("Floor");
@@ -99,6 +141,7 @@ BuiltScene BuildScene(SceneKind kind) {
     case SceneKind::Review: scene.Review = BuildReview(); break;
     case SceneKind::AreaSetup: scene.AreaSetup = BuildAreaSetup(); break;
     case SceneKind::PointCloud: scene.PointCloud = BuildPointCloud(); break;
+    case SceneKind::UiGallery: scene.Gallery = Part<UiGalleryView>("Gallery"); break;
   }
   return scene;
 }

@@ -3,7 +3,8 @@
 namespace appweave::player {
 
 std::optional<SceneKind> SceneKindNamed(std::string_view name) {
-  for (const SceneKind kind : {SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup, SceneKind::PointCloud}) {
+  for (const SceneKind kind : {SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup, SceneKind::PointCloud,
+                                 SceneKind::UiGallery}) {
     if (name == SceneKindName(kind)) return kind;
   }
   return std::nullopt;
@@ -15,6 +16,7 @@ std::string_view SceneKindName(SceneKind kind) {
     case SceneKind::Review: return "review";
     case SceneKind::AreaSetup: return "area";
     case SceneKind::PointCloud: return "pointcloud";
+    case SceneKind::UiGallery: return "ui-gallery";
   }
   return "studio";
 }

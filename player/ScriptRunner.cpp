@@ -133,6 +133,13 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         co_yield nullptr;  // the next frame's UI step turns the input into events
         break;
       }
+      case ScriptAction::Drag:
+        if (!session.Drag(step.FromX, step.FromY, step.ToX, step.ToY)) {
+          Finish(outcome, 1, StepName(i) + "there is no UI to drag in");
+          co_return;
+        }
+        co_yield nullptr;
+        break;
       case ScriptAction::Key:
         session.Key(step.Value);
         co_yield nullptr;

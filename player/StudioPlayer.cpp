@@ -11,7 +11,9 @@
 #include "app/core/AppState.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/tracking/LocalServiceConfig.h"
+#include "app/ui/framework/MessageQueueStore.h"
 #include "app/web/LocalServiceProtocol.h"
+#include "app/web/TelemetryEvents.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Screen.h"
@@ -23,7 +25,6 @@
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
-#include "player/RecordingFakes.h"
 #include "player/ScriptRunner.h"
 
 namespace appweave::player {
@@ -79,11 +80,12 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  // Nothing leaves the machine until the UI, viewport and telemetry libraries exist.
-  auto messages = std::make_shared<RecordingMessageQueue>();
-  auto telemetry = std::make_shared<RecordingTelemetry>();
-  MessageQueueSeam::Install(messages);
-  TelemetrySeam::Install(telemetry);
+  // Messages go to the UI framework's queue (logged too: the headless player shows no message
+  // view). Usage events are queued by the web services (installed below) and uploaded only when
+  // a web service address is set.
+  const std::shared_ptr<ui::MessageQueueStore>& messages = ui::MessageQueueStore::Shared();
+  messages->SetLogPosts(true);
+  ui::MessageQueueStore::Install();
 
   engine::Application::SetIsPlaying(true);
   if (options.ScreenWidth > 0) engine::Screen::SetResolution(options.ScreenWidth, options.ScreenHeight);
@@ -140,14 +142,15 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     WaitForNextFrame(next);
   }
 
-  // The closing notification comes first, then the closing event (category 0, kind 3); then
-  // the scene is destroyed, which runs every behaviour's OnDestroy once.
-  TelemetryClosing::Raise();
-  telemetry->Send(0, 3, {});
+  // Quitting runs the web client's quit message: the closing notification first, then the
+  // closing event (category 0, kind 3); the preferences (the event queue among them) are saved.
+  // Then the scene is destroyed, which runs every behaviour's OnDestroy once.
+  if (!engine::Application::quitRequested()) engine::Application::Quit(exitCode);
   engine::PlayerLoop::Reset();
   engine::Application::SetIsPlaying(false);
-  engine::Debug::Log("studio: stopped; " + std::to_string(messages->Messages.size()) + " messages, " +
-                     std::to_string(telemetry->Queue.size()) + " usage events queued");
+  engine::Debug::Log("studio: stopped; " + std::to_string(messages->GetCounts().Posted) + " messages, " +
+                     std::to_string(WebTelemetry::ReadQueue(WebTelemetry::EventQueue()).size()) +
+                     " usage events queued");
   return exitCode;
 }
 

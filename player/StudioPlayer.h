@@ -1,8 +1,10 @@
 // `StudioPlayer`: the headless studio. Installs the application's services and the recording
 // stand-ins, loads the settings and the workspace (folders redirected by the environment), builds
 // the chosen scene, runs an optional script (building the scenes it switches to between two
-// frames), and drives the player loop from the steady clock at the target frame rate. SIGINT and SIGTERM end the loop; shutting down raises the telemetry's
-// closing notification and destroys the scene (each behaviour's OnDestroy runs once).
+// frames), and drives the player loop from the steady clock at the target frame rate. SIGINT and
+// SIGTERM end the loop; shutting down quits the application (the web client raises the closing
+// notification and queues the closing event; the preferences are saved) and destroys the scene
+// (each behaviour's OnDestroy runs once).
 // Main thread only; one player per process.
 #pragma once
 

@@ -46,6 +46,9 @@ class IStudioSession {
   // element calls return false (writing nothing) when no element has the name.
   virtual bool Click(const std::string& element, bool twice) = 0;
   virtual bool Wheel(const std::string& element, double notches) = 0;
+  // Presses at one point of the topmost panel (panel points, y down), moves to the other and
+  // releases; false when there is no UI.
+  virtual bool Drag(float fromX, float fromY, float toX, float toY) = 0;
   virtual void Key(int keyCode) = 0;
   virtual void Type(const std::string& text) = 0;
   // Writes a PNG of the UI, or of one element's box (element not empty); empty on success, else

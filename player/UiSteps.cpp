@@ -17,6 +17,10 @@ bool UiSteps::Wheel(const std::string& element, double notches) {
   return engine::UiScriptDriver::Wheel(element, static_cast<float>(notches));
 }
 
+bool UiSteps::Drag(float fromX, float fromY, float toX, float toY) {
+  return engine::UiScriptDriver::DragPoints(engine::Vector2(fromX, fromY), engine::Vector2(toX, toY));
+}
+
 void UiSteps::Key(int keyCode) { engine::UiScriptDriver::Key(static_cast<engine::KeyCode>(keyCode)); }
 
 void UiSteps::Type(const std::string& text) { engine::UiScriptDriver::Type(text); }

@@ -15,6 +15,8 @@ class UiSteps {
 
   static bool Click(const std::string& element, bool twice);
   static bool Wheel(const std::string& element, double notches);
+  // Between two points of the topmost panel (panel points, y down); false without a panel.
+  static bool Drag(float fromX, float fromY, float toX, float toY);
   static void Key(int keyCode);
   static void Type(const std::string& text);
   // Creates the file's folder. Empty on success, else the reason.

@@ -26,8 +26,8 @@ engine::IEnumerator RunReadyCheckLoop(std::shared_ptr<IWebApiClient> client);
 }  // namespace AppBootstrap
 
 namespace WebAccount {
-// Deletes both stored sign-in keys, reports the sign-in page, clears the account and the
-// telemetry user.
+// Deletes the stored session, reports the sign-in page, clears the account and the telemetry
+// user.
 void SignOut(IWebApiClient& client);
 }  // namespace WebAccount
 

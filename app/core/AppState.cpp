@@ -49,6 +49,7 @@ void AppState::ResetToDefaults() {
   LeaveQualityRatio = 0.5f;
   ServiceOptionAvailable = false;
   OverlaysHidden = false;
+  ToggleE = false;
 }
 
 void AppState::SetStreamObject(std::shared_ptr<IStreamSnapshot> snapshot) {

@@ -92,6 +92,7 @@ class AppState {
   static inline float TrackingGraceSeconds = 1.0f;                                          // 38
   static inline const std::array<OutputFormat, 9> OutputFormatSetA = kOutputFormatSetA;    // 39
   static inline const std::array<OutputFormat, 8> OutputFormatSetB = kOutputFormatSetB;    // 40
+  static inline bool ToggleE = false;                                                       // 41 fifth on/off option
 
   // The reset column of the state's table, in table order; also clears the telemetry user.
   static void ResetToDefaults();

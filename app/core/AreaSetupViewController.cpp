@@ -126,7 +126,7 @@ void AreaSetupViewController::ApplyOutlineShading() {
     TransformUtil::Hide(Renderer);
   }
   const std::array<engine::Ref<engine::Material>, 1> materials{PointCloud->Material};
-  SceneVisualSetup::ApplyShaderProperties(points, materials, Outline->GetWidth(), colourA, colourB, alphaA, alphaB);
+  SceneVisualSetup::ApplyShaderProperties(points, materials, Outline->GetHeight(), colourA, colourB, alphaA, alphaB);
 }
 
 void AreaSetupViewController::ApplyServiceCamera() {

@@ -49,9 +49,9 @@ class AreaSetupViewController : public PageTracker {
   std::int32_t ViewMode = 0;
   engine::Ref<ServiceHostComponent> Service;
   engine::Ref<IPointCloudRenderer> PointCloud;
-  engine::Ref<MarkerSpawner> Markers;
-  engine::Ref<RendererToggle> Ground;
-  engine::Ref<SkeletonLineView> Outline;
+  engine::Ref<IMarkerSpawner> Markers;
+  engine::Ref<IGroundRing> Ground;
+  engine::Ref<IAreaBoxView> Outline;
   engine::Ref<ViewCamera> FrontCamera;  // looks along -z
   engine::Ref<ViewCamera> SideCamera;   // looks along -x
   engine::Ref<engine::GameObject> FloorPlane;

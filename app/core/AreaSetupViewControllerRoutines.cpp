@@ -33,7 +33,7 @@ engine::IEnumerator ModeRoutine(engine::Ref<AreaSetupViewController> view, AreaS
     view->Outline->SetColors(kWhite, kWhite);
   } else {
     TransformUtil::Show(view->Markers);
-    view->Markers->Look = MarkerSpawner::kSecondLook;
+    view->Markers->SetDisplayMode(IMarkerSpawner::kSecondLook);
     const engine::Color colour = second ? kGreen : kRed;
     view->Outline->SetColors(colour, colour);
   }

@@ -118,7 +118,7 @@ engine::IEnumerator AreaSetupViewController::StartupRoutine(engine::Ref<AreaSetu
   view->StartCoroutine(RuntimeStats::CreateSamplingRoutine(std::string(ViewTexts::kStatsName)));
   const std::vector<engine::Vector3> points = ServicePoseMath::ToVector3List(host.Area());
   view->Outline->SetPoints(points);
-  view->Outline->SetWidth(host.Area().Size);
+  view->Outline->SetHeight(host.Area().Size);
   const std::vector<float>& centre = host.Area().Values;
   if (centre.size() >= 2) {
     // The centre is in the service's frame: its x is mirrored into the engine's.

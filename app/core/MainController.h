@@ -100,10 +100,10 @@ class MainController : public PageTracker, public IFrameConverter {
   std::string TakeName;
   // Object state (ObjState value) -> its newest slot; one entry per state from construction on.
   std::map<std::int32_t, FrameSlot> Slots;
-  engine::Ref<OrbitCameraController> CameraController;
-  engine::Ref<RendererToggle> MarkerToggle;
-  engine::Ref<SkeletonLineView> SkeletonLines;
-  engine::Ref<MarkerSpawner> Markers;
+  engine::Ref<IOrbitCamera> CameraController;
+  engine::Ref<IGroundRing> MarkerToggle;
+  engine::Ref<IAreaBoxView> SkeletonLines;
+  engine::Ref<IMarkerSpawner> Markers;
   // The point-cloud renderer.
   engine::Ref<IPointCloudRenderer> AuxObject;
   engine::Ref<engine::GameObject> PreviewCharacter;
@@ -319,7 +319,7 @@ class MainController : public PageTracker, public IFrameConverter {
   void ApplyBindingInputs();
   bool IsTrackingLostCondition() const { return IsTrackingLost(); }
   // Text the markers show in calibration.
-  static constexpr const char* kCalibrationMarkerLook = MarkerSpawner::kSecondLook;
+  static constexpr const char* kCalibrationMarkerLook = IMarkerSpawner::kSecondLook;
 
   // What a watcher compares for an engine object: the object while it lives, none once it is
   // destroyed. (Engine references compare a destroyed object equal to none, so a watched reference

@@ -26,7 +26,7 @@ engine::Coroutine MainController::SetUpCaptureAreaOutline() {
   outline->HalfSize = area.Size;
   outline->Centre = area.Values;
   if (!SkeletonLines) throw ArgumentMissingError("SetUpCaptureAreaOutline: the skeleton line view is missing");
-  const engine::Ref<engine::LineRenderer> lineTemplate = SkeletonLines->GetComponent<engine::LineRenderer>();
+  const engine::Ref<engine::LineRenderer> lineTemplate = SkeletonLines->LineTemplate();
   if (!lineTemplate) throw ArgumentMissingError("SetUpCaptureAreaOutline: the line template is missing");
 
   // Copies of an inactive template would be inactive too.

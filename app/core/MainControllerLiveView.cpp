@@ -142,17 +142,17 @@ std::tuple<std::int32_t, bool, bool> MainController::GetTrackingDisplayState() c
 void MainController::ApplyTrackingDisplay() {
   TransformUtil::Hide(AuxObject);
   TransformUtil::Hide(Markers);
-  SkeletonLines->SetLimits(0, 0, 0);
+  SkeletonLines->SetGroupsVisible(false, false, false);
   if (Mode == 2) {
     TransformUtil::Show(AuxObject);
-    Markers->Look = kCalibrationMarkerLook;
+    Markers->SetDisplayMode(kCalibrationMarkerLook);
     TransformUtil::Show(Markers);
-    SkeletonLines->SetLimits(1, 1, 1);
+    SkeletonLines->SetGroupsVisible(true, true, true);
   } else if (IsTrackingLost()) {
     TransformUtil::Show(AuxObject);
-    SkeletonLines->SetLimits(1, 1, 1);
+    SkeletonLines->SetGroupsVisible(true, true, true);
   } else if (Mode != 5) {
-    SkeletonLines->SetLimits(1, 0, 0);
+    SkeletonLines->SetGroupsVisible(true, false, false);
   }
 }
 

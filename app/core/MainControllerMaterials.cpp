@@ -172,7 +172,7 @@ void MainController::ApplyClipVolume(const engine::Ref<engine::GameObject>& char
   const std::vector<engine::Vector3> points = SkeletonLines->GetPoints();
   // Without an outline there is no volume to clip to: the materials keep their previous values.
   if (points.empty()) return;
-  const float width = SkeletonLines->GetWidth();
+  const float width = SkeletonLines->GetHeight();
   for (const auto& material : materials) {
     if (material) SceneVisualSetup::SetClipVolume(*material, points, width);
   }

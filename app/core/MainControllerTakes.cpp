@@ -126,7 +126,7 @@ std::shared_ptr<TakeRecord> MainController::FinishTake(bool includeImages) {
   data.RecordD->QuadB = copyIntrinsics(camera.Second);
   data.RecordD->QuadC = TakeQuadValueB{static_cast<float>(camera.Numbers[0]), static_cast<float>(camera.Numbers[1]),
                                        static_cast<float>(camera.Numbers[2]), static_cast<float>(camera.Numbers[3])};
-  for (const auto& column : camera.PoseColumns) data.RecordD->Values.insert(data.RecordD->Values.end(), column.begin(), column.end());
+  for (const auto& row : camera.PoseRows) data.RecordD->Values.insert(data.RecordD->Values.end(), row.begin(), row.end());
   data.RecordD->Flags = TakeFlagValue{camera.FlagA, camera.FlagB, camera.FlagValue};
   data.Reference = RuntimeInfo::GetAppVersion();
 

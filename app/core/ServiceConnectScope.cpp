@@ -116,13 +116,13 @@ void ServiceConnectScope::OnConnected() {
   if (area.Values.size() < 2) throw IndexError("The capture area's centre holds fewer than two values");
   if (c.SkeletonLines) {
     c.SkeletonLines->SetPoints(ServicePoseMath::ToVector3List(area));
-    c.SkeletonLines->SetWidth(area.Size);
+    c.SkeletonLines->SetHeight(area.Size);
   }
   if (c.MarkerToggle) c.MarkerToggle->SetGroundPosition(-area.Values[0], area.Values[1]);
   if (c.Markers) c.Markers->transform()->SetPosition(engine::Vector3(0.0f, 0.0f, area.Values[1]));
   const std::vector<engine::Vector3> points =
       c.SkeletonLines ? c.SkeletonLines->GetPoints() : ServicePoseMath::ToVector3List(area);
-  const float width = c.SkeletonLines ? c.SkeletonLines->GetWidth() : area.Size;
+  const float width = c.SkeletonLines ? c.SkeletonLines->GetHeight() : area.Size;
   if (c.AuxObject) {
     const engine::Vector4 plain(1.0f, 1.0f, 1.0f, 1.0f);
     const engine::Ref<engine::Material> materials[] = {c.AuxObject->Material};

@@ -1,8 +1,7 @@
-// The studio scene's view objects: the orbit camera's controller, the marker toggle, the skeleton
-// line view and the marker spawner as plain components; the foot-contact marker pair, the bone
-// and pose overlays, the frame lines and the viewport renderer as interfaces that the viewport
-// library implements, each with a stand-in that keeps what the controllers set (the core tests'
-// fakes). Main thread only.
+// The studio scene's view objects as interfaces the viewport library implements: the orbit
+// camera, the ground ring, the capture-area box, the marker spawner, the foot-contact marker pair,
+// the bone and pose overlays, the frame lines and the viewport renderer. The stand-ins that keep
+// what the controllers set are the core tests' fakes. Main thread only.
 #pragma once
 
 #include <array>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/seams/ViewportSeam.h"
@@ -21,6 +21,7 @@
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/LineRenderer.h"
 #include "platform/engine/render/Material.h"
 
 namespace appweave {
@@ -28,67 +29,75 @@ namespace appweave {
 struct CameraImageItem;
 struct CameraIntrinsicsEndpoint;
 
-class OrbitCameraController : public engine::MonoBehaviour {
+// The mouse-driven orbit camera of a 3D view. The viewport library's OrbitCameraController is
+// the component the scenes hold; the core's tests use a recording fake.
+class IOrbitCamera : public engine::MonoBehaviour {
  public:
-  bool Orthographic = false;
-  std::int32_t PresetCount = 0;
-  // Switches to the orthographic preset view.
-  void ViewPresetOrthographic() {
-    Orthographic = true;
-    ++PresetCount;
-  }
-  void ViewPresetPerspective() { Orthographic = false; }
+  // The camera on the controller's object (missing when there is none).
+  virtual engine::Ref<engine::Camera> GetCamera() const = 0;
+  virtual bool IsOrthographic() const = 0;
+  virtual void SetOrthographic(bool orthographic) = 0;
+  // Fixed views at distance 5 around the pivot, looking at it: from +x, from -x, from above, from
+  // +z and from -z.
+  virtual void ViewPresetPlusX() = 0;
+  virtual void ViewPresetMinusX() = 0;
+  virtual void ViewPresetTop() = 0;
+  virtual void ViewPresetPlusZ() = 0;
+  virtual void ViewPresetMinusZ() = 0;
+  void ViewPreset3() { ViewPresetTop(); }
+  void ViewPreset4() { ViewPresetPlusZ(); }
+  void ViewPreset5() { ViewPresetMinusZ(); }
+  // Orthographic at the default size, seen from +z.
+  virtual void ViewPresetOrthographic() = 0;
+  // Back to the pose found at start, in perspective.
+  virtual void ResetView() = 0;
 };
 
-// The marker renderer whose colour and ground position follow the tracking state.
-class RendererToggle : public engine::MonoBehaviour {
+// The dashed ring on the floor that marks the character's place. The viewport library's
+// GroundRing is the component the scenes hold; the core's tests use a recording fake.
+class IGroundRing : public engine::MonoBehaviour {
  public:
-  engine::Color Colour{1.0f, 1.0f, 1.0f, 1.0f};
-  engine::Vector2 Ground{0.0f, 0.0f};
-  void SetColor(const engine::Color& colour) { Colour = colour; }
-  // Moves the marker in x and z, keeping y.
-  void SetGroundPosition(float x, float z) { Ground = engine::Vector2(x, z); }
+  // The colour of the ring's own material.
+  virtual void SetColor(const engine::Color& colour) = 0;
+  // Moves the ring to (x, its current height, z).
+  virtual void SetGroundPosition(float x, float z) = 0;
 };
 
-// A polyline (the capture-area outline) with its width, colours and drawing limits.
-class SkeletonLineView : public engine::MonoBehaviour {
+// The outline of the capture area: a box standing on four ground corners, drawn as a bottom
+// outline, a top outline and four vertical edges. The viewport library's AreaBoxView is the
+// component the scenes hold; the core's tests use a recording fake.
+class IAreaBoxView : public engine::MonoBehaviour {
  public:
-  void SetPoints(std::vector<engine::Vector3> points) { points_ = std::move(points); }
-  std::vector<engine::Vector3> GetPoints() const { return points_; }
-  void SetWidth(float width) { width_ = width; }
-  float GetWidth() const { return width_; }
-  void SetColors(const engine::Color& start, const engine::Color& end) {
-    start_ = start;
-    end_ = end;
-  }
-  engine::Color StartColour() const { return start_; }
-  engine::Color EndColour() const { return end_; }
-  void SetLimits(std::int32_t a, std::int32_t b, std::int32_t c) { limits_ = {a, b, c}; }
-  std::array<std::int32_t, 3> Limits() const { return limits_; }
-
- private:
-  std::vector<engine::Vector3> points_;
-  float width_ = 0.0f;
-  engine::Color start_{1.0f, 1.0f, 1.0f, 1.0f};
-  engine::Color end_{1.0f, 1.0f, 1.0f, 1.0f};
-  std::array<std::int32_t, 3> limits_{0, 0, 0};
+  // Replaces the corners by a copy: four points around the area, or none (which hides the box).
+  // Any other count is refused (ArgumentException) and changes nothing.
+  virtual void SetPoints(const std::vector<engine::Vector3>& points) = 0;
+  // A copy of the corners.
+  virtual std::vector<engine::Vector3> GetPoints() const = 0;
+  // The height of the top outline.
+  virtual void SetHeight(float height) = 0;
+  virtual float GetHeight() const = 0;
+  // The start and end colours of every edge.
+  virtual void SetColors(const engine::Color& start, const engine::Color& end) = 0;
+  // Shows or hides the bottom outline, the top outline and the vertical edges.
+  virtual void SetGroupsVisible(bool bottom, bool top, bool verticals) = 0;
+  // The line the edges are copied from (others may copy it too).
+  virtual engine::Ref<engine::LineRenderer> LineTemplate() const = 0;
 };
 
-// One marker per object id of the last synced frame.
-class MarkerSpawner : public engine::MonoBehaviour {
+// One floor marker per tracked object of the last synced frame. The viewport library's
+// MarkerSpawner is the component the scenes hold; the core's tests use a recording fake.
+class IMarkerSpawner : public engine::MonoBehaviour {
  public:
-  struct Marker {
-    std::uint32_t Id = 0;
-    engine::Vector3 Position;
-    std::string Look;
-  };
+  // The two looks of a marker: the first shows its first renderer, the second its second.
   static constexpr const char* kFirstLook = "first";
   static constexpr const char* kSecondLook = "second";
-  std::string Look = kFirstLook;
-  std::vector<Marker> Markers;
-  std::int32_t SyncCount = 0;
-  // One marker per object of frame, placed at its (mirrored) position; others are dropped.
-  void SyncMarkers(const link::ObjsFrame& frame);
+  // Creates, moves and removes markers so that there is one per object of frame.
+  virtual void SyncMarkers(const link::ObjsFrame& frame) = 0;
+  // The look given to every marker at the next sync.
+  virtual void SetDisplayMode(std::string_view mode) = 0;
+  // Removes every marker.
+  virtual void ClearMarkers() = 0;
+  virtual std::int32_t Count() const = 0;
 };
 
 // ---- foot-contact marker pair ----

@@ -68,7 +68,7 @@ class TakeReviewController : public PageTracker {
   engine::Ref<IPairMarker> FootMarker;
   // Its object also carries the pose overlay drawer of the raw-motion overlay.
   engine::Ref<IBoneOverlay> BoneOverlay;
-  engine::Ref<OrbitCameraController> CameraController;
+  engine::Ref<IOrbitCamera> CameraController;
   engine::Ref<IViewRenderer> ViewRenderer;
   // Hidden while the recorded camera image is drawn behind the take.
   std::vector<engine::Ref<engine::Component>> SceneryObjects;

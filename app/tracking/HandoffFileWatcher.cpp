@@ -1,7 +1,11 @@
 #include "app/tracking/HandoffFileWatcher.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "app/tracking/LinkConstants.h"
@@ -41,25 +45,76 @@ std::string HandoffFileWatcher::FilePath() const {
          std::string(link_constants::kHandoffFileName);
 }
 
+bool HandoffFileWatcher::Acceptable(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  std::string refusal;
+  if (!fs::is_regular_file(status)) {
+    refusal = "not a plain file";
+  } else if (fs::file_size(path, error) > link_constants::kHandoffMaxBytes) {
+    refusal = "larger than " + std::to_string(link_constants::kHandoffMaxBytes) + " bytes";
+  } else if (fs::last_write_time(path, error) < startedAt_ - std::chrono::seconds(link_constants::kHandoffStaleSlackSeconds)) {
+    refusal = "written before the wait began";
+  }
+  if (refusal.empty() && !error) return true;
+  if (refusal.empty()) refusal = error.message();
+  if (refusal != lastRefusal_) {
+    lastRefusal_ = refusal;
+    engine::Debug::LogWarning("Hand-off file refused (" + refusal + "): " + path);
+  }
+  fs::remove(path, error);
+  return false;
+}
+
+namespace {
+
+// The whole file, read without following a link; none when it cannot be read or grows over the
+// limit meanwhile.
+std::optional<std::string> ReadPlainFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char buffer[4096];
+  while (ok) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    ok = text.size() <= link_constants::kHandoffMaxBytes;
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 bool HandoffFileWatcher::Step(float now) {
   if (finished_) return false;
   const std::string path = FilePath();
   if (!started_) {
     started_ = true;
+    startedAt_ = std::filesystem::file_time_type::clock::now();
     nextCheck_ = now;
     engine::Debug::Log("Waiting for hand-off file " + path);
   }
   if (now < nextCheck_) return true;
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)) || !Acceptable(path)) {
     nextCheck_ = now + 0.5f;
     return true;
   }
   finished_ = true;
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  std::optional<std::string> text = ReadPlainFile(path);
+  if (!text) {
     engine::Debug::LogError("Hand-off file could not be read: " + path);
+    std::filesystem::remove(path, error);
     return false;
   }
   result_ = std::move(text);

@@ -1,7 +1,12 @@
 // Waits for a text file that another program leaves at a fixed name in the persistent data
 // folder, takes its text and deletes it. The wait is stepped by the caller once per engine frame
 // (a coroutine or a test): the file is checked at the first step and then every 0.5 s of scaled
-// time. There is no time-out.
+// time. There is no time-out; stopping the routine ends the wait.
+//
+// The file carries a sign-in, so only a fresh plain file is taken: one larger than 16 KiB, one
+// that is not a plain file (a link, a folder) or one last written before the wait began (left by
+// an earlier run) is refused, removed where it can be, and the wait goes on. The text is never
+// logged.
 #pragma once
 
 #include <filesystem>
@@ -37,7 +42,12 @@ class HandoffFileWatcher {
   const std::optional<std::string>& Result() const { return result_; }
 
  private:
+  // Whether the file at path may be taken; otherwise logs why (once per reason) and removes it.
+  bool Acceptable(const std::string& path);
+
   std::filesystem::path folder_;
+  std::filesystem::file_time_type startedAt_{};
+  std::string lastRefusal_;
   bool started_ = false;
   bool finished_ = false;
   float nextCheck_ = 0.0f;

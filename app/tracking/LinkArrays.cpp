@@ -5,9 +5,8 @@
 #include <cstdint>
 
 namespace appweave {
-namespace {
 
-float FloatAt(const std::string& bytes, std::size_t at) {
+float ReadFloatAt(const std::string& bytes, std::size_t at) {
   std::uint32_t bits = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
@@ -15,18 +14,16 @@ float FloatAt(const std::string& bytes, std::size_t at) {
   return std::bit_cast<float>(bits);
 }
 
-}  // namespace
-
 std::vector<float> ReadFloatArray(const std::string& bytes) {
   std::vector<float> out(bytes.size() / 4u);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = FloatAt(bytes, 4u * i);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = ReadFloatAt(bytes, 4u * i);
   return out;
 }
 
 std::optional<std::array<float, 4>> ReadBbox(const std::string& bytes) {
   if (bytes.size() < 16) return std::nullopt;
-  return std::array<float, 4>{FloatAt(bytes, 0), FloatAt(bytes, 4), FloatAt(bytes, 8),
-                              FloatAt(bytes, 12)};
+  return std::array<float, 4>{ReadFloatAt(bytes, 0), ReadFloatAt(bytes, 4), ReadFloatAt(bytes, 8),
+                              ReadFloatAt(bytes, 12)};
 }
 
 std::vector<std::vector<LinkPoint2>> ReadContourParts(const link::ImageContour& contour) {
@@ -42,7 +39,7 @@ std::vector<std::vector<LinkPoint2>> ReadContourParts(const link::ImageContour& 
         static_cast<std::size_t>(std::min<std::uint64_t>(size, available - next));
     std::vector<LinkPoint2> part(take);
     for (std::size_t i = 0; i < take; ++i, ++next) {
-      part[i] = {FloatAt(data, 8u * next), FloatAt(data, 8u * next + 4u)};
+      part[i] = {ReadFloatAt(data, 8u * next), ReadFloatAt(data, 8u * next + 4u)};
     }
     parts.push_back(std::move(part));
   }
@@ -52,7 +49,7 @@ std::vector<std::vector<LinkPoint2>> ReadContourParts(const link::ImageContour& 
 std::vector<LinkKeypoint> ReadKeypointTriples(const std::string& bytes) {
   std::vector<LinkKeypoint> out(bytes.size() / 12u);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = {FloatAt(bytes, 12u * i), FloatAt(bytes, 12u * i + 4u), FloatAt(bytes, 12u * i + 8u)};
+    out[i] = {ReadFloatAt(bytes, 12u * i), ReadFloatAt(bytes, 12u * i + 4u), ReadFloatAt(bytes, 12u * i + 8u)};
   }
   return out;
 }
@@ -60,7 +57,7 @@ std::vector<LinkKeypoint> ReadKeypointTriples(const std::string& bytes) {
 std::vector<LinkPoint2> ReadKeypointPairs(const std::string& bytes) {
   std::vector<LinkPoint2> out(bytes.size() / 8u);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = {FloatAt(bytes, 8u * i), FloatAt(bytes, 8u * i + 4u)};
+    out[i] = {ReadFloatAt(bytes, 8u * i), ReadFloatAt(bytes, 8u * i + 4u)};
   }
   return out;
 }
@@ -68,8 +65,8 @@ std::vector<LinkPoint2> ReadKeypointPairs(const std::string& bytes) {
 std::vector<LinkPoint3> ReadEntryPoints(const std::string& bytes) {
   std::vector<LinkPoint3> out(bytes.size() / 16u);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = {-FloatAt(bytes, 16u * i), FloatAt(bytes, 16u * i + 4u),
-              FloatAt(bytes, 16u * i + 8u)};
+    out[i] = {-ReadFloatAt(bytes, 16u * i), ReadFloatAt(bytes, 16u * i + 4u),
+              ReadFloatAt(bytes, 16u * i + 8u)};
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct LinkPoint3 {
   float Y = 0.0f;
   float Z = 0.0f;
 };
+
+// The little-endian float32 at byte `at`; the caller keeps at + 4 within bytes.
+float ReadFloatAt(const std::string& bytes, std::size_t at);
 
 // floor(bytes / 4) little-endian float32 values.
 std::vector<float> ReadFloatArray(const std::string& bytes);

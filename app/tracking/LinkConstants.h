@@ -70,6 +70,10 @@ inline constexpr std::string_view kDeprioritisedAddressPrefix = "169.254.";
 // Hand-off file in the persistent data folder.
 inline constexpr std::string_view kHandoffFileName = "handoff.txt";
 inline constexpr std::string_view kHandoffSeparator = "/";
+// A hand-off file larger than this, one that is not a plain file (a link, a folder), or one last
+// written more than kHandoffStaleSlackSeconds before the wait began is refused and removed.
+inline constexpr std::uintmax_t kHandoffMaxBytes = 16u * 1024u;
+inline constexpr int kHandoffStaleSlackSeconds = 2;
 
 // Statistics log files in the persistent data folder.
 inline constexpr std::string_view kStatsLogFileName = "runtime_stats.log";

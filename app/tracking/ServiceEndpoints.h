@@ -64,8 +64,9 @@ struct CameraIntrinsicsEndpoint : LocalServiceEndpointData {
   bool FlagA = false;
   bool FlagB = false;
   int FlagValue = 0;
-  std::array<std::array<float, 4>, 4> PoseColumns = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                                      {0, 0, 0, 1}}};
+  // The camera's pose in the service's frame: row i holds the matrix elements m_i0 .. m_i3.
+  std::array<std::array<float, 4>, 4> PoseRows = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
+                                                   {0, 0, 0, 1}}};
   std::array<int, 4> Numbers = {0, 0, 0, 0};
 };
 

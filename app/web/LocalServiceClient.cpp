@@ -1,6 +1,8 @@
 #include "app/web/LocalServiceClient.h"
 
 #include <exception>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "app/core/CoreTexts.h"
@@ -31,16 +33,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-const char* MethodName(ServiceRequestMethod method) {
-  switch (method) {
-    case ServiceRequestMethod::Get: return "GET";
-    case ServiceRequestMethod::Post: return "POST";
-    case ServiceRequestMethod::Put: return "PUT";
-    case ServiceRequestMethod::Delete: return "DELETE";
-  }
-  return "GET";
-}
-
 engine::WebRequest BuildRequest(ServiceRequestMethod method, std::string url, const ServiceEndpointRef& endpoint) {
   switch (method) {
     case ServiceRequestMethod::Post:
@@ -59,16 +51,19 @@ engine::WebRequest BuildRequest(ServiceRequestMethod method, std::string url, co
   return engine::WebRequest::Get(std::move(url));
 }
 
-void Complete(ServiceRequestOutcome* outcome, ServiceResult result) {
-  if (!outcome) return;
-  outcome->Result = static_cast<int>(result);
-  outcome->Finished = true;
-}
-
-void LogLine(std::string_view url, ServiceRequestMethod method, ServiceResult result, std::string_view detail) {
-  engine::Debug::Log("Local service request " + std::string(url) + " " + MethodName(method) + " " +
+void LogLine(std::string_view url, std::string_view method, ServiceResult result, std::string_view detail) {
+  engine::Debug::Log("Local service request " + std::string(url) + " " + std::string(method) + " " +
                      engine::ToString(static_cast<engine::WebRequestResult>(result)) +
                      (detail.empty() ? std::string() : " " + std::string(detail)));
+}
+
+// The URL of a request on `endpoint`: the given host, or the stored one, with the port mapped by
+// the client's options. Empty when the host is refused.
+std::string UrlOf(const LocalServiceJson::Address& address, std::string_view host,
+                  const std::map<int, int>& portOverrides) {
+  const auto mapped = portOverrides.find(address.Port);
+  const int port = mapped == portOverrides.end() ? address.Port : mapped->second;
+  return LocalServiceClient::BuildUrl(host, port, address.Route);
 }
 
 engine::IEnumerator SendRoutine(ServiceRequestSpec spec, std::map<int, int> portOverrides) {
@@ -79,35 +74,13 @@ engine::IEnumerator SendRoutine(ServiceRequestSpec spec, std::map<int, int> port
   }
   const LocalServiceJson::Address address = LocalServiceJson::AddressOf(spec.Endpoint);
   const std::string host = spec.Host ? *spec.Host : LocalServiceConfig::Host();
-  const auto mapped = portOverrides.find(address.Port);
-  const int port = mapped == portOverrides.end() ? address.Port : mapped->second;
-  const std::string url = LocalServiceClient::BuildUrl(host, port, address.Route);
+  const std::string url = UrlOf(address, host, portOverrides);
   if (url.empty()) {
-    engine::Debug::LogError("Local service request: refused host \"" + host + "\"");
-    Complete(outcome, ServiceResult::ConnectionError);
+    LocalServiceClient::RefuseHost(host, outcome);
     co_return;
   }
-  engine::WebRequest request = BuildRequest(spec.Method, url, spec.Endpoint);
-  request.SetTimeout(address.TimeoutSeconds);
-  request.SetMaxResponseBytes(protocol::kMaxReplyBytes);
-  co_yield request.SendRoutine();
-
-  auto result = static_cast<ServiceResult>(request.result());
-  const std::string_view reply = Trim(request.Text());
-  std::string detail;
-  if (result == ServiceResult::ProtocolError) {
-    detail = LocalServiceClient::ProtocolErrorDetail(request.responseCode(), reply);
-  }
-  LogLine(url, spec.Method, result, detail);
-  if (result == ServiceResult::Success) {
-    try {
-      LocalServiceJson::Populate(spec.Endpoint, reply);
-    } catch (const InvalidDataError& error) {
-      engine::Debug::LogError(std::string(error.what()) + " (" + url + ")");
-      result = ServiceResult::DataProcessingError;
-    }
-  }
-  Complete(outcome, result);
+  co_yield LocalServiceClient::Exchange(BuildRequest(spec.Method, url, spec.Endpoint), address, outcome,
+                                        LocalServiceClient::Populator(spec.Endpoint));
 }
 
 engine::IEnumerator ConfirmCommand(ServiceEndpointE& endpoint, std::function<void(bool)> callback,
@@ -132,15 +105,23 @@ engine::IEnumerator ConfirmCommand(ServiceEndpointE& endpoint, std::function<voi
   if (callback) callback(confirmed);
 }
 
-engine::IEnumerator ConfirmText(StringListEndpoint& endpoint, std::string wanted, std::string host,
+// host empty: the stored host, read for every request.
+engine::IEnumerator ConfirmText(StringListEndpoint& endpoint, std::string wanted, std::optional<std::string> host,
                                 std::function<void(bool)> callback, float timeoutSeconds) {
-  if (host.empty()) host = LocalServiceConfig::Host();
   const float deadline = engine::Time::realtimeSinceStartup() + timeoutSeconds;
   const auto timeLeft = [deadline] { return engine::Time::realtimeSinceStartup() < deadline; };
+  const auto send = [&](ServiceRequestMethod method, ServiceRequestOutcome& outcome) {
+    ServiceRequestSpec spec;
+    spec.Method = method;
+    spec.Endpoint = &endpoint;
+    spec.Host = host;
+    spec.Outcome = &outcome;
+    return LocalServiceEndpoint::Send(std::move(spec));
+  };
   bool ok = false;
   while (timeLeft()) {
     ServiceRequestOutcome get;
-    co_yield LocalServiceEndpoint::SendGetTo(&endpoint, host, get);
+    co_yield send(ServiceRequestMethod::Get, get);
     if (get.IsSuccess() && endpoint.Reported == wanted) {
       ok = true;
       break;
@@ -148,7 +129,7 @@ engine::IEnumerator ConfirmText(StringListEndpoint& endpoint, std::string wanted
     if (!timeLeft()) break;
     endpoint.Requested = wanted;
     ServiceRequestOutcome put;
-    co_yield LocalServiceEndpoint::SendPutTo(&endpoint, host, put);
+    co_yield send(ServiceRequestMethod::Put, put);
     if (put.IsSuccess() && endpoint.Reported == wanted) {
       ok = true;
       break;
@@ -185,7 +166,57 @@ engine::IEnumerator LocalServiceClient::RoutineA(ServiceEndpointE& endpoint, std
 engine::IEnumerator LocalServiceClient::RoutineC(StringListEndpoint& endpoint, std::string wanted,
                                                  std::string host, std::function<void(bool)> callback,
                                                  float timeoutSeconds) {
+  if (host.empty()) host = LocalServiceConfig::Host();
   return ConfirmText(endpoint, std::move(wanted), std::move(host), std::move(callback), timeoutSeconds);
+}
+
+engine::IEnumerator LocalServiceClient::RoutineD(StringListEndpoint& endpoint, std::string wanted) {
+  return ConfirmText(endpoint, std::move(wanted), std::nullopt, {}, std::numeric_limits<float>::infinity());
+}
+
+std::string LocalServiceClient::GetUrl(const ServiceEndpointRef& endpoint) const {
+  return UrlOf(LocalServiceJson::AddressOf(endpoint), LocalServiceConfig::Host(), options_.PortOverrides);
+}
+
+void LocalServiceClient::Finish(ServiceRequestOutcome* outcome, ServiceResult result) {
+  if (!outcome) return;
+  outcome->Result = static_cast<int>(result);
+  outcome->Finished = true;
+}
+
+std::function<void(const engine::WebRequest&)> LocalServiceClient::Populator(ServiceEndpointRef endpoint) {
+  return [endpoint](const engine::WebRequest& request) { LocalServiceJson::Populate(endpoint, Trim(request.Text())); };
+}
+
+void LocalServiceClient::RefuseHost(std::string_view host, ServiceRequestOutcome* outcome) {
+  engine::Debug::LogError("Local service request: refused host \"" + std::string(host) + "\"");
+  LocalServiceClient::Finish(outcome, ServiceResult::ConnectionError);
+}
+
+engine::IEnumerator LocalServiceClient::Exchange(engine::WebRequest request, LocalServiceJson::Address address,
+                                                 ServiceRequestOutcome* outcome,
+                                                 std::function<void(const engine::WebRequest&)> accept) {
+  if (outcome) {
+    outcome->Result = 0;
+    outcome->Finished = false;
+  }
+  request.SetTimeout(address.TimeoutSeconds);
+  request.SetMaxResponseBytes(address.MaxReplyBytes);
+  co_yield request.SendRoutine();
+
+  auto result = static_cast<ServiceResult>(request.result());
+  std::string detail;
+  if (result == ServiceResult::ProtocolError) detail = ProtocolErrorDetail(request.responseCode(), request.Text());
+  LogLine(request.url(), request.method(), result, detail);
+  if (result == ServiceResult::Success && accept) {
+    try {
+      accept(request);
+    } catch (const InvalidDataError& error) {
+      engine::Debug::LogError(std::string(error.what()) + " (" + request.url() + ")");
+      result = ServiceResult::DataProcessingError;
+    }
+  }
+  LocalServiceClient::Finish(outcome, result);
 }
 
 }  // namespace appweave

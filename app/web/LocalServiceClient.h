@@ -10,6 +10,8 @@
 #include <map>
 
 #include "app/core/seams/WebClientSeam.h"
+#include "app/web/LocalServiceJson.h"
+#include "platform/engine/web/WebRequest.h"
 
 namespace appweave {
 
@@ -27,6 +29,23 @@ class LocalServiceClient final : public ILocalServiceClient {
                                float timeoutSeconds) override;
   engine::IEnumerator RoutineC(StringListEndpoint& endpoint, std::string wanted, std::string host,
                                std::function<void(bool)> callback, float timeoutSeconds) override;
+  engine::IEnumerator RoutineD(StringListEndpoint& endpoint, std::string wanted) override;
+  std::string GetUrl(const ServiceEndpointRef& endpoint) const override;
+
+  // The building block of every request: resets the outcome, sends `request` with the address's
+  // time-out and reply cap, stores the result, writes the one log line (URL, method, result and,
+  // for an HTTP error, the status and the start of the reply) and, on success, hands the request
+  // to `accept`, whose InvalidDataError turns the result into a data processing error. The
+  // request is dropped (and a running transfer ended) with the routine.
+  static engine::IEnumerator Exchange(engine::WebRequest request, LocalServiceJson::Address address,
+                                      ServiceRequestOutcome* outcome,
+                                      std::function<void(const engine::WebRequest&)> accept);
+  // Ends a request whose stored host is refused: one error line, a connection error.
+  static void RefuseHost(std::string_view host, ServiceRequestOutcome* outcome);
+  // Marks the outcome finished with result (outcome may be null).
+  static void Finish(ServiceRequestOutcome* outcome, ServiceResult result);
+  // The accept step that fills `endpoint` from the JSON reply (LocalServiceJson::Populate).
+  static std::function<void(const engine::WebRequest&)> Populator(ServiceEndpointRef endpoint);
 
   // The URL of a route on host and port. Returns empty when host is not a plain host name or
   // address (empty, or holding a character that would change the URL's path or authority).

@@ -4,6 +4,7 @@
 // endpoints are main-thread objects); the functions themselves hold no state.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ struct Address {
   std::string Route;
   // Whole seconds for one request.
   int TimeoutSeconds = 3;
+  // Largest reply kept (bytes); a larger one ends the request as a data processing error.
+  std::size_t MaxReplyBytes = 0;
 };
 
 // Port, route and time-out of the endpoint. Throws ArgumentMissingError for a null endpoint.

@@ -69,9 +69,10 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
     {"key": "q"},
     {"wheel": "take-list", "notches": -2.5},
     {"screenshot": "out/page.png"},
-    {"screenshot": "out/list.png", "element": "take-list"}
+    {"screenshot": "out/list.png", "element": "take-list"},
+    {"drag": {"from": [40, 12.5], "to": [-3, 160]}}
   ]})");
-  ASSERT_EQ(script.Steps.size(), 8u);
+  ASSERT_EQ(script.Steps.size(), 9u);
   EXPECT_EQ(script.Steps[0].Action, ScriptAction::Click);
   EXPECT_EQ(script.Steps[0].Text, "record-button");
   EXPECT_EQ(script.Steps[1].Action, ScriptAction::DoubleClick);
@@ -85,6 +86,11 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
   EXPECT_EQ(script.Steps[6].Text, "out/page.png");
   EXPECT_TRUE(script.Steps[6].Element.empty());
   EXPECT_EQ(script.Steps[7].Element, "take-list");
+  EXPECT_EQ(script.Steps[8].Action, ScriptAction::Drag);
+  EXPECT_FLOAT_EQ(script.Steps[8].FromX, 40.0f);
+  EXPECT_FLOAT_EQ(script.Steps[8].FromY, 12.5f);
+  EXPECT_FLOAT_EQ(script.Steps[8].ToX, -3.0f);
+  EXPECT_FLOAT_EQ(script.Steps[8].ToY, 160.0f);
 }
 
 TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
@@ -114,6 +120,14 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"wheel": "list"}]})", "wheel needs a number of notches"},
       {R"({"steps": [{"wheel": "list", "notches": 1e9}]})", "notches is out of range"},
       {R"({"steps": [{"wheel": "list", "notches": 1, "timeout": 2}]})", "more than one action"},
+      {R"({"steps": [{"drag": "slider"}]})", "drag needs an object with from and to"},
+      {R"({"steps": [{"drag": {"from": [0, 0]}}]})", "drag needs an object with from and to"},
+      {R"({"steps": [{"drag": {"from": [0, 0], "to": [1, 1], "by": 2}}]})", "drag needs an object with from and to"},
+      {R"({"steps": [{"drag": {"from": [0], "to": [1, 1]}}]})", "from needs two numbers [x, y]"},
+      {R"({"steps": [{"drag": {"from": [0, 0], "to": [1, "a"]}}]})", "to needs two numbers [x, y]"},
+      {R"({"steps": [{"drag": {"from": [0, 0], "to": {"x": 1, "y": 1}}}]})", "to needs two numbers [x, y]"},
+      {R"({"steps": [{"drag": {"from": [1e9, 0], "to": [1, 1]}}]})", "from is out of range"},
+      {R"({"steps": [{"drag": {"from": [0, 0], "to": [1, 1]}, "log": "x"}]})", "more than one action"},
       {R"({"steps": [{"screenshot": ""}]})", "screenshot needs a path"},
       {R"({"steps": [{"screenshot": "a.png", "element": ""}]})", "element needs an element name"},
       {R"({"steps": [{"element": "list"}]})", "unknown action \"element\""},

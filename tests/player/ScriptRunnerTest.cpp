@@ -58,6 +58,12 @@ class FakeSession final : public IStudioSession {
     calls.push_back("wheel " + element + " " + std::to_string(static_cast<int>(notches)) + FrameNote());
     return element != "missing";
   }
+  bool Drag(float fromX, float fromY, float toX, float toY) override {
+    calls.push_back("drag " + std::to_string(static_cast<int>(fromX)) + "," + std::to_string(static_cast<int>(fromY)) +
+                    " " + std::to_string(static_cast<int>(toX)) + "," + std::to_string(static_cast<int>(toY)) +
+                    FrameNote());
+    return !noUi;
+  }
   void Key(int keyCode) override { calls.push_back("key " + std::to_string(keyCode) + FrameNote()); }
   void Type(const std::string& text) override { calls.push_back("type " + text + FrameNote()); }
   std::string Screenshot(const std::string& path, const std::string& element) override {
@@ -68,6 +74,7 @@ class FakeSession final : public IStudioSession {
   std::string FrameNote() const { return " @" + std::to_string(frame); }
 
   std::vector<std::string> calls;
+  bool noUi = false;
   int frame = 0;
   int mode = 1;
   int pendingMode = -1;
@@ -180,15 +187,25 @@ TEST_F(ScriptRunnerTest, ReviewStepsReachTheSessionAndWaitForItsOutcome) {
 
 TEST_F(ScriptRunnerTest, EachUiInputGetsAFrameBeforeTheNextStep) {
   Run(R"({"steps": [{"click": "a"}, {"double_click": "b"}, {"key": "Return"}, {"type": "hi"},
-                    {"wheel": "c", "notches": -3}, {"screenshot": "p.png", "element": "c"}, {"screenshot": "s.png"}]})");
+                    {"wheel": "c", "notches": -3}, {"drag": {"from": [10, 20], "to": [30, 40]}},
+                    {"screenshot": "p.png", "element": "c"}, {"screenshot": "s.png"}]})");
   ASSERT_TRUE(outcome.Done);
   EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
   const std::string key = std::to_string(static_cast<int>(engine::KeyCode::Return));
   // One frame after every input step, so the UI step sees it before the script goes on; a
   // screenshot draws at once.
   EXPECT_EQ(session.calls, (std::vector<std::string>{"click a @0", "double_click b @1", "key " + key + " @2",
-                                                      "type hi @3", "wheel c -3 @4", "screenshot p.png c @5",
-                                                      "screenshot s.png @5"}));
+                                                      "type hi @3", "wheel c -3 @4", "drag 10,20 30,40 @5",
+                                                      "screenshot p.png c @6", "screenshot s.png @6"}));
+
+  // A drag with no UI to drag in ends the session.
+  engine::PlayerLoop::Reset();
+  outcome = {};
+  session.noUi = true;
+  Run(R"({"steps": [{"drag": {"from": [0, 0], "to": [1, 1]}}, {"log": "never"}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_NE(outcome.Error.find("step 1: there is no UI to drag in"), std::string::npos) << outcome.Error;
 }
 
 TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
+#include "platform/engine/render/Texture2D.h"
 
 extern char** environ;
 
@@ -287,6 +289,84 @@ TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {
   }
   EXPECT_EQ(probes, 1u) << log;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// With the fake web account as its web service, the studio moves an earlier run's session from
+// the preferences into the credential store (memory here: no session bus), runs the account
+// refresh (token check, account) and uploads its usage events; no token reaches its log or files.
+TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccount) {
+  auto fake = StartFake({});
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.68", "--print-session"}, dir_ / "web.log");
+  const std::regex served("fake_web_account: serving (\\S+)\n");
+  const std::regex session("session: (\\{.*\\})\n");
+  std::smatch base, tokens;
+  std::string webLog;
+  for (int i = 0; i < 200 && !std::regex_search(webLog, tokens, session); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    webLog = web.Log();
+  }
+  ASSERT_TRUE(std::regex_search(webLog, base, served)) << webLog;
+  ASSERT_TRUE(std::regex_search(webLog, tokens, session)) << webLog;
+  const std::string sessionJson = tokens[1];
+  const std::string access = sessionJson.substr(sessionJson.find(":\"") + 2, 40);
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "PlayerPrefs.json")
+      << "{\"ints\": {}, \"floats\": {}, \"strings\": {\"WebSession\": " << std::quoted(sessionJson) << "}}\n";
+  setenv("STUDIO_WEB_BASE_URL", base[1].str().c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
+  Child studio(STUDIO_EXE, StudioArgs({"--seconds", "4"}), dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(60));
+  unsetenv("STUDIO_WEB_BASE_URL");
+  EXPECT_EQ(status, 0) << studio.Log();
+  web.Signal(SIGTERM);
+  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+  webLog = web.Log();
+  EXPECT_NE(webLog.find("POST /auth/check 200"), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("GET /account 200"), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("POST /telemetry 204"), std::string::npos) << webLog;
+  EXPECT_NE(studio.Log().find("usage events queued"), std::string::npos) << studio.Log();
+  EXPECT_EQ(studio.Log().find(access), std::string::npos) << studio.Log();
+  const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
+  EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
+  EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
+}
+
+// The gallery scene with its own script: every control's PNG is written, and the gradient button
+// is drawn with the gallery sheet's colours: its centre is exactly --range-color-1 (#3a6ea5, the
+// colour the first two keys share, highlight off), and just inside its box's corner, outside the
+// rounded edge (radius 20), the section's background (#20252b) shows.
+TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  Child studio(STUDIO_EXE, {"--scene", "ui-gallery", "--screen", "1280x800", "--script", UI_GALLERY_SCRIPT},
+               dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(60));
+  fs::current_path(previous);
+  ASSERT_EQ(status, 0) << studio.Log();
+  const fs::path shots = dir_ / "ui-gallery";
+  for (const char* name : {"page", "slider-row", "on-off-bar", "gradient-strip", "gradient-fills", "gradient-button",
+                           "progress-pulse", "choice", "row-list", "list-view", "slider-row-dragged",
+                           "on-off-bar-clicked", "choice-toggled", "page-after"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(fs::file_size(shots / (std::string(name) + ".png")), 0u);
+  }
+
+  const std::string bytes = ReadFile(shots / "gradient-button.png");
+  auto image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  ASSERT_EQ(image->width(), 100);
+  ASSERT_EQ(image->height(), 40);
+  constexpr float kTolChannel = 0.5f / 255.0f;
+  const auto expectColour = [&](int x, int y, int r, int g, int b) {
+    SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+    const engine::Color c = image->GetPixel(x, y);
+    EXPECT_NEAR(c.r, r / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.g, g / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.a, 1.0f, kTolChannel);
+  };
+  expectColour(50, 20, 0x3a, 0x6e, 0xa5);  // the centre
+  expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

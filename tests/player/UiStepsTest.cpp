@@ -89,6 +89,18 @@ TEST_F(UiStepsTest, InputReachesThePanelAfterAFrameAndScreenshotsDrawItsBoxes) {
   engine::PlayerLoop::RunFrame(0.016);
   EXPECT_EQ(name->value(), "wal");
 
+  // A drag between panel points: pressed on "ok" at (10, 5), released over "name" at (150, 30).
+  engine::Vector3 down, up;
+  ok->RegisterCallback<engine::PointerDownEvent>([&](engine::PointerDownEvent& e) { down = e.position; });
+  name->RegisterCallback<engine::PointerUpEvent>([&](engine::PointerUpEvent& e) { up = e.position; });
+  ASSERT_TRUE(UiSteps::Drag(10, 5, 150, 30));
+  engine::PlayerLoop::RunFrame(0.016);
+  constexpr float kTolPx = 0.01f;
+  EXPECT_NEAR(down.x, 10.0f, kTolPx);
+  EXPECT_NEAR(down.y, 5.0f, kTolPx);
+  EXPECT_NEAR(up.x, 150.0f, kTolPx);
+  EXPECT_NEAR(up.y, 30.0f, kTolPx);
+
   EXPECT_EQ(UiSteps::Screenshot((dir_ / "shots" / "page.png").string(), ""), "");
   EXPECT_EQ(PngSize(dir_ / "shots" / "page.png"), std::make_pair(200, 100));
   EXPECT_EQ(UiSteps::Screenshot((dir_ / "ok.png").string(), "ok"), "");
@@ -103,6 +115,7 @@ TEST_F(UiStepsTest, InputReachesThePanelAfterAFrameAndScreenshotsDrawItsBoxes) {
   EXPECT_EQ(UiSteps::Screenshot((dir_ / "screen.png").string(), ""), "");
   EXPECT_EQ(PngSize(dir_ / "screen.png"), std::make_pair(32, 24));
   EXPECT_NE(UiSteps::Screenshot((dir_ / "none.png").string(), "ok").find("there is no UI"), std::string::npos);
+  EXPECT_FALSE(UiSteps::Drag(0, 0, 1, 1));
 }
 
 }  // namespace

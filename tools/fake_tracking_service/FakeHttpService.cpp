@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 
 #include "app/tracking/PortBindFailure.h"
@@ -28,7 +30,7 @@ std::map<std::string, Json> DefaultBodies(const HttpServiceOptions& options) {
   const std::string version = options.Version.empty() ? Key(protocol::kDefaultServiceVersion) : options.Version;
   const std::string identity = options.Identity.empty() ? Key(protocol::kDefaultServiceVersion) : options.Identity;
   bodies[Key(protocol::kProbeRoute)] = {
-      {Key(m::kVersion), version}, {Key(m::kIdentity), identity}, {Key(m::kCalibration), "default"}};
+      {Key(m::kVersion), version}, {Key(m::kIdentity), identity}, {Key(m::kCalibration), Key(protocol::kDefaultCalibrationText)}};
   // The camera 1.5 m up, 3 m behind the area's centre, row by row in the service's frame.
   bodies[Key(protocol::kTransformRoute)] = {
       {Key(m::kMatrix), {1, 0, 0, 0, 0, 1, 0, 1.5, 0, 0, 1, -3, 0, 0, 0, 1}}};
@@ -54,6 +56,27 @@ std::map<std::string, Json> DefaultBodies(const HttpServiceOptions& options) {
   bodies[Key(protocol::kProfileRoute)] = {
       {Key(m::kCommand), ""}, {Key(m::kCount), 0}, {Key(m::kValues), Json::array()}};
   bodies[Key(protocol::kHandSourceRoute)] = {{Key(m::kValue), 0}};
+  bodies[Key(protocol::kRefreshRoute)] = Json::object();
+  // The endpoints the application does not use.
+  for (std::string_view route : {protocol::kTextARoute, protocol::kTextBRoute, protocol::kTextCRoute,
+                                 protocol::kTextDRoute}) {
+    bodies[Key(route)] = {{Key(m::kText), ""}};
+  }
+  for (std::string_view route : {protocol::kCommandARoute, protocol::kCommandBRoute, protocol::kCommandCRoute}) {
+    bodies[Key(route)] = Json::object();
+  }
+  bodies[Key(protocol::kRecordARoute)] = {{Key(m::kFirst), ""}, {Key(m::kSecond), ""}, {Key(m::kNumber), 0},
+                                          {Key(m::kThird), ""}, {Key(m::kFourth), ""}, {Key(m::kFifth), ""},
+                                          {Key(m::kSixth), ""}};
+  const Json zeros = {{Key(m::kA), 0}, {Key(m::kB), 0}, {Key(m::kC), 0}, {Key(m::kD), 0}, {Key(m::kE), 0}};
+  bodies[Key(protocol::kRecordBRoute)] = {{Key(m::kRecord), zeros}, {Key(m::kEntries), Json::array()},
+                                          {Key(m::kText), ""}, {Key(m::kA), 0}, {Key(m::kB), 0}};
+  bodies[Key(protocol::kRecordCRoute)] = {{Key(m::kFirst), ""}, {Key(m::kSecond), ""}, {Key(m::kThird), ""}};
+  bodies[Key(protocol::kFlagRoute)] = {{Key(m::kValue), 1}};
+  bodies[Key(protocol::kRecordDRoute)] = {{Key(m::kFirst), ""}, {Key(m::kSecond), ""}, {Key(m::kA), 0},
+                                          {Key(m::kB), 0},      {Key(m::kC), 0},       {Key(m::kD), 0},
+                                          {Key(m::kE), 0.0},    {Key(m::kF), 0.0},     {Key(m::kRecord), zeros},
+                                          {Key(m::kH), 0}};
   return bodies;
 }
 
@@ -97,7 +120,8 @@ FakeHttpService::FakeHttpService(HttpServiceOptions options)
     : options_(std::move(options)),
       service_(std::make_unique<httplib::Server>()),
       probe_(std::make_unique<httplib::Server>()),
-      bodies_(DefaultBodies(options_)) {
+      bodies_(DefaultBodies(options_)),
+      files_(options_.Files.empty() ? DefaultFiles() : options_.Files) {
   // cpp-httplib's default sets SO_REUSEPORT, with which a second service binds a port the first
   // one listens on and the two share its connections unseen; only SO_REUSEADDR (a quick restart)
   // is wanted, so that a taken port is refused and named.
@@ -115,6 +139,12 @@ FakeHttpService::~FakeHttpService() { Stop(); }
 void FakeHttpService::Count(const std::string& methodAndRoute) {
   std::lock_guard<std::mutex> guard(lock_);
   ++counts_[methodAndRoute];
+  requests_.push_back(methodAndRoute);
+}
+
+std::vector<std::string> FakeHttpService::Requests() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return requests_;
 }
 
 void FakeHttpService::Register() {
@@ -141,7 +171,9 @@ void FakeHttpService::Register() {
       if (route == protocol::kProfileRoute && !ValidProfile(merged)) {
         return Refuse(res, 400, "profile command, count or values do not match");
       }
-      if (route == protocol::kNamesRoute) merged[Key(m::kReported)] = merged[Key(m::kRequested)];
+      if (route == protocol::kNamesRoute && ++namesPuts_ >= options_.NamesReportAfterPuts) {
+        merged[Key(m::kReported)] = merged[Key(m::kRequested)];
+      }
       body = merged;
       Reply(res, body);
     };
@@ -191,6 +223,212 @@ void FakeHttpService::Register() {
     Count("GET " + probeRoute);
     Reply(res, Body(probeRoute));
   });
+
+  // The browser views' refresh: an empty object both ways.
+  const std::string refresh = Key(protocol::kRefreshRoute);
+  service_->Post(refresh, [this, refresh](const httplib::Request& req, httplib::Response& res) {
+    Count("POST " + refresh);
+    Json sent;
+    if (!ParseObject(req.body, sent)) return Refuse(res, 400, "body is not a JSON object");
+    Reply(res, Body(refresh));
+  });
+
+  for (httplib::Server* server : {service_.get(), probe_.get()}) {
+    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      return Scripted(req, res) ? httplib::Server::HandlerResponse::Handled
+                                : httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
+  RegisterFiles();
+  RegisterUnused();
+}
+
+void FakeHttpService::RegisterFiles() {
+  const std::string list = Key(protocol::kFileListRoute);
+  probe_->Get(list, [this, list](const httplib::Request&, httplib::Response& res) {
+    Count("GET " + list);
+    Json files = Json::array();
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const FakeServiceFile& file : files_) {
+      files.push_back({{Key(m::kName), file.Name},
+                       {Key(m::kSize), file.Content.size()},
+                       {Key(m::kStamp), "2024-01-02T03:04:05Z"},
+                       {Key(m::kOrder), file.SortKey}});
+    }
+    Reply(res, Json{{Key(m::kFiles), files}});
+  });
+  // One file: the rest of the (unescaped) path is its name.
+  const std::string prefix = Key(protocol::kFileRoutePrefix);
+  probe_->Get(prefix + "(.+)", [this, prefix](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    Count("GET " + prefix + name);
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const FakeServiceFile& file : files_) {
+      if (file.Name == name) return Reply(res, Json{{Key(m::kName), file.Name}, {Key(m::kContent), file.Content}});
+    }
+    Refuse(res, 404, "no such file");
+  });
+}
+
+void FakeHttpService::RegisterUnused() {
+  auto serveStored = [this](httplib::Server& server, const std::string& route) {
+    auto answer = [this, route](const httplib::Request& req, httplib::Response& res) {
+      Count(req.method + " " + route);
+      std::lock_guard<std::mutex> guard(lock_);
+      Json& body = bodies_[route];
+      Json sent;
+      if (req.method == "PUT" || req.method == "POST") {
+        if (!ParseObject(req.body, sent)) return Refuse(res, 400, "body is not a JSON object");
+        for (auto it = sent.begin(); it != sent.end(); ++it) {
+          auto at = body.find(it.key());
+          if (at != body.end() && SameKind(*at, it.value())) *at = it.value();
+        }
+      }
+      Reply(res, body);
+    };
+    server.Get(route, answer);
+    server.Put(route, answer);
+    server.Post(route, answer);
+    server.Delete(route, answer);
+  };
+  for (std::string_view route : {protocol::kTextARoute, protocol::kTextBRoute, protocol::kTextCRoute,
+                                 protocol::kTextDRoute, protocol::kRecordARoute, protocol::kRecordBRoute,
+                                 protocol::kCommandARoute, protocol::kCommandBRoute}) {
+    serveStored(*probe_, Key(route));
+  }
+  for (std::string_view route : {protocol::kRecordCRoute, protocol::kFlagRoute, protocol::kCommandCRoute,
+                                 protocol::kRecordDRoute}) {
+    serveStored(*service_, Key(route));
+  }
+
+  const std::string binary = Key(protocol::kBinaryRoute);
+  probe_->Get(binary, [this, binary](const httplib::Request&, httplib::Response& res) {
+    Count("GET " + binary);
+    res.set_content(options_.BinaryBytes, Key(protocol::kFileContentType));
+  });
+  const std::string texts = Key(protocol::kNamedTextRoutePrefix);
+  probe_->Get(texts + "(.+)", [this, texts](const httplib::Request& req, httplib::Response& res) {
+    Count("GET " + texts + std::string(req.matches[1]));
+    res.set_content("text of " + std::string(req.matches[1]), "text/plain");
+  });
+
+  // Uploads answer {reply, detail}: what arrived and how many bytes.
+  auto received = [this](const std::string& route, std::string fileName, std::string bytes, std::string type,
+                         httplib::Response& res) {
+    Count("POST " + route);
+    std::lock_guard<std::mutex> guard(lock_);
+    lastUpload_ = {route, fileName, bytes, type};
+    Reply(res, Json{{Key(m::kReply), "received " + fileName}, {Key(m::kDetail), std::to_string(bytes.size()) + " bytes"}});
+  };
+  const std::string form = Key(protocol::kFormUploadRoute);
+  probe_->Post(form, [form, received](const httplib::Request& req, httplib::Response& res) {
+    const std::string field = Key(protocol::kFormFieldName);
+    if (!req.has_file(field)) return Refuse(res, 400, "no file field");
+    const httplib::MultipartFormData file = req.get_file_value(field);
+    received(form, file.filename, file.content, file.content_type, res);
+  });
+  const std::string upload = Key(protocol::kFileUploadRoutePrefix);
+  probe_->Post(upload + "(.+)", [upload, received](const httplib::Request& req, httplib::Response& res) {
+    received(upload, req.matches[1], req.body, req.get_header_value("Content-Type"), res);
+  });
+}
+
+bool FakeHttpService::Scripted(const httplib::Request& req, httplib::Response& res) {
+  RouteScript script;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = scripts_.find(req.path);
+    if (it == scripts_.end()) return false;
+    script = it->second;
+  }
+  const auto waitFor = [this](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!stopping_ && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  waitFor(script.DelaySeconds);
+  if (script.What == RouteScript::Kind::Normal) return false;
+  Count(req.method + " " + req.path);
+  switch (script.What) {
+    case RouteScript::Kind::Reply:
+      res.status = script.Status;
+      res.set_content(script.Body, Key(protocol::kJsonContentType));
+      break;
+    case RouteScript::Kind::Oversize: {
+      // Made while it is sent, so that the fake itself never holds the whole reply.
+      auto piece = [this, total = script.Bytes](std::size_t offset, httplib::DataSink& sink) {
+        static const std::string kChunk(64 * 1024, ' ');
+        if (stopping_ || offset >= total) return false;
+        std::string bytes = offset == 0 ? "{\"text\":\"" : "";
+        bytes.append(kChunk, 0, std::min(kChunk.size(), total - offset) - std::min(bytes.size(), total - offset));
+        return sink.write(bytes.data(), bytes.size());
+      };
+      if (script.Chunked) {
+        res.set_chunked_content_provider(Key(protocol::kJsonContentType),
+                                         [piece, total = script.Bytes](std::size_t offset, httplib::DataSink& sink) {
+                                           if (offset >= total) {
+                                             sink.done();
+                                             return true;
+                                           }
+                                           return piece(offset, sink);
+                                         });
+      } else {
+        res.set_content_provider(script.Bytes, Key(protocol::kJsonContentType),
+                                 [piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                   return piece(offset, sink);
+                                 });
+      }
+      break;
+    }
+    case RouteScript::Kind::Trickle:
+      res.set_chunked_content_provider(
+          Key(protocol::kJsonContentType),
+          [this, interval = script.TrickleSeconds, waitFor](std::size_t, httplib::DataSink& sink) {
+            waitFor(interval);
+            return !stopping_ && sink.write(" ", 1);
+          });
+      break;
+    case RouteScript::Kind::Hang:
+      waitFor(std::numeric_limits<double>::infinity());
+      res.status = 503;
+      break;
+    case RouteScript::Kind::Cut:
+      res.set_content_provider(64, Key(protocol::kJsonContentType),
+                               [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+      break;
+    case RouteScript::Kind::Normal:
+      break;
+  }
+  return true;
+}
+
+void FakeHttpService::Script(const std::string& path, RouteScript script) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (script.What == RouteScript::Kind::Normal && script.DelaySeconds <= 0.0) {
+    scripts_.erase(path);
+  } else {
+    scripts_[path] = std::move(script);
+  }
+}
+
+void FakeHttpService::SetFiles(std::vector<FakeServiceFile> files) {
+  std::lock_guard<std::mutex> guard(lock_);
+  files_ = std::move(files);
+}
+
+FakeUpload FakeHttpService::LastUpload() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return lastUpload_;
+}
+
+std::vector<FakeServiceFile> FakeHttpService::DefaultFiles() {
+  std::vector<FakeServiceFile> files;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    files.push_back({"service-" + number + ".log", i, "log of run " + number + "\n"});
+  }
+  return files;
 }
 
 bool FakeHttpService::Start(std::string& error) {
@@ -220,6 +458,7 @@ bool FakeHttpService::Start(std::string& error) {
 }
 
 void FakeHttpService::Stop() {
+  stopping_ = true;
   service_->stop();
   probe_->stop();
   if (serviceThread_.joinable()) serviceThread_.join();

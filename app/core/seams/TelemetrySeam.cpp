@@ -16,7 +16,8 @@ void ClearUser() {
 float Round(float value, std::int32_t decimals) {
   if (!std::isfinite(value)) return value;
   const double scale = std::pow(10.0, std::clamp(decimals, 0, 15));
-  return static_cast<float>(std::round(static_cast<double>(value) * scale) / scale);
+  // nearbyint in the default rounding mode: a tie goes to the even neighbour.
+  return static_cast<float>(std::nearbyint(static_cast<double>(value) * scale) / scale);
 }
 
 void Set(TelemetryProperties& properties, std::string_view key, TelemetryValue value) {

@@ -38,8 +38,12 @@ namespace Telemetry {
 // Sends through the installed service; nothing when none is installed.
 void Send(std::int32_t category, std::int32_t kind, const TelemetryProperties& properties);
 void ClearUser();
-// value rounded to decimals places, halves away from zero (float arithmetic of the result).
+// value rounded to decimals places (0 to 15): widened to double, rounded there with halves to
+// even, narrowed back. 2.25 and 2.75 to 1 decimal give 2.2 and 2.8; 2.35 gives 2.3, since the
+// float nearest 2.35 lies just below it.
 float Round(float value, std::int32_t decimals);
+// The arguments the other way round are a mistake, not a conversion.
+float Round(std::int32_t decimals, float value) = delete;
 // Sets key to value: replaces an existing entry in place, else appends (dictionary assignment).
 void Set(TelemetryProperties& properties, std::string_view key, TelemetryValue value);
 // The value under key, or null (monostate) when absent.

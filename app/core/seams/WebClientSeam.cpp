@@ -83,6 +83,15 @@ engine::IEnumerator SendPutTo(ServiceEndpointRef endpoint, std::string host,
   return Send(MakeSpec(ServiceRequestMethod::Put, endpoint, &outcome, std::move(host)));
 }
 
+engine::IEnumerator SendDelete(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome) {
+  return Send(MakeSpec(ServiceRequestMethod::Delete, endpoint, &outcome));
+}
+
+std::string GetUrl(const ServiceEndpointRef& endpoint) {
+  if (!LocalServiceClientSeam::IsInstalled()) return {};
+  return LocalServiceClientSeam::Get().GetUrl(endpoint);
+}
+
 engine::IEnumerator SendJsonB(std::shared_ptr<ServiceEndpointC> endpoint) { return SendOwned(std::move(endpoint)); }
 
 engine::IEnumerator SendJsonB(std::shared_ptr<HandSourceEndpoint> endpoint) { return SendOwned(std::move(endpoint)); }
@@ -119,6 +128,11 @@ engine::IEnumerator ServiceRequestRoutineC(StringListEndpoint& endpoint, std::st
                                                 std::move(callback), timeoutSeconds);
 }
 
+engine::IEnumerator ServiceRequestRoutineD(StringListEndpoint& endpoint, std::string payload) {
+  if (!LocalServiceClientSeam::IsInstalled()) return NoClientConfirm({});
+  return LocalServiceClientSeam::Get().RoutineD(endpoint, std::move(payload));
+}
+
 namespace ServicePoseMath {
 
 engine::Matrix4x4 ConvertFrame(const engine::Matrix4x4& matrix) {
@@ -141,6 +155,18 @@ engine::Matrix4x4 MatrixFromPose(const TransformEndpoint& endpoint) {
     for (int column = 0; column < 4; ++column) service(row, column) = endpoint.Matrix[row * 4 + column];
   }
   return ConvertFrame(service);
+}
+
+engine::Matrix4x4 RowsToMatrix(const CameraIntrinsicsEndpoint& camera) {
+  engine::Matrix4x4 matrix;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) matrix(row, column) = camera.PoseRows[row][column];
+  }
+  return matrix;
+}
+
+engine::Matrix4x4 MatrixFromPoseFlipped(const CameraIntrinsicsEndpoint& camera) {
+  return ConvertFrame(RowsToMatrix(camera));
 }
 
 void MatrixFromValues(TransformEndpoint& endpoint, const engine::Matrix4x4& matrix) {

@@ -2,8 +2,8 @@
 // web services library, which builds later).
 //
 // Web-service client: the behaviour its requests run on, whether a sign-in is stored, forgetting
-// it, and fetching the signed-in account. The core never reads the stored credentials themselves:
-// it asks only whether one is stored, and signing out deletes both stored keys.
+// it, and fetching the signed-in account. The core never reads the stored session itself: it asks
+// only whether one is stored, and signing out deletes it.
 //
 // Local-service client: the HTTP requests on the local tracking service's endpoint objects (the
 // probe on port 8001, the endpoints of the service host on port 8000 and the request records
@@ -19,14 +19,17 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "app/core/PrimaryServiceEndpoint.h"
+#include "app/core/seams/LocalServiceEndpoints.h"
 #include "app/foundation/AsyncResult.h"
 #include "app/tracking/ServiceEndpoints.h"
 #include "app/avatar/seams/SeamRegistry.h"
@@ -44,6 +47,8 @@ class IAccountRecord {
   virtual ~IAccountRecord() = default;
   // The account's name (the record's first text).
   virtual std::string Name() const = 0;
+  // The account's integer id, when the record carries one (usage events copy it).
+  virtual std::optional<std::int32_t> Id() const { return std::nullopt; }
 };
 
 using AccountRecordPtr = std::shared_ptr<const IAccountRecord>;
@@ -53,12 +58,19 @@ class IWebApiClient {
   virtual ~IWebApiClient() = default;
   // The component requests and refresh routines run on.
   virtual engine::Ref<engine::MonoBehaviour> Host() const = 0;
-  // Whether a sign-in is stored (the stored credentials' first text is not empty).
+  // Whether a sign-in is stored (the stored session's access token is not empty).
   virtual bool HasStoredSignIn() const = 0;
-  // Deletes the stored credentials record, then the stored text, from the preference store.
+  // Deletes the stored session; it then reads back as two empty tokens.
   virtual void DeleteStoredSignIn() = 0;
   // Starts the account request; completes with the record, or null when the request failed.
   virtual std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() = 0;
+  // Starts on Host() a request for the remote text list; completes with the text of the first
+  // entry whose key is key (a link identifier's address, for example), or none (the list failed,
+  // or no entry has it). A client that does not implement it completes at once with none.
+  virtual std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string key) {
+    (void)key;
+    return AsyncResult<std::optional<std::string>>::Completed(std::nullopt);
+  }
 };
 
 // ---- Local-service request records the application core creates (port 8000) ----
@@ -84,12 +96,18 @@ struct HandSourceEndpoint {
 
 // Every endpoint object a request can be made on. The probe's reply fills AddressA with the
 // service's version text, AddressB with its identity text and Calibration with its calibration
-// text.
+// text. The endpoints after HandSourceEndpoint are declared in LocalServiceEndpoints.h.
 using ServiceEndpointRef =
     std::variant<PrimaryServiceEndpoint*, TransformEndpoint*, AreaEndpoint*, ServiceEndpointD*,
                  ServiceEndpointE*, StringListEndpoint*, CameraIntrinsicsEndpoint*,
                  ServiceEndpointF*, RecordingServiceEndpoint*, ServiceEndpointC*,
-                 HandSourceEndpoint*>;
+                 HandSourceEndpoint*, ServiceFileListEndpoint*, ServiceFileEndpoint*,
+                 ServiceEndpointB*, ServiceTextEndpointA*, ServiceRecordEndpointA*,
+                 ServiceRecordEndpointB*, ServiceBinaryEndpoint*, ServiceTextEndpointB*,
+                 ServiceCommandEndpointA*, ServiceCommandEndpointB*, ServiceTextEndpointC*,
+                 ServiceTextEndpointD*, ServiceFormUploadEndpoint*, ServiceFileUploadEndpoint*,
+                 ServiceNamedTextEndpoint*, ServiceRecordEndpointC*, ServiceFlagEndpoint*,
+                 ServiceCommandEndpointC*, ServiceRecordEndpointD*>;
 
 // Result codes of one request, as the engine's web requests report them.
 enum class ServiceResult : int {
@@ -145,6 +163,12 @@ class ILocalServiceClient {
   virtual engine::IEnumerator RoutineC(StringListEndpoint& endpoint, std::string wanted,
                                        std::string host, std::function<void(bool)> callback,
                                        float timeoutSeconds) = 0;
+  // The same cycle as RoutineC on the stored host (read per request), without deadline or
+  // callback: it ends only once a reply reports `wanted`.
+  virtual engine::IEnumerator RoutineD(StringListEndpoint& endpoint, std::string wanted) = 0;
+  // The URL a request on the endpoint goes to with the stored host now; empty when the stored
+  // host is refused.
+  virtual std::string GetUrl(const ServiceEndpointRef& endpoint) const = 0;
 };
 
 using LocalServiceClientSeam = SeamRegistry<ILocalServiceClient>;
@@ -163,6 +187,11 @@ engine::IEnumerator SendJsonA(ServiceEndpointRef endpoint, ServiceRequestOutcome
 engine::IEnumerator SendJsonB(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome);
 engine::IEnumerator SendPutTo(ServiceEndpointRef endpoint, std::string host,
                               ServiceRequestOutcome& outcome);
+// DELETE with the stored host; the reply fills the endpoint.
+engine::IEnumerator SendDelete(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome);
+// The URL of the endpoint with the stored host; empty while no client is installed or when the
+// stored host is refused.
+std::string GetUrl(const ServiceEndpointRef& endpoint);
 
 // Fire-and-forget forms for requests nobody waits on: the routine owns the endpoint; the
 // outcome is only logged. Start them on a behaviour.
@@ -188,6 +217,10 @@ engine::IEnumerator ServiceRequestRoutineC(StringListEndpoint& endpoint, std::st
                                            std::string host, std::function<void(bool)> callback,
                                            float timeoutSeconds);
 
+// D: brings the text-list endpoint to report `payload` on the stored host, retrying every 1 s of
+// real time without end; nothing is called back. Without an installed client it logs and ends.
+engine::IEnumerator ServiceRequestRoutineD(StringListEndpoint& endpoint, std::string payload);
+
 // Conversions between the service's frame (mirrored across x = 0) and the engine's. Matrices are
 // carried as translation, rotation and scale (shear and perspective are dropped).
 namespace ServicePoseMath {
@@ -197,6 +230,11 @@ namespace ServicePoseMath {
 std::vector<engine::Vector3> ToVector3List(const AreaEndpoint& area);
 // The transform endpoint's 16 row-major values in the service frame as an engine matrix.
 engine::Matrix4x4 MatrixFromPose(const TransformEndpoint& endpoint);
+// The camera record's pose rows as a matrix (element m_ij = row i, value j), not converted.
+engine::Matrix4x4 RowsToMatrix(const CameraIntrinsicsEndpoint& camera);
+// The camera record's pose in the engine's frame (RowsToMatrix, then ConvertFrame): the
+// tracking-space-to-camera transform the viewport places and projects its render camera with.
+engine::Matrix4x4 MatrixFromPoseFlipped(const CameraIntrinsicsEndpoint& camera);
 // Stores `matrix` (engine frame) in the endpoint as 16 row-major values in the service frame.
 void MatrixFromValues(TransformEndpoint& endpoint, const engine::Matrix4x4& matrix);
 // The conversion itself (its own inverse): mirrored translation and rotation, same scale.

@@ -14,13 +14,7 @@ Conversion& Installed() {
 }
 
 engine::Matrix4x4 BuiltIn(const CameraIntrinsicsEndpoint& record) {
-  engine::Matrix4x4 rows;
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      rows(row, column) = record.PoseColumns[static_cast<size_t>(row)][static_cast<size_t>(column)];
-    }
-  }
-  return ServicePoseMath::ConvertFrame(rows);
+  return ServicePoseMath::MatrixFromPoseFlipped(record);
 }
 
 }  // namespace

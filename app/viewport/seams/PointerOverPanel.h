@@ -1,16 +1,30 @@
-// Whether an element of the application's UI panel lies under the mouse, as the orbit camera
-// reads it before taking mouse input. The UI's pointer tracker (which builds later) installs its
-// per-frame answer; until one is installed the pointer is never over the panel. Tests install a
-// fake answer. Main thread only.
+// Whether an element of the application's UI panel lies under the mouse: the UI's pointer tracker
+// (which builds later) refreshes it every frame from the mouse position and installs its answer
+// here; the orbit camera reads it to leave the mouse to the UI. Without an installed source
+// nothing is over the panel. Tests install fakes. Main thread only.
 #pragma once
 
 #include <functional>
+#include <utility>
 
-namespace appweave::PointerOverPanel {
+namespace appweave {
 
-// The installed tracker's answer; false when none is installed.
-bool IsOverPanel();
-// Installs the tracker's answer (an empty function uninstalls).
-void Install(std::function<bool()> tracker);
+class PointerOverPanel {
+ public:
+  PointerOverPanel() = delete;
 
-}  // namespace appweave::PointerOverPanel
+  // The answer of the pointer tracker; empty removes it.
+  static void Install(std::function<bool()> source) { Source() = std::move(source); }
+  static bool Get() {
+    const std::function<bool()>& source = Source();
+    return source ? source() : false;
+  }
+
+ private:
+  static std::function<bool()>& Source() {
+    static std::function<bool()> source;
+    return source;
+  }
+};
+
+}  // namespace appweave

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/base/LogType.h"
 #include "platform/engine/base/RuntimePlatform.h"
 
 namespace engine {
@@ -71,6 +72,18 @@ class Application {
   static void RemoveQuittingCallback(int id);
   // Clears quitRequested and the exit code (tests).
   static void ResetQuit();
+
+  // The main thread's log-message event (logMessageReceived): every entry logged on the main
+  // thread (the thread that added the first handler) is handed to each handler as (message,
+  // stack trace, type) once the log call has ended, in the order the handlers were added.
+  // Entries of other threads are not delivered, nor entries that the handlers log themselves
+  // (no handler ever sees its own output). Built over the log's sink (Debug::WrapSink); a
+  // sink installed later that drops the earlier one hides the event until the next handler is
+  // added. Stack traces are not recorded: the text is empty. Main thread only.
+  using LogMessageHandler =
+      std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
+  static int AddLogMessageReceived(LogMessageHandler handler);
+  static void RemoveLogMessageReceived(int id);
 };
 
 }  // namespace engine

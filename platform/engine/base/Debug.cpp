@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/math/MathLog.h"
 
@@ -30,6 +32,18 @@ struct LogState {
   LogSink sink;
 };
 
+// Work a sink handed over during this thread's current log call (AfterLogCall).
+thread_local bool tDelivering = false;
+thread_local std::vector<std::function<void()>> tAfterLogCall;
+
+void RunAfterLogCall() {
+  while (!tAfterLogCall.empty()) {
+    std::vector<std::function<void()>> work;
+    work.swap(tAfterLogCall);
+    for (auto& item : work) item();
+  }
+}
+
 LogState& State() {
   static LogState* state = [] {
     auto* s = new LogState();  // never destroyed: threads may still log during exit
@@ -55,11 +69,27 @@ const char* LogTypeName(LogType type) {
 
 void Debug::LogAt(LogType type, std::string_view message) {
   LogState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.sink) {
-    state.sink(type, message);
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    struct Delivering {
+      Delivering() { tDelivering = true; }
+      ~Delivering() { tDelivering = false; }
+    } delivering;
+    if (state.sink) {
+      state.sink(type, message);
+    } else {
+      WriteToStandardError(type, message);
+    }
+  }
+  RunAfterLogCall();
+}
+
+void Debug::AfterLogCall(std::function<void()> work) {
+  if (!work) return;
+  if (tDelivering) {
+    tAfterLogCall.push_back(std::move(work));
   } else {
-    WriteToStandardError(type, message);
+    work();
   }
 }
 

@@ -35,6 +35,11 @@ class Debug {
   // Replaces the sink with make(previous sink) in one step under the log's lock, so no entry can
   // fall between the two; returns the previous sink. make must not log.
   static LogSink WrapSink(const std::function<LogSink(const LogSink& previous)>& make);
+
+  // Runs work on the calling thread once the log call now delivering an entry has released the
+  // log's lock (works queued by one call run in order). A sink hands over this way what may
+  // log itself. Called outside a sink, work runs at once.
+  static void AfterLogCall(std::function<void()> work);
 };
 
 }  // namespace engine

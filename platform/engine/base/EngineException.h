@@ -29,4 +29,17 @@ class ArgumentException : public EngineException {
   using EngineException::EngineException;
 };
 
+// An operation the object does not support (for example resetting a routine).
+class NotSupportedException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
+// A call that is not valid in the object's present state (for example a render-graph texture
+// reached outside the frame that made it).
+class InvalidOperationException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
 }  // namespace engine

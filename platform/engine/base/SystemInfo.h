@@ -22,6 +22,11 @@ class SystemInfo {
   static int processorCount();
   // Physical memory in megabytes; 0 when unknown.
   static int systemMemorySize();
+  // This machine's identifier for this application: 40 lower-case hex digits of a keyed hash of
+  // the system's machine id (/etc/machine-id), so it is stable across runs but cannot be traced
+  // back to the machine id or matched with other programs' identifiers. Where no machine id can
+  // be read, the host name stands in for it.
+  static std::string deviceUniqueIdentifier();
 
   static bool graphicsUVStartsAtTop();
   static void SetGraphicsUVStartsAtTop(bool value);

@@ -5,6 +5,7 @@
 #include "platform/engine/gui/Graphic.h"
 #include "platform/engine/gui/RectTransform.h"
 #include "platform/engine/gui/RectTransformUtility.h"
+#include "platform/engine/input/Input.h"
 
 namespace engine {
 namespace {
@@ -37,6 +38,15 @@ void EventSystem::RaycastAll(const PointerEventData& eventData,
     if (!RectTransformUtility::RectangleContainsScreenPoint(rect, eventData.position)) continue;
     results.push_back({g->gameObject(), static_cast<int>(results.size())});
   }
+}
+
+bool EventSystem::IsPointerOverGameObject() const {
+  PointerEventData data(SelfAs<EventSystem>());
+  const Vector3 mouse = Input::mousePosition();
+  data.position = Vector2(mouse.x, mouse.y);
+  std::vector<RaycastResult> results;
+  RaycastAll(data, results);
+  return !results.empty();
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@ class EventSystem : public MonoBehaviour {
 
   // Clears results, then fills them with the UI elements under eventData.position.
   void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const;
+  // True when a UI element lies under this frame's mouse position (Input::mousePosition).
+  bool IsPointerOverGameObject() const;
 
  protected:
   void OnEnable() override;

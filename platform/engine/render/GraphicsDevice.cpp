@@ -44,6 +44,45 @@ RasterState ResolveState(const PassRenderState& s, const Material& m) {
   return out;
 }
 
+// The value of a declared property that is not a texture (see ShaderContext::values).
+Vector4 DeclaredValue(const ShaderProperty& p, const Material& m, const MaterialPropertyBlock* block) {
+  const bool inBlock = block != nullptr && block->HasProperty(p.name);
+  switch (p.kind) {
+    case ShaderProperty::Kind::Color: {
+      const Color v = inBlock ? block->GetColor(p.name) : m.FindColor(p.name).value_or(p.defaultColor);
+      return Vector4(v.r, v.g, v.b, v.a);
+    }
+    case ShaderProperty::Kind::Vector: {
+      const Color d = p.defaultColor;
+      return m.FindVector(p.name).value_or(Vector4(d.r, d.g, d.b, d.a));
+    }
+    default: {
+      const float f = inBlock ? block->GetFloat(p.name) : m.FindFloat(p.name).value_or(p.defaultFloat);
+      return Vector4(f, 0.0f, 0.0f, 0.0f);
+    }
+  }
+}
+
+// See ShaderContext::textures and values.
+void ResolveDeclaredProperties(const Shader& shader, const Material& m, const MaterialPropertyBlock* block, ShaderContext& c) {
+  size_t textures = 0;
+  size_t values = 0;
+  for (const ShaderProperty& p : shader.properties()) {
+    if (p.name == "_Color" || p.name == "_MainTex" || p.kind == ShaderProperty::Kind::Matrix ||
+        p.kind == ShaderProperty::Kind::Buffer) {
+      continue;
+    }
+    if (p.kind != ShaderProperty::Kind::Texture) {
+      if (values < c.values.size()) c.values[values++] = DeclaredValue(p, m, block);
+      continue;
+    }
+    if (textures == c.textures.size()) continue;
+    Ref<Texture> t = m.GetTexture(p.name);
+    if (!t) t = Shader::GetGlobalTexture(p.name);
+    c.textures[textures++] = t ? BoundTexture{t->SampleView(), t->filterMode(), t->wrapMode()} : BoundTexture{};
+  }
+}
+
 }  // namespace
 
 PrimitiveKind ToPrimitiveKind(MeshTopology topology) {
@@ -77,6 +116,7 @@ void GraphicsDevice::SetRenderTarget(Ref<RenderTexture> color, Ref<RenderTexture
   depth_ = std::move(depth);
   viewport_.reset();
   scissor_.reset();
+  depthAccess_ = DepthAccess::ReadWrite;
 }
 
 Ref<RenderTexture> GraphicsDevice::ResolvedColorTarget() const {
@@ -120,6 +160,7 @@ bool GraphicsDevice::ResolveTarget(raster::RasterTarget& out) {
     // A depth buffer of another size cannot be paired: draw without depth, as a mismatch would.
     out.depth = (depth_->width() == out.width && depth_->height() == out.height) ? depth_->depthBuffer() : nullptr;
   }
+  if (depthAccess_ == DepthAccess::None) out.depth = nullptr;
   out.viewport = ToPixels(viewport_, out.width, out.height);
   out.scissorEnabled = scissor_.has_value();
   if (scissor_) out.scissor = ToPixels(scissor_, out.width, out.height);
@@ -199,6 +240,7 @@ bool GraphicsDevice::DrawPass(const Material& material, int pass, const Material
     c.mainTextureFilter = tex->filterMode();
     c.mainTextureWrap = tex->wrapMode();
   }
+  ResolveDeclaredProperties(*shader, material, block, c);
   c.lightDirection = lightDirection_;
   c.lightColor = lightColor_;
   c.ambient = ambient_;
@@ -207,7 +249,8 @@ bool GraphicsDevice::DrawPass(const Material& material, int pass, const Material
   for (size_t i = 0; i < vertices_.size(); ++i) sp.vertex(c, vertices_[i], clip_[i]);
   ExpandIndices(indices, kind, vertices_.size());
 
-  const RasterState state = ResolveState(sp.state, material);
+  RasterState state = ResolveState(sp.state, material);
+  if (depthAccess_ != DepthAccess::ReadWrite) state.depthWrite = false;
   const raster::FragmentStage fragment{&c, sp.fragment, sp.varyingCount};
   switch (kind) {
     case PrimitiveKind::Triangles:
@@ -305,55 +348,72 @@ bool GraphicsDevice::DrawProcedural(PrimitiveKind kind, const Matrix4x4& model, 
 void GraphicsDevice::Clear(bool clearDepth, bool clearColor, Color color, float depth) {
   raster::RasterTarget target;
   if (!ResolveTarget(target)) return;
-  raster::Rasterizer::Clear(target, clearDepth, clearColor, ToColor32(color), depth);
+  raster::Rasterizer::Clear(target, clearDepth && depthAccess_ == DepthAccess::ReadWrite, clearColor, ToColor32(color), depth);
+}
+
+void GraphicsDevice::Resample(const raster::RasterTarget& target, const raster::PixelRect& area, const PixelView& src,
+                              FilterMode filter, TextureWrapMode wrap, Vector2 scale, Vector2 offset) {
+  // Per-column and per-row taps, then two lerps a pixel; texture coordinates are the pixel
+  // centres of area (0..1) × scale + offset.
+  if (src.empty() || area.width <= 0 || area.height <= 0) return;
+  const auto taps = [&](std::vector<BlitTap>& out, int count, int size, float s, float o) {
+    out.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const float uv = ((static_cast<float>(i) + 0.5f) / static_cast<float>(count)) * s + o;
+      const float f = std::isfinite(uv) ? std::clamp(uv, -1.0e6f, 1.0e6f) * static_cast<float>(size) : 0.0f;
+      if (filter == FilterMode::Point) {
+        const int p = WrapTexel(static_cast<int>(std::floor(f)), size, wrap);
+        out[static_cast<size_t>(i)] = {p, p, 0.0f};
+      } else {
+        const float c = f - 0.5f;
+        const float c0 = std::floor(c);
+        const int i0 = static_cast<int>(c0);
+        out[static_cast<size_t>(i)] = {WrapTexel(i0, size, wrap), WrapTexel(i0 + 1, size, wrap), c - c0};
+      }
+    }
+  };
+  taps(blitColumns_, area.width, src.width, scale.x, offset.x);
+  taps(blitRows_, area.height, src.height, scale.y, offset.y);
+  // The pixels written: area within the target (and the scissor when on).
+  int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+  int x1 = std::min(area.x + area.width, target.width), y1 = std::min(area.y + area.height, target.height);
+  if (target.scissorEnabled) {
+    x0 = std::max(x0, target.scissor.x), y0 = std::max(y0, target.scissor.y);
+    x1 = std::min(x1, target.scissor.x + target.scissor.width), y1 = std::min(y1, target.scissor.y + target.scissor.height);
+  }
+  for (int y = y0; y < y1; ++y) {
+    const BlitTap ry = blitRows_[static_cast<size_t>(y - area.y)];
+    const Color32* rowA = src.pixels + static_cast<size_t>(ry.a) * static_cast<size_t>(src.width);
+    const Color32* rowB = src.pixels + static_cast<size_t>(ry.b) * static_cast<size_t>(src.width);
+    Color32* out = target.color + static_cast<size_t>(y) * static_cast<size_t>(target.width);
+    for (int x = x0; x < x1; ++x) {
+      const BlitTap cx = blitColumns_[static_cast<size_t>(x - area.x)];
+      const Color32 p00 = rowA[cx.a], p10 = rowA[cx.b], p01 = rowB[cx.a], p11 = rowB[cx.b];
+      const auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        const float bottom = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * cx.t;
+        const float top = static_cast<float>(c) + (static_cast<float>(d) - static_cast<float>(c)) * cx.t;
+        return static_cast<uint8_t>(std::clamp(bottom + (top - bottom) * ry.t, 0.0f, 255.0f) + 0.5f);
+      };
+      out[x] = Color32(mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
+                       mix(p00.a, p10.a, p01.a, p11.a));
+    }
+  }
+}
+
+void GraphicsDevice::CopyToViewport(const Ref<Texture>& source, Vector2 scale, Vector2 offset, FilterMode filter) {
+  raster::RasterTarget target;
+  if (!source || !ResolveTarget(target)) return;
+  Resample(target, target.viewport, source->SampleView(), filter, TextureWrapMode::Clamp, scale, offset);
 }
 
 void GraphicsDevice::Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest, Material* material, int pass,
                           Vector2 scale, Vector2 offset) {
   if (material == nullptr) {
-    // A plain copy resamples directly: per-column and per-row taps, then two lerps a pixel.
     SetRenderTarget(dest, {});
     raster::RasterTarget target;
-    if (!ResolveTarget(target)) return;
-    const PixelView src = source ? source->SampleView() : PixelView{};
-    if (src.empty()) return;
-    const FilterMode filter = source->filterMode();
-    const TextureWrapMode wrap = source->wrapMode();
-    const auto taps = [&](std::vector<BlitTap>& out, int count, int size, float s, float o) {
-      out.resize(static_cast<size_t>(count));
-      for (int i = 0; i < count; ++i) {
-        const float uv = ((static_cast<float>(i) + 0.5f) / static_cast<float>(count)) * s + o;
-        const float f = std::isfinite(uv) ? std::clamp(uv, -1.0e6f, 1.0e6f) * static_cast<float>(size) : 0.0f;
-        if (filter == FilterMode::Point) {
-          const int p = WrapTexel(static_cast<int>(std::floor(f)), size, wrap);
-          out[static_cast<size_t>(i)] = {p, p, 0.0f};
-        } else {
-          const float c = f - 0.5f;
-          const float c0 = std::floor(c);
-          const int i0 = static_cast<int>(c0);
-          out[static_cast<size_t>(i)] = {WrapTexel(i0, size, wrap), WrapTexel(i0 + 1, size, wrap), c - c0};
-        }
-      }
-    };
-    taps(blitColumns_, target.width, src.width, scale.x, offset.x);
-    taps(blitRows_, target.height, src.height, scale.y, offset.y);
-    for (int y = 0; y < target.height; ++y) {
-      const BlitTap ry = blitRows_[static_cast<size_t>(y)];
-      const Color32* rowA = src.pixels + static_cast<size_t>(ry.a) * static_cast<size_t>(src.width);
-      const Color32* rowB = src.pixels + static_cast<size_t>(ry.b) * static_cast<size_t>(src.width);
-      Color32* out = target.color + static_cast<size_t>(y) * static_cast<size_t>(target.width);
-      for (int x = 0; x < target.width; ++x) {
-        const BlitTap cx = blitColumns_[static_cast<size_t>(x)];
-        const Color32 p00 = rowA[cx.a], p10 = rowA[cx.b], p01 = rowB[cx.a], p11 = rowB[cx.b];
-        const auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-          const float bottom = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * cx.t;
-          const float top = static_cast<float>(c) + (static_cast<float>(d) - static_cast<float>(c)) * cx.t;
-          return static_cast<uint8_t>(std::clamp(bottom + (top - bottom) * ry.t, 0.0f, 255.0f) + 0.5f);
-        };
-        out[x] = Color32(mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
-                         mix(p00.a, p10.a, p01.a, p11.a));
-      }
-    }
+    if (!ResolveTarget(target) || !source) return;
+    Resample(target, {0, 0, target.width, target.height}, source->SampleView(), source->filterMode(), source->wrapMode(),
+             scale, offset);
     return;
   }
   Material& m = *material;

@@ -46,13 +46,19 @@ struct MeshStreams {
 enum class PrimitiveKind { Triangles, TriangleStrip, Quads, Lines, LineStrip, Points };
 PrimitiveKind ToPrimitiveKind(MeshTopology topology);
 
+// How draws use the depth buffer of the target: test and write (the default), test only, or not
+// at all (as with no depth buffer bound: no test, no write, and clears leave depth alone).
+enum class DepthAccess { ReadWrite, ReadOnly, None };
+
 class GraphicsDevice {
  public:
   static GraphicsDevice& Get();
 
   // color missing: the screen framebuffer. depth missing: color's own depth buffer. The viewport
-  // goes back to the whole target and the scissor off.
+  // goes back to the whole target, the scissor off and the depth access to ReadWrite.
   void SetRenderTarget(Ref<RenderTexture> color, Ref<RenderTexture> depth = {});
+  void SetDepthAccess(DepthAccess access) { depthAccess_ = access; }
+  DepthAccess depthAccess() const { return depthAccess_; }
   // The colour target as set (missing for the screen).
   const Ref<RenderTexture>& colorTarget() const { return color_; }
   // The texture the colour target resolves to (the screen's when none is set); missing when the
@@ -107,6 +113,12 @@ class GraphicsDevice {
   void Blit(const Ref<Texture>& source, const Ref<RenderTexture>& dest, Material* material, int pass,
             Vector2 scale = {1.0f, 1.0f}, Vector2 offset = {0.0f, 0.0f});
 
+  // Copies source into the current target's viewport (within the scissor when on): texture
+  // coordinates are the pixel centres of the viewport (0..1) × scale + offset, sampled with
+  // filter and clamped, whatever the texture's own settings; no blending, depth untouched, as
+  // drawing a viewport-filling quad would. Nothing to sample draws nothing.
+  void CopyToViewport(const Ref<Texture>& source, Vector2 scale, Vector2 offset, FilterMode filter);
+
   // Everything back to the start state (target none, identity matrices, no pass).
   void Reset();
 
@@ -116,6 +128,9 @@ class GraphicsDevice {
   bool DrawPass(const Material& material, int pass, const MaterialPropertyBlock* block, const Matrix4x4& model,
                 std::span<const int32_t> indices, PrimitiveKind kind);
   void ExpandIndices(std::span<const int32_t> indices, PrimitiveKind kind, size_t vertexCount);
+  // Resamples src into area of target (see CopyToViewport; area may reach past the target).
+  void Resample(const raster::RasterTarget& target, const raster::PixelRect& area, const PixelView& src, FilterMode filter,
+                TextureWrapMode wrap, Vector2 scale, Vector2 offset);
 
   Ref<RenderTexture> color_;
   Ref<RenderTexture> depth_;
@@ -123,6 +138,7 @@ class GraphicsDevice {
   bool hasDepthTarget_ = false;
   std::optional<Rect> viewport_;
   std::optional<Rect> scissor_;
+  DepthAccess depthAccess_ = DepthAccess::ReadWrite;
   Matrix4x4 view_ = Matrix4x4::identity;
   Matrix4x4 projection_ = Matrix4x4::identity;
   Ref<Material> currentMaterial_;

@@ -13,9 +13,11 @@ namespace engine::internal {
 template <class T>
 class InstanceRegistry {
  public:
+  // The list lives as long as the process: objects that static holders release at exit (in an
+  // order the language does not fix) still find it when they leave.
   static std::vector<T*>& All() {
-    static std::vector<T*> all;
-    return all;
+    static auto* const all = new std::vector<T*>();
+    return *all;
   }
   static void Add(T* instance) { All().push_back(instance); }
   static void Remove(T* instance) {

@@ -24,4 +24,6 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
 
 void LineRenderer::SetNumCapVertices(int value) { numCapVertices_ = std::clamp(value, 0, 90); }
 
+void LineRenderer::SetNumCornerVertices(int value) { numCornerVertices_ = std::clamp(value, 0, 90); }
+
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // A polyline drawn as a flat strip: its points (world or local space), a width multiplier, the
-// start and end colours blended along the line and the number of vertices rounding each end.
-// Plain data. Main thread only.
+// start and end colours blended along the line and the number of vertices rounding each end and
+// each corner. The widths at the two ends (startWidth, endWidth: 1 and 1 unless set) are stored
+// for the callers that size a line per end; the strip is drawn widthMultiplier wide. Plain data.
+// Main thread only.
 
 #include <span>
 #include <vector>
@@ -31,9 +33,16 @@ class LineRenderer : public Renderer {
   void SetWidthMultiplier(float value) { widthMultiplier_ = value; }
   bool useWorldSpace() const { return useWorldSpace_; }
   void SetUseWorldSpace(bool value) { useWorldSpace_ = value; }
+  float startWidth() const { return startWidth_; }
+  void SetStartWidth(float value) { startWidth_ = value; }
+  float endWidth() const { return endWidth_; }
+  void SetEndWidth(float value) { endWidth_ = value; }
   int numCapVertices() const { return numCapVertices_; }
   // Clamped to [0, 90] as the engine does.
   void SetNumCapVertices(int value);
+  int numCornerVertices() const { return numCornerVertices_; }
+  // Clamped to [0, 90] as the engine does.
+  void SetNumCornerVertices(int value);
   Color startColor() const { return startColor_; }
   void SetStartColor(Color value) { startColor_ = value; }
   Color endColor() const { return endColor_; }
@@ -43,7 +52,10 @@ class LineRenderer : public Renderer {
   std::vector<Vector3> positions_;
   float widthMultiplier_ = 1.0f;
   bool useWorldSpace_ = true;
+  float startWidth_ = 1.0f;
+  float endWidth_ = 1.0f;
   int numCapVertices_ = 0;
+  int numCornerVertices_ = 0;
   Color startColor_{1.0f, 1.0f, 1.0f, 1.0f};
   Color endColor_{1.0f, 1.0f, 1.0f, 1.0f};
 };

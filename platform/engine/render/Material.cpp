@@ -74,6 +74,8 @@ Color Material::GetColor(int id) const { return GetColor(Shader::PropertyName(id
 void Material::SetColor(int id, Color value) { SetColor(Shader::PropertyName(id), value); }
 
 Vector4 Material::GetVector(std::string_view property) const { return ValueOr(vectors_, property, Vector4()); }
+Vector4 Material::GetVector(int id) const { return GetVector(Shader::PropertyName(id)); }
+void Material::SetVector(int id, Vector4 value) { SetVector(Shader::PropertyName(id), value); }
 void Material::SetVector(std::string_view property, Vector4 value) {
   vectors_.insert_or_assign(std::string(property), value);
 }
@@ -112,6 +114,18 @@ int Material::StateValue(std::string_view property, int fallback) const {
 std::optional<Color> Material::FindColor(std::string_view property) const {
   const auto it = colors_.find(property);
   if (it == colors_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<float> Material::FindFloat(std::string_view property) const {
+  if (const auto it = floats_.find(property); it != floats_.end()) return it->second;
+  if (const auto it = ints_.find(property); it != ints_.end()) return static_cast<float>(it->second);
+  return std::nullopt;
+}
+
+std::optional<Vector4> Material::FindVector(std::string_view property) const {
+  const auto it = vectors_.find(property);
+  if (it == vectors_.end()) return std::nullopt;
   return it->second;
 }
 

@@ -77,6 +77,8 @@ class Material final : public Object {
 
   Vector4 GetVector(std::string_view property) const;
   void SetVector(std::string_view property, Vector4 value);
+  Vector4 GetVector(int id) const;
+  void SetVector(int id, Vector4 value);
   Matrix4x4 GetMatrix(std::string_view property) const;
   void SetMatrix(std::string_view property, const Matrix4x4& value);
   void SetMatrix(int id, const Matrix4x4& value);
@@ -98,6 +100,9 @@ class Material final : public Object {
   int StateValue(std::string_view property, int fallback) const;
   // The colour the material holds under the name (set, or declared by its resource), if any.
   std::optional<Color> FindColor(std::string_view property) const;
+  // The same for a float (an int property read as a float) and a vector.
+  std::optional<float> FindFloat(std::string_view property) const;
+  std::optional<Vector4> FindVector(std::string_view property) const;
 
   void EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
   void DisableKeyword(std::string_view keyword);

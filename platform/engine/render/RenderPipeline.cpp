@@ -85,7 +85,15 @@ void RenderPipeline::RenderFrame() {
   }
 }
 
-void RenderPipeline::SetPipeline(std::shared_ptr<IRenderPipeline> pipeline) { State().custom = std::move(pipeline); }
+void RenderPipeline::SetPipeline(std::shared_ptr<IRenderPipeline> pipeline) {
+  PipelineState& s = State();
+  if (s.custom == pipeline) return;
+  std::shared_ptr<IRenderPipeline> previous = std::move(s.custom);
+  s.custom = std::move(pipeline);
+  if (previous) previous->Dispose();
+}
+
+const std::shared_ptr<IRenderPipeline>& RenderPipeline::currentPipeline() { return State().custom; }
 
 void RenderPipeline::SetCameraRenderingEnabled(bool enabled) { State().cameraRendering = enabled; }
 

@@ -26,13 +26,28 @@ namespace engine {
 
 class Camera;
 
-// Points in a camera's rendering where added passes run (the engine's event values).
+// Points in a camera's rendering where added passes run (the engine's event values). The default
+// pipeline runs passes at the six values it draws around (BeforeRendering, Before/After
+// RenderingOpaques, Before/AfterRenderingTransparents, AfterRendering); the scriptable pipeline
+// takes any value (pipeline/UniversalRenderer.h tells where each range falls).
 enum class RenderPassEvent : int32_t {
   BeforeRendering = 0,
+  BeforeRenderingShadows = 50,
+  AfterRenderingShadows = 100,
+  BeforeRenderingPrePasses = 150,
+  AfterRenderingPrePasses = 200,
+  BeforeRenderingGbuffer = 210,
+  AfterRenderingGbuffer = 220,
+  BeforeRenderingDeferredLights = 230,
+  AfterRenderingDeferredLights = 240,
   BeforeRenderingOpaques = 250,
   AfterRenderingOpaques = 300,
+  BeforeRenderingSkybox = 350,
+  AfterRenderingSkybox = 400,
   BeforeRenderingTransparents = 450,
   AfterRenderingTransparents = 500,
+  BeforeRenderingPostProcessing = 550,
+  AfterRenderingPostProcessing = 600,
   AfterRendering = 1000,
 };
 
@@ -57,6 +72,8 @@ class IRenderPipeline {
  public:
   virtual ~IRenderPipeline() = default;
   virtual void RenderCamera(Camera& camera) = 0;
+  // Called once when the pipeline stops being the current one (SetPipeline replaced it).
+  virtual void Dispose() {}
 };
 
 class RenderPipeline {
@@ -68,12 +85,16 @@ class RenderPipeline {
   // Renders one camera with the current pipeline.
   static void RenderCamera(Camera& camera);
 
-  // Null restores the default pipeline.
+  // Null restores the default pipeline. The pipeline set before is disposed (unless it is the
+  // one given again).
   static void SetPipeline(std::shared_ptr<IRenderPipeline> pipeline);
+  // The pipeline set with SetPipeline (null while the default pipeline renders).
+  static const std::shared_ptr<IRenderPipeline>& currentPipeline();
   static void SetCameraRenderingEnabled(bool enabled);
   static bool cameraRenderingEnabled();
 
-  // Passes of the default pipeline, run for every camera at their event in the order added.
+  // Passes of the default pipeline, run for every camera at their event in the order added (the
+  // scriptable pipeline takes its passes from its renderer features instead).
   static void AddPass(std::shared_ptr<IRenderPass> pass);
   static void RemovePass(const std::shared_ptr<IRenderPass>& pass);
 

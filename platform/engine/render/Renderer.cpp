@@ -13,10 +13,12 @@ Renderer::Renderer(const Renderer& other)
       enabled_(other.enabled_),
       shadowCastingMode_(other.shadowCastingMode_),
       receiveShadows_(other.receiveShadows_),
+      renderingLayerMask_(other.renderingLayerMask_),
       materials_(other.materials_),
       owned_(other.materials_.size(), false),
       propertyBlock_(other.propertyBlock_),
-      hasPropertyBlock_(other.hasPropertyBlock_) {
+      hasPropertyBlock_(other.hasPropertyBlock_),
+      sortingOrder_(other.sortingOrder_) {
   internal::InstanceRegistry<Renderer>::Add(this);
 }
 

@@ -8,6 +8,7 @@
 // still holds a shared material a copy of its own ("<name> (Instance)"), so changing what it
 // returns changes this renderer alone.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/core/Component.h"
@@ -24,6 +25,9 @@ class Renderer : public Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value) { enabled_ = value; }
+  // Rendering layers (bit per layer; the first by default) that render-pipeline filters test.
+  uint32_t renderingLayerMask() const { return renderingLayerMask_; }
+  void SetRenderingLayerMask(uint32_t mask) { renderingLayerMask_ = mask; }
 
   // Shadow settings (On and true by default), stored only: nothing here draws shadows.
   ShadowCastingMode shadowCastingMode() const { return shadowCastingMode_; }
@@ -53,6 +57,11 @@ class Renderer : public Component {
   // The block drawing applies, or null when there is none (no copy, for the render step).
   const MaterialPropertyBlock* propertyBlock() const { return HasPropertyBlock() ? &propertyBlock_ : nullptr; }
 
+  // Order among the renderers of one sorting layer (0 by default), stored only: drawing orders by
+  // render queue and distance.
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int value) { sortingOrder_ = value; }
+
   // Every renderer alive, in creation order (the render step walks it each frame).
   static const std::vector<Renderer*>& AllRenderers();
 
@@ -65,10 +74,12 @@ class Renderer : public Component {
   bool enabled_ = true;
   ShadowCastingMode shadowCastingMode_ = ShadowCastingMode::On;
   bool receiveShadows_ = true;
+  uint32_t renderingLayerMask_ = 1;
   std::vector<Ref<Material>> materials_;
   std::vector<bool> owned_;  // parallel to materials_: the slot holds this renderer's own copy
   MaterialPropertyBlock propertyBlock_;
   bool hasPropertyBlock_ = false;
+  int sortingOrder_ = 0;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 // context back and the interpolated varyings and writes RGBA in 0..1. Both run with the
 // context's values fixed for the whole draw; fragments may run on several threads at once.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/math/Vector4.h"
 #include "platform/engine/render/MaterialPropertyBlock.h"
 #include "platform/engine/render/Texture.h"
 #include "platform/engine/render/raster/ClipVertex.h"
@@ -33,6 +35,13 @@ struct ShaderVertex {
   int instanceId = 0;
 };
 
+// A texture as one draw samples it.
+struct BoundTexture {
+  PixelView pixels;  // empty when there is nothing to sample
+  FilterMode filter = FilterMode::Bilinear;
+  TextureWrapMode wrap = TextureWrapMode::Repeat;
+};
+
 // Per-draw values a pass reads. Matrices are GL form (projection maps view depth to -1..1).
 struct ShaderContext {
   Matrix4x4 objectToWorld = Matrix4x4::identity;
@@ -47,6 +56,15 @@ struct ShaderContext {
   PixelView mainTexture;
   FilterMode mainTextureFilter = FilterMode::Bilinear;
   TextureWrapMode mainTextureWrap = TextureWrapMode::Repeat;
+  // The shader's other declared properties ("_Color" and "_MainTex" aside; Matrix and Buffer ones
+  // skipped), resolved once per draw in declaration order so that fragment functions read them
+  // without lookups: Texture properties into textures (the material's, else the global one),
+  // the rest into values (Float and Int: x; Color: r, g, b, a; Vector: x, y, z, w) from the
+  // property block (floats and colours), else the material, else the declared default
+  // (defaultFloat, or defaultColor for colours and vectors). Properties past the arrays' sizes
+  // are not resolved.
+  std::array<BoundTexture, 4> textures;
+  std::array<Vector4, 8> values;
   // Lighting: direction the light travels (world, unit), its colour × intensity, and ambient.
   Vector3 lightDirection{0.0f, 0.0f, 1.0f};
   Color lightColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -81,7 +99,7 @@ struct ShaderPass {
 
 // A shader property and the value a material starts with.
 struct ShaderProperty {
-  enum class Kind { Float, Int, Color, Texture, Matrix, Buffer };
+  enum class Kind { Float, Int, Color, Texture, Matrix, Buffer, Vector };
   std::string name;
   Kind kind = Kind::Float;
   float defaultFloat = 0.0f;

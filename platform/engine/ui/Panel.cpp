@@ -24,7 +24,10 @@ std::vector<Panel*>& Registry() {
 void UiUpdateStep() {
   // Highest sort order first: the panel on top sees input first.
   auto& panels = Registry();
-  std::stable_sort(panels.begin(), panels.end(), [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; });
+  const auto onTop = [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; };
+  // stable_sort takes a temporary buffer: sort only when an order changed, so that a steady
+  // frame allocates nothing.
+  if (!std::is_sorted(panels.begin(), panels.end(), onTop)) std::stable_sort(panels.begin(), panels.end(), onTop);
   for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->Update(Input::frameChanges());
 }
 

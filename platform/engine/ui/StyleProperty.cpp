@@ -95,6 +95,7 @@ std::array<StylePropertyInfo, kStylePropertyCount> BuildTable() {
       {"translate", K::Pair, false, {}, translate},
       {"scale", K::Number, false, {}, Num(1)},
       {"rotate", K::Number, false, {}, Num(0)},
+      {"transform-origin", K::Pair, false, {}, StyleData::FromPair(Length::Percent(50), Length::Percent(50))},
   }};
 }
 

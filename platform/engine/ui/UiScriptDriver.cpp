@@ -15,6 +15,17 @@ std::vector<Panel*> PanelsTopFirst() {
   std::stable_sort(panels.begin(), panels.end(), [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; });
   return panels;
 }
+
+// Press at a screen point, pass the midpoint, release at the other: the midpoint makes the move
+// a drag even for handlers that look at the motion between press and release.
+void PressMoveRelease(Vector2 from, Vector2 to) {
+  InputSource& source = Input::Source();
+  source.SetMousePosition(Vector3(from.x, from.y, 0));
+  source.SetMouseButton(0, true);
+  source.SetMousePosition(Vector3((from.x + to.x) / 2, (from.y + to.y) / 2, 0));
+  source.SetMousePosition(Vector3(to.x, to.y, 0));
+  source.SetMouseButton(0, false);
+}
 }  // namespace
 
 VisualElement* UiScriptDriver::Find(std::string_view name, Panel** panelOut) {
@@ -53,13 +64,16 @@ bool UiScriptDriver::Drag(std::string_view from, std::string_view to) {
   VisualElement* a = Find(from, &panelA);
   VisualElement* b = Find(to, &panelB);
   if (a == nullptr || b == nullptr) return false;
-  const Vector2 pa = ScreenCentre(*panelA, *a), pb = ScreenCentre(*panelB, *b);
-  InputSource& source = Input::Source();
-  source.SetMousePosition(Vector3(pa.x, pa.y, 0));
-  source.SetMouseButton(0, true);
-  source.SetMousePosition(Vector3((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0));
-  source.SetMousePosition(Vector3(pb.x, pb.y, 0));
-  source.SetMouseButton(0, false);
+  PressMoveRelease(ScreenCentre(*panelA, *a), ScreenCentre(*panelB, *b));
+  return true;
+}
+
+bool UiScriptDriver::DragPoints(Vector2 from, Vector2 to) {
+  const std::vector<Panel*> panels = PanelsTopFirst();
+  if (panels.empty()) return false;
+  Panel& top = *panels.front();
+  top.UpdateStylesAndLayout();
+  PressMoveRelease(top.PanelToScreen(from), top.PanelToScreen(to));
   return true;
 }
 

@@ -5,7 +5,7 @@
 // agree. Screenshots draw the panel, or one element's box, to a PNG.
 //
 // For the studio player's --script steps: click NAME, double_click NAME, type TEXT, key KEY,
-// wheel NAME DELTA, screenshot FILE [NAME]; --screen WxH sets Screen's resolution.
+// wheel NAME DELTA, drag FROM TO, screenshot FILE [NAME]; --screen WxH sets Screen's resolution.
 
 #include <string>
 #include <string_view>
@@ -33,6 +33,10 @@ class UiScriptDriver {
   static bool DoubleClick(std::string_view name);
   // Press on from's centre, move to to's centre, release.
   static bool Drag(std::string_view from, std::string_view to);
+  // Press at the panel point from, move to the panel point to, release: points of the topmost
+  // panel's layout (y down from its top-left corner), for drags that start or end inside an
+  // element rather than at its centre. False (writing nothing) when there is no panel.
+  static bool DragPoints(Vector2 from, Vector2 to);
   // Wheel notches over the element (positive: up, as the mouse wheel's y).
   static bool Wheel(std::string_view name, float notches);
   static void Key(KeyCode key);

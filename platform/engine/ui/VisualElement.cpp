@@ -34,7 +34,9 @@ void InlineStyle::Set(StyleProperty p, const StyleData& value) {
   StyleData& slot = values_[static_cast<std::size_t>(p)];
   if (slot == value) return;
   slot = value;
-  owner_.MarkStyleDirty();
+  // Only inherited properties reach the descendants' resolved styles.
+  if (GetStylePropertyInfo(p).inherited) owner_.MarkStyleDirty();
+  else owner_.MarkOwnStyleDirty();
 }
 
 void InlineStyle::SetBackgroundImage(Ref<Texture> texture) {
@@ -52,6 +54,30 @@ VisualElement::VisualElement() : inlineStyle_(*this) {}
 
 VisualElement::~VisualElement() {
   for (auto& child : children_) child->parent_ = nullptr;
+}
+
+void VisualElement::SetProperty(std::string_view key, std::any value) {
+  if (std::any* existing = GetProperty(key)) {
+    *existing = std::move(value);
+    return;
+  }
+  properties_.emplace_back(std::string(key), std::move(value));
+}
+
+std::any* VisualElement::GetProperty(std::string_view key) {
+  for (auto& entry : properties_) {
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
+void VisualElement::ClearProperty(std::string_view key) {
+  for (auto it = properties_.begin(); it != properties_.end(); ++it) {
+    if (it->first == key) {
+      properties_.erase(it);
+      return;
+    }
+  }
 }
 
 void VisualElement::SetName(std::string name) {
@@ -227,6 +253,11 @@ void VisualElement::MarkStyleDirty() {
   MarkDirtyUp();
 }
 
+void VisualElement::MarkOwnStyleDirty() {
+  styleDirty_ = true;
+  MarkDirtyUp();
+}
+
 bool VisualElement::EnsureStyleResolved() {
   if (parent_ != nullptr) parent_->EnsureStyleResolved();
   if (!styleDirty_) return false;
@@ -343,7 +374,7 @@ VisualElement::Affine VisualElement::Affine::Inverse() const {
 
 VisualElement::Affine VisualElement::localTransform() const {
   // Local to parent: move to the layout position, then translate, rotate and scale about the
-  // element's centre (translate/scale/rotate move drawing and picking only, never layout).
+  // transform origin (translate/scale/rotate move drawing and picking only, never layout).
   const ComputedStyle& s = computed_;
   const StyleData& t = s.Get(StyleProperty::Translate);
   const float tx = t.length.unit == LengthUnit::Percent ? t.length.value / 100.0f * layout_.width : t.length.value;
@@ -357,7 +388,10 @@ VisualElement::Affine VisualElement::localTransform() const {
     return offset;
   }
   const float radians = degrees * 0.017453292f;
-  const float cx = layout_.width * 0.5f, cy = layout_.height * 0.5f;
+  // About the transform origin (the centre unless a sheet moves it).
+  const StyleData& o = s.Get(StyleProperty::TransformOrigin);
+  const float cx = o.length.unit == LengthUnit::Percent ? o.length.value / 100.0f * layout_.width : o.length.value;
+  const float cy = o.second.unit == LengthUnit::Percent ? o.second.value / 100.0f * layout_.height : o.second.value;
   const float cosR = std::cos(radians) * scale, sinR = std::sin(radians) * scale;
   Affine local;
   local.a = cosR;

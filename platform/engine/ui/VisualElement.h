@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/math/Rect.h"
@@ -53,6 +54,13 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   std::any userData;
   PickingMode pickingMode = PickingMode::Position;
   bool focusable = false;
+  // Values code attaches to an element under a key for the element's life (the toolkit's element
+  // properties): a binding keeps what it must find again on a later call here, so nothing outlives
+  // the element. SetProperty replaces a value under the same key.
+  void SetProperty(std::string_view key, std::any value);
+  // The value under key; nullptr when none is set.
+  std::any* GetProperty(std::string_view key);
+  void ClearProperty(std::string_view key);
   bool enabledSelf() const { return enabled_; }
   bool enabledInHierarchy() const;
   void SetEnabled(bool enabled);
@@ -131,6 +139,9 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   void SetPseudoState(std::uint32_t state, bool on);
   // Marks this element's and its descendants' styles for resolution.
   void MarkStyleDirty();
+  // Marks this element's style alone: for a change its descendants cannot see (an inline value
+  // of a property that is not inherited; selectors never look at inline values).
+  void MarkOwnStyleDirty();
 
   // --- layout (panel coordinates, y down) ---
   // Position relative to the parent's border box and size.
@@ -279,6 +290,7 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
 
   std::string name_;
   std::vector<std::string> classes_;
+  std::vector<std::pair<std::string, std::any>> properties_;
   bool enabled_ = true;
   VisualElement* parent_ = nullptr;
   std::vector<std::shared_ptr<VisualElement>> children_;

@@ -15,12 +15,16 @@
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/core/RecordingPointCloudRenderer.h"
+#include "tests/app/core/RecordingViewSceneObjects.h"
 #include "tests/app/core/ViewTestSupport.h"
 
 namespace appweave {
 namespace {
 
 using test_support::CoreTest;
+using test_support::RecordingAreaBoxView;
+using test_support::RecordingGroundRing;
+using test_support::RecordingMarkerSpawner;
 using test_support::RecordingPointCloudRenderer;
 using test_support::ScopedFakeService;
 
@@ -41,9 +45,12 @@ class AreaSetupViewTest : public CoreTest {
     pointCloud = NewPart<RecordingPointCloudRenderer>("PointCloud");
     pointCloud->Material = engine::Material::Create("points");
     view->PointCloud = pointCloud;
-    view->Markers = NewPart<MarkerSpawner>("Markers");
-    view->Ground = NewPart<RendererToggle>("Ground");
-    view->Outline = NewPart<SkeletonLineView>("Outline");
+    markers = NewPart<RecordingMarkerSpawner>("Markers");
+    ground = NewPart<RecordingGroundRing>("Ground");
+    outline = NewPart<RecordingAreaBoxView>("Outline");
+    view->Markers = markers;
+    view->Ground = ground;
+    view->Outline = outline;
     view->FrontCamera = NewPart<ViewCamera>("FrontCamera");
     view->SideCamera = NewPart<ViewCamera>("SideCamera");
     view->FloorPlane = engine::GameObject::Create("Floor");
@@ -70,6 +77,9 @@ class AreaSetupViewTest : public CoreTest {
   engine::Ref<ServiceHostComponent> service;
   engine::Ref<AreaSetupViewController> view;
   engine::Ref<RecordingPointCloudRenderer> pointCloud;
+  engine::Ref<RecordingMarkerSpawner> markers;
+  engine::Ref<RecordingGroundRing> ground;
+  engine::Ref<RecordingAreaBoxView> outline;
 };
 
 struct FramingCase {
@@ -140,12 +150,12 @@ TEST_F(AreaSetupViewTest, ConnectsInOneAttemptAndLaysOutTheArea) {
   EXPECT_EQ(view->ViewMode, 1);
 
   // Outline in the engine frame (service x negated); ground marker at the centre, x mirrored.
-  const std::vector<engine::Vector3> outline = view->Outline->GetPoints();
-  ASSERT_EQ(outline.size(), 4u);
-  EXPECT_TRUE(outline[1] == engine::Vector3(-3.0f, 0.0f, -0.5f));
-  EXPECT_NEAR(view->Outline->GetWidth(), 0.05f, kTolerance);
-  EXPECT_NEAR(view->Ground->Ground.x, -1.0f, kTolerance);
-  EXPECT_NEAR(view->Ground->Ground.y, 0.5f, kTolerance);
+  const std::vector<engine::Vector3> corners = view->Outline->GetPoints();
+  ASSERT_EQ(corners.size(), 4u);
+  EXPECT_TRUE(corners[1] == engine::Vector3(-3.0f, 0.0f, -0.5f));
+  EXPECT_NEAR(view->Outline->GetHeight(), 0.05f, kTolerance);
+  EXPECT_NEAR(ground->Ground.x, -1.0f, kTolerance);
+  EXPECT_NEAR(ground->Ground.y, 0.5f, kTolerance);
   // The front camera stands beyond the area's far edge (z = 1.5) in the middle of its x range.
   EXPECT_TRUE(view->FrontCamera->transform()->position() == engine::Vector3(-1.0f, 0.0f, 1.6f));
   EXPECT_TRUE(TransformUtil::IsActive(view->Outline));
@@ -265,13 +275,13 @@ TEST_F(AreaSetupViewTest, ViewFlagsDriveTheModeRequestMarkersAndOutlineColour) {
   EXPECT_EQ(fake->Count("/view_mode"), 2u);
   EXPECT_FALSE(service->Host().EndpointF().First);
   EXPECT_TRUE(TransformUtil::IsActive(view->Markers));
-  EXPECT_EQ(view->Markers->Look, MarkerSpawner::kSecondLook);
-  EXPECT_TRUE(view->Outline->StartColour() == engine::Color(1, 0, 0, 1));
+  EXPECT_EQ(markers->Look, IMarkerSpawner::kSecondLook);
+  EXPECT_TRUE(outline->StartColour() == engine::Color(1, 0, 0, 1));
 
   AppState::NavigationState.Second = true;
   engine::PlayerLoop::RunFrames(2, 0.02);
   EXPECT_EQ(fake->Count("/view_mode"), 3u);
-  EXPECT_TRUE(view->Outline->StartColour() == engine::Color(0, 1, 0, 1));
+  EXPECT_TRUE(outline->StartColour() == engine::Color(0, 1, 0, 1));
 }
 
 TEST_F(AreaSetupViewTest, AlignmentSendsThePoseAndReportsEachFailure) {

@@ -17,11 +17,13 @@
 #include "app/tracking/ServiceHost.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/core/GameObject.h"
+#include "tests/app/core/RecordingViewSceneObjects.h"
 #include "tests/app/core/SceneReactionSupport.h"
 
 namespace appweave {
 namespace {
 
+using test_support::AsRecording;
 using test_support::MakeFrame;
 using test_support::ObjectSpec;
 using test_support::Spec;
@@ -131,7 +133,10 @@ TEST_F(LiveViewTest, HintStateSwitchesTheRenderPassAndToggledComponents) {
 
 TEST_F(LiveViewTest, TrackingDisplayAndMarkersFollowModeAndState) {
   controller->SetUpTrackingLostWatchers();
-  const auto& limits = [&] { return controller->SkeletonLines->Limits(); };
+  const auto& groups = [&] { return AsRecording<test_support::RecordingAreaBoxView>(controller->SkeletonLines).GroupsVisible(); };
+  const auto& ring = [&]() -> test_support::RecordingGroundRing& {
+    return AsRecording<test_support::RecordingGroundRing>(controller->MarkerToggle);
+  };
   const auto shown = [](const auto& component) { return component->gameObject()->activeSelf(); };
 
   controller->Mode = 1;
@@ -140,29 +145,29 @@ TEST_F(LiveViewTest, TrackingDisplayAndMarkersFollowModeAndState) {
   EXPECT_FALSE(shown(controller->AuxObject));
   EXPECT_FALSE(shown(controller->Markers));
   EXPECT_FALSE(shown(controller->MarkerToggle));
-  EXPECT_EQ(limits(), (std::array<std::int32_t, 3>{1, 0, 0}));
+  EXPECT_EQ(groups(), (std::array<bool, 3>{true, false, false}));
 
   controller->Mode = 2;
   File(MakeFrame({Spec(2, false)}));
   Step(2);
   EXPECT_TRUE(shown(controller->AuxObject));
   EXPECT_TRUE(shown(controller->Markers));
-  EXPECT_EQ(controller->Markers->Look, MainController::kCalibrationMarkerLook);
-  EXPECT_EQ(limits(), (std::array<std::int32_t, 3>{1, 1, 1}));
+  EXPECT_EQ(AsRecording<test_support::RecordingMarkerSpawner>(controller->Markers).Look, MainController::kCalibrationMarkerLook);
+  EXPECT_EQ(groups(), (std::array<bool, 3>{true, true, true}));
   EXPECT_TRUE(shown(controller->MarkerToggle));
-  EXPECT_EQ(controller->MarkerToggle->Colour, C(24));
+  EXPECT_EQ(ring().Colour, C(24));
   File(MakeFrame({Spec(4, false)}));
   Step(2);
-  EXPECT_EQ(controller->MarkerToggle->Colour, C(11));
+  EXPECT_EQ(ring().Colour, C(11));
   Track();
   Step(2);
-  EXPECT_EQ(controller->MarkerToggle->Colour, C(20));
+  EXPECT_EQ(ring().Colour, C(20));
 
   controller->Mode = 5;
   Step(2);
   EXPECT_FALSE(shown(controller->AuxObject));
   EXPECT_FALSE(shown(controller->MarkerToggle));
-  EXPECT_EQ(limits(), (std::array<std::int32_t, 3>{0, 0, 0}));
+  EXPECT_EQ(groups(), (std::array<bool, 3>{false, false, false}));
 }
 
 TEST_F(LiveViewTest, LostTrackingShowsThePointCloudAndBlinksAtOneHertz) {
@@ -171,7 +176,7 @@ TEST_F(LiveViewTest, LostTrackingShowsThePointCloudAndBlinksAtOneHertz) {
   controller->Mode = 1;
   Track();
   Step(2);
-  EXPECT_EQ(controller->SkeletonLines->StartColour(), C(TrackingLostBlinkRoutine::kNormalColourIndex));
+  EXPECT_EQ(AsRecording<test_support::RecordingAreaBoxView>(controller->SkeletonLines).StartColour(), C(TrackingLostBlinkRoutine::kNormalColourIndex));
 
   ClearSlots();  // nothing tracked with a selected profile in mode 1: lost
   int warning = 0;
@@ -180,7 +185,7 @@ TEST_F(LiveViewTest, LostTrackingShowsThePointCloudAndBlinksAtOneHertz) {
     Step();
     const float t = engine::Time::time();
     const bool secondHalf = t - std::floor(t) > 0.5f;
-    const engine::Color colour = controller->SkeletonLines->StartColour();
+    const engine::Color colour = AsRecording<test_support::RecordingAreaBoxView>(controller->SkeletonLines).StartColour();
     if (colour == C(24)) ++warning;
     if (colour == C(11)) ++normal;
     // The routine resumes after Update in the same frame, so it sees this frame's time.
@@ -191,11 +196,12 @@ TEST_F(LiveViewTest, LostTrackingShowsThePointCloudAndBlinksAtOneHertz) {
   EXPECT_NEAR(warning, 60, 2);
   EXPECT_NEAR(normal, 60, 2);
   EXPECT_TRUE(controller->AuxObject->gameObject()->activeSelf());
-  EXPECT_EQ(controller->SkeletonLines->Limits(), (std::array<std::int32_t, 3>{1, 1, 1}));
+  EXPECT_EQ(AsRecording<test_support::RecordingAreaBoxView>(controller->SkeletonLines).GroupsVisible(),
+            (std::array<bool, 3>{true, true, true}));
 
   Track();
   Step(2);
-  EXPECT_EQ(controller->SkeletonLines->StartColour(), C(11));
+  EXPECT_EQ(AsRecording<test_support::RecordingAreaBoxView>(controller->SkeletonLines).StartColour(), C(11));
   EXPECT_FALSE(controller->AuxObject->gameObject()->activeSelf());
 }
 
@@ -204,13 +210,13 @@ TEST_F(LiveViewTest, CalibrationCameraAndHintMarker) {
   controller->SetUpCameraWatcher();
   controller->SetUpHintPositionWatcher();
   Step();
-  EXPECT_FALSE(controller->CameraController->Orthographic);
+  EXPECT_FALSE(controller->CameraController->IsOrthographic());
   EXPECT_FALSE(controller->OverlayRoot->activeSelf()) << "mode 0";
   EXPECT_EQ(controller->OverlayRoot->transform()->position(), engine::Vector3(0.0f, 0.0f, 1.25f));
 
   controller->Mode = 2;
   Step(2);
-  EXPECT_TRUE(controller->CameraController->Orthographic);
+  EXPECT_TRUE(controller->CameraController->IsOrthographic());
 
   controller->Mode = 1;
   AppState::Settings->ShowTrackingHint = false;

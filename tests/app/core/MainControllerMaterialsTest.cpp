@@ -93,8 +93,8 @@ TEST_F(MaterialsTest, ProjectionAndClipVolumeOutsideModeFiveResetInModeFive) {
   auto preview = engine::GameObject::Create("Preview");
   auto renderer = AddRenderer(preview, 1);
   controller->PreviewCharacter = preview;
-  controller->SkeletonLines->SetPoints({{-1.5f, 0, 2}, {1, 0, -0.5f}, {0.5f, 0, 3}});
-  controller->SkeletonLines->SetWidth(0.02f);
+  controller->SkeletonLines->SetPoints({{-1.5f, 0, 2}, {1, 0, -0.5f}, {0.5f, 0, 3}, {0, 0, 0}});
+  controller->SkeletonLines->SetHeight(0.02f);
   controller->Mode = 1;
   controller->SetUpSkeletonLineWatcher();
   Step();
@@ -109,7 +109,7 @@ TEST_F(MaterialsTest, ProjectionAndClipVolumeOutsideModeFiveResetInModeFive) {
   EXPECT_EQ(engine::DynamicRefCast<ViewportRendererStandIn>(controller->Renderer)->ProjectionCount, 1) << "only the character with materials is projected";
 
   // Mode 5 unprojects but keeps the clipping volume.
-  controller->SkeletonLines->SetPoints({{-9, 0, -9}, {9, 0, 9}});
+  controller->SkeletonLines->SetPoints({{-9, 0, -9}, {9, 0, -9}, {9, 0, 9}, {-9, 0, 9}});
   controller->Mode = 5;
   Step(2);
   EXPECT_FLOAT_EQ(material->GetFloat(props::kProjectionBlend), 1.0f);

@@ -8,6 +8,7 @@
 #include "platform/engine/core/SceneManager.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/RecordingPointCloudRenderer.h"
+#include "tests/app/core/RecordingViewSceneObjects.h"
 #include "tests/app/core/StudioTestSupport.h"
 
 namespace appweave::test_support {
@@ -57,13 +58,13 @@ void SceneReactionTest::SetUp() {
   controller->SetEnabled(false);
   controller->Renderer = engine::GameObject::Create("Renderer")->AddComponent<ViewportRendererStandIn>();
   controller->Renderer->FrameLines = engine::GameObject::Create("FrameLines")->AddComponent<LineGroupStandIn>();
-  controller->Markers = engine::GameObject::Create("Markers")->AddComponent<MarkerSpawner>();
+  controller->Markers = engine::GameObject::Create("Markers")->AddComponent<RecordingMarkerSpawner>();
   const auto lines = engine::GameObject::Create("Outline");
-  controller->SkeletonLines = lines->AddComponent<SkeletonLineView>();
+  controller->SkeletonLines = lines->AddComponent<RecordingAreaBoxView>();
   lineTemplate = lines->AddComponent<engine::LineRenderer>();
   lines->SetActive(false);
-  controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RendererToggle>();
-  controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<OrbitCameraController>();
+  controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RecordingGroundRing>();
+  controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<RecordingOrbitCamera>();
   controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<RecordingPointCloudRenderer>();
   controller->OverlayRoot = engine::GameObject::Create("Overlay");
   controller->Service = service;

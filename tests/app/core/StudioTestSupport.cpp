@@ -19,6 +19,7 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/RecordingPointCloudRenderer.h"
+#include "tests/app/core/RecordingViewSceneObjects.h"
 
 namespace appweave::test_support {
 
@@ -88,8 +89,8 @@ void StudioTest::SetUp() {
   controller->Service = service;
   controller->Renderer = engine::GameObject::Create("Renderer")->AddComponent<ViewportRendererStandIn>();
   controller->ContactMarkers = engine::GameObject::Create("Contacts")->AddComponent<PairMarkerStandIn>();
-  controller->Markers = engine::GameObject::Create("Markers")->AddComponent<MarkerSpawner>();
-  controller->SkeletonLines = engine::GameObject::Create("Outline")->AddComponent<SkeletonLineView>();
+  controller->Markers = engine::GameObject::Create("Markers")->AddComponent<RecordingMarkerSpawner>();
+  controller->SkeletonLines = engine::GameObject::Create("Outline")->AddComponent<RecordingAreaBoxView>();
   controller->SkeletonLines->gameObject()->AddComponent<engine::LineRenderer>();
   controller->OverlayHolder = engine::GameObject::Create("Overlay");
   controller->OverlayHolder->AddComponent<BoneOverlayStandIn>();
@@ -98,8 +99,8 @@ void StudioTest::SetUp() {
   controller->ProjectionMaterial = engine::Material::Create("Projection");
   controller->AuxObject = engine::GameObject::Create("PointCloud")->AddComponent<RecordingPointCloudRenderer>();
   controller->AuxObject->Material = engine::Material::Create("Projection");
-  controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RendererToggle>();
-  controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<OrbitCameraController>();
+  controller->MarkerToggle = engine::GameObject::Create("Toggle")->AddComponent<RecordingGroundRing>();
+  controller->CameraController = engine::GameObject::Create("Camera")->AddComponent<RecordingOrbitCamera>();
   controller->DeviceBridges = engine::GameObject::Create("Bridges")->AddComponent<PlatformVariantSet>();
   // The hand input the bridges are wired to at start listens on an ephemeral port and announces
   // nothing, so that tests running side by side never meet on the protocol's ports.

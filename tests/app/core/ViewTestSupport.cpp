@@ -52,6 +52,11 @@ engine::IEnumerator FakeLocalService::RoutineC(StringListEndpoint& endpoint, std
   return Confirm(std::move(callback), AcceptConnection);
 }
 
+engine::IEnumerator FakeLocalService::RoutineD(StringListEndpoint& endpoint, std::string wanted) {
+  endpoint.Reported = wanted;
+  return Confirm({}, true);
+}
+
 std::vector<std::string> FakeLocalService::Routes() const {
   std::vector<std::string> routes;
   for (const Request& r : Requests) routes.push_back(r.Route);

@@ -36,6 +36,8 @@ class FakeLocalService final : public ILocalServiceClient {
                                float timeoutSeconds) override;
   engine::IEnumerator RoutineC(StringListEndpoint& endpoint, std::string wanted, std::string host,
                                std::function<void(bool)> callback, float timeoutSeconds) override;
+  engine::IEnumerator RoutineD(StringListEndpoint& endpoint, std::string wanted) override;
+  std::string GetUrl(const ServiceEndpointRef& endpoint) const override { return RouteOf(endpoint); }
 
   // The routes requested, in order.
   std::vector<std::string> Routes() const;

@@ -18,6 +18,7 @@
 #include "app/tracking/proto/mode_state.pb.h"
 #include "app/tracking/proto/object_list.pb.h"
 #include "app/tracking/proto/objs_frame.pb.h"
+#include "app/tracking/proto/point_batch.pb.h"
 #include "app/tracking/proto/point_cloud.pb.h"
 
 namespace appweave {
@@ -110,6 +111,9 @@ TEST(LinkMessagesTest, SchemaDeclaresEveryFieldWithItsNumberTypeAndKey) {
       {"point_cloud.proto",
        {"PointCloudFrame: frame_id uint32 08, source_time uint64 10, send_time uint64 18, "
         "point_count uint32 20, point_format uint32 28, scale float 35, packed_data bytes 3a"}},
+      {"point_batch.proto",
+       {"PointBatchInfo: stride uint32 08, empty bool 10",
+        "PointBatch: header message 0a, info message 12, data bytes 1a"}},
   };
   const std::map<std::string, std::vector<std::string>> enums = {
       {"header.proto", {"TriState 3"}},
@@ -123,6 +127,7 @@ TEST(LinkMessagesTest, SchemaDeclaresEveryFieldWithItsNumberTypeAndKey) {
       link::KindToggle::descriptor()->file(),      link::ObjectList::descriptor()->file(),
       link::CommandRequest::descriptor()->file(),  link::ObjsFrame::descriptor()->file(),
       link::CameraImageFrame::descriptor()->file(), link::PointCloudFrame::descriptor()->file(),
+      link::PointBatch::descriptor()->file(),
   };
   for (const google::protobuf::FileDescriptor* file : files) {
     SCOPED_TRACE(file->name());
@@ -291,6 +296,31 @@ TEST(LinkMessagesTest, IndependentCountAndNanCoordinatesAreKept) {
   Bytes bytes = Encode(point);
   ASSERT_EQ(bytes.size(), 5u);
   EXPECT_EQ(bytes[0], 0x0d);
+}
+
+TEST(LinkMessagesTest, PointBatchRoundTripsItsLayoutAndRecords) {
+  link::PointBatch batch;
+  batch.mutable_header()->set_frame_number(3);
+  batch.mutable_info()->set_stride(12);
+  batch.mutable_info()->set_empty(true);
+  batch.set_data(std::string("\x01\x02\x00\x04", 4));
+  const Bytes wire = {0x0a, 0x02, 0x08, 0x03,              // header { frame_number 3 }
+                      0x12, 0x04, 0x08, 0x0c, 0x10, 0x01,  // info { stride 12, empty true }
+                      0x1a, 0x04, 0x01, 0x02, 0x00, 0x04}; // data, a zero byte inside
+  EXPECT_EQ(Encode(batch), wire);
+  link::PointBatch back;
+  ASSERT_TRUE(back.ParseFromString(AsString(wire)));
+  EXPECT_EQ(back.header().frame_number(), 3u);
+  EXPECT_EQ(back.info().stride(), 12u);
+  EXPECT_TRUE(back.info().empty());
+  EXPECT_EQ(back.data(), std::string("\x01\x02\x00\x04", 4));
+  EXPECT_EQ(Encode(back), wire);
+  // A batch without its info reads as none: stride 0, not empty.
+  link::PointBatch bare;
+  ASSERT_TRUE(bare.ParseFromString(AsString({0x1a, 0x00})));
+  EXPECT_FALSE(bare.has_info());
+  EXPECT_EQ(bare.info().stride(), 0u);
+  EXPECT_FALSE(bare.info().empty());
 }
 
 TEST(LinkMessagesTest, TruncatedInputFailsToParse) {

@@ -3,79 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
-#include <thread>
 
-#include "app/tracking/LocalServiceConfig.h"
-#include "app/tracking/LocalServiceJsonSettings.h"
-#include "app/web/LocalServiceProtocol.h"
-#include "app/web/WebServicesInstall.h"
 #include "platform/engine/base/LogCapture.h"
-#include "platform/engine/core/GameObject.h"
-#include "platform/engine/core/MonoBehaviour.h"
-#include "platform/engine/runtime/PlayerLoop.h"
+#include "tests/app/web/LocalServiceTestFixture.h"
 #include "tests/platform/engine/web/LocalHttpServer.h"
-#include "tools/fake_tracking_service/FakeHttpService.h"
 
 namespace appweave {
 namespace {
 
 namespace protocol = local_service_protocol;
 
-class RequestHost : public engine::MonoBehaviour {};
-
-// A fake service on free ports, the client installed to reach it, and a behaviour to run the
-// routines on. Frames are 1/60 s of game and real time; the wall clock also moves so that the
-// transfers progress.
-class LocalServiceClientTest : public ::testing::Test {
+// The fake on 127.0.0.1 (its calibration phases short); 127.0.0.2 is left unserved.
+class LocalServiceClientTest : public test_support::LocalServiceTest {
  protected:
   void SetUp() override {
-    engine::PlayerLoop::Reset();
+    LocalServiceTest::SetUp();
     fake_service::HttpServiceOptions options;
-    options.ServicePort = 0;
-    options.ProbePort = 0;
     options.CalibrationPhaseSeconds = 0.2;
-    StartFake(options);
-    LocalServiceConfig::SetHost("127.0.0.1");
-    host_ = engine::GameObject::Create("requests")->AddComponent<RequestHost>();
+    StartFake(1, options);
   }
-  void TearDown() override {
-    LocalServiceClientSeam::Install(nullptr);
-    LocalServiceJsonSettings::SuccessOverride = false;
-    LocalServiceConfig::SetHost("");
-    engine::PlayerLoop::Reset();
-  }
-
-  void StartFake(const fake_service::HttpServiceOptions& options) {
-    fake_ = std::make_unique<fake_service::FakeHttpService>(options);
-    std::string error;
-    ASSERT_TRUE(fake_->Start(error)) << error;
-    LocalServiceClientOptions client;
-    client.PortOverrides = {{protocol::kServicePort, fake_->ServicePort()},
-                            {protocol::kProbePort, fake_->ProbePort()}};
-    InstallWebServices(client);
-  }
-
-  // Runs frames until done() or about `seconds` of wall time; false on time-out.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::PlayerLoop::RunFrame(1.0 / 60.0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
-  // Starts routine and runs frames until it has finished.
-  bool Run(engine::IEnumerator routine, double seconds = 10.0) {
-    const engine::Coroutine handle = host_->StartCoroutine(std::move(routine));
-    return RunUntil([&] { return handle.IsFinished(); }, seconds);
-  }
-
-  std::unique_ptr<fake_service::FakeHttpService> fake_;
-  engine::Ref<RequestHost> host_;
 };
 
 TEST_F(LocalServiceClientTest, ProbeSucceedsAndFillsTheVersionAndIdentity) {
@@ -91,7 +38,7 @@ TEST_F(LocalServiceClientTest, ProbeSucceedsAndFillsTheVersionAndIdentity) {
   EXPECT_TRUE(outcome.Finished);
   EXPECT_EQ(probe.AddressA, protocol::kDefaultServiceVersion);
   EXPECT_EQ(probe.AddressB, protocol::kDefaultServiceVersion);
-  EXPECT_EQ(probe.Calibration, "default");
+  EXPECT_EQ(probe.Calibration, protocol::kDefaultCalibrationText);
   EXPECT_EQ(fake_->RequestCount("GET /service/info"), 1);
   // One information line per completed request: URL, method, result.
   const std::string url = "http://127.0.0.1:" + std::to_string(fake_->ProbePort()) + "/service/info";
@@ -195,10 +142,8 @@ TEST_F(LocalServiceClientTest, ConfirmingRoutinesReportThroughTheirCallback) {
 
 TEST_F(LocalServiceClientTest, CheckThatStaysPendingEndsAtTheDeadline) {
   fake_service::HttpServiceOptions options;
-  options.ServicePort = 0;
-  options.ProbePort = 0;
   options.CheckPendingPolls = 1000000;
-  StartFake(options);
+  StartFake(3, options);
   ServiceEndpointE check;
   std::optional<bool> checked;
   ASSERT_TRUE(Run(ServiceRequestRoutineA(check, [&](bool ok) { checked = ok; }, 1.0f)));

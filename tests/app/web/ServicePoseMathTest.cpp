@@ -46,6 +46,21 @@ TEST(ServicePoseMathTest, StoredMatricesAreRowMajorInTheMirroredFrameAndLoadBack
   ExpectNear(ServicePoseMath::MatrixFromPose(endpoint), scaled);
 }
 
+TEST(ServicePoseMathTest, CameraPoseRowsAreRowsAndTheFlippedPoseIsMirrored) {
+  CameraIntrinsicsEndpoint camera;
+  // A turn of 90 degrees about y (m02 = 1, m20 = -1) standing at (4, 5, 6), row by row.
+  camera.PoseRows = {{{0, 0, 1, 4}, {0, 1, 0, 5}, {-1, 0, 0, 6}, {0, 0, 0, 1}}};
+  const engine::Matrix4x4 rows = ServicePoseMath::RowsToMatrix(camera);
+  EXPECT_EQ(rows(0, 3), 4.0f);
+  EXPECT_EQ(rows(1, 3), 5.0f);
+  EXPECT_EQ(rows(2, 3), 6.0f);
+  EXPECT_EQ(rows(0, 2), 1.0f);
+  EXPECT_EQ(rows(2, 0), -1.0f);
+  // Mirrored across x = 0: the position's x and the turn change sign.
+  ExpectNear(ServicePoseMath::MatrixFromPoseFlipped(camera),
+             Trs({-4, 5, 6}, engine::Quaternion::AngleAxis(-90.0f, {0, 1, 0}), {1, 1, 1}));
+}
+
 TEST(ServicePoseMathTest, FloorPointsMirrorXAndLieOnTheFloor) {
   AreaEndpoint area;
   area.Corners = {{1.0f, 2.0f}, {-3.0f, 0.5f}};

@@ -14,14 +14,14 @@ using engine::Vector3;
 constexpr float kTol = 1e-5f;
 
 TEST(PointerOverPanelTest, FalseUntilATrackerAnswers) {
-  EXPECT_FALSE(PointerOverPanel::IsOverPanel());
+  EXPECT_FALSE(PointerOverPanel::Get());
   bool over = true;
   PointerOverPanel::Install([&over] { return over; });
-  EXPECT_TRUE(PointerOverPanel::IsOverPanel());
+  EXPECT_TRUE(PointerOverPanel::Get());
   over = false;
-  EXPECT_FALSE(PointerOverPanel::IsOverPanel()) << "asked every time";
+  EXPECT_FALSE(PointerOverPanel::Get()) << "asked every time";
   PointerOverPanel::Install({});
-  EXPECT_FALSE(PointerOverPanel::IsOverPanel());
+  EXPECT_FALSE(PointerOverPanel::Get());
 }
 
 TEST(ViewportCameraTest, TheLineWidthFollowsTheFramedHeight) {
@@ -36,7 +36,7 @@ TEST(CameraRecordPoseTest, RecordRowsAreMirroredIntoTheEnginesFrameUnlessAConver
   // Rows of a pose 30 degrees about z, at (1, 2, 3) in the service's frame.
   const Matrix4x4 service = Matrix4x4::TRS(Vector3(1, 2, 3), engine::Quaternion::Euler(0, 0, 30), Vector3::one);
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) record.PoseColumns[static_cast<size_t>(r)][static_cast<size_t>(c)] = service(r, c);
+    for (int c = 0; c < 4; ++c) record.PoseRows[static_cast<size_t>(r)][static_cast<size_t>(c)] = service(r, c);
   }
   const Matrix4x4 engineFrame = CameraRecordPose::MatrixFromPoseFlipped(record);
   // Mirrored across x = 0: x of the translation negated, the turn about z reversed.

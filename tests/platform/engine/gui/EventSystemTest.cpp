@@ -7,6 +7,7 @@
 
 #include "platform/engine/gui/Graphic.h"
 #include "platform/engine/gui/RectTransform.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 
 namespace engine {
@@ -59,6 +60,18 @@ TEST_F(EventSystemTest, RaycastsReturnHitsFrontToBack) {
   button->SetActive(false);
   EXPECT_EQ(Hits({60, 60}), (std::vector<std::string>{"back"}));
   EXPECT_EQ(Hits({15, 15}), (std::vector<std::string>{"back"}));
+}
+
+TEST_F(EventSystemTest, PointerOverAnElementFollowsTheFramesMousePosition) {
+  const auto system = GameObject::Create("events")->AddComponent<EventSystem>();
+  Element("panel", Rect(0, 0, 100, 50), Ref<GameObject>());
+  Input::Source().SetMousePosition(Vector3(99, 49, 0));
+  Input::Update();
+  EXPECT_TRUE(system->IsPointerOverGameObject());
+  Input::Source().SetMousePosition(Vector3(99, 51, 0));
+  EXPECT_TRUE(system->IsPointerOverGameObject()) << "the frame's position holds until the next input step";
+  Input::Update();
+  EXPECT_FALSE(system->IsPointerOverGameObject());
 }
 
 }  // namespace

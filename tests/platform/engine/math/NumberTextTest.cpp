@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/math/Vector3.h"
+#include "tests/platform/engine/math/DecimalCommaLocale.h"
 
 namespace engine {
 namespace {
@@ -89,14 +90,7 @@ TEST(NumberTextTest, ParsingAcceptsWholeNumbersOnly) {
 
 TEST(NumberTextTest, IgnoresTheProcessLocale) {
   // A locale with a decimal comma must not change the text; skip when none is installed.
-  const char* chosen = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      chosen = name;
-      break;
-    }
-  }
-  if (chosen == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+  if (test_support::SetDecimalCommaLocale() == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
   const std::string text = Vector3{1.5f, -2.25f, 3}.ToString();
   float parsed = 0.0f;
   const bool ok = ParseFloat("1.5", parsed);

@@ -69,9 +69,11 @@ TEST_F(MaterialTest, RendererShadowSettingsAreStoredAndCopied) {
   EXPECT_TRUE(renderer->receiveShadows());
   renderer->SetShadowCastingMode(ShadowCastingMode::Off);
   renderer->SetReceiveShadows(false);
+  renderer->SetSortingOrder(3);
   const auto copied = Object::Instantiate(a)->GetComponent<MeshRenderer>();
   EXPECT_EQ(copied->shadowCastingMode(), ShadowCastingMode::Off);
   EXPECT_FALSE(copied->receiveShadows());
+  EXPECT_EQ(copied->sortingOrder(), 3);
 }
 
 TEST_F(MaterialTest, LineRendererPointsAndClamps) {
@@ -84,6 +86,13 @@ TEST_F(MaterialTest, LineRendererPointsAndClamps) {
   EXPECT_EQ(line->positionCount(), 0);
   line->SetNumCapVertices(400);
   EXPECT_EQ(line->numCapVertices(), 90);
+  line->SetNumCornerVertices(-1);
+  EXPECT_EQ(line->numCornerVertices(), 0);
+  line->SetStartWidth(0.25f);
+  line->SetEndWidth(0.5f);
+  const auto copy = Object::Instantiate(line);
+  EXPECT_EQ(copy->startWidth(), 0.25f);
+  EXPECT_EQ(copy->endWidth(), 0.5f);
 }
 
 TEST_F(MaterialTest, MissingMaterialResourceIsMissing) { EXPECT_FALSE(MaterialResource::Load("Materials/NoSuchMaterial")); }

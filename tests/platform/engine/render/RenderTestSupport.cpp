@@ -73,6 +73,7 @@ void ResetAll() {
   RenderTexture::SetActive({});
   RenderTexture::ReleaseUnusedTemporaries();
   RenderPipeline::SetCameraRenderingEnabled(true);
+  RenderPipeline::SetPipeline(nullptr);
   raster::SetTileRunner(nullptr);
   Screen::SetResolution(1920, 1080);
 }

@@ -61,6 +61,30 @@ TEST(StyleResolutionTest, InlineDisplayReadsBackInTheSameCall) {
   EXPECT_EQ(e->resolvedStyle().display(), DisplayStyle::Flex);
 }
 
+TEST(StyleResolutionTest, InlineChangesRestyleDescendantsOnlyForInheritedProperties) {
+  Panel panel;
+  panel.visualTree().AddStyleSheet(StyleSheetParser::Parse(".p Label { color: red; }", "s.sheet"));
+  auto parent = Make("parent");
+  auto child = Make("child");
+  parent->Add(child);
+  panel.visualTree().Add(parent);
+  panel.UpdateStylesAndLayout();
+  // Display and width are not inherited: the child's resolved style cannot change.
+  parent->style().SetDisplay(DisplayStyle::None);
+  parent->style().SetLength(StyleProperty::Width, Length::Pixels(40));
+  EXPECT_TRUE(parent->styleDirty());
+  EXPECT_FALSE(child->styleDirty());
+  panel.UpdateStylesAndLayout();
+  // Font size is: the child follows.
+  parent->style().SetLength(StyleProperty::FontSize, Length::Pixels(30));
+  EXPECT_TRUE(child->styleDirty());
+  EXPECT_EQ(child->resolvedStyle().fontSize(), 30.0f);
+  // A class can match descendants' selectors: it restyles them whatever it sets.
+  panel.UpdateStylesAndLayout();
+  parent->AddToClassList("p");
+  EXPECT_TRUE(child->styleDirty());
+}
+
 TEST(StyleResolutionTest, CustomPropertiesAndOneResolvedEventPerChange) {
   Panel panel;
   auto sheet = StyleSheetParser::Parse(".hot { --tint: #ff0000; --speed: 3; --label: go; } .cold { --tint: #0000ff; }", "c.sheet");
@@ -90,6 +114,21 @@ TEST(StyleResolutionTest, CustomPropertiesAndOneResolvedEventPerChange) {
   EXPECT_EQ(resolved, 2);
   ASSERT_TRUE(e->TryGetCustomValue("--tint", tint));
   EXPECT_EQ(tint, Color(0, 0, 1, 1));
+}
+
+TEST(StyleResolutionTest, ScaleTurnsAboutTheTransformOrigin) {
+  Panel panel;
+  panel.SetScreenSize(400, 300);
+  auto e = test_support::Make("e", "position: absolute; left: 100px; top: 50px; width: 40px; height: 20px; scale: 2");
+  panel.visualTree().Add(e);
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->worldBound(), Rect(80, 40, 80, 40));  // about the centre by default
+  test_support::SetInline(*e, "transform-origin: 0 0");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->worldBound(), Rect(100, 50, 80, 40));  // the top-left corner stays
+  test_support::SetInline(*e, "transform-origin: 100% 100%");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->worldBound(), Rect(60, 30, 80, 40));
 }
 
 }  // namespace

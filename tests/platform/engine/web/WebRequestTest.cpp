@@ -46,6 +46,14 @@ class WebRequestTest : public ::testing::Test {
     s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(4096, 'b'), "text/plain");
     });
+    // 4096 bytes announced; the first 100 come alone, the rest a moment later.
+    s.Get("/announced", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(4096, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+        const std::string part(offset == 0 ? 100 : 4096 - offset, 'a');
+        if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sink.write(part.data(), part.size());
+      });
+    });
     s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       res.set_content("late", "text/plain");
@@ -168,6 +176,13 @@ TEST_F(WebRequestTest, UnreachableSlowOversizedAndForeignSchemeFailWithoutBlocki
   PollUntilDone(big);
   EXPECT_EQ(big.result(), WebRequestResult::DataProcessingError);
   EXPECT_LE(big.Text().size(), 1024u);
+  // A longer length announced: refused at the first bytes, before any of them is kept.
+  WebRequest announced = WebRequest::Get(server_.Url("/announced"));
+  announced.SetMaxResponseBytes(1024);
+  announced.Send();
+  PollUntilDone(announced);
+  EXPECT_EQ(announced.result(), WebRequestResult::DataProcessingError);
+  EXPECT_TRUE(announced.Text().empty());
 
   WebRequest file = WebRequest::Get("file:///etc/hostname");
   file.Send();

@@ -1,0 +1,233 @@
+#include "app/ui/framework/UiPagePanel.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/foundation/CommonExtensionsGeneric.h"
+#include "app/foundation/Errors.h"
+#include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/PageUiHelpers.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Time.h"
+#include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/ui/Panel.h"
+
+namespace appweave::ui {
+
+namespace {
+
+using engine::VisualElement;
+
+using ElementList = std::vector<std::weak_ptr<VisualElement>>;
+
+bool AnyShown(const ElementList& elements) {
+  for (const auto& weak : elements) {
+    const auto element = weak.lock();
+    if (element && UiPanelBase::IsShown(*element)) return true;
+  }
+  return false;
+}
+
+// While a page message shows, no pointer, wheel, key or navigation input reaches the frame body:
+// neither the elements' callbacks nor their built-in behaviour (typing, clicking).
+template <class E>
+void BlockWhileMessage(VisualElement& body, const std::weak_ptr<MessagePresenter>& presenterRef) {
+  body.RegisterCallback<E>(
+      [presenterRef](E& event) {
+        const auto presenter = presenterRef.lock();
+        if (presenter && presenter->IsShown()) {
+          event.StopImmediatePropagation();
+          event.PreventDefault();
+        }
+      },
+      engine::TrickleDown::TrickleDown);
+}
+
+engine::IEnumerator PageFlowRoutine(UiPagePanel* page, ElementList footerItems) {
+  // Two named waits, made once: a lambda temporary in a co_yield is unsafe with GCC 12.
+  const engine::WaitUntil anyShown{[footerItems] { return AnyShown(footerItems); }};
+  const engine::WaitUntil noneShown{[footerItems] { return !AnyShown(footerItems); }};
+  UiPanelBase::Hide(page->GetPageContent());
+  for (const auto& weak : footerItems) {
+    if (const auto item = weak.lock()) UiPanelBase::Hide(*item);
+  }
+  co_yield anyShown;
+  for (;;) {
+    VisualElement& content = page->GetPageContent();
+    const bool message = page->GetMessagePresenterState();
+    content.EnableInClassList(UiTexts::kContentMessageClass, message);
+    if (message) {
+      content.style().SetBackgroundImage({});
+      content.style().SetKeyword(engine::StyleProperty::BackgroundImage, engine::StyleKeyword::None);
+    } else {
+      if (!page->backdrop) throw InvalidOperationError("UiPagePanel: the page has no backdrop capture");
+      page->backdrop->SourcePanel = content.panel();
+      co_yield page->backdrop->CaptureRoutine();
+      page->GetPageContent().style().SetBackgroundImage(page->backdrop->texture);
+    }
+    UiPanelBase::Show(page->GetPageContent());
+    co_yield UiPanelBase::FadeInTint(page->GetPageContent());
+    co_yield noneShown;
+    co_yield UiPanelBase::FadeOutTint(page->GetPageContent());
+    UiPanelBase::Hide(page->GetPageContent());
+    co_yield anyShown;
+  }
+}
+
+void SpinIndicator(VisualElement& indicator) {
+  // One turn a second, whether shown or not.
+  const float degrees = std::fmod(engine::Time::time(), 1.0f) * 360.0f;
+  indicator.style().SetNumber(engine::StyleProperty::Rotate, degrees);
+}
+
+engine::IEnumerator BusyIndicatorRoutine(UiPagePanel* page, std::function<std::size_t()> pendingCount) {
+  VisualElement* found = page->QueryInFooter();
+  if (found == nullptr) {
+    throw InvalidDataError("UiPagePanel: no busy indicator named \"" + std::string(UiTexts::kBusyIndicator) +
+                           "\" in the page footer");
+  }
+  const std::weak_ptr<VisualElement> indicatorRef = found->weak_from_this();
+  VisualElement& animated = ElementQuery::RequireWithClass(*found, UiTexts::kBusyIndicator);
+  const std::weak_ptr<VisualElement> animatedRef = animated.weak_from_this();
+  found->Execute([indicatorRef] {
+         if (const auto indicator = indicatorRef.lock()) SpinIndicator(*indicator);
+       })
+      .Every(UiTexts::kIndicatorSpinMilliseconds);
+  const engine::WaitUntil busy{[pendingCount] { return pendingCount() > 0; }};
+  const engine::WaitUntil idle{[pendingCount] { return pendingCount() < 1; }};
+  for (;;) {
+    const auto indicator = indicatorRef.lock();
+    const auto part = animatedRef.lock();
+    if (!indicator || !part) co_return;
+    UiPanelBase::Hide(*indicator);
+    co_yield busy;
+    UiPanelBase::Show(*indicator);
+    UiPagePanel::ResetInlineStyles(*indicator);
+    co_yield UiPanelBase::FadeInTint(*part);
+    co_yield idle;
+    co_yield UiPanelBase::FadeOutTint(*part);
+  }
+}
+
+engine::IEnumerator YieldOnce(engine::IEnumerator inner) { co_yield inner; }
+
+engine::IEnumerator MessageOrFrame(UiPagePanel* page, std::weak_ptr<VisualElement> elementRef) {
+  if (const auto element = elementRef.lock()) UiPagePanel::ResetInlineStyles(*element);
+  if (page->GetMessagePresenterState()) {
+    co_yield page->CreateRoutineA();
+  } else {
+    co_yield nullptr;
+  }
+}
+
+}  // namespace
+
+UiPagePanel::UiPagePanel() = default;
+UiPagePanel::~UiPagePanel() = default;
+
+VisualElement* UiPagePanel::GetPageControl() {
+  VisualElement* control = nullptr;
+  GetRootElement(*this).Visit([&control](VisualElement& e) {
+    if (e.typeName() == UiTexts::kPageFrameType) control = &e;
+    return control == nullptr;
+  });
+  return control;
+}
+
+VisualElement& UiPagePanel::RequirePart(std::string_view partName) {
+  VisualElement* control = GetPageControl();
+  if (control == nullptr) {
+    throw InvalidDataError("UiPagePanel: the document of \"" + gameObject()->name() + "\" has no page frame (" +
+                           std::string(UiTexts::kPageFrameType) + ")");
+  }
+  return ElementQuery::Require(*control, partName);
+}
+
+VisualElement& UiPagePanel::GetPageHeader() { return RequirePart(UiTexts::kPartBodySlot); }
+VisualElement& UiPagePanel::GetPageContent() { return RequirePart(UiTexts::kPartBodyGroup); }
+VisualElement& UiPagePanel::GetPageFooter() { return RequirePart(UiTexts::kPartBodyGroupSlot); }
+
+VisualElement* UiPagePanel::QueryInFooter() { return GetPageFooter().Q(UiTexts::kBusyIndicator); }
+
+MessagePresenter& UiPagePanel::RequirePresenter() const {
+  if (!messagePresenter) {
+    throw InvalidOperationError("UiPagePanel \"" + gameObject()->name() + "\": no page message presenter is bound");
+  }
+  return *messagePresenter;
+}
+
+bool UiPagePanel::GetMessagePresenterState() const { return RequirePresenter().IsShown(); }
+
+void UiPagePanel::SetupPageButtons() {
+  VisualElement& root = GetRootElement(*this);
+  if (root.panel() == nullptr) throw InvalidOperationError("UiPagePanel: the document is not on a panel");
+  // The host lies outside the page's own document, somewhere in the panel's tree.
+  VisualElement& host = ElementQuery::Require(root.panel()->visualTree(), UiTexts::kPresenterHost);
+  if (!host.userData.has_value()) {
+    messagePresenter.reset();
+  } else if (const auto* presenter = std::any_cast<std::shared_ptr<MessagePresenter>>(&host.userData)) {
+    messagePresenter = *presenter;
+  } else {
+    throw InvalidDataError("UiPagePanel: the user data of \"" + std::string(UiTexts::kPresenterHost) +
+                           "\" is not a message presenter");
+  }
+  if (GetPageControl() != nullptr && messagePresenter) messagePresenter->ShowContent(RequirePart(UiTexts::kPartFrameExtra));
+  VisualElement& body = RequirePart(UiTexts::kPartFrameBody);
+  const std::weak_ptr<MessagePresenter> presenterRef = messagePresenter;
+  BlockWhileMessage<engine::PointerDownEvent>(body, presenterRef);
+  BlockWhileMessage<engine::PointerUpEvent>(body, presenterRef);
+  BlockWhileMessage<engine::ClickEvent>(body, presenterRef);
+  BlockWhileMessage<engine::WheelEvent>(body, presenterRef);
+  BlockWhileMessage<engine::KeyDownEvent>(body, presenterRef);
+  BlockWhileMessage<engine::KeyUpEvent>(body, presenterRef);
+  BlockWhileMessage<engine::NavigationMoveEvent>(body, presenterRef);
+  BlockWhileMessage<engine::NavigationSubmitEvent>(body, presenterRef);
+  BlockWhileMessage<engine::NavigationCancelEvent>(body, presenterRef);
+}
+
+void UiPagePanel::ApplyPageLayout() {
+  for (VisualElement* overlay : GetRootElement(*this).Query({}, UiTexts::kPageLayoutClass)) {
+    overlay->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
+    for (auto p : {engine::StyleProperty::Left, engine::StyleProperty::Top, engine::StyleProperty::Right,
+                   engine::StyleProperty::Bottom}) {
+      overlay->style().Clear(p);
+    }
+  }
+}
+
+engine::Coroutine UiPagePanel::StartPageFlow() {
+  VisualElement& footer = GetPageFooter();
+  ElementList items;
+  std::vector<std::string> names;
+  for (const auto& child : footer.Children()) {
+    items.push_back(child);
+    names.push_back(child->name());
+  }
+  engine::Debug::Log(CommonExtensions::JoinFiltered(names, UiTexts::kPageFlowLogText));
+  return StartCoroutine(PageFlowRoutine(this, std::move(items)));
+}
+
+void UiPagePanel::ResetInlineStyles(VisualElement& element) {
+  element.style().Clear(engine::StyleProperty::Bottom);
+  element.style().Clear(engine::StyleProperty::Right);
+}
+
+engine::IEnumerator UiPagePanel::CreateRoutineA() { return YieldOnce(RequirePresenter().AutoHideRoutine()); }
+
+engine::IEnumerator UiPagePanel::CreateRoutineB() { return YieldOnce(RequirePresenter().ShowAnimationRoutine()); }
+
+engine::IEnumerator UiPagePanel::CreateRoutineC(VisualElement& element) {
+  return MessageOrFrame(this, element.weak_from_this());
+}
+
+engine::IEnumerator UiPagePanel::CreateRoutineD(std::function<std::size_t()> pendingCount) {
+  return BusyIndicatorRoutine(this, std::move(pendingCount));
+}
+
+PageUiHelpers& UiPagePanel::GetHandlers() {
+  if (!progressHelper_) progressHelper_ = std::make_unique<PageUiHelpers>(*this);
+  return *progressHelper_;
+}
+
+}  // namespace appweave::ui

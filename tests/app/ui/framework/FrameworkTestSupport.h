@@ -1,0 +1,220 @@
+#pragma once
+// Helpers for the UI framework's tests: a 1920 × 1080 screen on a reset player loop, panels on UI
+// documents parsed from text, pointer input written into the engine's input source the way a
+// person gives it (press and release in separate frames unless asked otherwise), and a message
+// queue that records what is posted.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/AppState.h"
+#include "app/core/seams/MessageQueueSeam.h"
+#include "app/core/seams/StudioSeams.h"
+#include "app/core/seams/TelemetrySeam.h"
+#include "app/core/seams/WebClientSeam.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/PlayerPrefs.h"
+#include "platform/engine/base/Screen.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/engine/ui/PanelSettings.h"
+#include "platform/engine/ui/StyleSheetParser.h"
+#include "platform/engine/ui/UIDocument.h"
+#include "platform/engine/ui/UiScriptDriver.h"
+#include "platform/engine/ui/VisualTreeAsset.h"
+#include "tests/fixtures/ScopedSeam.h"
+
+namespace appweave::ui::test_support {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+class RecordingMessages final : public IMessageQueue {
+ public:
+  struct Posted {
+    std::string Text;
+    MessageKind Kind;
+  };
+  void Post(std::string_view text, MessageKind kind) override { Messages.push_back({std::string(text), kind}); }
+  std::vector<Posted> Messages;
+};
+
+// Stands in for the page frame element: found by its type name, its parts by their names.
+class StandInPageFrame : public engine::VisualElement {
+ public:
+  std::string_view typeName() const override { return "CustomFieldElement"; }
+  // A frame filling its parent with the parts of partsXml.
+  static std::shared_ptr<StandInPageFrame> Make(std::string_view partsXml) {
+    auto frame = std::make_shared<StandInPageFrame>();
+    frame->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
+    for (auto p : {engine::StyleProperty::Left, engine::StyleProperty::Top, engine::StyleProperty::Right,
+                   engine::StyleProperty::Bottom}) {
+      frame->style().SetLength(p, engine::Length::Pixels(0));
+    }
+    engine::VisualTreeAsset::Parse(partsXml, "frame.xml")->CloneTree(*frame);
+    return frame;
+  }
+};
+
+class RecordingTelemetry final : public ITelemetry {
+ public:
+  struct Event {
+    std::int32_t Category = 0;
+    std::int32_t Kind = 0;
+    TelemetryProperties Properties;
+  };
+  void Send(std::int32_t category, std::int32_t kind, const TelemetryProperties& properties) override {
+    Events.push_back({category, kind, properties});
+  }
+  void ClearUser() override {}
+  std::vector<Event> Events;
+};
+
+// For one test: preferences, application state and settings fresh at the start and put back at
+// the end, usage events recorded, and the addresses the operating system would open recorded
+// instead of opened.
+class AppStateScope {
+ public:
+  AppStateScope() : telemetrySeam_(Telemetry) {
+    Reset();
+    previousOpener_ = engine::Application::SetUrlOpener([this](const std::string& url) {
+      Opened.push_back(url);
+      return true;
+    });
+  }
+  ~AppStateScope() {
+    engine::Application::SetUrlOpener(previousOpener_);
+    Reset();
+  }
+  AppStateScope(const AppStateScope&) = delete;
+  AppStateScope& operator=(const AppStateScope&) = delete;
+
+  std::shared_ptr<RecordingTelemetry> Telemetry = std::make_shared<RecordingTelemetry>();
+  std::vector<std::string> Opened;
+
+ private:
+  static void Reset() {
+    engine::PlayerPrefs::DeleteAll();
+    AppState::ResetToDefaults();
+    *AppState::Settings = AppSettings();
+  }
+  appweave::test_support::ScopedSeam<ITelemetry> telemetrySeam_;
+  engine::Application::UrlOpener previousOpener_;
+};
+
+// Stands in for the web-service client: requests run on its host behaviour; FetchText answers
+// from Texts (none for an unknown key) and records the keys asked for.
+class FakeWebApiClient final : public IWebApiClient {
+ public:
+  class HostBehaviour : public engine::MonoBehaviour {};
+  FakeWebApiClient() : host_(engine::GameObject::Create("web")->AddComponent<HostBehaviour>()) {}
+  engine::Ref<engine::MonoBehaviour> Host() const override { return host_; }
+  bool HasStoredSignIn() const override { return false; }
+  void DeleteStoredSignIn() override { ++SignInDeletions; }
+  int SignInDeletions = 0;
+  std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() override {
+    return AsyncResult<AccountRecordPtr>::Completed(nullptr);
+  }
+  std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string key) override {
+    Asked.emplace_back(key);
+    auto result = std::make_shared<AsyncResult<std::optional<std::string>>>();
+    for (const auto& [k, v] : Texts) {
+      if (k == key) result->SetResult(v);
+    }
+    if (!result->IsDone()) result->SetResult(std::nullopt);
+    return result;
+  }
+  std::vector<std::pair<std::string, std::string>> Texts;
+  std::vector<std::string> Asked;
+
+ private:
+  engine::Ref<HostBehaviour> host_;
+};
+
+// Makes client the studio's web client for a scope.
+class ScopedWebClient {
+ public:
+  explicit ScopedWebClient(std::shared_ptr<IWebApiClient> client) : previous_(StudioServices::AccountClient()) {
+    StudioServices::AccountClient() = std::move(client);
+  }
+  ~ScopedWebClient() { StudioServices::AccountClient() = previous_; }
+  ScopedWebClient(const ScopedWebClient&) = delete;
+  ScopedWebClient& operator=(const ScopedWebClient&) = delete;
+
+ private:
+  std::shared_ptr<IWebApiClient> previous_;
+};
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::PlayerLoop::Reset();
+    engine::Screen::SetResolution(1920, 1080);
+    settings_ = std::make_shared<engine::PanelSettings>();
+  }
+  void TearDown() override { engine::PlayerLoop::Reset(); }
+
+  // A scene object holding a UI document built from xml (with sheet text attached to its root
+  // when given) and a component P after it.
+  template <class P, class... Args>
+  engine::Ref<P> MakePanel(std::string_view xml, std::string_view sheet = {}, Args&&... args) {
+    return MakePanelOn<P>(engine::VisualTreeAsset::Parse(xml, "test.xml"), sheet, std::forward<Args>(args)...);
+  }
+  // The same over a document of the build's resources folder ("UI/Framework/MessageArea.xml").
+  template <class P, class... Args>
+  engine::Ref<P> MakePanelFromFile(std::string_view path, Args&&... args) {
+    return MakePanelOn<P>(engine::VisualTreeAsset::Load(path), {}, std::forward<Args>(args)...);
+  }
+  template <class P, class... Args>
+  engine::Ref<P> MakePanelOn(std::shared_ptr<const engine::VisualTreeAsset> asset, std::string_view sheet, Args&&... args) {
+    object_ = engine::GameObject::Create("ui");
+    document_ = object_->AddComponent<engine::UIDocument>();
+    document_->panelSettings = settings_;
+    document_->visualTreeAsset = std::move(asset);
+    document_->SetEnabled(false);
+    document_->SetEnabled(true);
+    if (!sheet.empty()) document_->rootVisualElement()->AddStyleSheet(engine::StyleSheetParser::Parse(sheet, "test.sheet"));
+    return object_->AddComponent<P>(std::forward<Args>(args)...);
+  }
+
+  engine::VisualElement& Root() { return *document_->rootVisualElement(); }
+  engine::Panel& PanelOf() { return settings_->panel(); }
+  template <class T = engine::VisualElement>
+  T& Find(std::string_view name) {
+    T* found = Root().Q<T>(name);
+    if (found == nullptr) throw std::runtime_error("test: no element " + std::string(name));
+    return *found;
+  }
+
+  static void Frame(double seconds = kFrame) { engine::PlayerLoop::RunFrame(seconds); }
+  static void Frames(int count) { engine::PlayerLoop::RunFrames(count, kFrame); }
+
+  // The element's centre in screen pixels (y up).
+  engine::Vector2 CentreOf(engine::VisualElement& element) {
+    // Geometry callbacks may change styles again (a list fitting its rows): settle first.
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+    return engine::UiScriptDriver::ScreenCentre(PanelOf(), element);
+  }
+  static void MoveMouse(engine::Vector2 screen) {
+    engine::Input::Source().SetMousePosition(engine::Vector3(screen.x, screen.y, 0));
+  }
+  // Press in one frame, release in the next (a click as a person makes it).
+  void ClickAt(engine::Vector2 screen, int button = 0) {
+    MoveMouse(screen);
+    engine::Input::Source().SetMouseButton(button, true);
+    Frame();
+    engine::Input::Source().SetMouseButton(button, false);
+    Frame();
+  }
+  void Click(engine::VisualElement& element, int button = 0) { ClickAt(CentreOf(element), button); }
+
+  std::shared_ptr<engine::PanelSettings> settings_;
+  engine::Ref<engine::GameObject> object_;
+  engine::Ref<engine::UIDocument> document_;
+};
+
+}  // namespace appweave::ui::test_support

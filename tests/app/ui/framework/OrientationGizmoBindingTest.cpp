@@ -1,0 +1,148 @@
+#include "app/ui/framework/OrientationGizmoBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/ui/framework/UiTexts.h"
+#include "app/ui/framework/seams/FakeOrbitCameraController.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/math/Quaternion.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "tests/app/ui/framework/ListsTestSupport.h"
+
+namespace appweave {
+namespace {
+
+using engine::PlayerLoop;
+using engine::Vector2;
+using test_support::PropertyText;
+
+constexpr float kArm = 0.32f;  // the gizmo kit's arm length in texture units
+
+class PageBehaviour : public engine::MonoBehaviour {};
+
+class OrientationGizmoBindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlayerLoop::Reset();
+    panel_ = std::make_unique<engine::Panel>();
+    panel_->SetScreenSize(800, 600);
+    view_ = Box("view", 100, 50);
+    child_ = Box("badge", 0, 0);
+    child_->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(20));
+    child_->style().SetLength(engine::StyleProperty::Height, engine::Length::Pixels(20));
+    view_->Add(child_);
+    panel_->visualTree().Add(view_);
+    gizmoObject_ = engine::GameObject::Create("gizmo");
+    gizmoObject_->AddComponent<scenegizmo::SceneGizmo>();
+    pageObject_ = engine::GameObject::Create("page");
+    page_ = pageObject_->AddComponent<PageBehaviour>();
+    camera_ = std::make_shared<FakeOrbitCameraController>();
+    PlayerLoop::RunFrame(0.02);
+    binding_ = std::make_unique<OrientationGizmoBinding>(*gizmoObject_, *view_, camera_, *page_);
+  }
+  void TearDown() override {
+    binding_.reset();
+    camera_.reset();
+    engine::Object::DestroyImmediate(pageObject_);
+    engine::Object::DestroyImmediate(gizmoObject_);
+    panel_.reset();
+    engine::Input::Source().Reset();
+    PlayerLoop::Reset();
+  }
+  static std::shared_ptr<engine::VisualElement> Box(const char* name, float left, float top) {
+    auto e = std::make_shared<engine::VisualElement>();
+    e->SetName(name);
+    e->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
+    e->style().SetLength(engine::StyleProperty::Left, engine::Length::Pixels(left));
+    e->style().SetLength(engine::StyleProperty::Top, engine::Length::Pixels(top));
+    e->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(128));
+    e->style().SetLength(engine::StyleProperty::Height, engine::Length::Pixels(128));
+    return e;
+  }
+  // The panel point of a gizmo texture point (v up) on the view element.
+  Vector2 At(float u, float v) const { return Vector2(100 + u * 128, 50 + (1 - v) * 128); }
+  void Click(float u, float v) {
+    test_support::PointerScript(*panel_).Click(At(u, v));
+    PlayerLoop::RunFrame(1.0);  // apart from the next click
+  }
+  scenegizmo::SceneGizmo& Gizmo() { return *gizmoObject_->GetComponent<scenegizmo::SceneGizmo>(); }
+  const std::vector<test_support::RecordingTelemetry::Event>& Events() const { return recorders_.telemetry->events; }
+
+  test_support::ScopedRecorders recorders_;
+  std::unique_ptr<engine::Panel> panel_;
+  std::shared_ptr<engine::VisualElement> view_, child_;
+  engine::Ref<engine::GameObject> gizmoObject_, pageObject_;
+  engine::Ref<PageBehaviour> page_;
+  std::shared_ptr<FakeOrbitCameraController> camera_;
+  std::unique_ptr<OrientationGizmoBinding> binding_;
+};
+
+TEST_F(OrientationGizmoBindingTest, TheElementShowsTheGizmoMirroringTheCamera) {
+  EXPECT_EQ(view_->style().backgroundImage().get(), Gizmo().renderTexture().get());
+  EXPECT_EQ(binding_->ViewName(), "PlusZ");
+  EXPECT_EQ(binding_->ProjectionName(), UiTexts::kGizmoPerspectiveName);
+  camera_->LookAlong(engine::Vector3(0, 1, 0));  // straight up: no view of its own
+  EXPECT_EQ(binding_->ViewName(), UiTexts::kGizmoFreeViewName);
+  // A missing gizmo is a set-up error, named.
+  engine::Ref<engine::GameObject> bare = engine::GameObject::Create("bare");
+  EXPECT_THROW(OrientationGizmoBinding(*bare, *view_, camera_, *page_), engine::NullReferenceException);
+  engine::Object::DestroyImmediate(bare);
+}
+
+TEST_F(OrientationGizmoBindingTest, CentreClicksToggleTheProjectionAndReportEachChange) {
+  Click(0.5f, 0.5f);
+  EXPECT_TRUE(camera_->IsOrthographic());
+  Click(0.5f, 0.5f);
+  EXPECT_FALSE(camera_->IsOrthographic());
+  ASSERT_EQ(Events().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(Events()[i].category, 23);
+    EXPECT_EQ(Events()[i].kind, 1);
+    EXPECT_EQ(PropertyText(Events()[i].properties, UiTexts::kReportSettingKey), UiTexts::kGizmoProjectionEventText);
+  }
+  EXPECT_EQ(PropertyText(Events()[0].properties, UiTexts::kReportPreviousKey), UiTexts::kGizmoPerspectiveName);
+  EXPECT_EQ(PropertyText(Events()[0].properties, UiTexts::kReportValueKey), UiTexts::kGizmoOrthographicName);
+  EXPECT_EQ(PropertyText(Events()[1].properties, UiTexts::kReportValueKey), UiTexts::kGizmoPerspectiveName);
+}
+
+TEST_F(OrientationGizmoBindingTest, ArmClicksMoveToAxisViewsAndReportOnlyNameChanges) {
+  // The -Y arm has no view: nothing changes, nothing is reported.
+  Click(0.5f, 0.5f - kArm);
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(binding_->ViewName(), "PlusZ");
+  // The +X arm: the view looking along -X; one event with both names.
+  Click(0.5f + kArm, 0.5f);
+  EXPECT_EQ(binding_->ViewName(), "MinusX");
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(PropertyText(Events()[0].properties, UiTexts::kReportSettingKey), UiTexts::kGizmoViewEventText);
+  EXPECT_EQ(PropertyText(Events()[0].properties, UiTexts::kReportPreviousKey), "PlusZ");
+  EXPECT_EQ(PropertyText(Events()[0].properties, UiTexts::kReportValueKey), "MinusX");
+  // Looking along -X, +Y is up: its arm gives the top view.
+  Click(0.5f, 0.5f + kArm);
+  EXPECT_EQ(binding_->ViewName(), "Top");
+  EXPECT_EQ(Events().size(), 2u);
+  // Outside every part: nothing.
+  Click(0.02f, 0.98f);
+  EXPECT_EQ(Events().size(), 2u);
+}
+
+TEST_F(OrientationGizmoBindingTest, PointerOverTheElementLightsThePartAndOverAChildNothing) {
+  test_support::PointerScript pointer(*panel_);
+  pointer.MoveTo(At(0.5f + kArm, 0.5f));
+  PlayerLoop::RunFrame(0.02);
+  EXPECT_EQ(Gizmo().highlighted(), 1);
+  pointer.MoveTo(Vector2(105, 55));  // over the badge, a child of the view
+  PlayerLoop::RunFrame(0.02);
+  EXPECT_EQ(Gizmo().highlighted(), -1);
+  pointer.MoveTo(Vector2(700, 500));  // over no element
+  PlayerLoop::RunFrame(0.02);
+  EXPECT_EQ(Gizmo().highlighted(), -1);
+}
+
+}  // namespace
+}  // namespace appweave

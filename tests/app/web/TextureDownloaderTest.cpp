@@ -1,0 +1,104 @@
+// The picture cache: pictures downloaded once under the SHA-256 of their URL, stored only after
+// they decoded, nothing left behind by a failure.
+#include "app/web/TextureDownloader.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include "app/web/PictureCheck.h"
+#include "tests/app/web/WebAccountFixture.h"
+
+namespace appweave {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureHost : public engine::MonoBehaviour {};
+
+class TextureDownloaderTest : public web_test::WebAccountFixture {
+ protected:
+  int AddressPart() const override { return 66; }
+  void SetUp() override {
+    WebAccountFixture::SetUp();
+    StartFake();
+    host_ = engine::GameObject::Create("pictures")->AddComponent<PictureHost>();
+  }
+  std::vector<std::string> CacheFiles() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(TextureDownloader::GetCacheFolder(), error)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  engine::Ref<PictureHost> host_;
+};
+
+TEST_F(TextureDownloaderTest, APictureIsDownloadedOnceAndKeptUnderTheHashOfItsUrl) {
+  const std::string url = fake_->BaseUrl() + "/pictures/a.png";
+  const auto first = TextureDownloader::LoadTexture(*host_, url);
+  ASSERT_TRUE(Await(first));
+  ASSERT_TRUE(first->Value());
+  const engine::Ref<engine::Texture2D> texture = first->Value();
+  EXPECT_EQ(texture->width(), 2);
+  EXPECT_EQ(texture->height(), 2);
+  EXPECT_EQ(texture->filterMode(), engine::FilterMode::Bilinear);
+  EXPECT_EQ(texture->wrapMode(), engine::TextureWrapMode::Clamp);
+  EXPECT_FALSE(texture->isReadable());
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{TextureDownloader::CacheKey(url) + ".png"});
+
+  const auto second = TextureDownloader::LoadTexture(*host_, url);
+  ASSERT_TRUE(Await(second));
+  ASSERT_TRUE(second->Value());
+  EXPECT_EQ(second->Value()->width(), 2);
+  EXPECT_EQ(fake_->RequestCount("GET /pictures/a.png"), 1);
+
+  // The key: SHA-256 of the URL as lower-case hex.
+  EXPECT_EQ(TextureDownloader::CacheKey("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(TextureDownloaderTest, FailuresAndNonPicturesStoreNothing) {
+  struct Case {
+    const char* path;
+    int requests;
+  } cases[] = {{"/pictures/missing.png", 1}, {"/pictures/text.png", 1}, {"/pictures/huge.png", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto result = TextureDownloader::LoadTexture(*host_, fake_->BaseUrl() + c.path);
+    ASSERT_TRUE(Await(result));
+    EXPECT_EQ(result->Value(), nullptr);
+    EXPECT_TRUE(CacheFiles().empty());
+  }
+  // The next load tries again.
+  const auto again = TextureDownloader::LoadTexture(*host_, fake_->BaseUrl() + "/pictures/missing.png");
+  ASSERT_TRUE(Await(again));
+  EXPECT_EQ(fake_->RequestCount("GET /pictures/missing.png"), 2);
+  // A URL that is not http(s) never reaches a file.
+  const auto local = TextureDownloader::LoadTexture(*host_, "file:///etc/hostname");
+  ASSERT_TRUE(Await(local));
+  EXPECT_EQ(local->Value(), nullptr);
+}
+
+TEST(PictureCheckTest, OnlyWholePngAndJpegPicturesOfBoundedSizePass) {
+  const auto& png = fake_web::FakeWebAccount::PicturePng();
+  EXPECT_EQ(CheckPicture(png), ".png");
+  std::vector<std::uint8_t> truncated(png.begin(), png.begin() + 40);
+  EXPECT_FALSE(CheckPicture(truncated));
+  std::vector<std::uint8_t> jpeg;
+  const std::uint8_t pixels[3 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 99, 99, 99, 199, 199, 199};
+  stbi_write_jpg_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+      },
+      &jpeg, 3, 2, 3, pixels, 90);
+  EXPECT_EQ(CheckPicture(jpeg), ".jpg");
+  std::vector<std::uint8_t> jpegHead(jpeg.begin(), jpeg.begin() + 20);
+  EXPECT_FALSE(CheckPicture(jpegHead));
+  EXPECT_FALSE(CheckPicture({}));
+  const std::string gif = "GIF89a";
+  EXPECT_FALSE(CheckPicture(std::span(reinterpret_cast<const std::uint8_t*>(gif.data()), gif.size())));
+}
+
+}  // namespace
+}  // namespace appweave
