@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +77,9 @@ void OverlayVertex(const engine::ShaderContext&, const engine::ShaderVertex& in,
 }
 
 void ColorFragment(const void*, const float* v, float* rgba) {
-  rgba[0] = v[0], rgba[1] = v[1], rgba[2] = v[2], rgba[3] = v[3];
+  // One 16-byte copy: the rasteriser reads the colour back as one vector, which a single store
+  // forwards to at once (four separate stores would stall it).
+  std::memcpy(rgba, v, 4 * sizeof(float));
 }
 
 // ---- pose overlay: varyings 0-3 colour, 4-7 clip position, 8 view depth ----

@@ -56,18 +56,23 @@ void ViewportRenderer::OnDestroy() {
   if (ImageTexture) engine::Object::Destroy(ImageTexture);
 }
 
-void ViewportRenderer::UploadImage(const CameraImageItem& image) {
+void ViewportRenderer::CheckPicture(const CameraImageItem& image) {
   const FrameBufferLease& picture = image.DecodedImage;
   const std::int64_t width = picture.Width;
   const std::int64_t height = picture.Height;
   const std::uint64_t available = picture.Buffer ? picture.Buffer->size() : 0;
-  // Checked in 64 bits before the texture is touched: a refused picture leaves it as it was.
+  // Checked in 64 bits before anything is touched: a refused picture leaves the texture (and the
+  // view) as they were.
   if (width < 1 || height < 1 || static_cast<std::uint64_t>(width * height) > link_constants::kMaxDecodedPixels ||
       available < static_cast<std::uint64_t>(width * height) * 3) {
     throw std::out_of_range("ViewportRenderer: a camera picture of " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels with " + std::to_string(available) +
                             " bytes cannot be shown");
   }
+}
+
+void ViewportRenderer::UploadImage(const CameraImageItem& image) {
+  const FrameBufferLease& picture = image.DecodedImage;
   if (ImageTexture->width() != picture.Width || ImageTexture->height() != picture.Height) {
     ImageTexture->Reinitialize(picture.Width, picture.Height);
   }
@@ -79,8 +84,12 @@ void ViewportRenderer::UploadImage(const CameraImageItem& image) {
 void ViewportRenderer::RenderViews(const CameraImageItem* image, const link::ObjsFrame* frame, bool drawKeypoints,
                                    std::span<const DrawStep> extraDraws) {
   const engine::Ref<engine::RenderTexture>& target = TargetOf(Camera);
+  if (image != nullptr) CheckPicture(*image);
+  // Our own image shader's copy is done straight into the target, opaque over every pixel, so the
+  // colour needs no clearing first; another shader draws as configured.
+  const bool directCopy = image != nullptr && ImageMaterial->shaderName() == values::kImageShader;
   engine::Graphics::SetRenderTarget(target);
-  engine::GL::Clear(true, true, kOpaqueBlack);
+  engine::GL::Clear(true, !directCopy, kOpaqueBlack);
   engine::Graphics::SetRenderTarget({});
 
   if (image != nullptr) {
@@ -89,7 +98,11 @@ void ViewportRenderer::RenderViews(const CameraImageItem* image, const link::Obj
     ImageMaterial->SetFloat(values::kImageGainProperty, AppState::RenderParamB);
     // The copy runs at once rather than from the command buffer: the order is the same (it
     // precedes every draw step's draws) and a frame without draw steps records nothing.
-    engine::Graphics::Blit(ImageTexture, target, *ImageMaterial, 0);
+    if (!directCopy) {
+      engine::Graphics::Blit(ImageTexture, target, *ImageMaterial, 0);
+    } else if (engine::GL::drawingEnabled()) {
+      imageCopy_.Copy(ImageTexture->SampleView(), *target, AppState::RenderParamB, AppState::RenderParamA);
+    }
   }
 
   if (!extraDraws.empty()) {

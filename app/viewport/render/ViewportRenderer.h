@@ -19,6 +19,7 @@
 #include "app/core/StudioViewObjects.h"
 #include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/ServiceEndpoints.h"
+#include "app/viewport/render/CameraImageCopy.h"
 #include "app/viewport/render/ObservationOverlays.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Matrix4x4.h"
@@ -79,9 +80,11 @@ class ViewportRenderer : public IViewRenderer {
   void OnDestroy() override;
 
  private:
+  static void CheckPicture(const CameraImageItem& image);
   void UploadImage(const CameraImageItem& image);
 
   engine::CommandBuffer commands_;
+  CameraImageCopy imageCopy_;
   ObservationOverlays overlays_;
 };
 

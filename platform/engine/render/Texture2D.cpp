@@ -12,6 +12,7 @@
 #include "platform/engine/render/PngEncoder.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/TextureLimits.h"
+#include "platform/engine/render/raster/TileRunner.h"
 
 namespace engine {
 
@@ -150,9 +151,25 @@ void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   uploaded_.resize(count);
   const uint8_t* p = data_.data();
-  // The two camera-image formats get straight loops; the rest go through Decode.
+  // The two camera-image formats get straight loops (RGB in bands of rows through the
+  // rasteriser's tile runner); the rest go through Decode.
   if (format_ == TextureFormat::RGB24) {
-    for (size_t i = 0; i < count; ++i, p += 3) uploaded_[i] = Color32(p[0], p[1], p[2], 255);
+    struct Job {
+      const uint8_t* source;
+      Color32* out;
+      size_t width, height;
+    };
+    Job job{p, uploaded_.data(), static_cast<size_t>(width_), static_cast<size_t>(height_)};
+    constexpr size_t kBandRows = 64;
+    const auto band = [](void* context, int index) {
+      const Job& j = *static_cast<const Job*>(context);
+      const size_t end = std::min(j.height, (static_cast<size_t>(index) + 1) * kBandRows) * j.width;
+      const uint8_t* q = j.source + static_cast<size_t>(index) * kBandRows * j.width * 3;
+      for (size_t i = static_cast<size_t>(index) * kBandRows * j.width; i < end; ++i, q += 3) {
+        j.out[i] = Color32(q[0], q[1], q[2], 255);
+      }
+    };
+    raster::GetTileRunner()(static_cast<int>((job.height + kBandRows - 1) / kBandRows), &job, band);
   } else if (format_ == TextureFormat::RGBA32) {
     std::memcpy(uploaded_.data(), p, count * sizeof(Color32));
   } else {

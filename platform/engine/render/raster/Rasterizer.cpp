@@ -12,6 +12,8 @@ namespace {
 
 constexpr int64_t kSub = 256;  // sub-pixel steps per pixel
 constexpr int kTileRows = 32;
+// Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread.
+constexpr int64_t kMinBandedPixels = 32768;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
 
 bool Finite(const Vector4& p) {
@@ -116,6 +118,14 @@ uint8_t ToByte(float v) {
   return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
+// Whether WriteColor's result ignores what the target held: no blending, or an opaque fragment of
+// the common alpha blend.
+bool WritesWithoutReading(const RasterState& s, const float* rgba) {
+  if (!s.blends()) return true;
+  return s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha &&
+         std::clamp(rgba[3], 0.0f, 1.0f) == 1.0f;
+}
+
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
     *px = Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
@@ -124,6 +134,12 @@ void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   constexpr float kInv255 = 1.0f / 255.0f;
   float src[4];
   for (int k = 0; k < 4; ++k) src[k] = std::clamp(rgba[k], 0.0f, 1.0f);
+  if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha && src[3] == 1.0f) {
+    // An opaque fragment of the common alpha blend is its own colour (src x 1 + dst x 0, exactly),
+    // without reading the target.
+    *px = Color32(ToByte(src[0]), ToByte(src[1]), ToByte(src[2]), 255);
+    return;
+  }
   const float dst[4] = {px->r * kInv255, px->g * kInv255, px->b * kInv255, px->a * kInv255};
   float out[4];
   if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha) {
@@ -147,6 +163,31 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
+// Narrows [first, last] (within x0 .. x0 + span) to the pixels x of a row where an edge function
+// e(x) = e + step x (x - x0) reaches threshold; false when no pixel of the row does. Exact: a
+// floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
+// which is cheaper than an integer division per edge and row.
+inline bool CoveredSpan(int64_t e, int64_t step, int64_t threshold, int64_t x0, int64_t span, int64_t& first,
+                        int64_t& last) {
+  if (step == 0) return e >= threshold;
+  const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
+  const double estimate = std::floor(static_cast<double>(threshold - e) / static_cast<double>(step));
+  if (step > 0) {
+    // The first d inside (span + 1: none).
+    int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
+    while (d <= span && !inside(d)) ++d;
+    while (d > 0 && inside(d - 1)) --d;
+    first = std::max(first, x0 + d);
+  } else {
+    // The last d inside (-1: none).
+    int64_t d = static_cast<int64_t>(std::clamp(estimate, -1.0, static_cast<double>(span)));
+    while (d >= 0 && !inside(d)) --d;
+    while (d < span && inside(d + 1)) ++d;
+    last = std::min(last, x0 + d);
+  }
+  return true;
+}
+
 struct TileJob {
   const RasterTarget* target;
   const RasterState* state;
@@ -163,6 +204,10 @@ void RunTile(void* context, int tile) {
   const RasterState& s = *job.state;
   const FragmentStage& f = *job.fragment;
   const int n = f.varyingCount;
+  // A draw that neither tests nor writes depth leaves the depth buffer alone (no reads either).
+  float* const depth = (s.depthTest == CompareFunction::Always || s.depthTest == CompareFunction::Disabled) && !s.depthWrite
+                           ? nullptr
+                           : t.depth;
   const int rowBegin = job.firstRow + tile * kTileRows;
   const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
   float varyings[kMaxVaryings];
@@ -170,6 +215,18 @@ void RunTile(void* context, int tile) {
     const Rasterizer::SetupTriangle& tri = job.triangles[i];
     const int y0 = std::max(tri.minY, rowBegin);
     const int y1 = std::min(tri.maxY, rowEnd - 1);
+    if (y0 > y1) continue;
+    // A fragment stage sees only its varyings, so a flat triangle's fragments are all alike: it is
+    // shaded once. Without depth, and when what is written does not depend on the target, each
+    // row of it is one fill.
+    float flatRgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool fillRows = false;
+    Color32 flatPixel;
+    if (tri.flat) {
+      if (f.shade != nullptr) f.shade(f.context, tri.flatVar, flatRgba);
+      fillRows = depth == nullptr && t.color != nullptr && WritesWithoutReading(s, flatRgba);
+      if (fillRows) WriteColor(s, &flatPixel, flatRgba);
+    }
     for (int y = y0; y <= y1; ++y) {
       const int64_t py = int64_t{y} * kSub + kSub / 2;
       const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
@@ -177,23 +234,44 @@ void RunTile(void* context, int tile) {
       int64_t e1 = tri.a[1] * px + tri.b[1] * py + tri.c[1];
       int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
       const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
+      // The row's covered span, solved exactly from the three edge functions, so that thin
+      // triangles do not walk their whole bounding box.
+      int64_t first = tri.minX, last = tri.maxX;
+      const int64_t span = tri.maxX - tri.minX;
+      if (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, span, first, last) ||
+          !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, span, first, last) ||
+          !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, span, first, last) || first > last) {
+        continue;
+      }
+      if (fillRows) {
+        // Every pixel of the exact span is covered.
+        std::fill_n(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
+                    static_cast<size_t>(last - first + 1), flatPixel);
+        continue;
+      }
+      const int64_t skip = first - tri.minX;
+      e0 += s0 * skip, e1 += s1 * skip, e2 += s2 * skip;
       // Invariant: e_k is edge k's exact value at the centre of pixel (x, y).
-      for (int x = tri.minX; x <= tri.maxX; ++x, e0 += s0, e1 += s1, e2 += s2) {
+      for (int x = static_cast<int>(first); x <= last; ++x, e0 += s0, e1 += s1, e2 += s2) {
         if (e0 < tri.threshold[0] || e1 < tri.threshold[1] || e2 < tri.threshold[2]) continue;
         const float l0 = static_cast<float>(e0) * tri.invArea;
         const float l1 = static_cast<float>(e1) * tri.invArea;
         const float l2 = static_cast<float>(e2) * tri.invArea;
         const float z = l0 * tri.z[0] + l1 * tri.z[1] + l2 * tri.z[2];
         const size_t index = static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x);
-        if (t.depth != nullptr && !DepthPasses(s.depthTest, z, t.depth[index])) continue;
-        if (n > 0) {
+        if (depth != nullptr && !DepthPasses(s.depthTest, z, depth[index])) continue;
+        if (n > 0 && !tri.flat) {
           const float w = 1.0f / (l0 * tri.invW[0] + l1 * tri.invW[1] + l2 * tri.invW[2]);
           for (int k = 0; k < n; ++k) varyings[k] = (l0 * tri.var[0][k] + l1 * tri.var[1][k] + l2 * tri.var[2][k]) * w;
         }
         float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if (f.shade != nullptr) f.shade(f.context, varyings, rgba);
+        if (tri.flat) {
+          std::copy_n(flatRgba, 4, rgba);
+        } else if (f.shade != nullptr) {
+          f.shade(f.context, varyings, rgba);
+        }
         if (t.color != nullptr) WriteColor(s, t.color + index, rgba);
-        if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
+        if (depth != nullptr && s.depthWrite) depth[index] = z;
       }
     }
   }
@@ -273,6 +351,11 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     tri.invW[i] = 1.0f / cv.position.w;
     for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
   }
+  tri.flat = true;
+  for (int k = 0; k < n; ++k) {
+    tri.flatVar[k] = v0->varyings[k];
+    tri.flat = tri.flat && v1->varyings[k] == v0->varyings[k] && v2->varyings[k] == v0->varyings[k];
+  }
   triangles_.push_back(tri);
 }
 
@@ -314,12 +397,24 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
          vertices[static_cast<size_t>(i2)], n);
   }
   if (triangles_.empty()) return;
-  const PixelRect bounds = Bounds(target);
+  // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds). A
+  // draw whose boxes hold few pixels runs its bands here: handing them out would cost more.
+  int firstRow = triangles_.front().minY, lastRow = triangles_.front().maxY;
+  int64_t boxPixels = 0;
+  for (const SetupTriangle& tri : triangles_) {
+    firstRow = std::min(firstRow, tri.minY);
+    lastRow = std::max(lastRow, tri.maxY);
+    boxPixels += int64_t{tri.maxX - tri.minX + 1} * (tri.maxY - tri.minY + 1);
+  }
   FragmentStage stage = fragment;
   stage.varyingCount = n;
-  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), bounds.y, bounds.y + bounds.height};
-  const int tiles = (bounds.height + kTileRows - 1) / kTileRows;
-  GetTileRunner()(tiles, &job, &RunTile);
+  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), firstRow, lastRow + 1};
+  const int tiles = (lastRow + 1 - firstRow + kTileRows - 1) / kTileRows;
+  if (tiles == 1 || boxPixels < kMinBandedPixels) {
+    for (int tile = 0; tile < tiles; ++tile) RunTile(&job, tile);
+  } else {
+    GetTileRunner()(tiles, &job, &RunTile);
+  }
 }
 
 void Rasterizer::DrawLine(const RasterTarget& t, const RasterState& s, const ClipVertex& a, const ClipVertex& b,
@@ -397,12 +492,27 @@ void Rasterizer::DrawPoints(const RasterTarget& target, const RasterState& state
 }
 
 void Rasterizer::Clear(const RasterTarget& target, bool clearDepth, bool clearColor, Color32 color, float depth) {
-  const PixelRect b = Bounds(target);
-  for (int y = b.y; y < b.y + b.height; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(target.width);
-    if (clearColor && target.color != nullptr) std::fill_n(target.color + row + b.x, b.width, color);
-    if (clearDepth && target.depth != nullptr) std::fill_n(target.depth + row + b.x, b.width, depth);
-  }
+  struct ClearJob {
+    const RasterTarget* target;
+    PixelRect bounds;
+    bool clearDepth, clearColor;
+    Color32 color;
+    float depth;
+  };
+  const ClearJob job{&target, Bounds(target), clearDepth, clearColor, color, depth};
+  // In bands of rows through the tile runner, as drawing is.
+  const auto band = [](void* context, int index) {
+    const ClearJob& j = *static_cast<const ClearJob*>(context);
+    const PixelRect& b = j.bounds;
+    const int rowEnd = std::min(b.y + b.height, b.y + (index + 1) * kTileRows);
+    for (int y = b.y + index * kTileRows; y < rowEnd; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(j.target->width);
+      if (j.clearColor && j.target->color != nullptr) std::fill_n(j.target->color + row + b.x, b.width, j.color);
+      if (j.clearDepth && j.target->depth != nullptr) std::fill_n(j.target->depth + row + b.x, b.width, j.depth);
+    }
+  };
+  const int bands = (job.bounds.height + kTileRows - 1) / kTileRows;
+  GetTileRunner()(bands, const_cast<ClearJob*>(&job), band);
 }
 
 }  // namespace engine::raster

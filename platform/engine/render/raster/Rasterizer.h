@@ -55,6 +55,10 @@ class Rasterizer {
     float z[3];
     float invW[3];
     float var[3][kMaxVaryings];
+    // Set when the three corners' varyings are equal: every pixel gets flatVar as it is (no
+    // interpolation, and no rounding of it).
+    bool flat;
+    float flatVar[kMaxVaryings];
   };
 
  private:

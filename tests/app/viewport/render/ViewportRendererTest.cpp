@@ -16,6 +16,7 @@
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/base/SystemInfo.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/render/Graphics.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshFilter.h"
 #include "platform/engine/render/MeshRenderer.h"
@@ -279,6 +280,39 @@ TEST_F(ViewportRendererTest, ProjectionMaterialsGetTheWorldToCameraMatrixAndTheI
   }
   const engine::Ref<engine::Material> missing[] = {engine::Ref<engine::Material>()};
   EXPECT_THROW(renderer_->SetProjectionMaterial(record, missing, scene), engine::NullReferenceException);
+}
+
+}  // namespace
+}  // namespace appweave
+
+namespace appweave {
+namespace {
+
+// The direct copy of the image shader's work against the shader itself, drawn through the
+// rasteriser, for a picture scaled up in one direction and down in the other.
+TEST_F(ViewportRendererTest, TheDirectPictureCopyMatchesTheImageShader) {
+  constexpr int kTolByte = 2;
+  AppState::RenderParamA = 0.05f;
+  AppState::RenderParamB = 0.7f;
+  const engine::Ref<ViewportRenderer> view = MakeRenderer(100, 60);
+  CameraImageItem picture = MakePicture(37, 83, kBlack);
+  for (int y = 0; y < 83; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      test_support::SetPicturePixel(picture, x, y,
+                                    Color32(static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 3),
+                                            static_cast<std::uint8_t>((x * y) % 256), 255));
+    }
+  }
+  view->RenderViews(&picture, nullptr, false, {});
+  const engine::Ref<engine::RenderTexture> reference = engine::RenderTexture::Create(100, 60, 0);
+  engine::Graphics::Blit(view->ImageTexture, reference, *view->ImageMaterial, 0);
+  const std::vector<Color32> direct = engine::test_support::Pixels(view->Camera->targetTexture());
+  const std::vector<Color32> shaded = engine::test_support::Pixels(reference);
+  for (size_t i = 0; i < direct.size(); ++i) {
+    ASSERT_TRUE(test_support::Near(direct[i], shaded[i], kTolByte))
+        << i << ": " << test_support::Describe(direct[i]) << " vs " << test_support::Describe(shaded[i]);
+    ASSERT_EQ(direct[i].a, 255);
+  }
 }
 
 }  // namespace

@@ -252,6 +252,78 @@ TEST(RasterizerTest, ViewportAndScissorBoundTheDraw) {
   }
 }
 
+// Coverage of one triangle worked out pixel by pixel: corners taken to window coordinates as the
+// viewport maps them and snapped to 1/256 pixel, and a pixel centre covered when every edge
+// function of the counter-clockwise triangle (y up) is positive, or zero on a top or left edge.
+std::vector<bool> ReferenceCoverage(const std::vector<ClipVertex>& v, int width, int height) {
+  int64_t fx[3], fy[3];
+  for (int i = 0; i < 3; ++i) {
+    const Vector4 p = v[static_cast<size_t>(i)].position;
+    const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(width);
+    const float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(height);
+    fx[i] = static_cast<int64_t>(std::nearbyint(x * 256.0f));
+    fy[i] = static_cast<int64_t>(std::nearbyint(y * 256.0f));
+  }
+  int order[3] = {0, 1, 2};
+  const int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
+  if (area < 0) std::swap(order[1], order[2]);
+  std::vector<bool> covered(static_cast<size_t>(width * height), false);
+  if (area == 0) return covered;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int64_t px = int64_t{x} * 256 + 128, py = int64_t{y} * 256 + 128;
+      bool in = true;
+      for (int e = 0; e < 3; ++e) {
+        const int a = order[(e + 1) % 3], b = order[(e + 2) % 3];
+        const int64_t dx = fx[b] - fx[a], dy = fy[b] - fy[a];
+        const int64_t value = dx * (py - fy[a]) - dy * (px - fx[a]);
+        const bool topLeft = dy < 0 || (dy == 0 && dx < 0);
+        in = in && (value > 0 || (value == 0 && topLeft));
+      }
+      covered[static_cast<size_t>(y * width + x)] = in;
+    }
+  }
+  return covered;
+}
+
+TEST(RasterizerTest, RowSpansCoverExactlyWhatEveryPixelsOwnTestCovers) {
+  // Random triangles on an eighth-pixel grid (edges through pixel centres included) within the
+  // target (a clipped triangle's new corners snap on their own); drawn opaque without depth (whole
+  // spans filled at once) and additively (pixel by pixel), both against the pixel-by-pixel
+  // reference.
+  constexpr int kWidth = 64, kHeight = 48;
+  uint32_t state = 12345;
+  const auto next = [&state](int limit) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int>(state >> 8) % (limit * 8 + 1)) / 8.0f;
+  };
+  const float white[4] = {1, 1, 1, 1};
+  const float step[4] = {10.0f / 255.0f, 0, 0, 0};
+  RasterState additive = NoDepthNoCull();
+  additive.srcBlend = BlendMode::One;
+  additive.dstBlend = BlendMode::One;
+  for (int n = 0; n < 300; ++n) {
+    const std::array<float, 6> t = {next(kWidth), next(kHeight), next(kWidth), next(kHeight), next(kWidth), next(kHeight)};
+    const std::vector<ClipVertex> v = {PixelVertex(t[0], t[1], 0, kWidth, kHeight),
+                                       PixelVertex(t[2], t[3], 0, kWidth, kHeight),
+                                       PixelVertex(t[4], t[5], 0, kWidth, kHeight)};
+    const std::vector<bool> want = ReferenceCoverage(v, kWidth, kHeight);
+    const int32_t idx[] = {0, 1, 2};
+    Canvas filled(kWidth, kHeight), blended(kWidth, kHeight);
+    for (Color32& c : blended.color) c = Color32(0, 0, 0, 0);
+    Rasterizer r;
+    r.DrawTriangles(filled.Target(), NoDepthNoCull(), v, idx, SolidColor(white));
+    r.DrawTriangles(blended.Target(), additive, v, idx, SolidColor(step));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool expected = want[static_cast<size_t>(y * kWidth + x)];
+        ASSERT_EQ(filled.At(x, y).r == 255, expected) << "triangle " << n << ", pixel " << x << ", " << y;
+        ASSERT_EQ(blended.At(x, y).r == 10, expected) << "triangle " << n << ", pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(RasterizerTest, ParallelTilesGiveBitIdenticalPixels) {
   // Many overlapping blended triangles: any reordering within a pixel would show.
   std::vector<ClipVertex> v;

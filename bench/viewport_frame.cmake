@@ -1,0 +1,10 @@
+# One camera view's frame: ViewportRenderer.RenderViews of a 1440 x 1080 picture with 8 objects'
+# 200-point contours, body and hand keypoint skeletons and hand boxes, into a 1440 x 1080 view;
+# serial and with the rasteriser's tiles on the thread pool, with allocations counted over 100
+# warm frames; and the picture alone (upload and copy).
+if(TARGET appweave_viewport AND TARGET platform_parallel)
+  project_add_bench(bench_viewport_frame
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewport_frame.cpp
+            ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp
+    DEPS appweave_viewport platform_parallel)
+endif()
