@@ -217,6 +217,15 @@ TEST_F(RangeGraphDrawingTest, BuildingIntoAHostWithACanvasReplacesIt) {
   EXPECT_TRUE(second.Closed());
 }
 
+TEST_F(RangeGraphDrawingTest, ADestroyedControlTakesItsCanvasesAndEndsItsRoutine) {
+  auto panel = object_->GetComponent<test_support::GraphHostPanel>();
+  panel->StartCoroutine(graph->CreateRoutine());
+  ASSERT_TRUE(graph->PointerDown(RangeGraphView::Front, {150.0f, 224.0f}, 0, 1));
+  graph.reset();
+  Frames(3);
+  EXPECT_EQ(Find("front-host").Query(Texts::kRangeGraphCanvas).size(), 0u);
+}
+
 TEST_F(RangeGraphDrawingTest, DragFramesAllocateNothingOnceWarm) {
   ASSERT_TRUE(graph->PointerDown(RangeGraphView::Front, {150.0f, 224.0f}, 0, 1));
   const auto frame = [&](int i) {

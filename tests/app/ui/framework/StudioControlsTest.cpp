@@ -115,6 +115,17 @@ TEST_F(PlaybackBarTest, VisibilityChangesOnlyWhenTheFlagDoesAndContainsSeesInsid
   EXPECT_FALSE(bar.Contains(&Root()));
 }
 
+TEST_F(PlaybackBarTest, AGoneBarLeavesItsButtonsHarmless) {
+  // A second bar over the same buttons takes their click actions, then goes: a click then does
+  // nothing (and reaches no destroyed bar).
+  { PlaybackBar other(Root()); }
+  Click(bar.PlayButton());
+  EXPECT_FALSE(bar.Playing());
+  EXPECT_TRUE(UiPanelBase::IsShown(bar.PlayButton()));
+  bar.PositionSlider().SetValue(0.5f);
+  EXPECT_EQ(host.calls.size(), 1u);
+}
+
 // ---- skeleton options ----
 
 class OptionsTest : public FrameworkTest {
