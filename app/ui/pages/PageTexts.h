@@ -12,6 +12,10 @@ namespace appweave::ui::PageTexts {
 inline constexpr std::string_view kDialogDocument = "UI/Pages/Dialog.xml";
 inline constexpr std::string_view kPopupLayerDocument = "UI/Pages/PopupLayer.xml";
 inline constexpr std::string_view kPagesSheet = "UI/Pages/Pages.sheet";
+inline constexpr std::string_view kPresenterDocument = "UI/Pages/Presenter.xml";
+
+// ---- presenter (the overlay carries the framework's presenter host name) ----
+inline constexpr std::string_view kPresenterContent = "page-message-content";
 
 // ---- dialog ----
 inline constexpr std::string_view kDialog = "dialog";
