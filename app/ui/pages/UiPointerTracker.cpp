@@ -27,6 +27,8 @@ void UiPointerTracker::Refresh() {
     const engine::Vector3 mouse = engine::Input::mousePosition();
     engine::Panel& panel = document->panelSettings->panel();
     picked_ = panel.Pick(panel.ScreenToPanel(engine::Vector2(mouse.x, mouse.y)));
+    // The panel's own root spans the window: hitting only it is hitting nothing.
+    if (picked_ == &panel.visualTree()) picked_ = nullptr;
   }
   pointerOverUi_ = picked_ != nullptr;
 }
