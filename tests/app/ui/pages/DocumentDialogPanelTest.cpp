@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/LogCapture.h"
 #include "platform/engine/ui/TextElement.h"
@@ -142,6 +143,39 @@ TEST_F(DialogTest, AMissingPartEndsTheRoutineWithAnErrorNamingIt) {
   bool named = false;
   for (const auto& entry : log.Entries()) named = named || entry.message.find(PageTexts::kDialogButtonThird) != std::string::npos;
   EXPECT_TRUE(named);
+}
+
+}  // namespace
+}  // namespace appweave::ui
+
+namespace appweave::ui {
+namespace {
+
+// The dialog over a page whose transition overlay is still up: the dialog routine fades the
+// overlay out (after its 0.3 s) so that the dialog shows without the caller's help.
+class DialogOverPresenterTest : public test_support::FrameworkTest {};
+
+TEST_F(DialogOverPresenterTest, TheDialogRoutineFadesTheOverlayOut) {
+  PageMessagePresenter::Pending().reset();
+  const engine::Ref<PageMessagePresenter> presenter = MakePanelFromFile<PageMessagePresenter>(PageTexts::kPresenterDocument);
+  const engine::Ref<test_support::TestPage> page = MakePanelFromFile<test_support::TestPage>(PageTexts::kDialogDocument);
+  Root().Insert(0, test_support::StandInPageFrame::Make(test_support::kStandInFrameParts));
+  Frames(2);
+  page->SetupPageButtons();
+  ASSERT_EQ(page->messagePresenter.get(), static_cast<MessagePresenter*>(presenter.get()));
+  EXPECT_EQ(presenter->Overlay()->parent(), Root().Q("FrameExtra"));  // the overlay covers the page
+  const engine::Ref<DocumentDialogPanel> dialog = object_->AddComponent<DocumentDialogPanel>();
+  Frame();
+  auto ok = std::make_shared<DialogButton>(DialogButton{"OK", 2, false});
+  const engine::Coroutine run = dialog->StartCoroutine(dialog->MessageRoutine(*page, "Title", "Text", ok, nullptr, nullptr));
+  Frames(10);
+  EXPECT_TRUE(presenter->IsShown());  // not before 0.3 s
+  Frames(60);
+  EXPECT_FALSE(presenter->IsShown());
+  Click(Find(PageTexts::kDialogButtonFirst));
+  Frames(2);
+  EXPECT_TRUE(run.IsFinished());
+  EXPECT_TRUE(ok->Pressed);
 }
 
 }  // namespace
