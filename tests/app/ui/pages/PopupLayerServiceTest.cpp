@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -149,6 +150,61 @@ TEST_F(PopupTest, NearAnEdgeTheBodyKeepsTheMarginAndTheArrowStaysInside) {
     EXPECT_NEAR(arrow.style().Get(engine::StyleProperty::Left).length.value, expectedLeft, kTolPx);
     service->Close();
   }
+}
+
+TEST_F(PopupTest, MessagePopupsReportAndKindTwoMovesTheActionIntoTheItems) {
+  int actions = 0;
+  service->ShowMessage(Find("info"), {}, "Nothing to list", PopupPlacement::BelowCenter, [&actions] { ++actions; },
+                       {{"element", std::string("info")}});
+  VisualElement* popup = service->OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->ClassListContains(PageTexts::kPopupMessageClass));
+  EXPECT_FALSE(UiPanelBase::IsShown(*popup->Q(PageTexts::kPopupItemsSection)));  // kind 1, no items
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0].Category, 6);
+  EXPECT_EQ(Events()[0].Kind, 4);
+  Frames(2);
+  Click(*popup->Q(PageTexts::kPopupAction));  // closes, then runs the action
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(service->OpenPopup(), nullptr);
+  ASSERT_EQ(Events().size(), 2u);
+  EXPECT_EQ(Events()[1].Kind, 3);
+
+  VisualElement& built = service->BuildPopup(PopupText{"T", "B"}, PopupPlacement::AboveStart, [] {}, {}, nullptr,
+                                             PopupKind::Kind2, false);
+  VisualElement& section = *built.Q(PageTexts::kPopupItemsSection);
+  EXPECT_TRUE(UiPanelBase::IsShown(section));
+  EXPECT_EQ(built.Q(PageTexts::kPopupAction)->parent(), &section);
+  service->BuildPopup(PopupText{"T", "B"}, PopupPlacement::AboveStart, nullptr, {"a", "b"}, nullptr, PopupKind::Kind1,
+                      false);
+  EXPECT_EQ(built.Q(PageTexts::kPopupItems)->childCount(), 2);
+  EXPECT_NE(built.Q(PageTexts::kPopupAction)->parent(), &section);  // back in the body
+
+  const std::function<void()> close = service->ShowText(Find("info"), "Hint", PopupPlacement::BelowStart);
+  service->ShowPopupDefault(Find("info"), PopupText{"Other", ""}, PopupPlacement::AboveCenter);
+  close();  // closes whatever is open now
+  EXPECT_EQ(service->OpenPopup(), nullptr);
+}
+
+TEST_F(PopupTest, TooltipOwnersAndElementKeys) {
+  auto outer = std::make_shared<VisualElement>();
+  auto inner = std::make_shared<VisualElement>();
+  outer->Add(inner);
+  outer->tooltip = "outer tip";
+  EXPECT_EQ(PopupLayerService::FindTooltipOwner(inner.get()), outer.get());  // a child shows its owner's tip
+  inner->SetEnabled(false);
+  EXPECT_EQ(PopupLayerService::FindTooltipOwner(inner.get()), nullptr);  // disabled itself, no class
+  inner->tooltip = "inner tip";
+  inner->AddToClassList(PageTexts::kDisabledTooltipClass);
+  EXPECT_EQ(PopupLayerService::FindTooltipOwner(inner.get()), inner.get());
+  outer->AddToClassList(PageTexts::kInfoAnchorClass);
+  inner->SetEnabled(true);
+  inner->tooltip.clear();
+  EXPECT_EQ(PopupLayerService::FindTooltipOwner(inner.get()), nullptr);  // info anchors never show tooltips
+
+  outer->SetName("record-button");
+  inner->SetName("unity-label");
+  EXPECT_EQ(PopupLayerService::GetElementKey(*inner), "record_button");
 }
 
 }  // namespace
