@@ -9,6 +9,7 @@
 #include "app/solver_gen1/BodySolverGen1Factory.h"
 #include "app/solver_gen2/SolverGen2Factory.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/pages/PageServicesInstall.h"
 #include "app/web/WebServicesInstall.h"
 #include "platform/engine/render/raster/TileRunner.h"
 #include "platform/parallel/ParallelFor.h"
@@ -38,6 +39,8 @@ void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   InstallWebServices(std::move(webOptions));
   // UI documents read from now on may declare the framework's custom elements.
   RegisterFrameworkElements();
+  // ... and the page services' elements; the pointer tracker tells the 3D views about the UI.
+  ui::InstallPageServices();
   engine::raster::SetTileRunner(&RunTilesOnPool);
 }
 

@@ -142,6 +142,26 @@ std::shared_ptr<AsyncResult<std::string>> ControllerSession::SwitchScene(SceneKi
   return pendingSceneResult_;
 }
 
+ControllerSession::ControllerSession(BuiltScene scene) : scene_(std::move(scene)) {
+  for (const SceneKind kind : kSceneKinds) {
+    engine::SceneManager::RegisterSceneBuilder(std::string(SceneKindName(kind)), [this, kind](const engine::LoadedScene&) {
+      buildError_.clear();
+      try {
+        scene_ = BuildScene(kind);
+      } catch (const std::exception& error) {
+        scene_ = BuiltScene{};
+        buildError_ = error.what();
+      }
+    });
+  }
+}
+
+ControllerSession::~ControllerSession() {
+  for (const SceneKind kind : kSceneKinds) {
+    engine::SceneManager::RegisterSceneBuilder(std::string(SceneKindName(kind)), nullptr);
+  }
+}
+
 void ControllerSession::ApplyPendingScene() {
   if (!pendingScene_) return;
   const SceneKind kind = *pendingScene_;
@@ -149,12 +169,10 @@ void ControllerSession::ApplyPendingScene() {
   pendingScene_.reset();
   pendingSceneResult_.reset();
   const std::string name(SceneKindName(kind));
-  try {
-    scene_ = BuiltScene{};
-    engine::SceneManager::LoadScene(name);
-    scene_ = BuildScene(kind);
-  } catch (const std::exception& error) {
-    result->SetResult("the " + name + " scene could not be built: " + error.what());
+  scene_ = BuiltScene{};
+  engine::SceneManager::LoadScene(name);  // its registered builder builds it
+  if (!buildError_.empty()) {
+    result->SetResult("the " + name + " scene could not be built: " + buildError_);
     return;
   }
   engine::Debug::Log("studio: the " + name + " scene is built");

@@ -18,7 +18,12 @@ namespace appweave::player {
 
 class ControllerSession final : public IStudioSession {
  public:
-  explicit ControllerSession(BuiltScene scene) : scene_(std::move(scene)) {}
+  // Registers every scene's builder with the engine under its scene name, so that any load of
+  // that name (a script's switch, a page change's asynchronous load) builds the scene here.
+  explicit ControllerSession(BuiltScene scene);
+  ~ControllerSession() override;
+  ControllerSession(const ControllerSession&) = delete;
+  ControllerSession& operator=(const ControllerSession&) = delete;
 
   void SetHost(const std::string& host) override;
   void ApplySettings(const std::string& json) override;
@@ -48,6 +53,8 @@ class ControllerSession final : public IStudioSession {
   BuiltScene scene_;
   std::optional<SceneKind> pendingScene_;
   std::shared_ptr<AsyncResult<std::string>> pendingSceneResult_;
+  // Why the last scene build failed (empty when it did not).
+  std::string buildError_;
 };
 
 }  // namespace appweave::player

@@ -3,8 +3,7 @@
 namespace appweave::player {
 
 std::optional<SceneKind> SceneKindNamed(std::string_view name) {
-  for (const SceneKind kind : {SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup, SceneKind::PointCloud,
-                                 SceneKind::UiGallery}) {
+  for (const SceneKind kind : kSceneKinds) {
     if (name == SceneKindName(kind)) return kind;
   }
   return std::nullopt;

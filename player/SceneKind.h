@@ -1,12 +1,16 @@
 // The scenes the player can build.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
 namespace appweave::player {
 
 enum class SceneKind { Studio, Review, AreaSetup, PointCloud, UiGallery };
+// Every kind, in declaration order.
+inline constexpr std::array kSceneKinds{SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup,
+                                        SceneKind::PointCloud, SceneKind::UiGallery};
 
 // "studio", "review", "area", "pointcloud" or "ui-gallery"; none for another text.
 std::optional<SceneKind> SceneKindNamed(std::string_view name);
