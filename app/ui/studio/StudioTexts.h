@@ -1,0 +1,36 @@
+// The studio view's fixed texts and usage-event keys, in one place (the README lists them).
+#pragma once
+
+namespace appweave::StudioTexts {
+
+// Warnings of a node hierarchy that cannot be walked (the joint set-up is then invalid).
+inline constexpr const char* kHierarchyLoop = "Studio: the node hierarchy has a parent loop; the joint set-up is invalid";
+inline constexpr const char* kHierarchyBadParent =
+    "Studio: a node's parent lies outside the node hierarchy; the joint set-up is invalid";
+inline constexpr const char* kPathBroken =
+    "Studio: a node path does not reach its end node; the joint set-up is invalid";
+
+// Usage events of the configuration editor: source key and value, name, old and new values.
+inline constexpr const char* kSourceKey = "source";
+inline constexpr const char* kSourceValue = "studio_config";
+inline constexpr const char* kNameKey = "name";
+inline constexpr const char* kOldValueKey = "old_value";
+inline constexpr const char* kNewValueKey = "new_value";
+// The reset dialog's event: the name, whether confirmed, and the reason when not.
+inline constexpr const char* kResetName = "profile_reset";
+inline constexpr const char* kConfirmedKey = "confirmed";
+inline constexpr const char* kReasonKey = "reason";
+inline constexpr const char* kResetCancelled = "cancelled";
+// The reset dialog.
+inline constexpr const char* kResetTitle = "Reset body shape";
+inline constexpr const char* kResetText = "Set every body shape value back to its default?";
+inline constexpr const char* kResetConfirm = "Reset";
+inline constexpr const char* kResetCancel = "Cancel";
+// The measure line of the scale rows: reference width and height, then the character's.
+inline constexpr const char* kMeasurePattern = "Width {:.2f} / {:.2f}   Height {:.2f} / {:.2f}";
+// The popup that explains the editor to the browser pages.
+inline constexpr const char* kPopupHeading = "Body shape";
+inline constexpr const char* kPopupBody =
+    "Shape the body volume the solver keeps the hands out of; drag the graph's handles or the sliders.";
+
+}  // namespace appweave::StudioTexts
