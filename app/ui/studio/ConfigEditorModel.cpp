@@ -75,10 +75,7 @@ ScaledValueRef* ConfigEditorModel::CurrentSubject() {
   return hasSecondary_ ? &secondary_ : nullptr;
 }
 
-void ConfigEditorModel::SetOptionAValue(float value) {
-  options_.optionAValue = value;
-  SettingsChanged.Raise();
-}
+void ConfigEditorModel::SetOptionAValue(float value) { Store(options_.optionAValue, value, SettingsChanged); }
 
 void ConfigEditorModel::SetOptionAFlag(bool value) {
   options_.optionAFlag = value;
@@ -86,15 +83,8 @@ void ConfigEditorModel::SetOptionAFlag(bool value) {
   SettingsChanged.Raise();
 }
 
-void ConfigEditorModel::SetOptionBFlag(bool value) {
-  options_.optionBFlag = value;
-  SettingsChanged.Raise();
-}
-
-void ConfigEditorModel::SetOptionBValue(float value) {
-  options_.optionBValue = value;
-  SettingsChanged.Raise();
-}
+void ConfigEditorModel::SetOptionBFlag(bool value) { Store(options_.optionBFlag, value, SettingsChanged); }
+void ConfigEditorModel::SetOptionBValue(float value) { Store(options_.optionBValue, value, SettingsChanged); }
 
 void ConfigEditorModel::SetOptionCFlag(bool value) {
   options_.optionCFlag = value;
@@ -102,30 +92,11 @@ void ConfigEditorModel::SetOptionCFlag(bool value) {
   SettingsChanged.Raise();
 }
 
-void ConfigEditorModel::SetOptionCValue1(float value) {
-  options_.optionCValue1 = value;
-  SettingsChanged.Raise();
-}
-
-void ConfigEditorModel::SetOptionCValue2(float value) {
-  options_.optionCValue2 = value;
-  SettingsChanged.Raise();
-}
-
-void ConfigEditorModel::SetOffset(float value) {
-  offset_ = value;
-  OffsetChanged.Raise();
-}
-
-void ConfigEditorModel::SetScaleX(float value) {
-  scaleX_ = value;
-  ScaleChanged.Raise();
-}
-
-void ConfigEditorModel::SetScaleY(float value) {
-  scaleY_ = value;
-  ScaleChanged.Raise();
-}
+void ConfigEditorModel::SetOptionCValue1(float value) { Store(options_.optionCValue1, value, SettingsChanged); }
+void ConfigEditorModel::SetOptionCValue2(float value) { Store(options_.optionCValue2, value, SettingsChanged); }
+void ConfigEditorModel::SetOffset(float value) { Store(offset_, value, OffsetChanged); }
+void ConfigEditorModel::SetScaleX(float value) { Store(scaleX_, value, ScaleChanged); }
+void ConfigEditorModel::SetScaleY(float value) { Store(scaleY_, value, ScaleChanged); }
 
 void ConfigEditorModel::SetScale(float x, float y) {
   scaleX_ = x;

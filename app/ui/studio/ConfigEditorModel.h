@@ -167,6 +167,12 @@ class ConfigEditorModel {
   HandlerList<ConfigFocusTarget> FocusRequested;
 
  private:
+  template <class T>
+  static void Store(T& field, T value, HandlerList<>& changed) {
+    field = value;
+    changed.Raise();
+  }
+
   ScaledValueRef primary_;
   ScaledValueRef secondary_;
   bool selector_ = true;
