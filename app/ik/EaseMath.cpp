@@ -56,7 +56,10 @@ Vector3 EaseMath::LerpPoint(Vector3 base, Vector2 weights, const PlacementPassRe
 }
 
 ProfileRadii EaseMath::RadiiAt(const TorsoHeadVolume& volume, float t) {
-  const ProfileCurveSet& p = volume.Profile();
+  return ProfileRadiiAt(volume.Profile(), t, volume.Scale());
+}
+
+ProfileRadii EaseMath::ProfileRadiiAt(const ProfileCurveSet& p, float t, float scale) {
   std::array<float, 5> knots{p.Row0.Key, p.Row1.Key, p.Row2.Key, p.Row3.Key, p.TopKey};
   for (size_t i = 1; i < knots.size(); ++i) knots[i] = std::max(knots[i], knots[i - 1] + 0.01f);
   t = Mathf::Clamp(t, knots.front(), knots.back());
@@ -65,7 +68,6 @@ ProfileRadii EaseMath::RadiiAt(const TorsoHeadVolume& volume, float t) {
   const std::array<float, 5> fronts{p.Row0.FrontDepth, p.Row1.FrontDepth, p.Row2.FrontDepth, p.Row3.FrontDepth,
                                     p.TopDepth};
   const std::array<float, 5> backs{p.Row0.BackDepth, p.Row1.BackDepth, p.Row2.BackDepth, p.Row3.BackDepth, p.TopDepth};
-  const float scale = volume.Scale();
   return {ProfileCurves::Interpolate(knots, halfWidths, t) * scale, ProfileCurves::Interpolate(knots, fronts, t) * scale,
           ProfileCurves::Interpolate(knots, backs, t) * scale};
 }

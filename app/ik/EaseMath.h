@@ -41,6 +41,8 @@ class EaseMath {
   // neck knot, knots forced at least 0.01 apart, t clamped to the first and last knot, each series
   // interpolated monotonically.
   static ProfileRadii RadiiAt(const TorsoHeadVolume& volume, float t);
+  // The same radii of a profile alone, times scale (1: profile units).
+  static ProfileRadii ProfileRadiiAt(const ProfileCurveSet& profile, float t, float scale);
 };
 
 }  // namespace appweave
