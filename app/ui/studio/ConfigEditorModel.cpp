@@ -158,13 +158,13 @@ float ConfigEditorModel::ScaleFromRandom(float random) {
   return kScaleLow + (kScaleHigh - kScaleLow) * t;
 }
 
-ConfigFocusTarget ConfigEditorModel::FocusTargetOfGrab(std::int32_t view, std::int32_t action) {
+ConfigFocusTarget ConfigEditorModel::FocusTargetOfGrab(ui::RangeGraphView view, ui::RangeGraphAction mode) {
+  using ui::RangeGraphAction;
   // Levels 2 and 3 form one group, the end level and the cap another, the rest a third.
-  constexpr std::int32_t kLevel2 = 2, kLevel3 = 3, kLevelEnd = 4, kCap = 5;
-  const std::int32_t column = view == 0 ? 0 : 1;
+  const std::int32_t column = view == ui::RangeGraphView::Front ? 0 : 1;
   std::int32_t group = 1;
-  if (action == kLevel2 || action == kLevel3) group = 0;
-  if (action == kLevelEnd || action == kCap) group = 2;
+  if (mode == RangeGraphAction::Level2 || mode == RangeGraphAction::Level3) group = 0;
+  if (mode == RangeGraphAction::LevelEnd || mode == RangeGraphAction::Cap) group = 2;
   return static_cast<ConfigFocusTarget>(3 * column + group);
 }
 

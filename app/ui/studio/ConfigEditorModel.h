@@ -16,6 +16,7 @@
 #include "app/pose/ProfileCurveSet.h"
 #include "app/solver_gen1/StageKinematics.h"
 #include "app/ui/framework/HandlerList.h"
+#include "app/ui/framework/RangeGraphAction.h"
 #include "app/ui/framework/seams/DialogPanel.h"
 #include "platform/engine/base/IEnumerator.h"
 
@@ -149,9 +150,8 @@ class ConfigEditorModel {
   static float RandomScale();
   // t = round-half-even(random x 100) / 100 clamped to [0, 1]; 0.8 + 0.4 t.
   static float ScaleFromRandom(float random);
-  // The focus target of a handle grabbed in view side (0 front, else side) while the graph's mode
-  // is action (the graph's action values 0 to 6).
-  static ConfigFocusTarget FocusTargetOfGrab(std::int32_t view, std::int32_t action);
+  // The focus target of a handle grabbed in view while the graph's mode is mode.
+  static ConfigFocusTarget FocusTargetOfGrab(ui::RangeGraphView view, ui::RangeGraphAction mode);
   // A slider drag from one position to another: both rounded to 2 decimals; one usage event
   // (16, 1) when the rounded values differ.
   static void ReportSliderDrag(std::string_view name, float from, float to);

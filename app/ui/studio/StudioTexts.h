@@ -10,6 +10,13 @@ inline constexpr const char* kHierarchyBadParent =
 inline constexpr const char* kPathBroken =
     "Studio: a node path does not reach its end node; the joint set-up is invalid";
 
+// The configuration editor's element names: the profile key rows are the prefix, the column and
+// the level's action name (e.g. "cfg-key-height-Level2"); the sections are the section prefix and
+// the action name. The action names follow the range graph's action values 0 to 6.
+inline constexpr const char* kKeyRowPrefix = "cfg-key-";
+inline constexpr const char* kSectionPrefix = "cfg-section-";
+inline constexpr const char* kActionNames[] = {"Level0", "Level1", "Level2", "Level3", "LevelEnd", "Cap", "Base"};
+
 // Usage events of the configuration editor: source key and value, name, old and new values.
 inline constexpr const char* kSourceKey = "source";
 inline constexpr const char* kSourceValue = "studio_config";

@@ -184,25 +184,23 @@ TEST_F(ConfigEditorModelTest, SliderDragsReportOnlyChangesSeenAtTwoDecimals) {
 }
 
 TEST_F(ConfigEditorModelTest, GraphGrabsMapToFocusTargets) {
-  // (view: 0 front, 1 side; the graph's mode: 0..3 levels, 4 end level, 5 cap, 6 base)
+  using ui::RangeGraphAction;
+  using ui::RangeGraphView;
   struct Case {
-    std::int32_t view;
-    std::int32_t mode;
-    ConfigFocusTarget target;
+    RangeGraphView view;
+    RangeGraphAction mode;
+    int target;
   };
   const Case cases[] = {
-      {1, 4, ConfigFocusTarget::SideTop},          {0, 0, ConfigFocusTarget::FrontOtherParts},
-      {1, 3, ConfigFocusTarget::SideLowLevels},    {0, 2, ConfigFocusTarget::FrontLowLevels},
-      {0, 5, ConfigFocusTarget::FrontTop},         {1, 6, ConfigFocusTarget::SideOtherParts},
-      {1, 1, ConfigFocusTarget::SideOtherParts},
+      {RangeGraphView::Side, RangeGraphAction::LevelEnd, 5}, {RangeGraphView::Front, RangeGraphAction::Level0, 1},
+      {RangeGraphView::Side, RangeGraphAction::Level3, 3},   {RangeGraphView::Front, RangeGraphAction::Level2, 0},
+      {RangeGraphView::Front, RangeGraphAction::Cap, 2},     {RangeGraphView::Side, RangeGraphAction::Base, 4},
+      {RangeGraphView::Side, RangeGraphAction::Level1, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.view << " " << c.mode);
-    EXPECT_EQ(ConfigEditorModel::FocusTargetOfGrab(c.view, c.mode), c.target);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.view) << " " << static_cast<int>(c.mode));
+    EXPECT_EQ(static_cast<int>(ConfigEditorModel::FocusTargetOfGrab(c.view, c.mode)), c.target);
   }
-  EXPECT_EQ(static_cast<int>(ConfigFocusTarget::SideTop), 5);
-  EXPECT_EQ(static_cast<int>(ConfigFocusTarget::FrontOtherParts), 1);
-  EXPECT_EQ(static_cast<int>(ConfigFocusTarget::SideLowLevels), 3);
 }
 
 // Runs the reset routine with a dialog whose user presses confirm or cancel.
