@@ -17,6 +17,27 @@ inline constexpr const char* kKeyRowPrefix = "cfg-key-";
 inline constexpr const char* kSectionPrefix = "cfg-section-";
 inline constexpr const char* kActionNames[] = {"Level0", "Level1", "Level2", "Level3", "LevelEnd", "Cap", "Base"};
 
+// The studio controller's usage events: keys A to G and their fixed values.
+inline constexpr const char* kKeyRecordKind = "record_kind";     // A
+inline constexpr const char* kKeyRecordName = "value";           // B
+inline constexpr const char* kKeyAssigned = "already_assigned";  // C
+inline constexpr const char* kKeyFlag = "user_action";           // D
+inline constexpr const char* kKeyCaller = "via";                 // E
+inline constexpr const char* kKeyName = "record";                // F
+inline constexpr const char* kKeyRun = "run";                    // G
+inline constexpr const char* kRecordKindFirst = "body_record";
+inline constexpr const char* kRecordKindSecond = "hand_record";
+inline constexpr const char* kActivateValue = "object_focus";
+inline constexpr const char* kStepValue = "step_change";
+// The second text of an activation from a record list's row.
+inline constexpr const char* kFromRecordRow = "record_row";
+// The pick caption: the record's display name between the two texts.
+inline constexpr const char* kPickCaptionBefore = "Choose the node for ";
+inline constexpr const char* kPickCaptionAfter = " in the list or the view";
+
+// A second-list record whose name holds this text belongs to side 1 (true), else to side 2.
+inline constexpr const char* kSideMarker = "left";
+
 // Usage events of the configuration editor: source key and value, name, old and new values.
 inline constexpr const char* kSourceKey = "source";
 inline constexpr const char* kSourceValue = "studio_config";

@@ -83,6 +83,12 @@ void FakeViewportCamera::FrameBounds(engine::Vector3 centre, engine::Vector3 siz
 
 void FakeViewportCamera::Redraw() { Count("Redraw"); }
 
+engine::IEnumerator FakeViewportCamera::CreateFocusRoutine(std::int32_t index) {
+  Count("CreateFocusRoutine");
+  focused.push_back(index);
+  return engine::IEnumerator();
+}
+
 int FakeViewportCamera::Calls(const std::string& name) const {
   const auto found = calls_.find(name);
   return found == calls_.end() ? 0 : found->second;

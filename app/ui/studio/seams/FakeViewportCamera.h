@@ -31,6 +31,8 @@ class FakeViewportCamera : public ViewportCamera {
   void SetTarget(engine::Vector3 point) override;
   void FrameBounds(engine::Vector3 centre, engine::Vector3 size) override;
   void Redraw() override;
+  // Records the index; the routine does nothing.
+  engine::IEnumerator CreateFocusRoutine(std::int32_t index) override;
 
   // How often each operation ran, by name.
   int Calls(const std::string& name) const;
@@ -52,6 +54,7 @@ class FakeViewportCamera : public ViewportCamera {
   engine::Vector3 target;
   engine::Vector3 boundsCentre;
   engine::Vector3 boundsSize;
+  std::vector<std::int32_t> focused;
 
  private:
   void Count(const char* name) { ++calls_[name]; }

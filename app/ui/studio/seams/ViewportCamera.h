@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Vector3.h"
 
@@ -47,6 +48,8 @@ class ViewportCamera {
   virtual void SetTarget(engine::Vector3 point) = 0;
   virtual void FrameBounds(engine::Vector3 centre, engine::Vector3 size) = 0;
   virtual void Redraw() = 0;
+  // An unstarted routine that turns the view to object index; the caller starts it.
+  virtual engine::IEnumerator CreateFocusRoutine(std::int32_t index) = 0;
 };
 
 }  // namespace appweave
