@@ -104,6 +104,13 @@ void ConfigEditorModel::SetScale(float x, float y) {
   ScaleChanged.Raise();
 }
 
+std::optional<float> ConfigEditorModel::SetProfileRow(const ConfigProfileRow& row, float t) {
+  const std::optional<float> shown = ConfigProfileRows::Apply(row, CurrentProfile(), t);
+  if (profileEdited) profileEdited();
+  SettingsChanged.Raise();
+  return shown;
+}
+
 void ConfigEditorModel::ApplyTo(SolverDataC& target) const {
   target.EnsureDefaults();
   target.Profile = std::make_shared<ProfileCurveSet>(primary_.curves);

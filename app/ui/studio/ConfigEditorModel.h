@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/pose/ProfileCurveSet.h"
+#include "app/ui/studio/ConfigProfileRows.h"
 #include "app/solver_gen1/StageKinematics.h"
 #include "app/ui/framework/HandlerList.h"
 #include "app/ui/framework/RangeGraphAction.h"
@@ -119,6 +121,12 @@ class ConfigEditorModel {
   bool SelectorOption2() const { return selectorOption2_; }
   void SetSelectorOption1(bool value) { selectorOption1_ = value; }
   void SetSelectorOption2(bool value) { selectorOption2_ = value; }
+
+  // A profile row's slider moved to t: stores into the current copy, runs profileEdited (the
+  // graph's redraw), raises SettingsChanged; returns the position the slider must show instead
+  // when the row's setter kept another value.
+  std::optional<float> SetProfileRow(const ConfigProfileRow& row, float t);
+  std::function<void()> profileEdited;
 
   // ---- operations ----
   // The target's profile becomes a clone of the primary copy (whatever the selector shows) and

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,24 @@
 #include "platform/engine/base/IEnumerator.h"
 
 namespace appweave {
+
+class ConfigEditorModel;
+class SolverDataC;
+
+// Which guide overlays the studio shows, by the role each draws.
+struct OverlayVisibility {
+  bool userChainA = false, userChainB = false;            // the user's chain subjects
+  bool userBendsA = false, userBendsB = false;            // their bend indicators
+  bool pairSegmentsMain = false, pairSegmentsPreview = false;
+  bool pairMidpointsMain = false, pairMidpointsPreview = false;
+  bool limbRaysMain = false, limbRaysPreview = false;
+  bool mainTrail = false, userChainPreview = false;
+  bool referenceTrail = false, referenceTrailBends = false;
+  bool comparisonA = false, comparisonB = false;          // the reference comparison subjects
+  bool comparisonBendsA = false, comparisonBendsB = false;
+  bool referenceChainA = false, referenceChainB = false;  // local flag only
+  friend bool operator==(const OverlayVisibility&, const OverlayVisibility&) = default;
+};
 
 class StudioController {
  public:
@@ -37,6 +56,28 @@ class StudioController {
   // Whether the joint set-up has entries on a side (true: side 1); a second-list pick of a side
   // without entries only clears the pick.
   std::function<bool(bool side)> hasSideEntries;
+
+  // ---- guide preview state (filled by the joint set-up and guide preview) ----
+  ConfigEditorModel* configEditor = nullptr;
+  ViewportCamera* previewView = nullptr;
+  // The solver data of the character definition copy the preview solves with; null: none yet.
+  std::shared_ptr<SolverDataC> definitionData;
+  bool previewDirty = false;
+  std::int32_t mode = 0;
+  bool userChainSubjectA = false;      // the user's chain subject A exists
+  bool referenceTrailSubject = false;  // the reference trail subject exists
+  bool avatarToggleOn = false;
+  // Shows and hides the overlays (the view library's line sets).
+  std::function<void(const OverlayVisibility&)> showOverlays;
+
+  // The editor's settings changed: its values go into the definition copy's solver data and the
+  // preview solver (or, without a copy, the preview is marked for a rebuild); overlays refresh.
+  void ApplySettingsToViews();
+  // Decides every overlay's visibility from the step, the editor and the subjects; both views
+  // redraw.
+  void RefreshOverlays();
+  static OverlayVisibility OverlaysFor(std::int32_t mode, ConfigEditorModel& editor, bool userChainSubjectA,
+                                       bool referenceTrailSubject, bool avatarToggleOn);
 
   // ---- hover ----
   // Stores and pushes a hover triple (object, first-list record, second-list record) to every
