@@ -79,6 +79,29 @@ class StudioController {
   static OverlayVisibility OverlaysFor(std::int32_t mode, ConfigEditorModel& editor, bool userChainSubjectA,
                                        bool referenceTrailSubject, bool avatarToggleOn);
 
+  // ---- steps ----
+  struct StepTab {
+    bool selected = false;
+    bool done = false;
+    std::string caption;
+  };
+  std::vector<std::string> stepNames;        // one per step
+  std::vector<std::string> stepReportNames;  // one per step
+  std::string runValue;                      // added to step-change reports
+  bool freeNavigation = false;               // no tab is marked done
+  // Switches to step n: progress grows to n, the tabs follow, the pick and selection clear, the
+  // overlays refresh.
+  void SetMode(std::int32_t n);
+  // Reports (16, 1) when n differs from the current step, then SetMode(n) in every case.
+  void SetModeWithReport(std::int32_t n, const std::string& text);
+  void PreviousMode();
+  void NextMode();
+  // Tab i is selected when i = n, done when i was passed (i < progress, i != n) without free
+  // navigation; a done tab shows its step name, the others "<i + 1>. <name>".
+  void UpdateModeTabs(std::int32_t n);
+  const std::vector<StepTab>& Tabs() const { return tabs_; }
+  std::int32_t Progress() const { return progress_; }
+
   // ---- hover ----
   // Stores and pushes a hover triple (object, first-list record, second-list record) to every
   // widget, in a fixed order; nothing when it equals the stored one.
@@ -126,6 +149,8 @@ class StudioController {
   bool viewMarker_ = false;
   std::optional<Pick> pick_;
   std::optional<std::string> caption_;
+  std::int32_t progress_ = 0;
+  std::vector<StepTab> tabs_;
 };
 
 }  // namespace appweave

@@ -38,6 +38,12 @@ inline constexpr const char* kPickCaptionAfter = " in the list or the view";
 // A second-list record whose name holds this text belongs to side 1 (true), else to side 2.
 inline constexpr const char* kSideMarker = "left";
 
+// The fixed texts of the step buttons' step changes.
+inline constexpr const char* kPreviousStepText = "previous_button";
+inline constexpr const char* kNextStepText = "next_button";
+// Between a step tab's number and its name while it is not done.
+inline constexpr const char* kTabNumberSeparator = ". ";
+
 // Usage events of the configuration editor: source key and value, name, old and new values.
 inline constexpr const char* kSourceKey = "source";
 inline constexpr const char* kSourceValue = "studio_config";

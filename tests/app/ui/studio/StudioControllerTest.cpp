@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/seams/TelemetrySeam.h"
+#include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/seams/FakeRecordCatalog.h"
 #include "app/ui/studio/seams/FakeStudioPanels.h"
@@ -28,6 +29,11 @@ class StudioControllerTest : public ::testing::Test {
     controller.diagrams = {&body, &leftHand, &rightHand};
     controller.startRoutine = [this](engine::IEnumerator) { ++routinesStarted; };
     controller.hasSideEntries = [this](bool side) { return side ? leftEntries : rightEntries; };
+    controller.configEditor = &editor;
+    controller.previewView = &preview;
+    controller.stepNames = {"Body", "Limbs", "Shape", "Hands", "Check"};
+    controller.stepReportNames = {"body", "limbs", "shape", "hands", "check"};
+    controller.runValue = "run-1";
   }
   void TearDown() override { TelemetrySeam::Install(nullptr); }
 
@@ -40,6 +46,8 @@ class StudioControllerTest : public ::testing::Test {
       std::make_shared<test_support::RecordingTelemetry>();
   FakeStudioObjectList objectList;
   FakeViewportCamera view;
+  FakeViewportCamera preview;
+  ConfigEditorModel editor{ProfileCurveSet(), ProfileCurveSet(), ConfigOptionValues()};
   FakeRecordCatalog first{"body", 6};
   FakeRecordCatalog second{"hand_left_", 4};
   FakeRecordDetailPanel detail1, detail2, detail3;
@@ -180,6 +188,53 @@ TEST_F(StudioControllerTest, CollectedIdsTakeTheSecondListsValueOnEqualKeys) {
   second.objects = {-1, -1, 9, -1};
   const auto ids = controller.CollectPickedIds();
   EXPECT_EQ(ids, (std::map<std::int32_t, std::int32_t>{{0, 3}, {2, 9}}));
+}
+
+TEST_F(StudioControllerTest, GoingBackKeepsThePassedStepsDone) {
+  controller.SetMode(3);
+  controller.SetMode(1);
+  EXPECT_EQ(controller.Progress(), 3);
+  const auto& tabs = controller.Tabs();
+  ASSERT_EQ(tabs.size(), 5u);
+  const bool done[] = {true, false, true, false, false};
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tabs[i].done, done[i]);
+    EXPECT_EQ(tabs[i].selected, i == 1);
+  }
+  EXPECT_EQ(tabs[0].caption, "Body");
+  EXPECT_EQ(tabs[1].caption, "2. Limbs");
+  EXPECT_EQ(tabs[4].caption, "5. Check");
+
+  controller.freeNavigation = true;
+  controller.UpdateModeTabs(1);
+  EXPECT_FALSE(controller.Tabs()[0].done);
+  EXPECT_EQ(controller.Tabs()[2].caption, "3. Shape");
+}
+
+TEST_F(StudioControllerTest, StepChangesReportOnlyRealChangesAndStayInRange) {
+  first.chains[0] = {1};
+  controller.PickRecord(first, 0);
+  controller.SetModeWithReport(0, "tab");  // the current step: no report, but the switch runs
+  EXPECT_TRUE(telemetry->events.empty());
+  EXPECT_FALSE(controller.ActivePick().has_value());
+
+  controller.NextMode();
+  ASSERT_EQ(telemetry->Of(16, 1).size(), 1u);
+  const TelemetryProperties& p = telemetry->Of(16, 1)[0]->properties;
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioTexts::kKeyAssigned)), "body");
+  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioTexts::kKeyFlag)), "limbs");
+  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioTexts::kKeyRun)), "run-1");
+
+  controller.PreviousMode();
+  controller.PreviousMode();  // step 0 stays
+  EXPECT_EQ(controller.mode, 0);
+  EXPECT_EQ(telemetry->Of(16, 1).size(), 2u);
+  controller.SetMode(4);
+  controller.NextMode();  // the last step stays
+  EXPECT_EQ(controller.mode, 4);
+  EXPECT_EQ(telemetry->Of(16, 1).size(), 2u);
 }
 
 }  // namespace
