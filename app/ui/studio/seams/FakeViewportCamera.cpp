@@ -89,7 +89,16 @@ engine::IEnumerator FakeViewportCamera::CreateFocusRoutine(std::int32_t index) {
   return engine::IEnumerator();
 }
 
-int FakeViewportCamera::Calls(const std::string& name) const {
+void FakeViewportCamera::Count(std::string_view name) {
+  const auto found = calls_.find(name);
+  if (found != calls_.end()) {
+    ++found->second;
+  } else {
+    calls_.emplace(std::string(name), 1);
+  }
+}
+
+int FakeViewportCamera::Calls(std::string_view name) const {
   const auto found = calls_.find(name);
   return found == calls_.end() ? 0 : found->second;
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "app/ui/studio/seams/ViewportCamera.h"
 
@@ -35,7 +36,7 @@ class FakeViewportCamera : public ViewportCamera {
   engine::IEnumerator CreateFocusRoutine(std::int32_t index) override;
 
   // How often each operation ran, by name.
-  int Calls(const std::string& name) const;
+  int Calls(std::string_view name) const;
 
   std::int32_t layer = 0;
   engine::Vector3 stage;
@@ -57,9 +58,10 @@ class FakeViewportCamera : public ViewportCamera {
   std::vector<std::int32_t> focused;
 
  private:
-  void Count(const char* name) { ++calls_[name]; }
+  // Counts without building a text once the name has been seen (the benchmark counts allocations).
+  void Count(std::string_view name);
 
-  std::map<std::string, int> calls_;
+  std::map<std::string, int, std::less<>> calls_;
   std::map<int, OrthographicHandler> orthographicHandlers_;
   int nextHandlerId_ = 1;
 };
