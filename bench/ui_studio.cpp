@@ -15,9 +15,7 @@
 #include "app/ui/studio/LimbIndicatorBuilder.h"
 #include "app/ui/studio/NodeHierarchy.h"
 #include "app/ui/studio/StudioController.h"
-#include "app/ui/studio/seams/FakeRecordCatalog.h"
-#include "app/ui/studio/seams/FakeStudioPanels.h"
-#include "app/ui/studio/seams/FakeViewportCamera.h"
+#include "app/ui/studio/seams/FakeStudioWidgets.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -29,13 +27,7 @@ struct Studio {
   ConfigEditorModel editor{*definition->Profile, *ProfilePresets::CreateAlternate(),
                            ConfigOptionValues::From(*definition)};
   ScaledValueRef subject;
-  FakeViewportCamera mainView;
-  FakeViewportCamera previewView;
-  FakeStudioObjectList objectList;
-  FakeRecordCatalog first{"body", 20};
-  FakeRecordCatalog second{"hand_left_", 30};
-  FakeRecordDetailPanel d1, d2, d3;
-  FakeDiagram body, left, right;
+  FakeStudioWidgets widgets{20, 30};
   StudioController controller;
   int overlayUpdates = 0;
 
@@ -43,15 +35,7 @@ struct Studio {
     editor.SetSubjects(&subject, nullptr, true, true);
     editor.SetActiveFlag(true);
     controller.configEditor = &editor;
-    controller.mainView = &mainView;
-    controller.previewView = &previewView;
-    controller.objectList = &objectList;
-    controller.firstList = &first;
-    controller.secondList = &second;
-    controller.detailPanel1 = &d1;
-    controller.detailPanel2 = &d2;
-    controller.detailPanel3 = &d3;
-    controller.diagrams = {&body, &left, &right};
+    widgets.Connect(controller);
     controller.definitionData = definition;
     controller.mode = 2;
     controller.showOverlays = [this](const OverlayVisibility&) { ++overlayUpdates; };
@@ -89,12 +73,12 @@ BENCHMARK(BM_RefreshOverlays);
 
 void BM_HoverPoll(benchmark::State& state) {
   Studio studio;
-  studio.first.objects[3] = 12;
+  studio.widgets.first.objects[3] = 12;
   int frame = 0;
   studio.controller.PollHover();
   test_support::AllocationScope scope;
   for (auto _ : state) {
-    studio.objectList.pointerRow = (++frame / 4) % 2 == 0 ? 12 : 30;
+    studio.widgets.objectList.pointerRow = (++frame / 4) % 2 == 0 ? 12 : 30;
     studio.controller.PollHover();
   }
   ReportAllocations(state, scope.Count());

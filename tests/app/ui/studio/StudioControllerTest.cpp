@@ -7,9 +7,7 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/StudioTexts.h"
-#include "app/ui/studio/seams/FakeRecordCatalog.h"
-#include "app/ui/studio/seams/FakeStudioPanels.h"
-#include "app/ui/studio/seams/FakeViewportCamera.h"
+#include "app/ui/studio/seams/FakeStudioWidgets.h"
 #include "tests/app/core/CoreTestSupport.h"
 
 namespace appweave {
@@ -19,18 +17,10 @@ class StudioControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TelemetrySeam::Install(telemetry);
-    controller.objectList = &objectList;
-    controller.mainView = &view;
-    controller.firstList = &first;
-    controller.secondList = &second;
-    controller.detailPanel1 = &detail1;
-    controller.detailPanel2 = &detail2;
-    controller.detailPanel3 = &detail3;
-    controller.diagrams = {&body, &leftHand, &rightHand};
+    widgets.Connect(controller);
     controller.startRoutine = [this](engine::IEnumerator) { ++routinesStarted; };
     controller.hasSideEntries = [this](bool side) { return side ? leftEntries : rightEntries; };
     controller.configEditor = &editor;
-    controller.previewView = &preview;
     controller.stepNames = {"Body", "Limbs", "Shape", "Hands", "Check"};
     controller.stepReportNames = {"body", "limbs", "shape", "hands", "check"};
     controller.runValue = "run-1";
@@ -44,14 +34,14 @@ class StudioControllerTest : public ::testing::Test {
 
   std::shared_ptr<test_support::RecordingTelemetry> telemetry =
       std::make_shared<test_support::RecordingTelemetry>();
-  FakeStudioObjectList objectList;
-  FakeViewportCamera view;
-  FakeViewportCamera preview;
+  FakeStudioWidgets widgets{6, 4};
+  FakeStudioObjectList& objectList = widgets.objectList;
+  FakeViewportCamera& view = widgets.mainView;
   ConfigEditorModel editor{ProfileCurveSet(), ProfileCurveSet(), ConfigOptionValues()};
-  FakeRecordCatalog first{"body", 6};
-  FakeRecordCatalog second{"hand_left_", 4};
-  FakeRecordDetailPanel detail1, detail2, detail3;
-  FakeDiagram body, leftHand, rightHand;
+  FakeRecordCatalog& first = widgets.first;
+  FakeRecordCatalog& second = widgets.second;
+  FakeRecordDetailPanel &detail1 = widgets.detail1, &detail2 = widgets.detail2, &detail3 = widgets.detail3;
+  FakeDiagram &body = widgets.body, &leftHand = widgets.leftHand, &rightHand = widgets.rightHand;
   StudioController controller;
   int routinesStarted = 0;
   bool leftEntries = true;
