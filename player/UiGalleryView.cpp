@@ -14,6 +14,14 @@ namespace appweave::player {
 
 namespace {
 
+// The owner of the gallery profile: the preset chain's reference and upper lengths.
+class GalleryChainLengths final : public IChainPassData {
+ public:
+  engine::Vector2 Pair() const override { return IStageKinematics::kPresetPair; }
+};
+
+class GalleryBindingOwner final : public ui::UiPanelBase {};
+
 // The row list's look: row height, guide width, indent per level and the guides' colour.
 RowListStyle GalleryRowStyle() { return RowListStyle{22.0f, 2.0f, 12.0f, engine::Color(0.75f, 0.75f, 0.75f, 1)}; }
 
@@ -29,6 +37,25 @@ void UiGalleryView::Awake() {
   panel_->SetScreenSize(screenWidth_, screenHeight_);
   LoadUiDocument(kDocumentPath)->CloneTree(panel_->visualTree());
   FillLists();
+  BindStudioControls();
+}
+
+void UiGalleryView::BindStudioControls() {
+  engine::VisualElement& root = panel_->visualTree();
+  if (root.Q("gallery-playback") == nullptr) return;
+  playbackBar_ = std::make_unique<ui::PlaybackBar>(root);
+  playbackBar_->SetPosition(0.35f);
+  bindingOwner_ = gameObject()->AddComponent<GalleryBindingOwner>();
+  bindingOwner_->SetEnabled(false);
+  optionsView_ = std::make_unique<ui::SkeletonOptionsView>();
+  optionsView_->Build(*root.Q("gallery-options"), SkeletonOptions(), *bindingOwner_);
+  ui::SkeletonOptionsView::JointMap joints;
+  for (const std::int32_t type : {1, 2, 4, 5, 7}) joints[type] = {JointMapEntry{}};
+  optionsView_->UpdateSections(&joints);
+  profile_.shape = std::make_shared<GalleryChainLengths>();
+  rangeGraph_ = std::make_unique<ui::RangeGraphControl>(*root.Q("gallery-range-front"), *root.Q("gallery-range-side"));
+  rangeGraph_->SetSource(&profile_);
+  StartCoroutine(rangeGraph_->CreateRoutine());
 }
 
 void UiGalleryView::FillLists() {
@@ -58,6 +85,12 @@ void UiGalleryView::Update() {
 
 void UiGalleryView::OnDestroy() {
   if (rowList_) rowList_->Detach();
+  if (rangeGraph_) rangeGraph_->BeginEdit();
+  if (optionsView_) optionsView_->Unbind();
+  if (playbackBar_) playbackBar_->Unbind();
+  rangeGraph_.reset();
+  optionsView_.reset();
+  playbackBar_.reset();
   rowList_.reset();
   panel_.reset();
 }

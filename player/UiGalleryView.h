@@ -1,12 +1,18 @@
 // `UiGalleryView`: the gallery scene's one behaviour. It shows the framework's controls in a page
 // frame on a panel the size of the screen (the gallery document), fills the row list and the
-// list view with a few rows, and keeps the panel's size with the screen's. A script then clicks,
+// list view with a few rows, binds the studio's playback bar, skeleton options and range graph
+// (on the default body profile), and keeps the panel's size with the screen's. A script then clicks,
 // drags and photographs the controls by name. Main thread only.
 #pragma once
 
 #include <memory>
 
+#include "app/solver_gen1/StageKinematics.h"
+#include "app/ui/framework/PlaybackBar.h"
+#include "app/ui/framework/RangeGraphControl.h"
 #include "app/ui/framework/RowListController.h"
+#include "app/ui/framework/SkeletonOptionsView.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/ui/Panel.h"
 
@@ -25,9 +31,16 @@ class UiGalleryView : public engine::MonoBehaviour {
 
  private:
   void FillLists();
+  void BindStudioControls();
 
   std::unique_ptr<engine::Panel> panel_;
   std::unique_ptr<RowListController> rowList_;
+  std::unique_ptr<ui::PlaybackBar> playbackBar_;
+  std::unique_ptr<ui::SkeletonOptionsView> optionsView_;
+  std::unique_ptr<ui::RangeGraphControl> rangeGraph_;
+  ScaledValueRef profile_;
+  // Owns the options' slider bindings; disabled, as the gallery's panel has no document of its own.
+  engine::Ref<ui::UiPanelBase> bindingOwner_;
   int screenWidth_ = 0;
   int screenHeight_ = 0;
 };

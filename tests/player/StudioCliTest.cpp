@@ -346,7 +346,8 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   const fs::path shots = dir_ / "ui-gallery";
   for (const char* name : {"page", "slider-row", "on-off-bar", "gradient-strip", "gradient-fills", "gradient-button",
                            "progress-pulse", "choice", "row-list", "list-view", "slider-row-dragged",
-                           "on-off-bar-clicked", "choice-toggled", "page-after"}) {
+                           "on-off-bar-clicked", "choice-toggled", "page-after", "playback-bar", "skeleton-options",
+                           "range-graph", "playback-bar-playing"}) {
     SCOPED_TRACE(name);
     EXPECT_GT(fs::file_size(shots / (std::string(name) + ".png")), 0u);
   }

@@ -24,8 +24,13 @@ void PlaybackBar::Bind(engine::VisualElement& documentRoot) {
       ElementQuery::Require<engine::Button>(*root_, Texts::kPlayButton).shared_from_this());
   positionSlider_ = std::static_pointer_cast<engine::Slider>(
       ElementQuery::Require<engine::Slider>(*root_, Texts::kPositionSlider).shared_from_this());
-  UiPanelBase::OnClick(*pauseButton_, [this] { ApplyPlaying(false); });
-  UiPanelBase::OnClick(*playButton_, [this] { ApplyPlaying(true); });
+  const std::weak_ptr<int> alive = alive_;
+  UiPanelBase::OnClick(*pauseButton_, [this, alive] {
+    if (!alive.expired()) ApplyPlaying(false);
+  });
+  UiPanelBase::OnClick(*playButton_, [this, alive] {
+    if (!alive.expired()) ApplyPlaying(true);
+  });
   positionCallback_ = positionSlider_->RegisterValueChangedCallback([this](engine::ChangeEvent<float>& event) {
     ApplyPlaying(true);
     PositionChanged.Raise(event.newValue);

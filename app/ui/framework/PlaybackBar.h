@@ -61,6 +61,8 @@ class PlaybackBar {
   std::shared_ptr<engine::Button> playButton_;
   std::shared_ptr<engine::Slider> positionSlider_;
   engine::CallbackId positionCallback_ = -1;
+  // The click actions stay on the buttons after Unbind; they do nothing once the bar is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool visible_ = true;
   bool playing_ = false;
 };

@@ -51,6 +51,11 @@ RangeGraphControl::RangeGraphControl(engine::VisualElement& frontHost, engine::V
   side_ = BuildArea(RangeGraphView::Side, sideHost);
 }
 
+RangeGraphControl::~RangeGraphControl() {
+  source_ = nullptr;  // the owner may already have let the profile go
+  if (!closed_) BeginEdit();
+}
+
 void RangeGraphControl::SetSource(ScaledValueRef* source) {
   source_ = source;
   Redraw();
@@ -321,10 +326,10 @@ void RangeGraphControl::BeginEdit() {
   side_.canvas->RemoveFromHierarchy();
 }
 
-engine::IEnumerator RangeGraphControl::CreateRoutine() { return DragRoutine(this); }
+engine::IEnumerator RangeGraphControl::CreateRoutine() { return DragRoutine(this, alive_); }
 
-engine::IEnumerator RangeGraphControl::DragRoutine(RangeGraphControl* control) {
-  while (!control->closed_) {
+engine::IEnumerator RangeGraphControl::DragRoutine(RangeGraphControl* control, std::weak_ptr<int> alive) {
+  while (!alive.expired() && !control->closed_) {
     if (control->drag_) {
       engine::VisualElement& canvas = *control->Area(control->drag_->view).canvas;
       if (canvas.enabledInHierarchy()) {

@@ -76,6 +76,8 @@ class RangeGraphControl {
 
   // Builds one canvas in each host (replacing a canvas of the same name already there).
   RangeGraphControl(engine::VisualElement& frontHost, engine::VisualElement& sideHost);
+  // Detaches the canvases (BeginEdit) and ends the drag routine.
+  ~RangeGraphControl();
   RangeGraphControl(const RangeGraphControl&) = delete;
   RangeGraphControl& operator=(const RangeGraphControl&) = delete;
 
@@ -143,7 +145,7 @@ class RangeGraphControl {
   void Draw(RangeGraphView view, engine::MeshGenerationContext& context);
   void BuildOutline(RangeGraphView view);
   void StrokePolyline(engine::Painter2D& painter, const RangeGraphArea& area);
-  static engine::IEnumerator DragRoutine(RangeGraphControl* control);
+  static engine::IEnumerator DragRoutine(RangeGraphControl* control, std::weak_ptr<int> alive);
 
   RangeGraphArea front_;
   RangeGraphArea side_;
@@ -159,6 +161,8 @@ class RangeGraphControl {
   int pointerId_ = -1;
   bool closed_ = false;
   RangeGraphAction mode_ = RangeGraphAction::Level2;
+  // Expires with the control: a drag routine still scheduled then ends without touching it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace appweave::ui

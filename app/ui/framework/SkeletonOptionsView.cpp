@@ -74,7 +74,8 @@ void SkeletonOptionsView::AddSlider(VisualElement& group, std::string_view name,
   const int decimals = DecimalsFor(min, max);
   UiPanelBase::SliderFieldBinding binding;
   binding.LabelText = std::string(label);
-  binding.OnChange = [this, field](float v) {
+  binding.OnChange = [this, field, alive = std::weak_ptr<int>(alive_)](float v) {
+    if (alive.expired()) return;
     options_.*field = v;
     Changed.Raise();
   };

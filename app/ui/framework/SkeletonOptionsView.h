@@ -44,6 +44,7 @@ class SkeletonOptionsView {
   static constexpr std::array<std::int32_t, 10> kJointSetC{7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
   SkeletonOptionsView() = default;
+  ~SkeletonOptionsView() { Unbind(); }
   SkeletonOptionsView(const SkeletonOptionsView&) = delete;
   SkeletonOptionsView& operator=(const SkeletonOptionsView&) = delete;
 
@@ -85,6 +86,8 @@ class SkeletonOptionsView {
   OptionsSection sectionA_;
   OptionsSection sectionB_;
   OptionsSection sectionC_;
+  // The slider rows keep their value callbacks after Unbind; they do nothing once the view is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace appweave::ui

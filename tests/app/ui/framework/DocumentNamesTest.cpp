@@ -11,6 +11,7 @@
 
 #include "app/ui/framework/FrameTab.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/StudioControlTexts.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/core/Resources.h"
 
@@ -81,6 +82,31 @@ TEST(DocumentNamesTest, ListRowAndTheSheetsOfRowsAndIndicators) {
   properties.push_back(UiTexts::kRangeHighlightColorProperty);
   properties.push_back(UiTexts::kRangeHighlightOpacityProperty);
   for (std::string_view p : properties) EXPECT_NE(indicators.find(std::string(p) + ":"), std::string::npos) << p;
+}
+
+TEST(DocumentNamesTest, StudioControlDocumentsHoldWhatTheControlsQuery) {
+  namespace T = ui::StudioControlTexts;
+  const auto bar = LoadUiDocument("UI/Framework/PlaybackBar.xml")->Instantiate();
+  ExpectNames(*bar,
+              {std::string(T::kPlaybackBar), std::string(T::kPauseButton), std::string(T::kPlayButton),
+               std::string(T::kPositionSlider)},
+              "PlaybackBar.xml");
+  const auto options = LoadUiDocument("UI/Framework/SkeletonOptions.xml")->Instantiate();
+  for (std::string_view group : {T::kOptionsGroupA, T::kOptionsGroupB, T::kOptionsGroupC}) {
+    engine::VisualElement* element = options->Q(group);
+    ASSERT_NE(element, nullptr) << group;
+    std::vector<std::string> names{std::string(T::kOptionsPlaceholder), std::string(T::kOptionsBody),
+                                   std::string(T::kOptionsMainSlider)};
+    if (group == T::kOptionsGroupC) {
+      for (std::string_view n : {T::kOptionsHandUp, T::kOptionsHandForward, T::kOptionsFingerJoints,
+                                 T::kOptionsThumbAngle, T::kOptionsThumbWeight, T::kOptionsThumbTwist}) {
+        names.emplace_back(n);
+      }
+    }
+    ExpectNames(*element, names, group);
+  }
+  ExpectClasses("StudioControls.sheet", {T::kOptionsTooltipClass, T::kRangeGraphCanvasClass, T::kRangeGraphLabelClass,
+                                         T::kRangeGraphModeLabelClass});
 }
 
 }  // namespace
