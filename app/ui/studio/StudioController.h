@@ -1,0 +1,156 @@
+// `StudioController`: the studio view's working state. The studio's initialisation fills its
+// collaborators (the object list, two record lists with their detail panels, the main view, the
+// three joint set-up diagrams) and registers its operations as UI callbacks and per-frame steps.
+// This part keeps one thing consistent across all of them: which object is hovered, selected and
+// activated, and which record of the two lists is picked. Indices are object-list rows or record
+// indices; -1 means none. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui/studio/seams/RecordCatalog.h"
+#include "app/ui/studio/seams/StudioPanels.h"
+#include "app/ui/studio/seams/ViewportCamera.h"
+#include "platform/engine/base/IEnumerator.h"
+
+namespace appweave {
+
+class ConfigEditorModel;
+class SolverDataC;
+
+// Which guide overlays the studio shows, by the role each draws.
+struct OverlayVisibility {
+  bool userChainA = false, userChainB = false;            // the user's chain subjects
+  bool userBendsA = false, userBendsB = false;            // their bend indicators
+  bool pairSegmentsMain = false, pairSegmentsPreview = false;
+  bool pairMidpointsMain = false, pairMidpointsPreview = false;
+  bool limbRaysMain = false, limbRaysPreview = false;
+  bool mainTrail = false, userChainPreview = false;
+  bool referenceTrail = false, referenceTrailBends = false;
+  bool comparisonA = false, comparisonB = false;          // the reference comparison subjects
+  bool comparisonBendsA = false, comparisonBendsB = false;
+  bool referenceChainA = false, referenceChainB = false;  // local flag only
+  friend bool operator==(const OverlayVisibility&, const OverlayVisibility&) = default;
+};
+
+class StudioController {
+ public:
+  // ---- collaborators (set by the studio's initialisation; never null while in use) ----
+  StudioObjectList* objectList = nullptr;
+  ViewportCamera* mainView = nullptr;
+  RecordCatalog* firstList = nullptr;
+  RecordCatalog* secondList = nullptr;
+  RecordDetailPanel* detailPanel1 = nullptr;  // the first list's pick
+  RecordDetailPanel* detailPanel2 = nullptr;  // the second list's
+  RecordDetailPanel* detailPanel3 = nullptr;  // the second list's
+  std::array<DiagramHoverTarget*, 3> diagrams{};  // body, first hand, second hand
+  // Starts a routine on the owner panel.
+  std::function<void(engine::IEnumerator)> startRoutine;
+  // Whether the joint set-up has entries on a side (true: side 1); a second-list pick of a side
+  // without entries only clears the pick.
+  std::function<bool(bool side)> hasSideEntries;
+
+  // ---- guide preview state (filled by the joint set-up and guide preview) ----
+  ConfigEditorModel* configEditor = nullptr;
+  ViewportCamera* previewView = nullptr;
+  // The solver data of the character definition copy the preview solves with; null: none yet.
+  std::shared_ptr<SolverDataC> definitionData;
+  bool previewDirty = false;
+  std::int32_t mode = 0;
+  bool userChainSubjectA = false;      // the user's chain subject A exists
+  bool referenceTrailSubject = false;  // the reference trail subject exists
+  bool avatarToggleOn = false;
+  // Shows and hides the overlays (the view library's line sets).
+  std::function<void(const OverlayVisibility&)> showOverlays;
+
+  // The editor's settings changed: its values go into the definition copy's solver data and the
+  // preview solver (or, without a copy, the preview is marked for a rebuild); overlays refresh.
+  void ApplySettingsToViews();
+  // Decides every overlay's visibility from the step, the editor and the subjects; both views
+  // redraw.
+  void RefreshOverlays();
+  static OverlayVisibility OverlaysFor(std::int32_t mode, ConfigEditorModel& editor, bool userChainSubjectA,
+                                       bool referenceTrailSubject, bool avatarToggleOn);
+
+  // ---- steps ----
+  struct StepTab {
+    bool selected = false;
+    bool done = false;
+    std::string caption;
+  };
+  std::vector<std::string> stepNames;        // one per step
+  std::vector<std::string> stepReportNames;  // one per step
+  std::string runValue;                      // added to step-change reports
+  bool freeNavigation = false;               // no tab is marked done
+  // Switches to step n: progress grows to n, the tabs follow, the pick and selection clear, the
+  // overlays refresh.
+  void SetMode(std::int32_t n);
+  // Reports (16, 1) when n differs from the current step, then SetMode(n) in every case.
+  void SetModeWithReport(std::int32_t n, const std::string& text);
+  void PreviousMode();
+  void NextMode();
+  // Tab i is selected when i = n, done when i was passed (i < progress, i != n) without free
+  // navigation; a done tab shows its step name, the others "<i + 1>. <name>".
+  void UpdateModeTabs(std::int32_t n);
+  const std::vector<StepTab>& Tabs() const { return tabs_; }
+  std::int32_t Progress() const { return progress_; }
+
+  // ---- hover ----
+  // Stores and pushes a hover triple (object, first-list record, second-list record) to every
+  // widget, in a fixed order; nothing when it equals the stored one.
+  void SyncHover(std::int32_t object, std::int32_t firstRecord, std::int32_t secondRecord);
+  void HoverObject(std::int32_t object, bool latch);
+  void HoverFirstRecord(std::int32_t record);
+  void HoverSecondRecord(std::int32_t record);
+  // Once per frame: the row under the pointer, else the main view's object under it; hovers it,
+  // or clears a latched hover when nothing is under the pointer.
+  void PollHover();
+  std::int32_t HoveredObject() const { return hoveredObject_; }
+  // Whether the view element shows the pick marker (an object under the pointer in the view).
+  bool ViewMarkerOn() const { return viewMarker_; }
+
+  // ---- selection and activation ----
+  void SelectObject(std::int32_t object);
+  void DeselectObject();
+  // With a pick: reports (16, 1), assigns the object to the picked record, deselects. Otherwise
+  // selects the object.
+  void SelectObjectWithReport(std::int32_t object, const std::string& text);
+  // Reports (16, 8) (the record name, or null when no record holds the object) and focuses the
+  // main view on the object; a negative object only deselects.
+  void ActivateObject(std::int32_t object, const std::string& text1, const std::string& text2);
+
+  // ---- picks ----
+  struct Pick {
+    RecordCatalog* list = nullptr;
+    std::int32_t index = -1;
+  };
+  // Picks record index of list, or clears the pick when it is already picked.
+  void PickRecord(RecordCatalog& list, std::int32_t index);
+  void PickOrActivateRecord(RecordCatalog& list, std::int32_t index, const std::string& listText);
+  void ClearPick();
+  const std::optional<Pick>& ActivePick() const { return pick_; }
+  // The pick caption's text while a pick is active.
+  const std::optional<std::string>& PickCaption() const { return caption_; }
+  // The first list's assignments overwritten by the second list's.
+  std::map<std::int32_t, std::int32_t> CollectPickedIds() const;
+
+ private:
+  std::int32_t hoveredObject_ = -1;
+  std::int32_t hoveredFirst_ = -1;
+  std::int32_t hoveredSecond_ = -1;
+  bool hoverLatch_ = false;
+  bool viewMarker_ = false;
+  std::optional<Pick> pick_;
+  std::optional<std::string> caption_;
+  std::int32_t progress_ = 0;
+  std::vector<StepTab> tabs_;
+};
+
+}  // namespace appweave

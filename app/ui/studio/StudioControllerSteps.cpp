@@ -1,0 +1,61 @@
+// The studio controller's steps: switching, the step tabs and the step-change report.
+#include <algorithm>
+
+#include "app/core/seams/TelemetrySeam.h"
+#include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioTexts.h"
+
+namespace appweave {
+namespace {
+
+constexpr std::int32_t kStudioCategory = 16;
+constexpr std::int32_t kChangedKind = 1;
+
+}  // namespace
+
+void StudioController::SetMode(std::int32_t n) {
+  progress_ = std::max(progress_, n);
+  mode = n;
+  UpdateModeTabs(n);
+  ClearPick();
+  DeselectObject();
+  RefreshOverlays();
+}
+
+void StudioController::SetModeWithReport(std::int32_t n, const std::string& text) {
+  if (n != mode) {
+    const auto reportName = [this](std::int32_t step) {
+      return step >= 0 && static_cast<std::size_t>(step) < stepReportNames.size()
+                 ? stepReportNames[static_cast<std::size_t>(step)]
+                 : std::string();
+    };
+    TelemetryProperties payload;
+    payload.emplace_back(StudioTexts::kKeyRecordName, std::string(StudioTexts::kStepValue));
+    payload.emplace_back(StudioTexts::kKeyAssigned, reportName(mode));
+    payload.emplace_back(StudioTexts::kKeyFlag, reportName(n));
+    payload.emplace_back(StudioTexts::kKeyCaller, text);
+    payload.emplace_back(StudioTexts::kKeyRun, runValue);
+    Telemetry::Send(kStudioCategory, kChangedKind, payload);
+  }
+  SetMode(n);
+}
+
+void StudioController::PreviousMode() { SetModeWithReport(std::max(mode - 1, 0), StudioTexts::kPreviousStepText); }
+
+void StudioController::NextMode() {
+  const auto last = static_cast<std::int32_t>(stepNames.size()) - 1;
+  SetModeWithReport(std::min(mode + 1, std::max(last, 0)), StudioTexts::kNextStepText);
+}
+
+void StudioController::UpdateModeTabs(std::int32_t n) {
+  tabs_.resize(stepNames.size());
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    const auto step = static_cast<std::int32_t>(i);
+    StepTab& tab = tabs_[i];
+    tab.selected = step == n;
+    tab.done = !freeNavigation && step < progress_ && step != n;
+    tab.caption = tab.done ? stepNames[i] : std::to_string(step + 1) + StudioTexts::kTabNumberSeparator + stepNames[i];
+  }
+}
+
+}  // namespace appweave

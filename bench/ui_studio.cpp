@@ -1,0 +1,111 @@
+// The studio view's per-event and per-frame work with recording stand-ins for its views and
+// lists: one slider event on the edit road (the row writes the editor's copy, ApplySettingsToViews
+// writes the solver data, the preview view takes it, the overlays' visibility is decided and both
+// views redraw), the overlay refresh alone, the hover poll, and the guide preview's world matrices
+// (a 70-node hierarchy listed children first) with two bend indicators. Allocations per iteration
+// are reported (tests/support/AllocationCounter replaces operator new).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/ik/ProfilePresets.h"
+#include "app/pose/SolverDataC.h"
+#include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/LimbIndicatorBuilder.h"
+#include "app/ui/studio/NodeHierarchy.h"
+#include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/seams/FakeStudioWidgets.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using namespace appweave;
+
+struct Studio {
+  std::shared_ptr<SolverDataC> definition = SolverDataC::CreateDefault();
+  ConfigEditorModel editor{*definition->Profile, *ProfilePresets::CreateAlternate(),
+                           ConfigOptionValues::From(*definition)};
+  ScaledValueRef subject;
+  FakeStudioWidgets widgets{20, 30};
+  StudioController controller;
+  int overlayUpdates = 0;
+
+  Studio() {
+    editor.SetSubjects(&subject, nullptr, true, true);
+    editor.SetActiveFlag(true);
+    controller.configEditor = &editor;
+    widgets.Connect(controller);
+    controller.definitionData = definition;
+    controller.mode = 2;
+    controller.showOverlays = [this](const OverlayVisibility&) { ++overlayUpdates; };
+    editor.SettingsChanged.Add([this] { controller.ApplySettingsToViews(); });
+  }
+};
+
+void ReportAllocations(benchmark::State& state, long long allocations) {
+  state.counters["allocs_per_iter"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+
+void BM_EditRoadPerSliderEvent(benchmark::State& state) {
+  Studio studio;
+  const ConfigProfileRow& row = *ConfigProfileRows::Find("cfg-key-width-Level2");
+  float t = 0.3f;
+  studio.editor.SetProfileRow(row, t);
+  test_support::AllocationScope scope;
+  for (auto _ : state) {
+    t = t > 0.7f ? 0.3f : t + 0.001f;
+    benchmark::DoNotOptimize(studio.editor.SetProfileRow(row, t));
+  }
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_EditRoadPerSliderEvent);
+
+void BM_RefreshOverlays(benchmark::State& state) {
+  Studio studio;
+  studio.controller.RefreshOverlays();
+  test_support::AllocationScope scope;
+  for (auto _ : state) studio.controller.RefreshOverlays();
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_RefreshOverlays);
+
+void BM_HoverPoll(benchmark::State& state) {
+  Studio studio;
+  studio.widgets.first.objects[3] = 12;
+  int frame = 0;
+  studio.controller.PollHover();
+  test_support::AllocationScope scope;
+  for (auto _ : state) {
+    studio.widgets.objectList.pointerRow = (++frame / 4) % 2 == 0 ? 12 : 30;
+    studio.controller.PollHover();
+  }
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_HoverPoll);
+
+void BM_GuideWorldMatricesAndBends(benchmark::State& state) {
+  // A chain-like hierarchy of 70 nodes listed children first: node i's parent is i + 1.
+  constexpr int kNodes = 70;
+  std::vector<std::int32_t> parents(kNodes);
+  std::vector<engine::Matrix4x4> locals(kNodes, engine::Matrix4x4::Translate(engine::Vector3(0.0f, 0.1f, 0.0f)));
+  for (int i = 0; i < kNodes; ++i) parents[static_cast<std::size_t>(i)] = i + 1 < kNodes ? i + 1 : -1;
+  std::vector<engine::Matrix4x4> world;
+  std::vector<std::int32_t> scratch;
+  const std::vector<JointMapEntry> limb{{40, 0, 0, 2}, {39, 0, 0, 1}, {38, 0, 0, 1}, {37, 0, 0, 3}};
+  const std::vector<JointMapEntry> hand{{20, 0, 0, 2}, {19, 0, 0, 3}};
+  NodeHierarchy::WorldMatrices(parents, locals, world, scratch);
+  test_support::AllocationScope scope;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NodeHierarchy::WorldMatrices(parents, locals, world, scratch));
+    benchmark::DoNotOptimize(LimbIndicatorBuilder::Build(world, limb, hand));
+    benchmark::DoNotOptimize(LimbIndicatorBuilder::Build(world, limb, hand));
+  }
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_GuideWorldMatricesAndBends);
+
+}  // namespace
+
+BENCHMARK_MAIN();
