@@ -1,0 +1,46 @@
+// The browser page's fixed texts: element names of its document, tab titles, messages, and the
+// usage events' payload keys and values. One place, so the document, the page and the tests
+// agree.
+#pragma once
+
+#include <string_view>
+
+namespace appweave::browser::BrowserTexts {
+
+// ---- document ----
+inline constexpr std::string_view kDocumentPath = "UI/Browser/BrowserPage.xml";
+inline constexpr std::string_view kLibraryArea = "library-area";
+inline constexpr std::string_view kTabSelector = "library-tabs";
+inline constexpr std::string_view kDescriptionPanel = "description-panel";
+inline constexpr std::string_view kDescriptionList = "description-list";
+inline constexpr std::string_view kNewDescriptionButton = "new-description-button";
+inline constexpr std::string_view kAvatarPanel = "avatar-panel";
+inline constexpr std::string_view kImportButton = "import-avatar-button";
+
+// ---- tab titles: "<title>: <count>" through TextUtil::FormatTextInt ----
+inline constexpr std::string_view kDescriptionsTitle = "Descriptions";
+inline constexpr std::string_view kAvatarsTitle = "Avatars";
+
+// ---- messages: prefix + wrapped name + suffix ----
+inline constexpr std::string_view kDescriptionSelectedPrefix = "Body description ";
+inline constexpr std::string_view kAvatarSelectedPrefix = "Avatar ";
+inline constexpr std::string_view kSelectedSuffix = " selected";
+// The removal message's type names ("<n> descriptions removed").
+inline constexpr std::string_view kDescriptionTypeName = "description";
+inline constexpr std::string_view kAvatarTypeName = "avatar";
+
+// ---- usage-event payload keys and fixed values ----
+inline constexpr std::string_view kKeySetting = "setting";
+inline constexpr std::string_view kKeyPrevious = "previous";
+inline constexpr std::string_view kKeyValue = "value";
+inline constexpr std::string_view kKeyTrigger = "trigger";
+inline constexpr std::string_view kKeySelected = "selected";
+inline constexpr std::string_view kKeyCount = "count";
+inline constexpr std::string_view kTriggerLibrary = "library";
+inline constexpr std::string_view kSettingName = "name";
+
+// ---- the avatar import ----
+// The preference under which the import dialog's start folder is kept.
+inline constexpr std::string_view kImportFolderKey = "browser.importFolder";
+
+}  // namespace appweave::browser::BrowserTexts
