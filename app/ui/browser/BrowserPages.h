@@ -2,7 +2,7 @@
 // document beside the context-menu panel. Once its document is ready it builds every section
 // once (BuildPage); from then on it lives only through the callbacks, watchers and routines the
 // sections register on it. The sections are built in this order: the library tabs with the
-// description and avatar lists. It is also what the avatar preview stage watches: PreviewMode()
+// description and avatar lists (and the avatar import). It is also what the avatar preview stage watches: PreviewMode()
 // is the adjustment editing state (0 nothing, 1 IK view, 2 blend view).
 //
 // Scene-assigned fields (Controller, ListItemTemplate, OrbitCamera, GizmoSource) are never
@@ -11,10 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/avatar/seams/BrowserPagesSeam.h"
 #include "app/core/MainController.h"
+#include "app/core/SceneObjects.h"
 #include "app/foundation/StoredValue.h"
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/ScrollLayoutHelper.h"
@@ -22,6 +26,7 @@
 #include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/UIDocument.h"
+#include "platform/filebrowser/FileDialogRequest.h"
 
 namespace appweave::browser {
 
@@ -60,6 +65,15 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   static StoredString GetImportFolderPreference();
   // The context-menu panel on the page's object, or null.
   engine::Ref<ContextMenuPanel> GetContextMenuPanel() const;
+
+  // The avatar import's load routine of one file (unstarted); empty: the scene objects' add
+  // routine on the controller, selecting the avatar.
+  std::function<engine::IEnumerator(const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks)>
+      LoadRoutineFactory;
+  // The import dialog's file types.
+  static const std::vector<filebrowser::FileFilter>& ModelFileFilters();
+  // The import button's action: the open-file dialog, then the loads of the chosen files.
+  void ImportAvatars();
 
   // Builds every section once, in order (the document being ready). Called by OnDocumentReady;
   // a second call does nothing.

@@ -15,6 +15,7 @@ inline constexpr std::string_view kDescriptionPanel = "description-panel";
 inline constexpr std::string_view kDescriptionList = "description-list";
 inline constexpr std::string_view kNewDescriptionButton = "new-description-button";
 inline constexpr std::string_view kAvatarPanel = "avatar-panel";
+inline constexpr std::string_view kAvatarList = "avatar-list";
 inline constexpr std::string_view kImportButton = "import-avatar-button";
 
 // ---- tab titles: "<title>: <count>" through TextUtil::FormatTextInt ----
@@ -42,5 +43,8 @@ inline constexpr std::string_view kSettingName = "name";
 // ---- the avatar import ----
 // The preference under which the import dialog's start folder is kept.
 inline constexpr std::string_view kImportFolderKey = "browser.importFolder";
+inline constexpr std::string_view kImportDialogTitle = "Import avatars";
+inline constexpr std::string_view kModelFilterName = "Models";
+inline constexpr std::string_view kAllFilesFilterName = "All files";
 
 }  // namespace appweave::browser::BrowserTexts

@@ -222,6 +222,8 @@ void BrowserPages::BuildAvatarList() {
   BindList<AvatarDescriptorRecord>(*this, &Workspace::Avatars, *rows,
                                    ListKind{UsageEvents::kAvatars, LibraryTab::Avatars, BrowserTexts::kAvatarSelectedPrefix,
                                             BrowserTexts::kAvatarTypeName, false, true});
+  BrowserPages* self = this;
+  OnClick(ui::ElementQuery::Require(panel, BrowserTexts::kImportButton), [self] { self->ImportAvatars(); });
 }
 
 }  // namespace appweave::browser
