@@ -2,7 +2,8 @@
 // document beside the context-menu panel. Once its document is ready it builds every section
 // once (BuildPage); from then on it lives only through the callbacks, watchers and routines the
 // sections register on it. The sections are built in this order: the library tabs with the
-// description and avatar lists (and the avatar import). It is also what the avatar preview stage watches: PreviewMode()
+// description and avatar lists (and the avatar import), then the recording
+// controls. It is also what the avatar preview stage watches: PreviewMode()
 // is the adjustment editing state (0 nothing, 1 IK view, 2 blend view).
 //
 // Scene-assigned fields (Controller, ListItemTemplate, OrbitCamera, GizmoSource) are never
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/ScrollLayoutHelper.h"
 #include "app/ui/framework/UiPagePanel.h"
+#include "app/ui/framework/seams/PopupService.h"
 #include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/UIDocument.h"
@@ -75,6 +78,14 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // The import button's action: the open-file dialog, then the loads of the chosen files.
   void ImportAvatars();
 
+  // Popups of the pages library (none: no popup is shown).
+  std::shared_ptr<ui::PopupService> Popups;
+  // Event (18, 5): a record attempt, its reason when refused, whether an avatar is selected and
+  // the live output target when live output is on.
+  void ReportRecordAttempt(bool ok, std::optional<std::string> reason);
+  // The recording timer's text: minutes, seconds and whole hundredths ("1:05.25" for 65.25 s).
+  static std::string FormatRecordingTime(double seconds);
+
   // Builds every section once, in order (the document being ready). Called by OnDocumentReady;
   // a second call does nothing.
   void BuildPage();
@@ -87,7 +98,10 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   void BuildLibraryTabs();
   void BuildDescriptionList();
   void BuildAvatarList();
+  void BuildRecordingControls();
 
+  struct RecordingControls;
+  std::shared_ptr<RecordingControls> recording_;
   bool built_ = false;
 };
 

@@ -9,6 +9,7 @@ namespace appweave::browser::UsageEvents {
 inline constexpr std::int32_t kDescriptionCapture = 13;
 inline constexpr std::int32_t kDescriptions = 14;
 inline constexpr std::int32_t kAvatars = 15;
+inline constexpr std::int32_t kRecording = 18;
 
 // Kinds.
 inline constexpr std::int32_t kChanged = 1;            // a value or name changed
@@ -17,5 +18,7 @@ inline constexpr std::int32_t kImported = 5;           // files chosen for impor
 inline constexpr std::int32_t kCaptureRequested = 5;   // a new description capture asked for
 inline constexpr std::int32_t kSelected = 8;           // an entry selected or deselected
 inline constexpr std::int32_t kDeleted = 9;            // entries deleted
+inline constexpr std::int32_t kRecordAttempt = 5;      // a record attempt (recording)
+inline constexpr std::int32_t kRecordingEnded = 6;     // a recording stopped or discarded
 
 }  // namespace appweave::browser::UsageEvents
