@@ -190,6 +190,14 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     }
     Point(options["from"], index, "from", step.FromX, step.FromY);
     Point(options["to"], index, "to", step.ToX, step.ToY);
+  } else if (has("file_dialog")) {
+    step.Action = ScriptAction::FileDialog;
+    const Json& paths = item["file_dialog"];
+    if (!paths.is_array()) Fail(index, "file_dialog needs a list of paths");
+    for (const Json& path : paths) {
+      step.Paths.push_back(Text(path, index, "file_dialog"));
+      if (step.Paths.back().empty()) Fail(index, "file_dialog holds an empty path");
+    }
   } else if (has("screenshot")) {
     step.Action = ScriptAction::Screenshot;
     step.Text = Text(item["screenshot"], index, "screenshot");

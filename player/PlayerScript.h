@@ -33,13 +33,16 @@
 //   {"wheel": "name", "notches": -3}       turns the mouse wheel over the element (positive: up)
 //   {"drag": {"from": [40, 12], "to": [160, 12]}}   presses at one point of the topmost panel,
 //                                          moves to the other and releases (panel points, y down)
+//   {"file_dialog": ["a.glb", "b.vrm"]}   answers the next open-file dialog with these paths, in
+//                                          this order (an empty list: the user cancels)
 //   {"screenshot": "out/page.png", "element": "name"}   writes the UI (or one element's box; the
 //                                          screen when there is no UI) to a PNG
 //   {"log": "text"}                        writes one line to the log
 //   {"quit": 0}                            ends the session with that exit status
 //
 // Reading validates everything: an unknown action, a wrong type, a negative or non-finite time,
-// a mode outside 0..5, an unknown key or scene, an empty element or take name, a drag point that is not two finite numbers, a cut outside
+// a mode outside 0..5, an unknown key or scene, a dialog answer that is not a list of non-empty
+// paths, an empty element or take name, a drag point that is not two finite numbers, a cut outside
 // 0..1 or ending before it starts, or more than kMaxSteps steps is an InvalidDataError naming
 // the step.
 // Pure data; any thread.
@@ -74,6 +77,7 @@ enum class ScriptAction {
   Key,
   Wheel,
   Drag,
+  FileDialog,
   Screenshot,
   Log,
   Quit,
@@ -101,6 +105,7 @@ struct ScriptStep {
   float FromY = 0.0f;
   float ToX = 0.0f;
   float ToY = 0.0f;
+  std::vector<std::string> Paths;  // FileDialog: the answer's paths; empty: cancel
 };
 
 struct PlayerScript {

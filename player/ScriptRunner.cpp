@@ -5,6 +5,7 @@
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitUntil.h"
+#include "platform/filebrowser/FileBrowser.h"
 
 namespace appweave::player {
 
@@ -139,6 +140,12 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
           co_return;
         }
         co_yield nullptr;
+        break;
+      case ScriptAction::FileDialog:
+        if (!filebrowser::FileBrowser::QueueAnswer(step.Paths)) {
+          Finish(outcome, 1, StepName(i) + "too many file dialog answers are waiting");
+          co_return;
+        }
         break;
       case ScriptAction::Key:
         session.Key(step.Value);

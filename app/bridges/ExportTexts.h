@@ -69,6 +69,12 @@ inline constexpr std::string_view kFbxExtension = ".fbx";
 inline constexpr std::string_view kBvhExtension = ".bvh";
 inline constexpr std::string_view kCsvExtension = ".csv";
 inline constexpr std::string_view kReportMissingFiles = "Export report: no file list";
+// ---- import report (event 15/5, the browser page's import button) ----
+inline constexpr std::string_view kImportOriginValue = "avatar import";
+inline constexpr std::string_view kImportGlbKey = "glb";
+inline constexpr std::string_view kImportVrmKey = "vrm";
+inline constexpr std::string_view kGlbExtension = ".glb";
+inline constexpr std::string_view kVrmExtension = ".vrm";
 // The take report (event 15/7).
 inline constexpr std::string_view kTakeReportNameKey = "take";
 

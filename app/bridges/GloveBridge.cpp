@@ -103,7 +103,7 @@ void GloveBridge::UpdateRotations() {
 void GloveBridge::ComputeHandRotations(std::span<const std::int32_t> bones,
                                        std::span<const engine::Ref<engine::Transform>> transforms, bool left) {
   const AppSettings& settings = *AppState::Settings;
-  const float yaw = static_cast<float>(left ? settings.LeftGloveYaw : settings.RightGloveYaw);
+  const float yaw = left ? settings.LeftGloveYaw : settings.RightGloveYaw;
   const engine::Quaternion offset = engine::Quaternion::Euler(0.0f, yaw, 0.0f);
   for (std::size_t i = 0; i < bones.size(); ++i) {
     if (i >= transforms.size() || !transforms[i]) throw InvalidOperationError(std::string(DeviceMessageTexts::kNoBone));

@@ -1,6 +1,7 @@
 #include "app/bridges/MotionFileExporter.h"
 
 #include <cmath>
+#include <span>
 
 #include "app/bridges/ExportTexts.h"
 #include "app/bridges/TakeExportBranches.h"
@@ -79,16 +80,40 @@ std::int32_t CountFilesWithExtension(std::string_view extension, const std::vect
   return count;
 }
 
-void ReportExport(const std::vector<std::string>* files, std::string_view text) {
+namespace {
+
+struct CountedExtension {
+  std::string_view Key;
+  std::string_view Extension;
+};
+
+// Event 15/5: origin, source, the number of files and the files with each extension.
+void ReportFiles(const std::vector<std::string>* files, std::string_view origin, TelemetryValue source,
+                 std::span<const CountedExtension> counted) {
   if (files == nullptr) throw ArgumentMissingError(std::string(ExportTexts::kReportMissingFiles));
   TelemetryProperties p;
-  Telemetry::Set(p, ExportTexts::kReportOriginKey, std::string(ExportTexts::kReportOriginValue));
-  Telemetry::Set(p, ExportTexts::kReportSourceKey, std::string(text));
+  Telemetry::Set(p, ExportTexts::kReportOriginKey, std::string(origin));
+  Telemetry::Set(p, ExportTexts::kReportSourceKey, std::move(source));
   Telemetry::Set(p, ExportTexts::kReportFileCountKey, static_cast<std::int32_t>(files->size()));
-  Telemetry::Set(p, ExportTexts::kFbxFileType, CountFilesWithExtension(ExportTexts::kFbxExtension, *files));
-  Telemetry::Set(p, ExportTexts::kReportBvhCountKey, CountFilesWithExtension(ExportTexts::kBvhExtension, *files));
-  Telemetry::Set(p, ExportTexts::kReportCsvCountKey, CountFilesWithExtension(ExportTexts::kCsvExtension, *files));
+  for (const CountedExtension& c : counted) Telemetry::Set(p, c.Key, CountFilesWithExtension(c.Extension, *files));
   Telemetry::Send(15, 5, p);
+}
+
+}  // namespace
+
+void ReportExport(const std::vector<std::string>* files, std::string_view text) {
+  static constexpr CountedExtension kCounted[] = {{ExportTexts::kFbxFileType, ExportTexts::kFbxExtension},
+                                                  {ExportTexts::kReportBvhCountKey, ExportTexts::kBvhExtension},
+                                                  {ExportTexts::kReportCsvCountKey, ExportTexts::kCsvExtension}};
+  ReportFiles(files, ExportTexts::kReportOriginValue, std::string(text), kCounted);
+}
+
+void ReportImport(const std::vector<std::string>* files, const std::optional<std::string>& source) {
+  static constexpr CountedExtension kCounted[] = {{ExportTexts::kImportGlbKey, ExportTexts::kGlbExtension},
+                                                  {ExportTexts::kImportVrmKey, ExportTexts::kVrmExtension},
+                                                  {ExportTexts::kFbxFileType, ExportTexts::kFbxExtension}};
+  ReportFiles(files, ExportTexts::kImportOriginValue, source ? TelemetryValue(*source) : TelemetryValue(),
+              kCounted);
 }
 
 engine::IEnumerator CreateRequest(std::vector<std::string> names) {

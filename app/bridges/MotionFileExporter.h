@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,10 @@ std::int32_t CountFilesWithExtension(std::string_view extension, const std::vect
 // Sends usage event 15/5 about the written files. A null list throws ArgumentMissingError before
 // anything is sent.
 void ReportExport(const std::vector<std::string>* files, std::string_view text);
+// Sends usage event 15/5 about files chosen for import: the import button's text, the source
+// (null: none), the number of files and those with each of the three model extensions (.glb,
+// .vrm, .fbx). A null list throws ArgumentMissingError before anything is sent.
+void ReportImport(const std::vector<std::string>* files, const std::optional<std::string>& source);
 // A routine (not started) that sends one usage event 15/7 about the given names (loaded avatars,
 // or the exported take's name) in its first step and ends.
 engine::IEnumerator CreateRequest(std::vector<std::string> names);

@@ -8,6 +8,7 @@
 #include "app/bridges/Rkv4Codec.h"
 #include "app/foundation/CoroutineUtil.h"
 #include "app/foundation/Errors.h"
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 
 namespace appweave {
@@ -124,6 +125,22 @@ void RokokoBridge::AddToTrack(PoseTrack& track, const std::shared_ptr<rokoko::Rk
   Source.Actor.Apply(frame->Scene.Actors->front());
   UpdateRotations();
   track.Add(handRotations_, static_cast<double>(frame->Scene.Time));
+}
+
+void RokokoBridge::RunPluginCommand() {
+  ++pluginCommands_;
+  engine::Debug::Log("live studio: plugin command sent");
+}
+
+void RokokoBridge::RunPluginCommandOn(RokokoBridge* bridge) noexcept {
+  if (bridge == nullptr) return;
+  try {
+    bridge->RunPluginCommand();
+  } catch (const std::exception& error) {
+    engine::Debug::LogError(std::string("live studio: the plugin command failed: ") + error.what());
+  } catch (...) {
+    engine::Debug::LogError("live studio: the plugin command failed");
+  }
 }
 
 }  // namespace appweave

@@ -58,6 +58,14 @@ class RokokoBridge final : public DeviceBridge {
   void ApplyLatestFrame();
   void AddToTrack(PoseTrack& track, const std::shared_ptr<rokoko::RkvFrame>& frame);
 
+  // The live-studio plugin's command of live output target 3: sent without arguments and without
+  // waiting; this stand-in counts the call and logs one line.
+  void RunPluginCommand();
+  std::int32_t PluginCommandCount() const { return pluginCommands_; }
+  // Fire-and-forget from the page's frame: nothing without a bridge; a failure is logged, never
+  // thrown to the caller.
+  static void RunPluginCommandOn(RokokoBridge* bridge) noexcept;
+
   float LastDataTime() const { return lastDataTime_; }
   rokoko::RokokoFrameReceiver* Receiver() const { return receiver_.get(); }
 
@@ -72,6 +80,7 @@ class RokokoBridge final : public DeviceBridge {
   std::shared_ptr<rokoko::RokokoFrameReceiver> receiver_;
   std::shared_ptr<LatestSlot> slot_;
   engine::Coroutine routine_;
+  std::int32_t pluginCommands_ = 0;
 };
 
 }  // namespace appweave

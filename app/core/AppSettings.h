@@ -76,8 +76,8 @@ class AppSettings {
   bool OverlayTargets = false;                                    // 8
   bool ShowContactMarkers = false;                                // 9
   bool LockRootInPlace = false;                                   // 10
-  std::int32_t LeftGloveYaw = 0;                                  // 11 degrees
-  std::int32_t RightGloveYaw = 0;                                 // 12 degrees
+  float LeftGloveYaw = 0.0f;                                      // 11 degrees
+  float RightGloveYaw = 0.0f;                                     // 12 degrees
   bool ChainStepEnabled = false;                                  // 13 set true at every load
   std::int32_t OscOutputFormat = 0;                               // 14 OutputFormat
   std::string OscHost;                                            // 15

@@ -93,6 +93,18 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
   EXPECT_FLOAT_EQ(script.Steps[8].ToY, 160.0f);
 }
 
+TEST(PlayerScriptTest, FileDialogAnswersAreRead) {
+  const PlayerScript script = PlayerScript::Parse(R"({"steps": [
+    {"file_dialog": ["m/a.glb", "m/b.vrm"]},
+    {"file_dialog": []}
+  ]})");
+  ASSERT_EQ(script.Steps.size(), 2u);
+  EXPECT_EQ(script.Steps[0].Action, ScriptAction::FileDialog);
+  EXPECT_EQ(script.Steps[0].Paths, (std::vector<std::string>{"m/a.glb", "m/b.vrm"}));
+  EXPECT_EQ(script.Steps[1].Action, ScriptAction::FileDialog);
+  EXPECT_TRUE(script.Steps[1].Paths.empty());
+}
+
 TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
   struct Case {
     const char* text;
@@ -129,6 +141,9 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"drag": {"from": [1e9, 0], "to": [1, 1]}}]})", "from is out of range"},
       {R"({"steps": [{"drag": {"from": [0, 0], "to": [1, 1]}, "log": "x"}]})", "more than one action"},
       {R"({"steps": [{"screenshot": ""}]})", "screenshot needs a path"},
+      {R"({"steps": [{"file_dialog": "a.glb"}]})", "file_dialog needs a list of paths"},
+      {R"({"steps": [{"file_dialog": ["a.glb", 3]}]})", "file_dialog needs a text"},
+      {R"({"steps": [{"file_dialog": ["a.glb", ""]}]})", "file_dialog holds an empty path"},
       {R"({"steps": [{"screenshot": "a.png", "element": ""}]})", "element needs an element name"},
       {R"({"steps": [{"element": "list"}]})", "unknown action \"element\""},
       {R"({"steps": [{"scene": "garden"}]})", "unknown scene \"garden\""},

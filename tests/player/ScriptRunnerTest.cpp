@@ -8,6 +8,7 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/input/KeyCode.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/filebrowser/FileBrowser.h"
 
 namespace appweave::player {
 namespace {
@@ -183,6 +184,18 @@ TEST_F(ScriptRunnerTest, ReviewStepsReachTheSessionAndWaitForItsOutcome) {
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_NE(outcome.Error.find(c.error), std::string::npos) << outcome.Error;
   }
+}
+
+TEST_F(ScriptRunnerTest, FileDialogStepsAnswerTheNextDialogsInOrder) {
+  filebrowser::FileBrowser::Reset();
+  Run(R"({"steps": [{"file_dialog": ["m/a.glb", "m/b.vrm"]}, {"file_dialog": []}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
+  const filebrowser::FileDialogRequest request{"Import", "", {}, true};
+  EXPECT_EQ(filebrowser::FileBrowser::OpenFilePanel(request), (std::vector<std::string>{"m/a.glb", "m/b.vrm"}));
+  EXPECT_TRUE(filebrowser::FileBrowser::OpenFilePanel(request).empty());
+  EXPECT_EQ(filebrowser::FileBrowser::QueuedAnswers(), 0u);
+  filebrowser::FileBrowser::Reset();
 }
 
 TEST_F(ScriptRunnerTest, EachUiInputGetsAFrameBeforeTheNextStep) {

@@ -207,6 +207,19 @@ TEST_F(DeviceBridgeTest, RokokoFramesOfOneEngineFrameAreAllStoredAndTheNewestApp
   EXPECT_EQ(reader.GetRecord(1).Message->Scene.Time, 2.0f);
 }
 
+TEST_F(DeviceBridgeTest, RokokoPluginCommandIsCountedLoggedAndNeverThrows) {
+  engine::LogCapture log;
+  RokokoBridge bridge;
+  RokokoBridge::RunPluginCommandOn(&bridge);
+  RokokoBridge::RunPluginCommandOn(&bridge);
+  EXPECT_EQ(bridge.PluginCommandCount(), 2);
+  EXPECT_EQ(log.Count(engine::LogType::Log), 2u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "plugin command sent"));
+  // No bridge: nothing happens, nothing is thrown.
+  EXPECT_NO_THROW(RokokoBridge::RunPluginCommandOn(nullptr));
+  EXPECT_EQ(log.Count(engine::LogType::Log), 2u);
+}
+
 TEST_F(DeviceBridgeTest, RokokoStoreReplaysFramesWithActorsAtTheirSceneTimes) {
   std::map<engine::HumanBodyBones, engine::Ref<engine::Transform>> bones;
   RokokoBridge bridge;

@@ -344,6 +344,21 @@ TEST(TakeExportReport, FileTypesAndExportEvent) {
   EXPECT_EQ(e.properties[5].second, TelemetryValue(std::int32_t{1}));
   for (std::size_t k = 3; k < 6; ++k) EXPECT_EQ(telemetry->events[1].properties[k].second, TelemetryValue(std::int32_t{0}));
 
+  // Files chosen for import count the three model extensions; other files only in the total.
+  const std::vector<std::string> models{"/m/a.glb", "/m/b.VRM", "/m/c.fbx", "/m/d.fbx", "/m/e.gltf"};
+  MotionFileExporter::ReportImport(&models, std::nullopt);
+  MotionFileExporter::ReportImport(&models, std::string("drop"));
+  EXPECT_THROW(MotionFileExporter::ReportImport(nullptr, std::nullopt), ArgumentMissingError);
+  ASSERT_EQ(telemetry->events.size(), 4u);
+  const TelemetryProperties imported{{"origin", std::string("avatar import")}, {"source", std::monostate{}},
+                                     {"files", std::int32_t{5}},  {"glb", std::int32_t{1}},
+                                     {"vrm", std::int32_t{1}},    {"fbx", std::int32_t{2}}};
+  EXPECT_EQ(telemetry->events[2].category, 15);
+  EXPECT_EQ(telemetry->events[2].kind, 5);
+  EXPECT_EQ(telemetry->events[2].properties, imported);
+  EXPECT_EQ(telemetry->events[3].properties[1].second, TelemetryValue(std::string("drop")));
+  telemetry->events.resize(2);
+
   TakeRecord take;
   take.Name = "walk";
   engine::IEnumerator routine = MotionFileExporter::CreateRequest(take);

@@ -59,6 +59,17 @@ TEST_F(SettingsStoreTest, LoadRepairsWhatAnotherVersionMayHaveStored) {
   EXPECT_TRUE(PlatformInfo::IsSupportedFeature(10));
 }
 
+TEST_F(SettingsStoreTest, GloveYawsKeepFractionsAndReadWholeNumbersAsBefore) {
+  constexpr float kTolDeg = 1e-6f;
+  const AppSettings whole = LoadStored(R"({"LeftGloveYaw":15,"RightGloveYaw":-30})");
+  EXPECT_NEAR(whole.LeftGloveYaw, 15.0f, kTolDeg);
+  EXPECT_NEAR(whole.RightGloveYaw, -30.0f, kTolDeg);
+  AppSettings fractional;
+  fractional.LeftGloveYaw = 1.2f;
+  const AppSettings back = LoadStored(engine::JsonUtility::ToJson(fractional, false));
+  EXPECT_NEAR(back.LeftGloveYaw, 1.2f, kTolDeg);
+}
+
 TEST_F(SettingsStoreTest, AFirstRunWritesEveryFieldWithItsDefaultWhenTheStoreGoes) {
   const auto store = SettingsStore::Load();
   ASSERT_TRUE(store);

@@ -1,0 +1,105 @@
+// The avatar list's import: the open-file dialog for model files, then one load routine per
+// chosen file in dialog order, the rows refreshed (one file) or the studio's batch routine
+// (several files), and last the report of the names that loaded.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/bridges/MotionFileExporter.h"
+#include "app/core/AppState.h"
+#include "app/core/CoreTexts.h"
+#include "app/core/Workspace.h"
+#include "app/core/seams/TelemetrySeam.h"
+#include "app/foundation/CoroutineUtil.h"
+#include "app/ui/browser/BrowserPages.h"
+#include "app/ui/browser/BrowserTexts.h"
+#include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/browser/UsageEvents.h"
+#include "app/ui/framework/ElementQuery.h"
+#include "platform/engine/ui/ListView.h"
+#include "platform/filebrowser/FileBrowser.h"
+
+namespace appweave::browser {
+
+namespace {
+
+// Callbacks that accept every model, for a page without the studio panel's handlers.
+std::shared_ptr<AvatarAddDialog> PlainCallbacks() {
+  auto callbacks = std::make_shared<AvatarAddDialog>();
+  callbacks->AskConfirm = [callbacks](const std::shared_ptr<AvatarDescriptorRecord>&) {
+    callbacks->Accepted = true;
+    return engine::YieldItem(nullptr);
+  };
+  return callbacks;
+}
+
+engine::IEnumerator RefreshRows(engine::ListView* rows) {
+  rows->RefreshItems();
+  co_return;
+}
+
+// The report routine over the names as they are when the sequence reaches it.
+engine::IEnumerator ReportLoaded(std::shared_ptr<std::vector<std::string>> names) {
+  co_yield MotionFileExporter::CreateRequest(*names);
+}
+
+}  // namespace
+
+const std::vector<filebrowser::FileFilter>& BrowserPages::ModelFileFilters() {
+  static const std::vector<filebrowser::FileFilter> filters{
+      {std::string(BrowserTexts::kModelFilterName), {"glb", "gltf", "vrm", "fbx"}},
+      {std::string(BrowserTexts::kAllFilesFilterName), {"*"}}};
+  return filters;
+}
+
+void BrowserPages::ImportAvatars() {
+  BlurFocused(GetRootElement(*this));
+  const std::string folder = GetImportFolderPreference().Get();
+  const std::vector<std::string> paths = filebrowser::FileBrowser::OpenFilePanel(
+      {std::string(BrowserTexts::kImportDialogTitle), folder, ModelFileFilters(), true});
+  if (paths.empty()) {
+    Telemetry::Send(UsageEvents::kAvatars, UsageEvents::kImportCancelled,
+                    {{std::string(BrowserTexts::kKeyTrigger), std::string(BrowserTexts::kImportButton)}});
+    return;
+  }
+  auto loadedNames = std::make_shared<std::vector<std::string>>();
+  engine::ListView* rows = &ui::ElementQuery::Require<engine::ListView>(
+      ui::ElementQuery::Require(GetRootElement(*this), BrowserTexts::kAvatarPanel), BrowserTexts::kAvatarList);
+  const bool singleFile = paths.size() == 1;
+  BrowserPages* self = this;
+  const std::function<void()> retry = [self] { self->ImportAvatars(); };
+  const std::shared_ptr<IStudioItemRequests> studio = StudioItemRequestsSeam::Current();
+  ItemBatchRequest batch;
+  if (!singleFile) {
+    batch = studio ? studio->MakeItemRequest(static_cast<int>(paths.size()), retry, RefreshRows(rows))
+                   : ItemBatchRequest{PlainCallbacks(), RefreshRows(rows)};
+  }
+  MotionFileExporter::ReportImport(&paths, std::nullopt);
+
+  // A successful addition appends the avatar to the workspace: its name is the loaded one. (A
+  // batch's callbacks serve every file, so they are wrapped once.)
+  const auto trackLoaded = [loadedNames](const std::shared_ptr<AvatarAddDialog>& callbacks) {
+    callbacks->ReportOutcome = [loadedNames, previous = callbacks->ReportOutcome](const std::string& outcome) {
+      const std::shared_ptr<Workspace>& ws = AppState::CurrentWorkspace;
+      if (outcome == CoreTexts::kAddSucceeded && ws && !ws->Avatars.empty() && ws->Avatars.back()) {
+        loadedNames->push_back(ws->Avatars.back()->Name);
+      }
+      if (previous) previous(outcome);
+    };
+    return callbacks;
+  };
+  if (!singleFile) trackLoaded(batch.Callbacks);
+  std::vector<engine::YieldItem> steps;
+  for (const std::string& path : paths) {
+    const std::shared_ptr<AvatarAddDialog> callbacks =
+        singleFile ? trackLoaded(studio ? studio->MakeNamedItemFilter(retry) : PlainCallbacks()) : batch.Callbacks;
+    steps.emplace_back(LoadRoutineFactory ? LoadRoutineFactory(path, callbacks)
+                                          : SceneObjects::CreateLoadRoutine(Controller, path, callbacks, true));
+  }
+  steps.emplace_back(singleFile ? RefreshRows(rows) : std::move(batch.Routine));
+  steps.emplace_back(ReportLoaded(loadedNames));
+  StartCoroutine(CoroutineUtil::Sequence(std::move(steps)));
+}
+
+}  // namespace appweave::browser

@@ -1,0 +1,108 @@
+// `BrowserPages`: the page component of the studio's main view, on the scene object of its UI
+// document beside the context-menu panel. Once its document is ready it builds every section
+// once (BuildPage); from then on it lives only through the callbacks, watchers and routines the
+// sections register on it. The sections are built in this order: the library tabs with the
+// description and avatar lists (and the avatar import), then the recording
+// controls. It is also what the avatar preview stage watches: PreviewMode()
+// is the adjustment editing state (0 nothing, 1 IK view, 2 blend view).
+//
+// Scene-assigned fields (Controller, ListItemTemplate, OrbitCamera, GizmoSource) are never
+// written here; a callback that needs a missing one stops with a null-reference error and the
+// rest of the page goes on. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/avatar/seams/BrowserPagesSeam.h"
+#include "app/core/MainController.h"
+#include "app/core/SceneObjects.h"
+#include "app/foundation/StoredValue.h"
+#include "app/ui/framework/ContextMenuPanel.h"
+#include "app/ui/framework/ScrollLayoutHelper.h"
+#include "app/ui/framework/UiPagePanel.h"
+#include "app/ui/framework/seams/PopupService.h"
+#include "app/core/StudioViewObjects.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/ui/UIDocument.h"
+#include "platform/filebrowser/FileDialogRequest.h"
+
+namespace appweave::browser {
+
+// The library tab selector's values. The third is kept for the document's third button; no part
+// of the page selects or handles it.
+enum class LibraryTab : std::int32_t { Descriptions = 0, Avatars = 1, Reserved = 2 };
+
+class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
+ public:
+  BrowserPages();
+
+  // 0 idle; 1 and 2 set by the adjustment block's view markers.
+  std::int32_t AdjustmentEditState = 0;
+  engine::Ref<IOrbitCamera> OrbitCamera;
+  engine::Ref<engine::Object> GizmoSource;
+  // World-anchored labels: the name label's height above the head, the camera distances between
+  // which elements shrink, and their size from the far distance on.
+  float LabelHeight;
+  float NearDistance;
+  float FarDistance;
+  float FarScale;
+  engine::Ref<MainController> Controller;
+  // Item template of both library lists.
+  std::shared_ptr<const engine::VisualTreeAsset> ListItemTemplate;
+  // The lists' inline rename editor; made by BuildPage.
+  std::unique_ptr<ui::ScrollLayoutHelper> LayoutHelper;
+
+  // IBrowserPages.
+  std::int32_t PreviewMode() const override { return AdjustmentEditState; }
+
+  // The library area (null when the document has none).
+  engine::VisualElement* GetLibraryArea() const;
+  // The tab selector's value (Descriptions when the selector is missing).
+  LibraryTab GetSelectedLibraryTab() const;
+  // The folder the avatar import dialog opens in ("" until one is stored).
+  static StoredString GetImportFolderPreference();
+  // The context-menu panel on the page's object, or null.
+  engine::Ref<ContextMenuPanel> GetContextMenuPanel() const;
+
+  // The avatar import's load routine of one file (unstarted); empty: the scene objects' add
+  // routine on the controller, selecting the avatar.
+  std::function<engine::IEnumerator(const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks)>
+      LoadRoutineFactory;
+  // The import dialog's file types.
+  static const std::vector<filebrowser::FileFilter>& ModelFileFilters();
+  // The import button's action: the open-file dialog, then the loads of the chosen files.
+  void ImportAvatars();
+
+  // Popups of the pages library (none: no popup is shown).
+  std::shared_ptr<ui::PopupService> Popups;
+  // Event (18, 5): a record attempt, its reason when refused, whether an avatar is selected and
+  // the live output target when live output is on.
+  void ReportRecordAttempt(bool ok, std::optional<std::string> reason);
+  // The recording timer's text: minutes, seconds and whole hundredths ("1:05.25" for 65.25 s).
+  static std::string FormatRecordingTime(double seconds);
+
+  // Builds every section once, in order (the document being ready). Called by OnDocumentReady;
+  // a second call does nothing.
+  void BuildPage();
+  bool built() const { return built_; }
+
+ protected:
+  void OnDocumentReady() override;
+
+ private:
+  void BuildLibraryTabs();
+  void BuildDescriptionList();
+  void BuildAvatarList();
+  void BuildRecordingControls();
+
+  struct RecordingControls;
+  std::shared_ptr<RecordingControls> recording_;
+  bool built_ = false;
+};
+
+}  // namespace appweave::browser

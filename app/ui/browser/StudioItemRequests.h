@@ -1,0 +1,36 @@
+// What the avatar import asks of the studio panel on the page's object: the per-file callbacks of
+// an avatar addition (progress, failure, confirmation, outcome; Part of the studio's handler
+// sets), for one file with a follow-up that reopens the import, for several files as one batch
+// whose routine completes after the last file (refreshing the rows) with a retry action. The
+// studio panel installs its implementation; until it does, the import uses plain callbacks that
+// accept every model and a batch routine that only refreshes the rows. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/avatar/seams/SeamRegistry.h"
+#include "app/core/SceneObjects.h"
+#include "platform/engine/base/IEnumerator.h"
+
+namespace appweave::browser {
+
+struct ItemBatchRequest {
+  std::shared_ptr<AvatarAddDialog> Callbacks;
+  engine::IEnumerator Routine;  // not started
+};
+
+class IStudioItemRequests {
+ public:
+  static constexpr const char* kSeamName = "studio item requests";
+  virtual ~IStudioItemRequests() = default;
+  // The callbacks of one file; retry reopens the import after a failure.
+  virtual std::shared_ptr<AvatarAddDialog> MakeNamedItemFilter(std::function<void()> retry) = 0;
+  // The shared callbacks of count files and the routine that ends after the last, then runs
+  // refresh.
+  virtual ItemBatchRequest MakeItemRequest(int count, std::function<void()> retry, engine::IEnumerator refresh) = 0;
+};
+
+using StudioItemRequestsSeam = SeamRegistry<IStudioItemRequests>;
+
+}  // namespace appweave::browser

@@ -1,0 +1,24 @@
+// The browser page's usage events: (category, kind) pairs that Telemetry::Send reports.
+#pragma once
+
+#include <cstdint>
+
+namespace appweave::browser::UsageEvents {
+
+// Categories.
+inline constexpr std::int32_t kDescriptionCapture = 13;
+inline constexpr std::int32_t kDescriptions = 14;
+inline constexpr std::int32_t kAvatars = 15;
+inline constexpr std::int32_t kRecording = 18;
+
+// Kinds.
+inline constexpr std::int32_t kChanged = 1;            // a value or name changed
+inline constexpr std::int32_t kImportCancelled = 3;    // the import dialog was cancelled
+inline constexpr std::int32_t kImported = 5;           // files chosen for import
+inline constexpr std::int32_t kCaptureRequested = 5;   // a new description capture asked for
+inline constexpr std::int32_t kSelected = 8;           // an entry selected or deselected
+inline constexpr std::int32_t kDeleted = 9;            // entries deleted
+inline constexpr std::int32_t kRecordAttempt = 5;      // a record attempt (recording)
+inline constexpr std::int32_t kRecordingEnded = 6;     // a recording stopped or discarded
+
+}  // namespace appweave::browser::UsageEvents

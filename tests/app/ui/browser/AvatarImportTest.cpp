@@ -1,0 +1,133 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/CoreTexts.h"
+#include "app/ui/browser/StudioItemRequests.h"
+#include "platform/filebrowser/FileBrowser.h"
+#include "tests/app/ui/browser/BrowserTestSupport.h"
+
+namespace appweave::browser {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Records what the import asks of the studio panel; the batch routine notes when it runs.
+class RecordingItemRequests final : public IStudioItemRequests {
+ public:
+  explicit RecordingItemRequests(std::shared_ptr<Strings> log) : log_(std::move(log)) {}
+  std::shared_ptr<AvatarAddDialog> MakeNamedItemFilter(std::function<void()> retry) override {
+    log_->push_back("single");
+    retry_ = std::move(retry);
+    return std::make_shared<AvatarAddDialog>();
+  }
+  ItemBatchRequest MakeItemRequest(int count, std::function<void()> retry, engine::IEnumerator refresh) override {
+    log_->push_back("batch of " + std::to_string(count));
+    retry_ = std::move(retry);
+    return {std::make_shared<AvatarAddDialog>(), BatchRoutine(log_, std::move(refresh))};
+  }
+  std::function<void()> retry_;
+
+ private:
+  static engine::IEnumerator BatchRoutine(std::shared_ptr<Strings> log, engine::IEnumerator refresh) {
+    log->push_back("batch done");
+    co_yield std::move(refresh);
+  }
+  std::shared_ptr<Strings> log_;
+};
+
+class AvatarImportTest : public BrowserPageTest {
+ protected:
+  void SetUp() override {
+    BrowserPageTest::SetUp();
+    filebrowser::FileBrowser::Reset();
+    requests_ = std::make_shared<RecordingItemRequests>(log_);
+    StudioItemRequestsSeam::Install(requests_);
+    // Each load takes two frames, then adds the avatar under the file's stem and reports success.
+    page_->LoadRoutineFactory = [this](const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks) {
+      return Load(log_, path, std::move(callbacks));
+    };
+    ChooseTab(LibraryTab::Avatars);
+  }
+  void TearDown() override {
+    StudioItemRequestsSeam::Install(nullptr);
+    filebrowser::FileBrowser::Reset();
+    BrowserPageTest::TearDown();
+  }
+  static engine::IEnumerator Load(std::shared_ptr<Strings> log, std::string path, std::shared_ptr<AvatarAddDialog> callbacks) {
+    log->push_back("load " + path);
+    co_yield nullptr;
+    co_yield nullptr;
+    auto avatar = std::make_shared<AvatarDescriptorRecord>();
+    avatar->Name = std::filesystem::path(path).stem().string();
+    AppState::CurrentWorkspace->Avatars.push_back(avatar);
+    callbacks->ReportOutcome(std::string(CoreTexts::kAddSucceeded));
+  }
+  void ClickImport() {
+    ASSERT_TRUE(engine::UiScriptDriver::Click(BrowserTexts::kImportButton));
+    Frames(20);
+  }
+  // The names of the loaded-avatars report (15, 7), one list per report.
+  std::vector<TelemetryValue> LoadedReports() {
+    std::vector<TelemetryValue> names;
+    for (const auto* e : telemetry->Of(15, 7)) names.push_back(e->properties.back().second);
+    return names;
+  }
+
+  std::shared_ptr<Strings> log_ = std::make_shared<Strings>();
+  std::shared_ptr<RecordingItemRequests> requests_;
+};
+
+TEST_F(AvatarImportTest, SeveralFilesLoadInDialogOrderThenTheBatchThenTheReport) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/human.glb", "/m/human.vrm", "/m/human_rig.fbx"}));
+  ClickImport();
+  EXPECT_EQ(*log_, (Strings{"batch of 3", "load /m/human.glb", "load /m/human.vrm", "load /m/human_rig.fbx",
+                            "batch done"}));
+  EXPECT_EQ(LoadedReports(), (std::vector<TelemetryValue>{Strings{"human", "human", "human_rig"}}));
+  // The dialog: its title, the remembered folder, the model filters, several files.
+  ASSERT_EQ(filebrowser::FileBrowser::Requests().size(), 1u);
+  const filebrowser::FileDialogRequest& asked = filebrowser::FileBrowser::Requests()[0];
+  EXPECT_EQ(asked.Title, BrowserTexts::kImportDialogTitle);
+  EXPECT_EQ(asked.StartFolder, "");
+  EXPECT_EQ(asked.Filters, BrowserPages::ModelFileFilters());
+  EXPECT_TRUE(asked.Multiselect);
+  // The choice is reported with its counts per extension.
+  const auto chosen = telemetry->Of(15, 5);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0]->properties, (TelemetryProperties{{"origin", std::string("avatar import")},
+                                                        {"source", std::monostate{}},
+                                                        {"files", std::int32_t{3}},
+                                                        {"glb", std::int32_t{1}},
+                                                        {"vrm", std::int32_t{1}},
+                                                        {"fbx", std::int32_t{1}}}));
+  EXPECT_EQ(List(BrowserTexts::kAvatarPanel).itemCount(), 5);
+}
+
+TEST_F(AvatarImportTest, OneFileUsesItsOwnCallbacksAndTheStoredFolder) {
+  BrowserPages::GetImportFolderPreference().Set("/models");
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/models/human.vrm"}));
+  ClickImport();
+  EXPECT_EQ(*log_, (Strings{"single", "load /models/human.vrm"}));
+  EXPECT_EQ(LoadedReports(), (std::vector<TelemetryValue>{Strings{"human"}}));
+  EXPECT_EQ(filebrowser::FileBrowser::Requests()[0].StartFolder, "/models");
+  // The follow-up of a failed file reopens the dialog.
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));
+  requests_->retry_();
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+}
+
+TEST_F(AvatarImportTest, CancellingTheDialogReportsAndLoadsNothing) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));
+  ClickImport();
+  EXPECT_TRUE(log_->empty());
+  const auto cancelled = telemetry->Of(15, 3);
+  ASSERT_EQ(cancelled.size(), 1u);
+  EXPECT_EQ(cancelled[0]->properties,
+            (TelemetryProperties{{"trigger", std::string(BrowserTexts::kImportButton)}}));
+  EXPECT_TRUE(telemetry->Of(15, 5).empty());
+  EXPECT_EQ(workspace_->Avatars.size(), 2u);
+}
+
+}  // namespace
+}  // namespace appweave::browser

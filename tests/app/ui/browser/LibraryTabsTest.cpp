@@ -1,0 +1,119 @@
+#include "tests/app/ui/browser/BrowserTestSupport.h"
+
+namespace appweave::browser {
+namespace {
+
+namespace Texts = BrowserTexts;
+using LibraryTabsTest = BrowserPageTest;
+
+TEST_F(LibraryTabsTest, AFreshPageHasItsConstantsAndAnEmptyImportFolder) {
+  constexpr float kTol = 1e-6f;
+  const BrowserPages fresh;
+  EXPECT_EQ(fresh.AdjustmentEditState, 0);
+  EXPECT_EQ(fresh.PreviewMode(), 0);
+  EXPECT_NEAR(fresh.LabelHeight, 0.2f, kTol);
+  EXPECT_NEAR(fresh.NearDistance, 3.0f, kTol);
+  EXPECT_NEAR(fresh.FarDistance, 6.0f, kTol);
+  EXPECT_NEAR(fresh.FarScale, 0.5f, kTol);
+  EXPECT_EQ(BrowserPages::GetImportFolderPreference().Get(), "");
+}
+
+TEST_F(LibraryTabsTest, ActivatingADescriptionSelectsOnlyItAndAgainClearsTheList) {
+  AppState::Settings->PlaybackActive = true;
+  workspace_->TakeDetailsList[2]->Selected = true;
+  ToggleRow(Texts::kDescriptionPanel, 1);
+  EXPECT_FALSE(workspace_->TakeDetailsList[0]->Selected);
+  EXPECT_TRUE(workspace_->TakeDetailsList[1]->Selected);
+  EXPECT_FALSE(workspace_->TakeDetailsList[2]->Selected);
+  EXPECT_FALSE(AppState::Settings->PlaybackActive);
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back().first,
+            std::string(Texts::kDescriptionSelectedPrefix) + TextUtil::Wrap("Ben") + std::string(Texts::kSelectedSuffix));
+  auto events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kSelected);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"selected", true}}));
+
+  ToggleRow(Texts::kDescriptionPanel, 1);
+  for (const auto& entry : workspace_->TakeDetailsList) EXPECT_FALSE(entry->Selected) << entry->Name;
+  events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kSelected);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1]->properties, (TelemetryProperties{{"selected", false}}));
+}
+
+TEST_F(LibraryTabsTest, SelectingAnAvatarKeepsPlaybackAndReportsItsFlag) {
+  AppState::Settings->PlaybackActive = true;
+  ChooseTab(LibraryTab::Avatars);
+  ToggleRow(Texts::kAvatarPanel, 0);
+  EXPECT_TRUE(workspace_->Avatars[0]->Selected);
+  EXPECT_TRUE(AppState::Settings->PlaybackActive);
+  const auto events = telemetry->Of(UsageEvents::kAvatars, UsageEvents::kSelected);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"selected", true}}));
+}
+
+TEST_F(LibraryTabsTest, TabsShowOneListAndTheirTitlesFollowTheCounts) {
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*Root().Q(Texts::kDescriptionPanel)));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*Root().Q(Texts::kAvatarPanel)));
+  EXPECT_EQ(TabText(0), "Descriptions: 3");
+  EXPECT_EQ(TabText(1), "Avatars: 2");
+  ChooseTab(LibraryTab::Avatars);
+  EXPECT_EQ(page_->GetSelectedLibraryTab(), LibraryTab::Avatars);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*Root().Q(Texts::kDescriptionPanel)));
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*Root().Q(Texts::kAvatarPanel)));
+  // An add and a delete show without a refresh.
+  workspace_->Avatars.push_back(std::make_shared<AvatarDescriptorRecord>());
+  workspace_->TakeDetailsList.pop_back();
+  Frames(1);
+  EXPECT_EQ(TabText(0), "Descriptions: 2");
+  EXPECT_EQ(TabText(1), "Avatars: 3");
+}
+
+TEST_F(LibraryTabsTest, AvatarRenamesFlattenSlashesAndStayUnique) {
+  ChooseTab(LibraryTab::Avatars);
+  RenameRow(Texts::kAvatarPanel, 0, "a/b");
+  EXPECT_EQ(workspace_->Avatars[0]->Name, "a_b");
+  Frames(10);
+  RenameRow(Texts::kAvatarPanel, 0, "knight");
+  EXPECT_EQ(workspace_->Avatars[0]->Name, "knight (1)");
+  EXPECT_EQ(telemetry->Of(UsageEvents::kAvatars, UsageEvents::kChanged).size(), 2u);
+}
+
+TEST_F(LibraryTabsTest, DescriptionRenamesKeepTheTextAndTheSameNameSendsNothing) {
+  RenameRow(Texts::kDescriptionPanel, 0, "Anna");
+  EXPECT_TRUE(telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kChanged).empty());
+  Frames(10);
+  RenameRow(Texts::kDescriptionPanel, 0, "Ben");
+  EXPECT_EQ(workspace_->TakeDetailsList[0]->Name, "Ben");
+  const auto events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kChanged);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"setting", std::string("name")}}));
+}
+
+TEST_F(LibraryTabsTest, DeletingTheSelectedDescriptionSavesAndReportsTheCount) {
+  engine::VisualElement& name = *Row(Texts::kDescriptionPanel, 1).Q<engine::Label>();
+  ClickOn(name);
+  Frames(10);
+  ClickOn(name, 1);
+  ASSERT_NE(menukit::MenuView::Current(), nullptr);
+  const auto entries = menukit::MenuView::Current()->entries();
+  ClickOn(*entries.back().row);
+  Frames(1);
+  ASSERT_EQ(workspace_->TakeDetailsList.size(), 2u);
+  EXPECT_EQ(workspace_->TakeDetailsList[1]->Name, "Cleo");
+  const auto events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kDeleted);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"count", std::int32_t{1}}}));
+  EXPECT_EQ(Workspace::Load(folder_)->TakeDetailsList.size(), 2u);  // saved
+}
+
+TEST_F(LibraryTabsTest, NewDescriptionButtonRaisesTheCaptureRequest) {
+  ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kNewDescriptionButton));
+  Frames(1);
+  EXPECT_TRUE(controller_->RequestCalibration);
+  const auto events = telemetry->Of(UsageEvents::kDescriptionCapture, UsageEvents::kCaptureRequested);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"trigger", std::string("library")}}));
+}
+
+}  // namespace
+}  // namespace appweave::browser

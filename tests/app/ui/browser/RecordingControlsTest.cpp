@@ -1,0 +1,141 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/StyleProperty.h"
+#include "tests/app/ui/browser/BrowserTestSupport.h"
+
+namespace appweave::browser {
+namespace {
+
+class RecordingControlsTest : public BrowserPageTest {
+ protected:
+  void SetUp() override {
+    BrowserPageTest::SetUp();
+    controller_->Mode = 1;
+    Frames(2);
+  }
+  engine::TextField& NameField() { return *Root().Q<engine::TextField>(BrowserTexts::kTakeNameField); }
+  engine::VisualElement& Named(std::string_view name) { return *Root().Q(name); }
+  void TypeName(const std::string& name) {
+    ClickOn(NameField());
+    NameField().value();
+    NameField().SetValueWithoutNotify("");
+    engine::UiScriptDriver::Type(name);
+    Frames(2);
+  }
+  void ClickRecord() {
+    ASSERT_TRUE(engine::UiScriptDriver::Click(BrowserTexts::kRecordButton));
+    Frames(2);
+  }
+  // The mode button's inline opacity; none when the style sheet decides.
+  std::optional<float> InlineOpacity() {
+    const engine::StyleData& d = Named(BrowserTexts::kPlaybackOffButton).style().Get(engine::StyleProperty::Opacity);
+    if (d.kind != engine::StyleData::Kind::Number) return std::nullopt;
+    return d.number;
+  }
+};
+
+TEST_F(RecordingControlsTest, ANameOver40CharactersDisablesRecordAndAValidNameRequestsTheTake) {
+  TypeName(std::string(41, 'a'));
+  EXPECT_FALSE(Named(BrowserTexts::kRecordButton).enabledSelf());
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kTakeNameError)));
+  EXPECT_TRUE(NameField().ClassListContains(BrowserTexts::kNameErrorClass));
+
+  workspace_->TakeDetailsList[0]->Selected = true;
+  TypeName("  walk 2 ");
+  EXPECT_TRUE(Named(BrowserTexts::kRecordButton).enabledSelf());
+  ClickRecord();
+  EXPECT_EQ(controller_->TakeName, "walk 2");
+  EXPECT_TRUE(controller_->RequestRecord);
+  EXPECT_EQ(NameField().value(), "walk 2");
+  const auto attempts = telemetry->Of(18, 5);
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0]->properties, (TelemetryProperties{{"result", true}, {"reason", std::monostate{}},
+                                                          {"avatar", false}, {"output", std::monostate{}}}));
+  // The request locks the section: no second start while it is pending.
+  EXPECT_FALSE(Named(BrowserTexts::kRecordButton).enabledSelf());
+  EXPECT_TRUE(NameField().isReadOnly);
+}
+
+TEST_F(RecordingControlsTest, WithoutASelectedDescriptionTheAttemptIsRefused) {
+  TypeName("walk");
+  ClickRecord();
+  EXPECT_FALSE(controller_->RequestRecord);
+  const auto attempts = telemetry->Of(18, 5);
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0]->properties[0].second, TelemetryValue(false));
+  EXPECT_EQ(attempts[0]->properties[1].second, TelemetryValue(std::string(BrowserTexts::kReasonNoDescription)));
+  // The start's busy state came back: the button is offered again.
+  EXPECT_TRUE(Named(BrowserTexts::kRecordButton).enabledSelf());
+}
+
+TEST_F(RecordingControlsTest, InPlaybackModeTheModeButtonBlinksFiveTicksOf350Ms) {
+  workspace_->TakeDetailsList[0]->Selected = true;
+  AppState::Settings->PlaybackActive = true;
+  TypeName("walk");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(BrowserTexts::kRecordButton));
+  std::vector<std::optional<float>> seen;
+  std::vector<double> changedAt;
+  double t = 0.0;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    t += kFrame;
+    const std::optional<float> now = InlineOpacity();
+    if (seen.empty() || seen.back() != now) {
+      seen.push_back(now);
+      changedAt.push_back(t);
+    }
+  }
+  EXPECT_FALSE(controller_->RequestRecord);
+  EXPECT_EQ(seen, (std::vector<std::optional<float>>{0.25f, 1.0f, 0.25f, 1.0f, 0.25f, std::nullopt}));
+  // Each tick 350 ms after the last (frames of 50 ms: within one frame).
+  constexpr double kTolS = kFrame + 1e-9;
+  for (std::size_t i = 1; i < changedAt.size(); ++i) {
+    EXPECT_NEAR(changedAt[i] - changedAt[i - 1], 0.35, kTolS) << i;
+  }
+  const auto attempts = telemetry->Of(18, 5);
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0]->properties[1].second, TelemetryValue(std::string(BrowserTexts::kReasonPlayback)));
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back().first, BrowserTexts::kPlaybackRefusal);
+}
+
+TEST_F(RecordingControlsTest, TheTimerShowsMinutesSecondsAndHundredths) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {{65.25, "1:05.25"}, {0.0, "0:00.00"}, {59.999, "0:59.99"}, {600.5, "10:00.50"}, {-3.0, "0:00.00"}};
+  for (const Case& c : cases) EXPECT_EQ(BrowserPages::FormatRecordingTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(RecordingControlsTest, TheSectionFollowsTheModeAndHidesWithTheOverlays) {
+  struct Case {
+    std::int32_t mode;
+    bool hidden;
+    bool shown;
+  } cases[] = {{1, false, true}, {3, false, true}, {4, false, true}, {2, false, false}, {5, false, false}, {1, true, false}};
+  for (const Case& c : cases) {
+    controller_->Mode = c.mode;
+    AppState::OverlaysHidden = c.hidden;
+    Frames(2);
+    EXPECT_EQ(ui::UiPanelBase::IsShown(Named(BrowserTexts::kRecordingSection)), c.shown) << c.mode << " " << c.hidden;
+  }
+  AppState::OverlaysHidden = false;
+  // Recording: stop instead of record; the discard raises its flag and reports.
+  controller_->Mode = 4;
+  Frames(2);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kRecordButton)));
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kStopButton)));
+  ASSERT_TRUE(engine::UiScriptDriver::Click(BrowserTexts::kDiscardButton));
+  Frames(1);
+  EXPECT_TRUE(controller_->RequestCancelCountdown);
+  const auto ended = telemetry->Of(18, 6);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0]->properties, (TelemetryProperties{{"avatar", false}, {"action", std::string("discard")},
+                                                       {"duration", std::monostate{}}}));
+}
+
+}  // namespace
+}  // namespace appweave::browser
