@@ -61,16 +61,6 @@ function(project_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                         project_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Every test source includes GoogleTest; parsing it once per test program instead of once per
-  # source saves about a second a file in each of the release and sanitizer builds.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  # GCC 12 forgets that the standard library code in a precompiled header is a system header and
-  # reports its known -Warray-bounds and -Wstringop-overflow/-overread false alarms on std::string
-  # copies.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
-                                           -Wno-stringop-overread)
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "STUDIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
