@@ -26,9 +26,12 @@
 
 namespace engine {
 class Transform;
+class VisualElement;
 }
 
 namespace appweave {
+
+class ViewportCamera;
 
 class MainStudioPanel {
  public:
@@ -75,6 +78,16 @@ class MainStudioPanel {
 
   // One entry per hand anchor: the prefix, the anchor's name and the hand suffix; same position.
   std::vector<NamedEntry> GetPrefixedEntries(const std::string& prefix) const;
+
+  // The document set-up: schedules the turning of the spinner of footer part B and of the spinner
+  // in footer part A's busy row (missing ones are skipped). Each call schedules anew.
+  static void StartSpinners(engine::VisualElement& footerPartA, engine::VisualElement& footerPartB);
+  // A spinner's rotation now: one turn a second of engine time.
+  static float SpinnerDegrees();
+  // Ties the document's orthographic toggle to the view both ways without feedback, and keeps
+  // presses on it from reaching the view; returns the action that unties them. The view must
+  // outlive the binding (until the action runs).
+  static std::function<void()> BindOrthographicToggle(ViewportCamera& view, engine::VisualElement& root);
 
   // Handler sets for the browser pages. Each handler starts nothing: it returns a new routine for
   // the caller to start, and receives the very set that made it.

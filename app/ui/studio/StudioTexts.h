@@ -79,5 +79,7 @@ inline constexpr const char* kFooterPartB = "studio-footer-import";
 inline constexpr const char* kFooterBusyRow = "studio-footer-busy";
 inline constexpr const char* kSpinner = "studio-spinner";
 inline constexpr const char* kOrthographicToggle = "studio-orthographic";
+// Where the build puts the studio page document.
+inline constexpr const char* kStudioDocument = "UI/Studio/Studio.xml";
 
 }  // namespace appweave::StudioTexts
