@@ -67,4 +67,19 @@ inline constexpr const char* kPopupHeading = "Body shape";
 inline constexpr const char* kPopupBody =
     "Shape the body volume the solver keeps the hands out of; drag the graph's handles or the sliders.";
 
+// The main studio panel: names joined as "a, b and c"; the hand diagram's anchors are named the
+// panel's prefix, the anchor and this suffix.
+inline constexpr const char* kNameSeparator = ", ";
+inline constexpr const char* kNameConjunction = " and ";
+inline constexpr const char* kHandAnchorSuffix = "-anchor";
+// The studio page document's parts: the two footer parts, the spinner inside each (in part A
+// inside the busy row) and the orthographic-view toggle.
+inline constexpr const char* kFooterPartA = "studio-footer-status";
+inline constexpr const char* kFooterPartB = "studio-footer-import";
+inline constexpr const char* kFooterBusyRow = "studio-footer-busy";
+inline constexpr const char* kSpinner = "studio-spinner";
+inline constexpr const char* kOrthographicToggle = "studio-orthographic";
+// Where the build puts the studio page document.
+inline constexpr const char* kStudioDocument = "UI/Studio/Studio.xml";
+
 }  // namespace appweave::StudioTexts
