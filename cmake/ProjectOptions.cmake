@@ -74,3 +74,13 @@ function(project_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "STUDIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# Copies every file of the calling folder's documents/ to <build>/resources/<destination>/
+# (re-copied when it changes), where UI documents and sheets name each other.
+function(project_copy_documents destination)
+  file(GLOB documents CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/documents
+       ${CMAKE_CURRENT_SOURCE_DIR}/documents/*)
+  foreach(document IN LISTS documents)
+    configure_file(documents/${document} ${PROJECT_BINARY_DIR}/resources/${destination}/${document} COPYONLY)
+  endforeach()
+endfunction()

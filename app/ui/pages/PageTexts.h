@@ -1,0 +1,86 @@
+// The names, classes, custom style properties, texts and event keys that the page services and
+// their UI documents share: the documents under documents/ use these exact texts, the code looks
+// elements up by them, so a renamed element fails the document tests instead of a page.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace appweave::ui::PageTexts {
+
+// ---- documents (copied to the build's resources folder) ----
+inline constexpr std::string_view kDialogDocument = "UI/Pages/Dialog.xml";
+inline constexpr std::string_view kPopupLayerDocument = "UI/Pages/PopupLayer.xml";
+inline constexpr std::string_view kPagesSheet = "UI/Pages/Pages.sheet";
+inline constexpr std::string_view kPresenterDocument = "UI/Pages/Presenter.xml";
+
+// ---- presenter (the overlay carries the framework's presenter host name) ----
+inline constexpr std::string_view kPresenterContent = "page-message-content";
+
+// ---- dialog ----
+inline constexpr std::string_view kDialog = "dialog";
+inline constexpr std::string_view kDialogHeaderClass = "dialog__header";
+inline constexpr std::string_view kDialogNoTitleClass = "dialog__header--no-title";
+inline constexpr std::string_view kDialogTitle = "dialog-title";
+inline constexpr std::string_view kDialogText = "dialog-text";
+// The first button's name is also the caption of the default button a dialog gets when its
+// caller passes no first record.
+inline constexpr std::string_view kDialogButtonFirst = "OK";
+inline constexpr std::string_view kDialogButtonSecond = "dialog-button-second";
+inline constexpr std::string_view kDialogButtonThird = "dialog-button-third";
+inline constexpr std::string_view kDialogNormalClass = "dialog__button--normal";
+inline constexpr std::string_view kDialogAlternateClass = "dialog__button--alternate";
+inline constexpr std::string_view kDialogAccentClass = "dialog__button--accent";
+inline constexpr std::string_view kDialogCancelledLog = "Dialog request replaced by a newer one before a choice: ";
+
+// ---- popups ----
+inline constexpr std::string_view kPopupLayer = "popup-layer";
+inline constexpr std::string_view kPopupLayerShade = "popup-layer-shade";
+// Template parts.
+inline constexpr std::string_view kPopupBody = "popup-body";
+inline constexpr std::string_view kPopupArrow = "popup-arrow";
+inline constexpr std::string_view kPopupTitle = "popup-title";
+inline constexpr std::string_view kPopupBodyLabel = "popup-body-label";
+inline constexpr std::string_view kPopupMessage = "popup-message";
+inline constexpr std::string_view kPopupCustomHost = "popup-custom";
+inline constexpr std::string_view kPopupItemsSection = "popup-items-section";
+inline constexpr std::string_view kPopupItems = "popup-items";
+inline constexpr std::string_view kPopupAction = "popup-action";
+inline constexpr std::string_view kPopupConfirm = "popup-confirm";
+inline constexpr std::string_view kPopupScroll = "popup-scroll";
+// Template classes.
+inline constexpr std::string_view kPopupHasTitleClass = "popup--has-title";
+inline constexpr std::string_view kPopupKind1Class = "popup--kind-1";
+inline constexpr std::string_view kPopupKind2Class = "popup--kind-2";
+inline constexpr std::string_view kPopupFlagClass = "popup--flag";
+inline constexpr std::string_view kPopupMessageClass = "popup--message";
+inline constexpr std::string_view kPopupLinkClass = "popup--link";
+// Item rows.
+inline constexpr std::string_view kPopupRowClass = "popup-item-row";
+inline constexpr std::string_view kPopupMarkerClass = "popup-item-marker";
+inline constexpr std::string_view kPopupItemClass = "popup-item";
+// Custom style properties: the template's margin and maximum width, a target's anchor fraction.
+inline constexpr std::string_view kPopupMarginProperty = "--popup-margin";
+inline constexpr std::string_view kPopupMaxWidthProperty = "--popup-max-width";
+inline constexpr std::string_view kPopupAnchorFractionProperty = "--popup-anchor-fraction";
+// Classes application elements carry.
+inline constexpr std::string_view kInfoAnchorClass = "info-anchor";
+inline constexpr std::string_view kDisabledTooltipClass = "tooltip--disabled-shown";
+inline constexpr std::string_view kTitledTooltipClass = "tooltip--titled";
+inline constexpr std::string_view kReportedTooltipClass = "tooltip--reported";
+// Texts.
+inline constexpr std::string_view kPopupMessageTitle = "Details";
+inline constexpr std::string_view kPopupItemPrefix = "\u2022 ";
+inline constexpr std::string_view kPopupItemSeparator = ": ";
+inline constexpr std::array<std::string_view, 2> kTooltipSeparators{"\n", "|"};
+// Every shown popup text goes through TextUtil::FormatIntText with this number and format.
+inline constexpr int kPopupFormatNumber = 120;
+inline constexpr std::string_view kPopupFormatText = "{0}";
+// Event keys.
+inline constexpr std::string_view kEventKeyElement = "element";
+inline constexpr std::string_view kEventKeyDuration = "duration";
+// Element keys skip names with this prefix and these two names.
+inline constexpr std::string_view kElementKeyExcludedPrefix = "unity-";
+inline constexpr std::array<std::string_view, 2> kElementKeyExcludedNames{"content", "root"};
+
+}  // namespace appweave::ui::PageTexts
