@@ -84,3 +84,21 @@ inline constexpr std::string_view kElementKeyExcludedPrefix = "unity-";
 inline constexpr std::array<std::string_view, 2> kElementKeyExcludedNames{"content", "root"};
 
 }  // namespace appweave::ui::PageTexts
+
+// ---- Start page: update check and installer launch ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kInstallerProgressPrefix = "Downloading version ";
+inline constexpr std::string_view kInstallerProgressSuffix = "…";
+inline constexpr std::string_view kInstallerDoneSuffix = " downloaded. Starting the installer…";
+inline constexpr std::string_view kInstallerFailed = "The update could not be downloaded. Please try again later.";
+inline constexpr std::string_view kInstallerLaunchFailed = "The installer could not be started.";
+inline constexpr std::string_view kInstallerLogPrefix = "Update download failed: ";
+inline constexpr std::string_view kInstallerCancelled = "the download was cancelled";
+inline constexpr std::string_view kInstallerNoKey = "no release signing key is built in, so no installer is started";
+inline constexpr std::string_view kInstallerEmpty = "the downloaded installer is missing or empty";
+inline constexpr std::string_view kInstallerNotExecutable = "the downloaded file is not an installer of this platform";
+inline constexpr std::string_view kInstallerBadSignature = "the installer's signature does not verify";
+inline constexpr std::string_view kInstallerBadAddress = "the installer's address is not an https address";
+inline constexpr std::string_view kInstallerLinuxExtension = ".run";
+inline constexpr std::string_view kInstallerWindowsExtension = ".exe";
+}  // namespace appweave::ui::PageTexts
