@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace appweave::ui::PageTexts {
@@ -101,4 +102,19 @@ inline constexpr std::string_view kInstallerBadSignature = "the installer's sign
 inline constexpr std::string_view kInstallerBadAddress = "the installer's address is not an https address";
 inline constexpr std::string_view kInstallerLinuxExtension = ".run";
 inline constexpr std::string_view kInstallerWindowsExtension = ".exe";
+}  // namespace appweave::ui::PageTexts
+
+// ---- Stream status report ----
+namespace appweave::ui::PageTexts {
+// The header line begins with a fixed tag of this many characters, which is not shown.
+inline constexpr std::size_t kReportHeaderSkip = 8;
+inline constexpr std::string_view kReportPartSeparator = " | ";  // header parts, row values, words
+inline constexpr std::string_view kReportKeySeparator = ": ";    // key and value of a line
+inline constexpr std::string_view kReportLineJoin = "\n";        // further lines, as shown
+inline constexpr std::array<std::string_view, 3> kReportRowKeys{"Target", "Rate", "Format"};
+inline constexpr std::string_view kReportWordsKey = "Devices";
+// Keyed lines with a place of their own, left out of the further lines.
+inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "Rate", "Format", "Devices"};
+// A word's text ends in this many characters that are not shown.
+inline constexpr std::size_t kReportWordTrim = 4;
 }  // namespace appweave::ui::PageTexts
