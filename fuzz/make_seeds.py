@@ -202,6 +202,12 @@ def main():
                                       b'{"files":[]}'],
         "fuzz_calibration_text": [calibration(), calibration("\r\n"),
                                   calibration().replace(b"1, 0, 0, 0", b"1,,0,0,5")],
+        "fuzz_status_report": [b"STREAM: Live | port 14043\r\nSending: 60 fps\r\nTarget: h | p\nRate: 1 | 2\n"
+                               b"Format: f\nBones: 55\nDevices: a b0000 | c d1111", b"short\n\nx", b""],
+        "fuzz_release_list": [json.dumps([{"version": "3.1.0", "enabled": True, "url": "https://x/i.run",
+                                             "notes": "n", "service_min": "1.0.0", "service_max": "1.9.0"},
+                                            {"version": "2.4.0.7", "enabled": True}, {"version": "x"}]).encode(),
+                               b"[]", b"[1, null, {}]"],
         "fuzz_web_token": [b"eyJhbGciOiJub25lIn0.eyJleHAiOjE3MDAwMDAwMjl9.c2ln",
                            b"a.eyJleHAiOjE3MDAwMDAxMDAgfQ.b", b"one.two", b""],
         "fuzz_callback_query": [b"studio://signed-in?state=00ff&tokens=%7B%22access_token%22%3A%22a.b.c%22%2C"

@@ -105,6 +105,8 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     engine::Debug::LogError(std::string("studio: start-up failed: ") + error.what());
     return 1;
   }
+  // From here on the log is also kept in the player's log file (the diagnostics panel uploads it).
+  engine::Application::StartConsoleLog();
   engine::Debug::Log("studio: scene built; persistent data in " + engine::Application::persistentDataPath());
 
   ControllerSession session(*scene);

@@ -16,6 +16,8 @@ void AppState::ResetToDefaults() {
   ServiceEndpoint.Reset();
   VersionA = AppVersion::Parse(CoreTexts::kVersionA);
   VersionB = AppVersion::Parse(CoreTexts::kVersionB);
+  MinServiceVersion = AppVersion::Parse("0.0.0");
+  MaxServiceVersion = AppVersion::Parse("9999.0.0");
   PointCloudMode = false;
   CurrentWorkspace.reset();
   NavigationFlags = NavigationFlagSet{};

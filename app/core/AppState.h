@@ -55,6 +55,10 @@ class AppState {
   static inline PrimaryServiceEndpoint ServiceEndpoint;                                      // 1
   static inline AppVersion VersionA = AppVersion::Parse(CoreTexts::kVersionA);             // 2
   static inline AppVersion VersionB = AppVersion::Parse(CoreTexts::kVersionB);             // 3
+  // The lowest and highest local-service versions the running release supports (inclusive);
+  // the start page sets them from the release list. Until then any service version passes.
+  static inline AppVersion MinServiceVersion = AppVersion::Parse("0.0.0");
+  static inline AppVersion MaxServiceVersion = AppVersion::Parse("9999.0.0");
   static inline bool PointCloudMode = false;                                                // 4
   static inline std::shared_ptr<Workspace> CurrentWorkspace;                                // 5
   static inline NavigationFlagSet NavigationFlags;                                          // 6

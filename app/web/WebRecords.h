@@ -163,17 +163,24 @@ struct ReachabilityRecord {
 };
 
 // One release: its version text, whether it must be installed (flag), the installer's address
-// and its notes.
+// and its notes; whether it is published (enabled: a release without the member is not), and
+// the lowest and highest local-service versions it supports.
 struct VersionRecord {
   std::string Version;
   bool Flag = false;
   std::string Url;
   std::string Notes;
+  bool Enabled = false;
+  std::string LowestServiceVersion;
+  std::string HighestServiceVersion;
   static constexpr auto JsonFields() {
     return std::tuple{engine::JsonField(web_member::kVersion, &VersionRecord::Version),
                       engine::JsonField(web_member::kFlag, &VersionRecord::Flag),
                       engine::JsonField(web_member::kUrl, &VersionRecord::Url),
-                      engine::JsonField(web_member::kNotes, &VersionRecord::Notes)};
+                      engine::JsonField(web_member::kNotes, &VersionRecord::Notes),
+                      engine::JsonField(web_member::kEnabled, &VersionRecord::Enabled),
+                      engine::JsonField(web_member::kServiceMin, &VersionRecord::LowestServiceVersion),
+                      engine::JsonField(web_member::kServiceMax, &VersionRecord::HighestServiceVersion)};
   }
 };
 

@@ -281,7 +281,10 @@ void FakeWebAccount::Register() {
           ReplyJson(res, Json::array({Json{{m::kVersion, "2.0.0"},
                                            {m::kFlag, false},
                                            {m::kUrl, BaseUrl() + Key(protocol::kInstallerRoute)},
-                                           {m::kNotes, "Faster solving"}}}));
+                                           {m::kNotes, "Faster solving"},
+                                           {m::kEnabled, true},
+                                           {m::kServiceMin, "1.0.0"},
+                                           {m::kServiceMax, "1.9.9"}}}));
         }));
   s.Get(Key(protocol::kShowcaseRoute), wrap([this](const httplib::Request&, httplib::Response& res) {
           ReplyJson(res, Json::array({Json{{m::kTitle, "Studio"},

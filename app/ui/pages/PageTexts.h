@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace appweave::ui::PageTexts {
@@ -129,4 +130,37 @@ inline constexpr std::string_view kSolverOptionLockedTooltip =
     "This character uses the newer solver, which always applies this option.";
 inline constexpr std::string_view kSolverOptionLabelTooltip = "Applies to characters solved by the first solver.";
 
+}  // namespace appweave::ui::PageTexts
+
+// ---- Start page: update check and installer launch ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kInstallerProgressPrefix = "Downloading version ";
+inline constexpr std::string_view kInstallerProgressSuffix = "…";
+inline constexpr std::string_view kInstallerDoneSuffix = " downloaded. Starting the installer…";
+inline constexpr std::string_view kInstallerFailed = "The update could not be downloaded. Please try again later.";
+inline constexpr std::string_view kInstallerLaunchFailed = "The installer could not be started.";
+inline constexpr std::string_view kInstallerLogPrefix = "Update download failed: ";
+inline constexpr std::string_view kInstallerCancelled = "the download was cancelled";
+inline constexpr std::string_view kInstallerNoKey = "no release signing key is built in, so no installer is started";
+inline constexpr std::string_view kInstallerEmpty = "the downloaded installer is missing or empty";
+inline constexpr std::string_view kInstallerNotExecutable = "the downloaded file is not an installer of this platform";
+inline constexpr std::string_view kInstallerBadSignature = "the installer's signature does not verify";
+inline constexpr std::string_view kInstallerBadAddress = "the installer's address is not an https address";
+inline constexpr std::string_view kInstallerLinuxExtension = ".run";
+inline constexpr std::string_view kInstallerWindowsExtension = ".exe";
+}  // namespace appweave::ui::PageTexts
+
+// ---- Stream status report ----
+namespace appweave::ui::PageTexts {
+// The header line begins with a fixed tag of this many characters, which is not shown.
+inline constexpr std::size_t kReportHeaderSkip = 8;
+inline constexpr std::string_view kReportPartSeparator = " | ";  // header parts, row values, words
+inline constexpr std::string_view kReportKeySeparator = ": ";    // key and value of a line
+inline constexpr std::string_view kReportLineJoin = "\n";        // further lines, as shown
+inline constexpr std::array<std::string_view, 3> kReportRowKeys{"Target", "Rate", "Format"};
+inline constexpr std::string_view kReportWordsKey = "Devices";
+// Keyed lines with a place of their own, left out of the further lines.
+inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "Rate", "Format", "Devices"};
+// A word's text ends in this many characters that are not shown.
+inline constexpr std::size_t kReportWordTrim = 4;
 }  // namespace appweave::ui::PageTexts

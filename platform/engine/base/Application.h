@@ -37,6 +37,15 @@ class Application {
   static std::string temporaryCachePath();
   static std::string streamingAssetsPath();
 
+  // The player's log file: persistentDataPath/"Player.log". StartConsoleLog keeps the previous
+  // run's file beside it as "Player-prev.log" (replacing the one before), starts a fresh file
+  // (mode 0600) and from then on appends every log entry to it as "[Type] message", besides
+  // where the log already goes. Returns false, with an error logged, when the file cannot be
+  // made; the log then goes where it went before. A second call does nothing and returns true.
+  static std::string consoleLogPath();
+  static std::string previousConsoleLogPath();
+  static bool StartConsoleLog();
+
   static const std::string& companyName();
   static const std::string& productName();
   // Set before the folders are first used (the player sets them at start-up).

@@ -14,13 +14,7 @@ namespace engine {
 namespace {
 
 void WriteToStandardError(LogType type, std::string_view message) {
-  std::string line;
-  line.reserve(message.size() + 16);
-  line += '[';
-  line += LogTypeName(type);
-  line += "] ";
-  line += message;
-  line += '\n';
+  const std::string line = Debug::LineText(type, message);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
@@ -130,6 +124,17 @@ LogSink Debug::WrapSink(const std::function<LogSink(const LogSink& previous)>& m
   LogSink previous = state.sink ? state.sink : LogSink(WriteToStandardError);
   state.sink = make(previous);
   return previous;
+}
+
+std::string Debug::LineText(LogType type, std::string_view message) {
+  std::string line;
+  line.reserve(message.size() + 16);
+  line += '[';
+  line += LogTypeName(type);
+  line += "] ";
+  line += message;
+  line += '\n';
+  return line;
 }
 
 }  // namespace engine

@@ -28,6 +28,8 @@ class Debug {
   static void LogException(std::exception_ptr ptr);
   // Logs at the given level.
   static void LogAt(LogType type, std::string_view message);
+  // The text an entry is written as: "[Type] message" and a newline.
+  static std::string LineText(LogType type, std::string_view message);
 
   // Installs sink and returns the previous one; an empty sink restores the standard-error sink.
   // The sink is called under the log's lock, so it must not log itself.

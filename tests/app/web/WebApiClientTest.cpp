@@ -162,6 +162,8 @@ TEST_F(WebApiClientTest, ListsAndTextsCompleteWithTheirRepliesOrNull) {
   EXPECT_TRUE(reachable->Value());
   ASSERT_TRUE(releases->Value());
   EXPECT_EQ((*releases->Value())[0].Version, "2.0.0");
+  EXPECT_TRUE((*releases->Value())[0].Enabled);
+  EXPECT_EQ((*releases->Value())[0].HighestServiceVersion, "1.9.9");
   EXPECT_EQ(fake_->RequestCount("GET /releases/linux"), 1);
   ASSERT_TRUE(showcase->Value());
   EXPECT_EQ((*showcase->Value())[0].ImageUrl, fake_->BaseUrl() + "/pictures/a.png");

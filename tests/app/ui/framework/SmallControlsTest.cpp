@@ -3,11 +3,13 @@
 #include <cmath>
 #include <memory>
 #include <variant>
+#include <vector>
 
 #include "app/core/AppState.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/Workspace.h"
 #include "app/ui/framework/OnOffButtonBar.h"
+#include "app/ui/framework/ToneClip.h"
 #include "app/ui/framework/ToneSpec.h"
 #include "app/ui/framework/seams/PageServiceFakes.h"
 #include "platform/engine/base/PlayerPrefs.h"
@@ -39,6 +41,38 @@ TEST(ToneSpecTest, ATenthOfASecondHas4410SamplesFadingInFromZero) {
   EXPECT_EQ(ToneSamples(440.0f, 1.0f / 50000.0f).size(), 0);
   EXPECT_EQ(ToneSamples(440.0f, -1.0f).size(), 0);
   EXPECT_EQ(ToneSamples(440.0f, NAN).size(), 0);
+}
+
+// The stream check's three cues: a tick, a rising pair and a falling pair.
+TEST(ToneClipTest, SegmentsAreConcatenatedEachStartingAtZero) {
+  struct Case {
+    std::vector<ToneSpec> segments;
+    std::int32_t total;
+    std::vector<std::int32_t> starts;
+  };
+  const std::vector<Case> cases = {
+      {{{880.0f, 0.08f}}, 3528, {0}},
+      {{{660.0f, 0.12f}, {990.0f, 0.25f}}, 16317, {0, 5292}},
+      {{{330.0f, 0.15f}, {220.0f, 0.35f}}, 22050, {0, 6615}},
+  };
+  for (const Case& c : cases) {
+    const auto clip = MakeToneClip("cue", c.segments);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "cue");
+    EXPECT_EQ(clip->samples(), c.total);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->frequency(), 44100);
+    const auto data = clip->data();
+    for (std::size_t s = 0; s < c.segments.size(); ++s) {
+      const auto start = static_cast<std::size_t>(c.starts[s]);
+      EXPECT_EQ(data[start], 0.0f) << "segment " << s;
+      // The segment's own sample 1000 (past the fade-in) sits at start + 1000.
+      EXPECT_EQ(data[start + 1000], c.segments[s].SampleAt(1000)) << "segment " << s;
+    }
+    // The last sample of the last segment fades to (almost) silence.
+    EXPECT_NEAR(data.back(), 0.0f, 0.25f * 2.0f / 441.0f);
+  }
+  EXPECT_EQ(MakeToneClip("none", std::vector<ToneSpec>{{440.0f, 0.0f}}), nullptr);
 }
 
 class HostPage : public UiPanelBase {};
