@@ -116,6 +116,8 @@ inline constexpr std::int32_t kMaskHeight = 360;
 
 // ---- pipeline features (viewport copy, outline) ---------------------------------------------------------
 
+// The layer whose opaque objects the views outline.
+inline constexpr std::int32_t kOutlineLayer = 8;
 // The outline feature's shaders, in the order its pass makes materials from them: composite A,
 // composite B, mask B, mask A.
 inline constexpr std::string_view kOverlayCompositeShaderA = "Viewport/OverlayCompositeA";
