@@ -10,9 +10,17 @@
 
 #include "app/core/AppState.h"
 #include "app/tracking/CameraImageSubscriber.h"
+#include "app/viewport/overlays/PolylineSet.h"
+#include "app/viewport/render/ViewRenderPipeline.h"
 #include "app/viewport/render/ViewportRenderShaders.h"
 #include "app/viewport/render/ViewportRenderer.h"
+#include "app/viewport/scene/GroundRing.h"
+#include "app/viewport/seams/ViewportCamera.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/render/MeshFilter.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/PrimitiveMeshes.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/RenderTexture.h"
@@ -127,6 +135,126 @@ BENCHMARK(BM_RenderViews)
     ->Args({0, 1, 0})
     ->Args({0, 0, 1})
     ->ArgNames({"parallel", "picture", "observations"})
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the main camera's frame ----
+
+constexpr int kMainWidth = 1280;
+constexpr int kMainHeight = 720;
+constexpr int kOutlineLayer = 8;
+
+// A closed body of 20,000 triangles (100 rings of 100 quads), 1.7 m tall, standing on the floor.
+engine::Ref<engine::Mesh> AvatarMesh() {
+  constexpr int kRings = 100;
+  constexpr int kSegments = 100;
+  std::vector<engine::Vector3> vertices;
+  for (int r = 0; r <= kRings; ++r) {
+    const float polar = 3.14159265f * static_cast<float>(r) / kRings;
+    for (int s = 0; s <= kSegments; ++s) {
+      const float azimuth = 6.2831853f * static_cast<float>(s) / kSegments;
+      vertices.emplace_back(0.3f * std::sin(polar) * std::cos(azimuth), 0.85f - 0.85f * std::cos(polar),
+                            0.2f * std::sin(polar) * std::sin(azimuth));
+    }
+  }
+  std::vector<std::int32_t> triangles;
+  for (int r = 0; r < kRings; ++r) {
+    for (int s = 0; s < kSegments; ++s) {
+      const int a = r * (kSegments + 1) + s;
+      const int b = a + kSegments + 1;
+      triangles.insert(triangles.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  }
+  auto mesh = engine::Ref<engine::Mesh>(std::make_shared<engine::Mesh>());
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetSubMeshCount(1);
+  mesh->SetTriangles(triangles, 0);
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+engine::Ref<engine::GameObject> MeshObject(const char* name, const engine::Ref<engine::Mesh>& mesh, const char* shader,
+                                           engine::Vector3 position) {
+  const engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);
+  go->transform()->SetPosition(position);
+  go->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+  go->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({engine::Material::Create(shader)});
+  return go;
+}
+
+// The studio's main camera at 1280 x 720 through the views' pipeline: the camera picture copied
+// behind the scene, the avatar (20,000 triangles, outlined), 16 floor markers, the ground ring and
+// 11 polyline sets of 4 lines of 12 points.
+struct MainFrame {
+  engine::Ref<engine::Camera> camera;
+  std::vector<std::unique_ptr<PolylineSet>> lines;
+  ViewRenderPipeline pipeline = ViewRenderPipeline::Create(1 << kOutlineLayer);
+
+  MainFrame() {
+    engine::PlayerLoop::Reset();
+    engine::RenderPipeline::SetCameraRenderingEnabled(false);
+    const engine::Ref<engine::GameObject> object = engine::GameObject::Create("Camera");
+    object->transform()->SetPosition(engine::Vector3(0.0f, 1.5f, -4.0f));
+    object->transform()->LookAt(engine::Vector3(0.0f, 1.0f, 0.0f));
+    camera = object->AddComponent<engine::Camera>();
+    camera->SetTargetTexture(engine::RenderTexture::Create(kMainWidth, kMainHeight, 24));
+    pipeline.Copy->SourceTexture = engine::RenderTexture::Create(kWidth, kHeight, 24);
+    pipeline.Install();
+    pipeline.Copy->PassEnabled = true;
+    MeshObject("Avatar", AvatarMesh(), "Headless/SimpleLit", engine::Vector3(0, 0, 0))->SetLayer(kOutlineLayer);
+    for (int i = 0; i < 16; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / 16.0f;
+      MeshObject("Marker", engine::PrimitiveMeshes::Get(engine::PrimitiveType::Cube), "Headless/UnlitColor",
+                 engine::Vector3(2.0f * std::cos(a), 0.0f, 2.0f * std::sin(a)))
+          ->transform()
+          ->SetLocalScale(engine::Vector3(0.08f, 0.01f, 0.08f));
+    }
+    MeshObject("Ring", GroundRing::BuildMesh(1.5f, 0.05f, 64), "Headless/UnlitColor", engine::Vector3(0, 0.001f, 0));
+    const auto view = std::make_shared<FixedViewportCamera>(0, engine::Bounds(engine::Vector3(0, 1, 0), engine::Vector3(2, 2, 2)));
+    const engine::Ref<engine::GameObject> root = engine::GameObject::Create("Lines");
+    for (int set = 0; set < 11; ++set) {
+      lines.push_back(std::make_unique<PolylineSet>(view, root->transform(), engine::Material::Create("Headless/LineRenderer"),
+                                                    engine::Color(1.0f, 0.5f, 0.1f * static_cast<float>(set), 1.0f)));
+      std::vector<PolylineSet::Polyline> polylines(4);
+      for (int l = 0; l < 4; ++l) {
+        for (int p = 0; p < 12; ++p) {
+          polylines[static_cast<size_t>(l)].emplace_back(-1.0f + 0.18f * static_cast<float>(p), 0.2f * static_cast<float>(set) / 11.0f * 8.0f,
+                                                         -0.5f + 0.3f * static_cast<float>(l));
+        }
+      }
+      lines.back()->Draw(polylines, 0.01f);
+      lines.back()->SetVisible(true);
+    }
+    engine::PlayerLoop::RunFrame(1.0 / 60.0);
+  }
+  ~MainFrame() {
+    lines.clear();
+    engine::RenderPipeline::SetPipeline(nullptr);
+    engine::PlayerLoop::Reset();
+    engine::RenderPipeline::SetCameraRenderingEnabled(true);
+  }
+};
+
+void BM_MainCameraFrame(benchmark::State& state) {
+  const bool parallel = state.range(0) != 0;
+  MainFrame frame;
+  frame.pipeline.Outline->SetActive(state.range(1) != 0);
+  frame.pipeline.Copy->PassEnabled = state.range(2) != 0;
+  engine::raster::SetTileRunner(parallel ? &ParallelTiles : nullptr);
+  for (int i = 0; i < 10; ++i) engine::RenderPipeline::RenderCamera(*frame.camera);
+  const test_support::AllocationScope hundred;
+  for (int i = 0; i < 100; ++i) engine::RenderPipeline::RenderCamera(*frame.camera);
+  const long long allocations = hundred.Count();
+  for (auto _ : state) engine::RenderPipeline::RenderCamera(*frame.camera);
+  state.counters["allocs_per_100_frames"] = benchmark::Counter(static_cast<double>(allocations));
+  engine::raster::SetTileRunner(nullptr);
+}
+// The whole frame serial and parallel, then without the outline, then without the copy as well.
+BENCHMARK(BM_MainCameraFrame)
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 0})
+    ->ArgNames({"parallel", "outline", "copy"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,7 +27,7 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 const char* PlayerOptions::Usage() {
   return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
-         "              [--image-port N] [--cloud-port N] [--screen WxH]\n"
+         "              [--image-port N] [--cloud-port N] [--screen WxH] [--render]\n"
          "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE\n"
          "              | --check-hand-store FILE ...\n"
          "       studio --help\n"
@@ -39,7 +39,8 @@ const char* PlayerOptions::Usage() {
          "--check-postprocessed also requires the take of the folder to point at its post-processed\n"
          "store in the workspace index.\n"
          "The port options reach a local service on other ports than its own (the HTTP service and\n"
-         "probe, the object, camera-image and point-cloud streams), e.g. a second one on the machine.\n";
+         "probe, the object, camera-image and point-cloud streams), e.g. a second one on the machine.\n"
+         "The cameras draw only for the frames a screenshot step needs, unless --render is given.\n";
 }
 
 bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
@@ -47,6 +48,10 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
+      continue;
+    }
+    if (arg == "--render") {
+      options.Render = true;
       continue;
     }
     int* const port = arg == "--service-port" ? &options.ServicePort

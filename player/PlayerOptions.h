@@ -2,7 +2,7 @@
 //
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
 //          [--service-port N] [--probe-port N] [--objs-port N] [--image-port N] [--cloud-port N]
-//          [--screen WxH]
+//          [--screen WxH] [--render]
 //   studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE
 //          | --check-hand-store FILE ...                   (reads outputs back; no session)
 //   studio --help
@@ -33,6 +33,7 @@ struct PlayerOptions {
   std::vector<std::string> CheckExports;  // --check-export, in order
   std::vector<std::string> CheckHandStores;  // --check-hand-store, in order
   bool Help = false;
+  bool Render = false;               // --render: the cameras draw every frame
 
   // Reads argv; false with error naming the bad argument.
   static bool Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error);

@@ -202,10 +202,12 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     step.Action = ScriptAction::Screenshot;
     step.Text = Text(item["screenshot"], index, "screenshot");
     if (step.Text.empty()) Fail(index, "screenshot needs a path");
-    if (has("element")) {
-      step.Element = ElementName(item["element"], index, "element");
-      extra = 2;
-    }
+    const int targets = (has("element") ? 1 : 0) + (has("camera") ? 1 : 0) + (has("texture") ? 1 : 0);
+    if (targets > 1) Fail(index, "screenshot takes one of element, camera and texture");
+    if (has("element")) step.Element = ElementName(item["element"], index, "element");
+    if (has("camera")) step.Camera = ElementName(item["camera"], index, "camera");
+    if (has("texture")) step.Texture = ElementName(item["texture"], index, "texture");
+    extra = 1 + static_cast<std::size_t>(targets);
   } else if (has("log")) {
     step.Action = ScriptAction::Log;
     step.Text = Text(item["log"], index, "log");

@@ -92,6 +92,8 @@ struct ScriptStep {
                            // Wheel: the element's name; Key: the key's name; SelectTake: the
                            // take's name; Cut: the new take's name
   std::string Element;     // Screenshot: the element whose box is drawn; empty: everything
+  std::string Camera;      // Screenshot: the object whose camera's picture is written
+  std::string Texture;     // Screenshot: the view object whose texture is written
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
   int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off;

@@ -13,7 +13,9 @@
 #include "app/viewport/scene/MarkerSpawner.h"
 #include "app/viewport/scene/ViewSceneAssets.h"
 #include "app/viewport/scene/ViewSceneValues.h"
+#include "app/viewport/render/ViewRenderPipeline.h"
 #include "app/viewport/render/ViewRenderTemplates.h"
+#include "app/viewport/render/ViewportRenderValues.h"
 #include "app/web/PointCloudRenderer.h"
 #include "app/web/PointCloudShader.h"
 #include "app/web/WebApiClient.h"
@@ -21,6 +23,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/pipeline/UniversalAdditionalCameraData.h"
 #include "player/CharacterTemplate.h"
 
 namespace appweave::player {
@@ -85,6 +88,18 @@ engine::Ref<MainController> BuildStudio() {
   controller->OverlayRoot = engine::GameObject::Create("Overlay");
   controller->MarkerToggle = Ring("Ground");
   controller->CameraController = OrbitCamera("Camera");
+  // The studio's main camera draws the scene (when cameras draw at all) with the picture behind
+  // it while the tracking hint shows; the view's render camera draws over its own picture.
+  const engine::Ref<engine::Camera> mainCamera = controller->CameraController->GetComponent<engine::Camera>();
+  mainCamera->SetEnabled(true);
+  engine::Color background = mainCamera->backgroundColor();
+  background.a = 1.0f;  // opaque pictures
+  mainCamera->SetBackgroundColor(background);
+  const ViewRenderPipeline pipeline = ViewRenderPipeline::Create(1 << ViewportRenderValues::kOutlineLayer);
+  const engine::Ref<engine::Camera> viewCamera = controller->Renderer->GetComponent<engine::Camera>();
+  pipeline.Copy->SourceTexture = viewCamera->targetTexture();
+  engine::GetUniversalAdditionalCameraData(*viewCamera)->SetRenderer(ViewRenderPipeline::kOutlineRenderer);
+  pipeline.Install();
   controller->DeviceBridges = Part<PlatformVariantSet>("Bridges");
   controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");

@@ -4,8 +4,11 @@
 
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
+#include "platform/engine/base/WaitForEndOfFrame.h"
 #include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/render/RenderPipeline.h"
 #include "platform/filebrowser/FileBrowser.h"
+#include "player/ViewShots.h"
 
 namespace appweave::player {
 
@@ -156,7 +159,19 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         co_yield nullptr;
         break;
       case ScriptAction::Screenshot: {
-        const std::string failure = session.Screenshot(step.Text, step.Element);
+        std::string failure;
+        if (step.Camera.empty() && step.Texture.empty()) {
+          failure = session.Screenshot(step.Text, step.Element);
+        } else {
+          // The cameras draw this frame even when camera rendering is off; the picture is taken
+          // once they drew.
+          const bool rendering = engine::RenderPipeline::cameraRenderingEnabled();
+          engine::RenderPipeline::SetCameraRenderingEnabled(true);
+          co_yield engine::WaitForEndOfFrame{};
+          failure = step.Camera.empty() ? ViewShots::ShootTexture(step.Text, step.Texture)
+                                        : ViewShots::ShootCamera(step.Text, step.Camera);
+          engine::RenderPipeline::SetCameraRenderingEnabled(rendering);
+        }
         if (!failure.empty()) {
           Finish(outcome, 1, StepName(i) + "screenshot failed: " + failure);
           co_return;

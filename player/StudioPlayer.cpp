@@ -26,6 +26,7 @@
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
 #include "player/ScriptRunner.h"
+#include "platform/engine/render/RenderPipeline.h"
 
 namespace appweave::player {
 
@@ -90,6 +91,9 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   engine::Application::SetIsPlaying(true);
   if (options.ScreenWidth > 0) engine::Screen::SetResolution(options.ScreenWidth, options.ScreenHeight);
   engine::GUIPass::Install();
+  // Drawing every camera costs most of a frame on the CPU rasteriser: only the frames a
+  // screenshot needs draw them, unless asked.
+  engine::RenderPipeline::SetCameraRenderingEnabled(options.Render);
   std::optional<BuiltScene> scene;
   try {
     InstallApplicationServices(WebOptions(options));
@@ -149,6 +153,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   // Then the scene is destroyed, which runs every behaviour's OnDestroy once.
   if (!engine::Application::quitRequested()) engine::Application::Quit(exitCode);
   engine::PlayerLoop::Reset();
+  engine::RenderPipeline::SetCameraRenderingEnabled(true);
   engine::Application::SetIsPlaying(false);
   engine::Debug::Log("studio: stopped; " + std::to_string(messages->GetCounts().Posted) + " messages, " +
                      std::to_string(WebTelemetry::ReadQueue(WebTelemetry::EventQueue()).size()) +

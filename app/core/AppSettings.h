@@ -103,6 +103,7 @@ class AppSettings {
   float LayoutSize0 = -1.0f;                                      // 35 negative: not set
   float LayoutSize1 = -1.0f;                                      // 36
   float LayoutSize2 = -1.0f;                                      // 37
+  bool MirrorViewport = false;                                    // 38 camera picture copied mirrored
 
   // The defaults above; OscHost is the default host text.
   AppSettings();
@@ -133,7 +134,7 @@ class AppSettings {
         JsonField("PlaybackPosition", &S::PlaybackPosition), JsonField("SelectedItemIdA", &S::SelectedItemIdA),
         JsonField("SelectedItemIdB", &S::SelectedItemIdB), JsonField("PlaybackKey", &S::PlaybackKey),
         JsonField("LayoutSize0", &S::LayoutSize0), JsonField("LayoutSize1", &S::LayoutSize1),
-        JsonField("LayoutSize2", &S::LayoutSize2)};
+        JsonField("LayoutSize2", &S::LayoutSize2), JsonField("MirrorViewport", &S::MirrorViewport)};
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/LiveMaterialProperties.h"
+#include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/core/Transform.h"
 
 namespace appweave {
@@ -44,8 +45,9 @@ std::shared_ptr<ViewportRenderFeature>& ViewportRenderFeature::Instance() {
 }
 
 engine::IEnumerator ViewportRenderFeature::CreateRoutine() {
-  if (!Instance()) Instance() = std::make_shared<ViewportRenderFeature>();
-  co_return;
+  const engine::WaitUntil created{[] { return static_cast<bool>(Instance()); }};
+  co_yield created;
+  Instance()->PassEnabled = false;
 }
 
 namespace SceneVisualSetup {

@@ -79,14 +79,17 @@ class IPointCloudRenderer : public engine::MonoBehaviour {
   void AddDraw(ICommandBuffer& commands, const engine::Matrix4x4& matrix) const;
 };
 
-// The render feature that draws the recorded camera image behind the scene. Its routine creates
-// the one instance; the pass is added only while PassEnabled is set.
+// The render feature that draws the recorded camera image behind the scene: the switch the
+// controllers hold. The viewport library's pipeline feature derives from it and becomes the
+// instance when the pipeline creates it; the pass is added only while PassEnabled is set.
 class ViewportRenderFeature {
  public:
+  virtual ~ViewportRenderFeature() = default;
+
   bool PassEnabled = false;
-  // The instance; null before a routine created it.
+  // The feature created last; null before the pipeline created one.
   static std::shared_ptr<ViewportRenderFeature>& Instance();
-  // Creates the instance (once) and ends.
+  // Waits until there is an instance, switches its pass off and ends.
   static engine::IEnumerator CreateRoutine();
 };
 

@@ -70,9 +70,11 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
     {"wheel": "take-list", "notches": -2.5},
     {"screenshot": "out/page.png"},
     {"screenshot": "out/list.png", "element": "take-list"},
-    {"drag": {"from": [40, 12.5], "to": [-3, 160]}}
+    {"drag": {"from": [40, 12.5], "to": [-3, 160]}},
+    {"screenshot": "out/main.png", "camera": "Camera"},
+    {"screenshot": "out/view.png", "texture": "Renderer"}
   ]})");
-  ASSERT_EQ(script.Steps.size(), 9u);
+  ASSERT_EQ(script.Steps.size(), 11u);
   EXPECT_EQ(script.Steps[0].Action, ScriptAction::Click);
   EXPECT_EQ(script.Steps[0].Text, "record-button");
   EXPECT_EQ(script.Steps[1].Action, ScriptAction::DoubleClick);
@@ -91,6 +93,10 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
   EXPECT_FLOAT_EQ(script.Steps[8].FromY, 12.5f);
   EXPECT_FLOAT_EQ(script.Steps[8].ToX, -3.0f);
   EXPECT_FLOAT_EQ(script.Steps[8].ToY, 160.0f);
+  EXPECT_EQ(script.Steps[9].Camera, "Camera");
+  EXPECT_TRUE(script.Steps[9].Texture.empty());
+  EXPECT_EQ(script.Steps[10].Texture, "Renderer");
+  EXPECT_TRUE(script.Steps[10].Camera.empty());
 }
 
 TEST(PlayerScriptTest, FileDialogAnswersAreRead) {
@@ -145,6 +151,8 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"file_dialog": ["a.glb", 3]}]})", "file_dialog needs a text"},
       {R"({"steps": [{"file_dialog": ["a.glb", ""]}]})", "file_dialog holds an empty path"},
       {R"({"steps": [{"screenshot": "a.png", "element": ""}]})", "element needs an element name"},
+      {R"({"steps": [{"screenshot": "a.png", "camera": "C", "texture": "R"}]})", "one of element, camera and texture"},
+      {R"({"steps": [{"screenshot": "a.png", "camera": "C", "log": "x"}]})", "more than one action"},
       {R"({"steps": [{"element": "list"}]})", "unknown action \"element\""},
       {R"({"steps": [{"scene": "garden"}]})", "unknown scene \"garden\""},
       {R"({"steps": [{"select_take": ""}]})", "select_take needs a take name"},

@@ -188,6 +188,8 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
     {"export": {"format": "bvh", "path": ")" + (exports / "walk.bvh").string() + R"("}},
     {"export": {"format": "fbx", "path": ")" + (exports / "walk.fbx").string() + R"("}},
     {"screenshot": ")" + (dir_ / "shots" / "screen.png").string() + R"("},
+    {"screenshot": ")" + (dir_ / "shots" / "camera.png").string() + R"(", "camera": "Camera"},
+    {"screenshot": ")" + (dir_ / "shots" / "view.png").string() + R"(", "texture": "Renderer"},
     {"scene": "review"},
     {"select_take": "walk"},
     {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}},
@@ -212,6 +214,14 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
   };
   EXPECT_EQ(be32(16), 64);
   EXPECT_EQ(be32(20), 48);
+  // The main camera draws to the screen; the view's texture is the reference image's size.
+  const auto size = [](const std::string& file) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(file.at(i)); };
+    return std::pair<int, int>((at(16) << 24) | (at(17) << 16) | (at(18) << 8) | at(19),
+                               (at(20) << 24) | (at(21) << 16) | (at(22) << 8) | at(23));
+  };
+  EXPECT_EQ(size(ReadFile(dir_ / "shots" / "camera.png")), std::make_pair(64, 48));
+  EXPECT_EQ(size(ReadFile(dir_ / "shots" / "view.png")), std::make_pair(1440, 1080));
 
   // The review loaded the recorded take, then the copy its range edit cut.
   EXPECT_NE(log.find("script: the review shows take \"walk\""), std::string::npos) << log;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/viewport/render/ViewShaderBuilding.h"
 #include "app/viewport/render/ViewportRenderValues.h"
 #include "platform/engine/base/SystemInfo.h"
 #include "platform/engine/render/GraphicsDevice.h"
@@ -20,26 +21,13 @@ namespace values = ViewportRenderValues;
 using engine::BlendMode;
 using engine::CompareFunction;
 using engine::CullMode;
-using engine::PassStateValue;
 using engine::ShaderProperty;
 using Kind = engine::ShaderProperty::Kind;
 
 const engine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
-engine::PassRenderState FixedState(BlendMode src, BlendMode dst, CompareFunction test, bool write, CullMode cull) {
-  engine::PassRenderState s;
-  s.srcBlend = PassStateValue{static_cast<int>(src), {}};
-  s.dstBlend = PassStateValue{static_cast<int>(dst), {}};
-  s.depthTest = PassStateValue{static_cast<int>(test), {}};
-  s.depthWrite = PassStateValue{write ? 1 : 0, {}};
-  s.cull = PassStateValue{static_cast<int>(cull), {}};
-  return s;
-}
-
-void RegisterOne(std::string_view name, engine::ShaderPass pass, std::vector<ShaderProperty> properties) {
-  engine::Shader::Register(engine::Ref<engine::Shader>(std::make_shared<engine::Shader>(
-      std::string(name), std::vector<engine::ShaderPass>{std::move(pass)}, std::move(properties))));
-}
+using ViewShaderBuilding::FixedState;
+using ViewShaderBuilding::RegisterOne;
 
 engine::Vector4 ToClip(const engine::ShaderContext& c, const engine::ShaderVertex& in) {
   return c.objectToClip * engine::Vector4(in.position.x, in.position.y, in.position.z, 1.0f);

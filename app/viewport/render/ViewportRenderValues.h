@@ -114,4 +114,27 @@ inline constexpr float kMarkerColorB[4] = {0.0f, 0.6f, 1.0f, 1.0f};
 inline constexpr std::int32_t kMaskWidth = 640;
 inline constexpr std::int32_t kMaskHeight = 360;
 
+// ---- pipeline features (viewport copy, outline) ---------------------------------------------------------
+
+// The layer whose opaque objects the views outline.
+inline constexpr std::int32_t kOutlineLayer = 8;
+// The outline feature's shaders, in the order its pass makes materials from them: composite A,
+// composite B, mask B, mask A.
+inline constexpr std::string_view kOverlayCompositeShaderA = "Viewport/OverlayCompositeA";
+inline constexpr std::string_view kOverlayCompositeShaderB = "Viewport/OverlayCompositeB";
+inline constexpr std::string_view kOverlayMaskShaderB = "Viewport/OverlayMaskB";
+inline constexpr std::string_view kOverlayMaskShaderA = "Viewport/OverlayMaskA";
+// The masks' global textures, the texel-size vector and ring width of composite B, the outline
+// colour of both composites, and composite A's six values.
+inline constexpr std::string_view kOverlayMaskTextureA = "_OverlayMaskA";
+inline constexpr std::string_view kOverlayMaskTextureB = "_OverlayMaskB";
+inline constexpr std::string_view kOverlayTexelProperty = "_OverlayTexel";
+inline constexpr std::string_view kOverlayWidthProperty = "_OverlayWidth";
+inline constexpr std::string_view kOverlayColorProperty = "_OverlayColor";
+inline constexpr std::array<std::string_view, 6> kOverlayCompositeValues = {
+    "_OverlayValue1", "_OverlayValue2", "_OverlayValue3", "_OverlayValue4", "_OverlayValue5", "_OverlayValue6"};
+// The shader passes whose objects the masks draw (the built-in shaders' pass names first).
+inline constexpr std::array<std::string_view, 4> kOverlayShaderTags = {"ForwardLit", "Unlit", "SRPDefaultUnlit",
+                                                                       "Universal2D"};
+
 }  // namespace appweave::ViewportRenderValues

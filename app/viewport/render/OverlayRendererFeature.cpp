@@ -1,0 +1,182 @@
+#include "app/viewport/render/OverlayRendererFeature.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/viewport/render/OverlayOutlineShaders.h"
+#include "app/viewport/render/ViewportRenderValues.h"
+#include "platform/engine/render/Shader.h"
+#include "platform/engine/render/pipeline/Blitter.h"
+#include "platform/engine/render/pipeline/CoreUtils.h"
+#include "platform/engine/render/pipeline/FrameData.h"
+#include "platform/engine/render/pipeline/RenderGraph.h"
+#include "platform/engine/render/pipeline/RenderingUtils.h"
+#include "platform/engine/render/pipeline/ScriptableRenderer.h"
+#include "platform/engine/render/pipeline/UniversalRenderer.h"
+
+namespace appweave {
+
+namespace {
+
+namespace values = ViewportRenderValues;
+
+struct MaskPassData {
+  engine::RendererListHandle List;
+  engine::Color ClearColor;
+};
+
+struct CompositePassData {
+  engine::TextureHandle Source;
+  engine::TextureHandle Mask;
+  engine::Material* Material = nullptr;
+  int MaskPropertyId = 0;
+};
+
+engine::Ref<engine::Material> MaterialOf(std::string_view shaderName) {
+  const engine::Ref<engine::Shader> shader = engine::Shader::Find(shaderName);
+  return shader ? engine::Material::Create(shader) : engine::Ref<engine::Material>();
+}
+
+}  // namespace
+
+int OverlayRenderPass::MaskTextureIdA() {
+  static const int id = engine::Shader::PropertyToID(values::kOverlayMaskTextureA);
+  return id;
+}
+
+int OverlayRenderPass::MaskTextureIdB() {
+  static const int id = engine::Shader::PropertyToID(values::kOverlayMaskTextureB);
+  return id;
+}
+
+int OverlayRenderPass::TexelSizeId() {
+  static const int id = engine::Shader::PropertyToID(values::kOverlayTexelProperty);
+  return id;
+}
+
+int OverlayRenderPass::AlternateValueId() {
+  static const int id = engine::Shader::PropertyToID(values::kOverlayWidthProperty);
+  return id;
+}
+
+OverlayRenderPass::OverlayRenderPass(engine::RenderPassEvent event, int layers, std::shared_ptr<OverlaySettings> settings)
+    : settings_(std::move(settings)) {
+  SetRenderPassEvent(event);
+  if (!engine::Shader::Find(values::kOverlayCompositeShaderA)) OverlayOutlineShaders::Register();
+  CompositeMaterialA = MaterialOf(values::kOverlayCompositeShaderA);
+  CompositeMaterialB = MaterialOf(values::kOverlayCompositeShaderB);
+  MaskMaterialB = MaterialOf(values::kOverlayMaskShaderB);
+  MaskMaterialA = MaterialOf(values::kOverlayMaskShaderA);
+  filtering_ = engine::FilteringSettings(engine::RenderQueueRange::opaque(), layers, 0xFFFFFFFFu, 0);
+  for (std::string_view tag : values::kOverlayShaderTags) shaderTags_.emplace_back(std::string(tag));
+  ConfigureInput(engine::ScriptableRenderPassInput::Depth);
+  SetRequiresIntermediateTexture(true);
+}
+
+OverlayRenderPass::~OverlayRenderPass() = default;
+
+void OverlayRenderPass::Dispose() {
+  for (engine::Ref<engine::Material>* m : {&CompositeMaterialA, &CompositeMaterialB, &MaskMaterialB, &MaskMaterialA}) {
+    engine::CoreUtils::Destroy(*m);
+  }
+}
+
+void OverlayRenderPass::UpdateCompositeMaterialA() {
+  engine::Material& m = *CompositeMaterialA;
+  const OverlaySettings& s = *settings_;
+  m.SetColor(values::kOverlayColorProperty, s.OverlayColor);
+  const float composite[6] = {s.CompositeValue1, s.CompositeValue2, s.CompositeValue3,
+                              s.CompositeValue4, s.CompositeValue5, s.CompositeValue6};
+  for (size_t i = 0; i < 6; ++i) m.SetFloat(values::kOverlayCompositeValues[i], composite[i]);
+}
+
+void OverlayRenderPass::RecordRenderGraph(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData) {
+  Record(renderGraph, frameData, settings_->UseAlternateComposite);
+}
+
+void OverlayRenderPass::Record(engine::RenderGraph& graph, engine::ContextContainer& frameData, bool alternate) {
+  const engine::Ref<engine::Material>& composite = alternate ? CompositeMaterialB : CompositeMaterialA;
+  const engine::Ref<engine::Material>& maskMaterial = alternate ? MaskMaterialB : MaskMaterialA;
+  if (!composite || !maskMaterial) return;
+  auto& resources = frameData.Get<engine::UniversalResourceData>();
+  auto& cameraData = frameData.Get<engine::UniversalCameraData>();
+  auto& renderingData = frameData.Get<engine::UniversalRenderingData>();
+  auto& lightData = frameData.Get<engine::UniversalLightData>();
+  if (resources.isActiveTargetBackBuffer) return;
+  if (!alternate) UpdateCompositeMaterialA();
+  const engine::TextureHandle color = resources.activeColorTexture;
+  if (!color.IsValid()) return;
+  const OverlaySettings& s = *settings_;
+
+  engine::RenderTextureDescriptor maskDesc = cameraData.cameraTargetDescriptor;
+  if (!alternate) maskDesc.colorFormat = s.MaskFormat;
+  maskDesc.depthBufferBits = 0;
+  maskDesc.msaaSamples = 1;
+  const engine::TextureHandle mask = engine::UniversalRenderer::CreateRenderGraphTexture(
+      graph, maskDesc, "OverlayMask", true, alternate ? engine::FilterMode::Point : s.MaskFilter);
+  {
+    MaskPassData* data = nullptr;
+    auto builder = graph.AddRasterRenderPass<MaskPassData>("Overlay Mask", data);
+    engine::DrawingSettings drawing = engine::RenderingUtils::CreateDrawingSettings(
+        shaderTags_, renderingData, cameraData, lightData, cameraData.defaultOpaqueSortFlags);
+    drawing.overrideMaterial = maskMaterial;
+    drawing.overrideMaterialPassIndex = alternate ? 0 : s.MaskPassIndex;
+    drawing.enableDynamicBatching = s.EnableDynamicBatching;
+    drawing.enableInstancing = s.EnableInstancing;
+    data->List = graph.CreateRendererList(engine::RendererListParams(renderingData.cullResults, drawing, filtering_));
+    data->ClearColor = alternate ? engine::Color(0.0f, 0.0f, 0.0f, 1.0f) : s.MaskClearColor;
+    builder.UseRendererList(data->List);
+    builder.SetRenderAttachment(mask, 0, engine::AccessFlags::Write);
+    if (resources.activeDepthTexture.IsValid()) {
+      builder.SetRenderAttachmentDepth(resources.activeDepthTexture,
+                                       alternate ? engine::AccessFlags::Read : engine::AccessFlags::Write);
+    }
+    builder.SetRenderFunc([](MaskPassData& pass, engine::RasterGraphContext& context) {
+      context.cmd.ClearRenderTarget(false, true, pass.ClearColor);
+      context.cmd.DrawRendererList(pass.List);
+    });
+  }
+
+  engine::RenderTextureDescriptor compositeDesc = cameraData.cameraTargetDescriptor;
+  compositeDesc.depthBufferBits = 0;
+  compositeDesc.msaaSamples = 1;
+  const engine::TextureHandle target = engine::UniversalRenderer::CreateRenderGraphTexture(
+      graph, compositeDesc, "OverlayComposite", false, engine::FilterMode::Bilinear);
+  if (alternate) {
+    composite->SetColor(values::kOverlayColorProperty, s.OverlayColor);
+    composite->SetFloat(AlternateValueId(), s.AlternateValue);
+    const float w = static_cast<float>(std::max(1, cameraData.cameraTargetDescriptor.width));
+    const float h = static_cast<float>(std::max(1, cameraData.cameraTargetDescriptor.height));
+    composite->SetVector(TexelSizeId(), engine::Vector4(1.0f / w, 1.0f / h, 0.0f, 0.0f));
+  }
+  CompositePassData* data = nullptr;
+  auto builder = graph.AddRasterRenderPass<CompositePassData>("Overlay Composite", data);
+  *data = {color, mask, composite.get(), alternate ? MaskTextureIdB() : MaskTextureIdA()};
+  builder.UseTexture(color, engine::AccessFlags::Read);
+  builder.UseTexture(mask, engine::AccessFlags::Read);
+  builder.SetRenderAttachment(target, 0, engine::AccessFlags::Write);
+  builder.AllowGlobalStateModification(true);
+  builder.SetRenderFunc([](CompositePassData& pass, engine::RasterGraphContext& context) {
+    context.cmd.SetGlobalTexture(pass.MaskPropertyId, pass.Mask);
+    engine::Blitter::BlitTexture(context.cmd, pass.Source, kScaleBias, *pass.Material, 0);
+  });
+  graph.AddBlitPass(target, color, engine::Vector2(1.0f, 1.0f), engine::Vector2(0.0f, 0.0f));
+}
+
+void OverlayRendererFeature::Create() {
+  if (static_cast<int>(PassEvent) < static_cast<int>(engine::RenderPassEvent::BeforeRenderingPrePasses)) {
+    PassEvent = engine::RenderPassEvent::BeforeRenderingPrePasses;
+  }
+  pass_ = std::make_shared<OverlayRenderPass>(PassEvent, ObjectLayers, Settings);
+}
+
+void OverlayRendererFeature::AddRenderPasses(engine::ScriptableRenderer& renderer, engine::RenderingData&) {
+  renderer.EnqueuePass(pass_);
+}
+
+void OverlayRendererFeature::Dispose(bool disposing) {
+  if (disposing && pass_) pass_->Dispose();
+}
+
+}  // namespace appweave
