@@ -84,24 +84,33 @@ class StreamTest {
 // and the keep button comes back.
 class AttemptExit {
  public:
-  explicit AttemptExit(std::shared_ptr<ServiceSetupState> state) : state_(std::move(state)) {}
+  explicit AttemptExit(std::shared_ptr<ServiceSetupState> state)
+      : state_(std::move(state)), panel_(state_->Panel->Self()), spinner_(state_->Spinner),
+        accept_(state_->AcceptButton), decline_(state_->DeclineButton), keep_(state_->KeepButton) {}
   ~AttemptExit() {
     ServiceSetupState& s = *state_;
-    if (spinner_) s.Panel->StopCoroutine(*spinner_);
-    UiPanelBase::Hide(*s.Spinner);
-    s.AcceptButton->SetEnabled(false);
-    s.DeclineButton->SetEnabled(false);
+    if (spinnerRoutine_ && panel_) panel_->StopCoroutine(*spinnerRoutine_);
     s.Busy = false;
-    s.KeepButton->SetEnabled(true);
-    UiPanelBase::SetShown(s.WasConfigured && !s.Cancelled && !s.Done, *s.KeepButton);
+    if (auto* spinner = spinner_.Get()) UiPanelBase::Hide(*spinner);
+    if (auto* accept = accept_.Get()) accept->SetEnabled(false);
+    if (auto* decline = decline_.Get()) decline->SetEnabled(false);
+    if (auto* keep = keep_.Get()) {
+      keep->SetEnabled(true);
+      UiPanelBase::SetShown(s.WasConfigured && !s.Cancelled && !s.Done, *keep);
+    }
   }
   AttemptExit(const AttemptExit&) = delete;
   AttemptExit& operator=(const AttemptExit&) = delete;
-  void SetSpinner(engine::Coroutine spinner) { spinner_ = std::move(spinner); }
+  void SetSpinner(engine::Coroutine spinner) { spinnerRoutine_ = std::move(spinner); }
 
  private:
   std::shared_ptr<ServiceSetupState> state_;
-  std::optional<engine::Coroutine> spinner_;
+  engine::Ref<engine::MonoBehaviour> panel_;
+  std::optional<engine::Coroutine> spinnerRoutine_;
+  WeakElement<> spinner_;
+  WeakElement<engine::Button> accept_;
+  WeakElement<engine::Button> decline_;
+  WeakElement<engine::Button> keep_;
 };
 
 void LogFailure(const std::string& name, const std::string& host, const std::string& message) {

@@ -39,11 +39,14 @@ std::string CountText(std::size_t named) {
 // whenever the flow ends or is stopped.
 class FlowHandlers {
  public:
-  explicit FlowHandlers(std::shared_ptr<ServiceSetupState> state) : state_(std::move(state)) {}
+  FlowHandlers(Button& close, Button& keep) : close_(&close), keep_(&keep) {}
   ~FlowHandlers() {
-    for (auto& [button, id] : ids_) button->clickable().RemoveClicked(id);
-    state_->Panel->GetBarButton4().SetEnabled(true);
-    state_->KeepButton->SetEnabled(true);
+    for (auto& [button, id] : ids_) {
+      if (Button* live = button.Get()) live->clickable().RemoveClicked(id);
+    }
+    for (const auto& button : {close_, keep_}) {
+      if (Button* live = button.Get()) live->SetEnabled(true);
+    }
   }
   FlowHandlers(const FlowHandlers&) = delete;
   FlowHandlers& operator=(const FlowHandlers&) = delete;
@@ -52,31 +55,41 @@ class FlowHandlers {
   }
 
  private:
-  std::shared_ptr<ServiceSetupState> state_;
-  std::vector<std::pair<Button*, int>> ids_;
+  WeakElement<Button> close_;
+  WeakElement<Button> keep_;
+  std::vector<std::pair<WeakElement<Button>, int>> ids_;
 };
 
 // The end of a scan, run when it completes and when the flow is stopped during it.
 class ScanExit {
  public:
   explicit ScanExit(std::shared_ptr<ServiceSetupState> state, engine::Coroutine spinner)
-      : state_(std::move(state)), spinner_(std::move(spinner)) {}
+      : state_(std::move(state)), panel_(state_->Panel->Self()), spinner_(std::move(spinner)),
+        scanSpinner_(state_->SecondarySpinner), list_(state_->ServiceList), scan_(state_->ErrorExtraB),
+        keep_(state_->KeepButton) {}
   ~ScanExit() {
     ServiceSetupState& s = *state_;
-    s.Panel->StopCoroutine(spinner_);
-    UiPanelBase::Hide(*s.SecondarySpinner);
-    s.ServiceList->SetEnabled(true);
-    s.ErrorExtraB->SetText(std::string(T::kScanLabel));
+    if (panel_) panel_->StopCoroutine(spinner_);
     s.Busy = false;
-    s.KeepButton->SetEnabled(true);
-    UiPanelBase::SetShown(s.WasConfigured && !s.Cancelled && !s.Done, *s.KeepButton);
+    if (auto* spinner = scanSpinner_.Get()) UiPanelBase::Hide(*spinner);
+    if (auto* list = list_.Get()) list->SetEnabled(true);
+    if (auto* scan = scan_.Get()) scan->SetText(std::string(T::kScanLabel));
+    if (auto* keep = keep_.Get()) {
+      keep->SetEnabled(true);
+      UiPanelBase::SetShown(s.WasConfigured && !s.Cancelled && !s.Done, *keep);
+    }
   }
   ScanExit(const ScanExit&) = delete;
   ScanExit& operator=(const ScanExit&) = delete;
 
  private:
   std::shared_ptr<ServiceSetupState> state_;
+  engine::Ref<engine::MonoBehaviour> panel_;
   engine::Coroutine spinner_;
+  WeakElement<> scanSpinner_;
+  WeakElement<> list_;
+  WeakElement<Button> scan_;
+  WeakElement<Button> keep_;
 };
 
 void SendChosen(const std::string& name, bool isCurrent, bool automatic) {
@@ -229,7 +242,7 @@ engine::IEnumerator SetupFlowRoutine(GuidedFlowPanel* panel, engine::Ref<engine:
 
   UiPanelBase::OnClick(*s.ActionButton, [state] { state->OpenLink(); });
   UiPanelBase::OnClick(*s.ErrorPanel, [state] { state->OpenServicePage(); });
-  FlowHandlers handlers(state);
+  FlowHandlers handlers(panel->GetBarButton4(), *s.KeepButton);
   std::vector<Button*> choices = entries;
   choices.push_back(s.ErrorExtraB);
   choices.push_back(s.AcceptButton);

@@ -31,6 +31,23 @@ namespace appweave::ui {
 
 class GuidedFlowPanel;
 
+// An element a clean-up may outlive (the page's document dropped before the routine): null once
+// the element is gone.
+template <class E = engine::VisualElement>
+class WeakElement {
+ public:
+  WeakElement(E* element) {
+    if (element != nullptr) weak_ = element->weak_from_this();
+  }
+  E* Get() const {
+    const auto held = weak_.lock();
+    return held ? static_cast<E*>(held.get()) : nullptr;
+  }
+
+ private:
+  std::weak_ptr<engine::VisualElement> weak_;
+};
+
 struct ServiceCandidate {
   std::string Host;
   std::optional<std::string> Name;  // none: answered the discovery but not the service request
