@@ -30,6 +30,7 @@ class GuidedFlowTest : public FrameworkTest {
   template <class P = FlowTestPage>
   engine::Ref<P> MakeFlowPage(bool setupButtons = true) {
     auto made = MakePanel<P>("<Document/>");
+    made->backdrop = object_->AddComponent<BackdropCapture>();
     auto frame = StandInPageFrame::Make(kFlowFrameParts);
     Root().Insert(0, frame);
     engine::VisualTreeAsset::Load(GuidedFlowTexts::kFooterDocument)->CloneTree(*frame->Q("BodyGroupSlot"));
