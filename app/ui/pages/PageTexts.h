@@ -12,6 +12,10 @@ namespace appweave::ui::PageTexts {
 inline constexpr std::string_view kDialogDocument = "UI/Pages/Dialog.xml";
 inline constexpr std::string_view kPopupLayerDocument = "UI/Pages/PopupLayer.xml";
 inline constexpr std::string_view kPagesSheet = "UI/Pages/Pages.sheet";
+inline constexpr std::string_view kPresenterDocument = "UI/Pages/Presenter.xml";
+
+// ---- presenter (the overlay carries the framework's presenter host name) ----
+inline constexpr std::string_view kPresenterContent = "page-message-content";
 
 // ---- dialog ----
 inline constexpr std::string_view kDialog = "dialog";
@@ -78,5 +82,44 @@ inline constexpr std::string_view kEventKeyDuration = "duration";
 // Element keys skip names with this prefix and these two names.
 inline constexpr std::string_view kElementKeyExcludedPrefix = "unity-";
 inline constexpr std::array<std::string_view, 2> kElementKeyExcludedNames{"content", "root"};
+
+// ---- page switcher ----
+inline constexpr std::string_view kSwitcherPageClass = "switcher-page";
+inline constexpr std::string_view kSwitcherStepClass = "switcher-step";
+inline constexpr std::string_view kSwitcherStepView = "switcher-steps";
+inline constexpr std::string_view kSwitcherPrevious = "switcher-previous";
+inline constexpr std::string_view kSwitcherNext = "switcher-next";
+inline constexpr std::string_view kSwitcherExpand = "switcher-expand";
+inline constexpr std::string_view kSwitcherCollapse = "switcher-collapse";
+inline constexpr std::string_view kSwitcherCollapsedClass = "switcher--collapsed";
+// The one page reported under another name, and the class it sets on the root.
+inline constexpr std::string_view kSwitcherSpecialPage = "GettingStarted";
+inline constexpr std::string_view kSwitcherSpecialReportedAs = "getting_started";
+inline constexpr std::string_view kSwitcherSpecialClass = "switcher--getting-started";
+inline constexpr std::string_view kEventKeyPage = "page";
+inline constexpr std::string_view kEventKeyAction = "action";
+inline constexpr std::string_view kEventKeyFrom = "from";
+inline constexpr std::string_view kEventKeyTo = "to";
+inline constexpr std::string_view kActionExpand = "expand";
+inline constexpr std::string_view kActionCollapse = "collapse";
+
+// ---- small elements ----
+inline constexpr std::string_view kElementSlotClass = "element-slot";
+inline constexpr std::string_view kLabeledButtonType = "LabeledButton";
+inline constexpr std::string_view kLabeledButtonClass = "labeled-button";
+// The label's element name is also the markup attribute that sets its text.
+inline constexpr std::string_view kLabeledButtonLabel = "label-text";
+inline constexpr std::string_view kLabeledButtonLabelClass = "labeled-button__label";
+inline constexpr std::string_view kLabeledButtonButton = "labeled-button-button";
+inline constexpr std::string_view kLabeledButtonButtonClass = "labeled-button__button";
+inline constexpr std::string_view kLabeledButtonButtonClass2 = "button--small";
+
+// ---- wheel and scale ----
+// A number field inside a slider row keeps the row's slider range.
+inline constexpr std::string_view kSliderRow = "slider-row";
+inline constexpr std::string_view kUiScaleKey = "appweave.ui.scale";
+inline constexpr std::string_view kScaleSourceKeyboard = "keyboard";
+inline constexpr std::string_view kActionScaleChange = "ui_scale";
+inline constexpr std::string_view kEventKeySource = "source";
 
 }  // namespace appweave::ui::PageTexts

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Time.h"
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Scene.h"
@@ -52,6 +53,13 @@ struct SceneState {
   HandlerList loaded;
   // Root objects kept across loads; compared by identity, dead entries ignored.
   std::vector<std::weak_ptr<Object>> kept;
+  std::vector<std::pair<std::string, SceneManager::SceneBuilder>> builders;
+  struct PendingLoad {
+    std::string name;
+    std::shared_ptr<AsyncOperation> operation;
+    int requestedFrame = 0;
+  };
+  std::vector<PendingLoad> pending;
 };
 
 SceneState& State() {
@@ -111,7 +119,60 @@ void SceneManager::LoadScene(const std::string& name) {
   });
   s.unloaded.Raise(old);
   s.active = LoadedScene(s.nextHandle++, name);
+  const auto builder = std::find_if(s.builders.begin(), s.builders.end(),
+                                    [&name](const auto& entry) { return entry.first == name; });
+  if (builder != s.builders.end()) {
+    const SceneBuilder build = builder->second;  // the builder may register others
+    try {
+      build(s.active);
+    } catch (const std::exception& e) {
+      Debug::LogException(e);
+    }
+  }
   s.loaded.Raise(s.active);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+  (void)mode;  // single is the only mode: the load replaces the active scene
+  auto operation = std::make_shared<AsyncOperation>();
+  State().pending.push_back({name, operation, Time::frameCount()});
+  return operation;
+}
+
+void SceneManager::UpdateAsyncLoads() {
+  SceneState& s = State();
+  if (s.pending.empty()) return;
+  const int frame = Time::frameCount();
+  // Taken out first: a scene's builder may request further loads, which wait for later frames.
+  std::vector<SceneState::PendingLoad> due;
+  for (auto it = s.pending.begin(); it != s.pending.end();) {
+    if (it->requestedFrame >= frame) {
+      ++it;
+    } else if (it->operation->progress() < 0.9f) {
+      it->operation->SetProgress(0.9f);
+      ++it;
+    } else {
+      due.push_back(std::move(*it));
+      it = s.pending.erase(it);
+    }
+  }
+  for (SceneState::PendingLoad& load : due) {
+    LoadScene(load.name);
+    load.operation->Complete();
+  }
+}
+
+void SceneManager::ClearAsyncLoads() { State().pending.clear(); }
+
+void SceneManager::RegisterSceneBuilder(const std::string& name, SceneBuilder builder) {
+  auto& builders = State().builders;
+  std::erase_if(builders, [&name](const auto& entry) { return entry.first == name; });
+  if (builder) builders.emplace_back(name, std::move(builder));
+}
+
+bool SceneManager::HasSceneBuilder(const std::string& name) {
+  const auto& builders = State().builders;
+  return std::any_of(builders.begin(), builders.end(), [&name](const auto& entry) { return entry.first == name; });
 }
 
 int SceneManager::AddSceneUnloaded(SceneHandler handler) {

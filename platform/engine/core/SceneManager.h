@@ -8,10 +8,18 @@
 // active and sceneLoaded runs with it. Handlers run in the order they were added; a handler may
 // add or remove handlers (its own included) while it runs: removed ones are not called, added ones
 // wait for the next event. An exception thrown by a handler is logged and the others still run.
+//
+// A scene may have a builder registered under its name: every load of that name runs it once the
+// new scene is active, before sceneLoaded, so that a scene is made of code the way a scene file
+// would fill it. LoadSceneAsync loads over later frames: the frame after the request stages it
+// (progress 0.9), the next one makes the change; the operation is then done, and a routine that
+// yielded it resumes in that frame (unless the load ended its host).
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/engine/core/AsyncOperation.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/Ref.h"
 
@@ -44,6 +52,20 @@ class SceneManager {
   static LoadedScene GetActiveScene();
   // Unloads the active scene and makes a new one named name active (see above).
   static void LoadScene(const std::string& name);
+
+  enum class LoadSceneMode { Single };
+  using SceneBuilder = std::function<void(const LoadedScene& scene)>;
+  // Starts loading the scene named name; it replaces the active scene (single mode) two frames on.
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                        LoadSceneMode mode = LoadSceneMode::Single);
+  // Advances the asynchronous loads requested in earlier frames (the player loop runs it at the
+  // start of every frame).
+  static void UpdateAsyncLoads();
+  // Drops the loads not yet made (their operations never complete).
+  static void ClearAsyncLoads();
+  // The builder of the scene named name (replacing an earlier one); an empty builder removes it.
+  static void RegisterSceneBuilder(const std::string& name, SceneBuilder builder);
+  static bool HasSceneBuilder(const std::string& name);
 
   // sceneUnloaded: runs after a scene's objects are gone. Returns an id (> 0) for removal.
   static int AddSceneUnloaded(SceneHandler handler);

@@ -11,6 +11,7 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/ObjectAccess.h"
 #include "platform/engine/core/Scene.h"
+#include "platform/engine/core/SceneManager.h"
 #include "platform/engine/core/World.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/base/CoroutineScheduler.h"
@@ -131,6 +132,7 @@ void PlayerLoop::RunFrame(double unscaledDeltaSeconds, double realDeltaSeconds) 
   using internal::ObjectAccess;
 
   Time::BeginFrame(unscaledDeltaSeconds, realDeltaSeconds);
+  SceneManager::UpdateAsyncLoads();
   Input::Update();
   RunLoggingExceptions(state.uiUpdateStep);
 
@@ -207,6 +209,7 @@ void PlayerLoop::SetUiSteps(void (*update)(), void (*repaint)()) {
 bool PlayerLoop::InFrame() { return State().inFrame; }
 
 void PlayerLoop::Reset() {
+  SceneManager::ClearAsyncLoads();
   Scene::Clear();
   internal::CoroutineScheduler::Instance().Clear();
   State().renderCallbacks.clear();

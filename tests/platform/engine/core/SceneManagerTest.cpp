@@ -97,5 +97,35 @@ TEST_F(SceneManagerTest, LoadHooksRunPerStageInOrderAndReRegisteringReplaces) {
   EXPECT_FALSE(RuntimeInitializeOnLoad::IsRegistered("c"));
 }
 
+TEST_F(SceneManagerTest, AnAsynchronousLoadCompletesTwoFramesLaterAndRunsTheSceneBuilder) {
+  std::vector<std::string> built;
+  SceneManager::RegisterSceneBuilder("Setup", [&built](const LoadedScene& scene) {
+    built.push_back(scene.name());
+    GameObject::Create("setup-ui");
+  });
+  Ref<GameObject> old = GameObject::Create("old");
+  const std::shared_ptr<AsyncOperation> load = SceneManager::LoadSceneAsync("Setup");
+  EXPECT_FALSE(load->isDone());
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Main");
+  PlayerLoop::RunFrame(1.0 / 60);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_TRUE(static_cast<bool>(old));
+  PlayerLoop::RunFrame(1.0 / 60);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Setup");
+  EXPECT_FALSE(static_cast<bool>(old));
+  EXPECT_EQ(built, std::vector<std::string>{"Setup"});
+  ASSERT_EQ(Scene::GetRootGameObjects().size(), 1u);
+  EXPECT_EQ(Scene::GetRootGameObjects()[0]->name(), "setup-ui");
+  // A plain load of the same name builds it too; an unregistered name builds nothing.
+  SceneManager::LoadScene("Setup");
+  EXPECT_EQ(built.size(), 2u);
+  SceneManager::RegisterSceneBuilder("Setup", nullptr);
+  EXPECT_FALSE(SceneManager::HasSceneBuilder("Setup"));
+  SceneManager::LoadScene("Setup");
+  EXPECT_EQ(built.size(), 2u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,155 @@
+#include "app/ui/pages/PopupLayerService.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "app/ui/pages/PageTexts.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Panel.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
+
+namespace appweave::ui {
+namespace {
+
+using engine::VisualElement;
+
+constexpr float kTolPx = 0.5f;
+constexpr float kMarginPx = 8.0f;  // the templates' margin in Pages.sheet
+
+class PopupTest : public test_support::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    service = MakePanelFromFile<PopupLayerService>(PageTexts::kPopupLayerDocument);
+    // The application's elements lie beneath the popup layer.
+    auto app = engine::VisualTreeAsset::Parse(R"(<Document>
+      <VisualElement name="app" style="position: absolute; left: 0; top: 0; right: 0; bottom: 0">
+        <Button name="save-button" class="tooltip--reported" tooltip="Save the take"
+                style="position: absolute; left: 100px; top: 100px; width: 80px; height: 30px"/>
+        <Button name="info" style="position: absolute; left: 400px; top: 100px; width: 80px; height: 30px"/>
+        <Button name="right-edge" style="position: absolute; left: 1900px; top: 500px; width: 20px; height: 20px"/>
+        <Button name="left-edge" style="position: absolute; left: 0; top: 500px; width: 20px; height: 20px"/>
+      </VisualElement></Document>)", "app.xml");
+    auto holder = std::make_shared<VisualElement>();
+    app->CloneTree(*holder);
+    Root().Insert(0, holder->Children()[0]);
+    // The tracker is looked up by the service when it starts.
+    object_->AddComponent<UiPointerTracker>();
+    MoveMouse({1000, 20});
+    Frames(2);
+  }
+  VisualElement& Body(VisualElement& popup) { return *popup.Q(PageTexts::kPopupBody); }
+  const std::vector<test_support::RecordingTelemetry::Event>& Events() { return scope.Telemetry->Events; }
+
+  test_support::AppStateScope scope;
+  engine::Ref<PopupLayerService> service;
+};
+
+TEST_F(PopupTest, AReportedTooltipSendsOnlyWhenHeldHalfASecond) {
+  MoveMouse(CentreOf(Find("save-button")));
+  Frame();
+  ASSERT_NE(service->HoverPopup(), nullptr);
+  EXPECT_EQ(service->HoverPopup()->name(), "BelowCenter");  // its owner lies in the upper half
+  Frame(0.4);
+  MoveMouse({1000, 20});
+  Frame();
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  EXPECT_TRUE(Events().empty());
+
+  MoveMouse(CentreOf(Find("save-button")));
+  Frame();
+  Frame(0.5);
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0].Category, 5);
+  EXPECT_EQ(Events()[0].Kind, 4);
+  Frame(0.76);
+  MoveMouse({1000, 20});
+  Frame(0.0);
+  ASSERT_EQ(Events().size(), 2u);
+  EXPECT_EQ(Events()[1].Category, 5);
+  EXPECT_EQ(Events()[1].Kind, 3);
+  const auto& properties = Events()[1].Properties;
+  ASSERT_EQ(properties.size(), 2u);
+  EXPECT_EQ(properties[0].first, "element");
+  EXPECT_EQ(std::get<std::string>(properties[0].second), "save_button");
+  EXPECT_EQ(properties[1].first, "duration");
+  EXPECT_FLOAT_EQ(std::get<float>(properties[1].second), 1.3f);
+}
+
+class AttachedPopupTest : public PopupTest {
+ protected:
+  void SetUp() override {
+    PopupTest::SetUp();
+    service->AttachPopup(Find("info"), PopupText{"Info", "About this"}, PopupPlacement::BelowCenter, nullptr,
+                         PopupKind::Kind1, std::nullopt);
+    MoveMouse(CentreOf(Find("info")));
+    Frames(2);
+  }
+  bool Open() { return service->OpenPopup() != nullptr && UiPanelBase::IsShown(*service->OpenPopup()); }
+};
+
+TEST_F(AttachedPopupTest, ClosesAQuarterSecondAfterThePointerLeaves) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(service->OpenPopup()->name(), "BelowCenter");
+  MoveMouse({1000, 20});
+  Frame(0.2);
+  Frame(0.0);
+  EXPECT_TRUE(Open());
+  Frame(0.05);
+  Frame(0.0);
+  EXPECT_FALSE(Open());
+}
+
+TEST_F(AttachedPopupTest, ClosesAtOnceOnEscapeOrAnOutsidePress) {
+  ASSERT_TRUE(Open());
+  engine::Input::Source().SetKey(engine::KeyCode::Escape, true);
+  Frame(0.0);
+  engine::Input::Source().SetKey(engine::KeyCode::Escape, false);
+  Frame(0.0);
+  EXPECT_FALSE(Open());
+
+  MoveMouse({1000, 20});
+  Frame();
+  MoveMouse(CentreOf(Find("info")));
+  Frames(2);
+  ASSERT_TRUE(Open());
+  ClickAt({1000, 20});
+  Frame(0.0);
+  EXPECT_FALSE(Open());
+}
+
+TEST_F(PopupTest, NearAnEdgeTheBodyKeepsTheMarginAndTheArrowStaysInside) {
+  struct Case {
+    const char* target;
+    bool rightEdge;
+  };
+  for (const Case c : {Case{"right-edge", true}, Case{"left-edge", false}}) {
+    SCOPED_TRACE(c.target);
+    service->ShowPopupDefault(Find(c.target), PopupText{"Title", "A body text long enough to be wide"},
+                              PopupPlacement::BelowCenter);
+    Frames(4);
+    VisualElement& popup = *service->OpenPopup();
+    PanelOf().UpdateStylesAndLayout();
+    const engine::Rect body = Body(popup).worldBound();
+    if (c.rightEdge) {
+      EXPECT_NEAR(body.x + body.width, 1920.0f - kMarginPx, kTolPx);
+    } else {
+      EXPECT_NEAR(body.x, kMarginPx, kTolPx);
+    }
+    VisualElement& arrow = *popup.Q(PageTexts::kPopupArrow);
+    const engine::Rect arrowRect = arrow.worldBound();
+    EXPECT_GE(arrowRect.x, body.x + kMarginPx - kTolPx);
+    EXPECT_LE(arrowRect.x + arrowRect.width, body.x + body.width - kMarginPx + kTolPx);
+    // Pointing as close to the target as it can: at the near end of its range.
+    const engine::Rect r = arrow.parent()->contentRect();
+    const float expectedLeft = c.rightEdge ? r.width - kMarginPx - arrowRect.width : kMarginPx;
+    EXPECT_NEAR(arrow.style().Get(engine::StyleProperty::Left).length.value, expectedLeft, kTolPx);
+    service->Close();
+  }
+}
+
+}  // namespace
+}  // namespace appweave::ui
