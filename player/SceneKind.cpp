@@ -4,7 +4,7 @@ namespace appweave::player {
 
 std::optional<SceneKind> SceneKindNamed(std::string_view name) {
   for (const SceneKind kind : {SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup, SceneKind::PointCloud,
-                                 SceneKind::UiGallery}) {
+                                 SceneKind::UiGallery, SceneKind::Setup}) {
     if (name == SceneKindName(kind)) return kind;
   }
   return std::nullopt;
@@ -17,6 +17,7 @@ std::string_view SceneKindName(SceneKind kind) {
     case SceneKind::AreaSetup: return "area";
     case SceneKind::PointCloud: return "pointcloud";
     case SceneKind::UiGallery: return "ui-gallery";
+    case SceneKind::Setup: return "setup";
   }
   return "studio";
 }

@@ -11,6 +11,8 @@ namespace appweave::ui::GuidedFlowTexts {
 
 // ---- Footer (GuidedFlowPanel) ----
 inline constexpr std::string_view kFooterDocument = "UI/Pages/GuidedFooter.xml";
+// The set-up page's document (the page frame; the footer goes into its footer part).
+inline constexpr std::string_view kSetupPageDocument = "UI/Pages/SetupPage.xml";
 // The footer root; the frame element carries a class of the same text.
 inline constexpr std::string_view kFooterRoot = "guided-footer";
 inline constexpr std::string_view kFrameClass = "guided-footer";
