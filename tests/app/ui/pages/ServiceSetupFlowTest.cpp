@@ -21,6 +21,7 @@
 #include "app/ui/pages/ServiceSetupState.h"
 #include "app/web/LocalServiceProtocol.h"
 #include "app/web/WebServicesInstall.h"
+#include "tests/app/tracking/DnsAnswer.h"
 #include "tests/app/ui/pages/GuidedFlowTestSupport.h"
 #include "tools/fake_tracking_service/FakeHttpService.h"
 #include "tools/fake_tracking_service/SyntheticFrames.h"
@@ -29,47 +30,26 @@ namespace appweave::ui {
 namespace {
 
 namespace T = GuidedFlowTexts;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = appweave::test_support::DnsBytes;
 
 const std::string kServiceHost = "127.0.0.2";
 const std::string kSilentHost = "127.0.0.3";
 const std::string kServiceName = "Studio Two";
 
-Bytes DnsName(const std::string& dotted) {
-  Bytes out;
-  std::size_t start = 0;
-  while (start < dotted.size()) {
-    std::size_t dot = dotted.find('.', start);
-    if (dot == std::string::npos) dot = dotted.size();
-    out.push_back(static_cast<std::uint8_t>(dot - start));
-    out.insert(out.end(), dotted.begin() + static_cast<long>(start), dotted.begin() + static_cast<long>(dot));
-    start = dot + 1;
-  }
-  out.push_back(0);
-  return out;
-}
-
-void AddRecord(Bytes& bytes, const Bytes& owner, std::uint16_t type, const Bytes& data) {
-  bytes.insert(bytes.end(), owner.begin(), owner.end());
-  const Bytes fixed = {static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type), 0, 1, 0, 0, 0, 120,
-                       static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())};
-  bytes.insert(bytes.end(), fixed.begin(), fixed.end());
-  bytes.insert(bytes.end(), data.begin(), data.end());
-}
-
 // One service instance on a host with the addresses 127.0.0.2 and 127.0.0.3.
 Bytes DiscoveryAnswer() {
+  using appweave::test_support::DnsAnswer;
   const std::string service = std::string(T::kDiscoveryType) + ".local.";
   const std::string instance = "Tracking." + service;
-  Bytes bytes = {0, 0, 0x84, 0, 0, 0, 0, 4, 0, 0, 0, 0};
-  AddRecord(bytes, DnsName(service), 12, DnsName(instance));
   Bytes srv = {0, 0, 0, 0, 0x1f, 0x41};
-  const Bytes target = DnsName("tracker.local.");
+  const Bytes target = DnsAnswer::Name("tracker.local.");
   srv.insert(srv.end(), target.begin(), target.end());
-  AddRecord(bytes, DnsName(instance), 33, srv);
-  AddRecord(bytes, DnsName("tracker.local."), 1, {127, 0, 0, 2});
-  AddRecord(bytes, DnsName("tracker.local."), 1, {127, 0, 0, 3});
-  return bytes;
+  return DnsAnswer(4)
+      .Record(DnsAnswer::Name(service), 12, DnsAnswer::Name(instance))
+      .Record(DnsAnswer::Name(instance), 33, srv)
+      .Record(DnsAnswer::Name("tracker.local."), 1, {127, 0, 0, 2})
+      .Record(DnsAnswer::Name("tracker.local."), 1, {127, 0, 0, 3})
+      .Get();
 }
 
 // Answers every discovery query on a loopback port until destroyed.
