@@ -122,4 +122,11 @@ inline constexpr std::string_view kScaleSourceKeyboard = "keyboard";
 inline constexpr std::string_view kActionScaleChange = "ui_scale";
 inline constexpr std::string_view kEventKeySource = "source";
 
+// ---- solver option toggle ----
+inline constexpr std::string_view kSolverOptionLockedClass = "solver-option--locked";
+inline constexpr std::string_view kSolverOptionLabelClass = "solver-option__label";
+inline constexpr std::string_view kSolverOptionLockedTooltip =
+    "This character uses the newer solver, which always applies this option.";
+inline constexpr std::string_view kSolverOptionLabelTooltip = "Applies to characters solved by the first solver.";
+
 }  // namespace appweave::ui::PageTexts

@@ -1,0 +1,13 @@
+#include "app/ui/pages/PageServicesInstall.h"
+
+#include "app/ui/pages/LabeledButton.h"
+#include "app/ui/pages/UiPointerTracker.h"
+
+namespace appweave::ui {
+
+void InstallPageServices() {
+  RegisterPageElements();
+  UiPointerTracker::InstallPointerOverPanel();
+}
+
+}  // namespace appweave::ui
