@@ -8,9 +8,8 @@
 
 #include "app/ui/pages/GuidedFlowPanel.h"
 #include "app/ui/pages/GuidedFlowTexts.h"
-#include "app/ui/framework/seams/PageServiceFakes.h"
 #include "platform/engine/ui/Panel.h"
-#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/pages/PagesTestSupport.h"
 
 namespace appweave::ui::test_support {
 
@@ -34,11 +33,7 @@ class GuidedFlowTest : public FrameworkTest {
     auto frame = StandInPageFrame::Make(kFlowFrameParts);
     Root().Insert(0, frame);
     engine::VisualTreeAsset::Load(GuidedFlowTexts::kFooterDocument)->CloneTree(*frame->Q("BodyGroupSlot"));
-    auto host = std::make_shared<engine::VisualElement>();
-    host->SetName("page-message-presenter");
-    presenter = std::make_shared<FakeMessagePresenter>(std::make_shared<engine::VisualElement>());
-    host->userData = std::shared_ptr<MessagePresenter>(presenter);
-    PanelOf().visualTree().Add(host);
+    presenter = AddPresenterHost(PanelOf());
     flow = object_->AddComponent<GuidedFlowPanel>();
     Frames(2);
     if (setupButtons) made->SetupPageButtons();
