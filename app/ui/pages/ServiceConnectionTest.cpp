@@ -167,10 +167,10 @@ engine::IEnumerator TryConnectRoutine(std::shared_ptr<ServiceSetupState> state, 
       message = "The service's version \"" + first.AddressA + "\" of " + name + " cannot be read.";
       code = std::string(T::kCodeVersionText);
       ok = false;
-    } else if (version >= AppState::MinServiceVersion && version <= AppState::MaxServiceVersion) {
+    } else if (version >= AppState::VersionA && version <= AppState::VersionB) {
       versionOk = true;
     } else {
-      const bool tooNew = version > AppState::MaxServiceVersion;
+      const bool tooNew = version > AppState::VersionB;
       if (tooNew) {
         message = name + " runs version " + version.ToString() + ", newer than this studio (" + RuntimeInfo::GetVersionLabel() +
                   ") supports.";
@@ -178,7 +178,7 @@ engine::IEnumerator TryConnectRoutine(std::shared_ptr<ServiceSetupState> state, 
         s.ActionButton->SetText(std::string(T::kUpdateAppText));
       } else {
         message = name + " runs version " + version.ToString() + ", older than this studio (" + RuntimeInfo::GetVersionLabel() +
-                  ") needs: " + AppState::MinServiceVersion.ToString() + " or later.";
+                  ") needs: " + AppState::VersionA.ToString() + " or later.";
         code = std::string(T::kCodeTooOld);
         if (version < AppVersion::Parse(T::kThresholdVersionA)) {
           message += " Install the current service.";

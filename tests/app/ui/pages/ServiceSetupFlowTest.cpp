@@ -164,8 +164,8 @@ class ServiceSetupFlowTest : public test_support::GuidedFlowTest {
  protected:
   void SetUp() override {
     GuidedFlowTest::SetUp();
-    AppState::MinServiceVersion = AppVersion::Parse("0.1.0");
-    AppState::MaxServiceVersion = AppVersion::Parse("0.1.0.5");
+    AppState::VersionA = AppVersion::Parse("0.1.0");
+    AppState::VersionB = AppVersion::Parse("0.1.0.5");
     pageHandler_ = PageTracker::AddPageChanged([this](const std::string& page) { pages.push_back(page); });
   }
   void TearDown() override {
