@@ -59,6 +59,11 @@ void PageMessagePresenter::Start() {
 void PageMessagePresenter::OnDestroy() {
   if (pageHandlerId_ != 0) PageTracker::RemovePageChanged(pageHandlerId_);
   pageHandlerId_ = 0;
+  // The overlay's user data holds this presenter and the presenter holds the overlay: break the
+  // cycle, or neither is ever freed.
+  if (overlay_) overlay_->userData.reset();
+  overlay_.reset();
+  content_.reset();
 }
 
 bool PageMessagePresenter::IsShown() const {

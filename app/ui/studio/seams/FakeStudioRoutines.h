@@ -25,7 +25,8 @@ class FakeStudioRoutines : public StudioRoutines {
   std::vector<std::string> calls;
   std::vector<NamePair> lastPairs;
   std::shared_ptr<AvatarDescriptor> lastItem;
-  std::shared_ptr<ItemHandlerSet> lastSet;
+  // Weak: the set's handlers hold these routines, so a strong reference here would be a cycle.
+  std::weak_ptr<ItemHandlerSet> lastSet;
   bool pairsComplete = false;
 };
 

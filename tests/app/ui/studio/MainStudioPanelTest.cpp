@@ -85,12 +85,12 @@ TEST(MainStudioPanelTest, ItemHandlersOpenTheItemWithTheirOwnSet) {
   EXPECT_FALSE(plain->pathHandler);
   EXPECT_FALSE(plain->pairHandler);
   plain->itemHandler(item);
-  EXPECT_EQ(routines->lastSet, plain);
+  EXPECT_EQ(routines->lastSet.lock(), plain);
   EXPECT_EQ(routines->lastItem, item);
 
   const auto withData = MainStudioPanel::MakeItemHandlersWithData(panel, "walk-02");
   withData->itemHandler(item);
-  EXPECT_EQ(routines->lastSet, withData);
+  EXPECT_EQ(routines->lastSet.lock(), withData);
   EXPECT_EQ(routines->calls, (std::vector<std::string>{"init 1 ", "init 1 walk-02"}));
 }
 
@@ -105,7 +105,7 @@ TEST(MainStudioPanelTest, ImportHandlersRouteEachKindOfChoice) {
   set->itemHandler(std::make_shared<AvatarDescriptor>());
   EXPECT_EQ(routines->calls, (std::vector<std::string>{"path takes/jump.lmc", "pairs 1 1", "after-import"}));
   EXPECT_EQ(routines->lastPairs, (std::vector<MainStudioPanel::NamePair>{{"rig", "take"}}));
-  EXPECT_EQ(routines->lastSet, set);
+  EXPECT_EQ(routines->lastSet.lock(), set);
 }
 
 TEST(MainStudioPanelTest, ImportRequestWithoutPairsYieldsItsDataOnce) {
