@@ -26,7 +26,8 @@ test-fuzz: deps
 	cmake --build --preset fuzz
 	ctest --preset fuzz
 
-# ThreadSanitizer over the suites that run work on pool threads (parallel-for, pose, solvers).
+# ThreadSanitizer over the suites that run work on pool threads (parallel-for, pose, solvers,
+# the rasteriser's bands).
 test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan

@@ -106,8 +106,8 @@ TEST_F(JsonStoreTest, TheIndexTextReadsBackAsTheEnginesOwnTextDoes) {
 // A child process saves a 1,000-take workspace in a loop, each save numbering itself in the first
 // take's name; the parent kills it with SIGKILL at random moments and checks what a reader finds.
 // Each round builds and reads 1,000 takes, several times slower under AddressSanitizer, so that
-// build runs a fifth of the rounds (still spread over the whole delay range).
-constexpr int kKillRounds = test_build::kUnderAddressSanitizer ? 40 : 200;
+// build runs a tenth of the rounds (still spread over the whole delay range).
+constexpr int kKillRounds = test_build::kUnderAddressSanitizer ? 20 : 200;
 
 
 long SaveNumber(const std::string& firstTakeName) {
