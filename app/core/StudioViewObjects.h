@@ -44,9 +44,6 @@ class IOrbitCamera : public engine::MonoBehaviour {
   virtual void ViewPresetTop() = 0;
   virtual void ViewPresetPlusZ() = 0;
   virtual void ViewPresetMinusZ() = 0;
-  void ViewPreset3() { ViewPresetTop(); }
-  void ViewPreset4() { ViewPresetPlusZ(); }
-  void ViewPreset5() { ViewPresetMinusZ(); }
   // Orthographic at the default size, seen from +z.
   virtual void ViewPresetOrthographic() = 0;
   // Back to the pose found at start, in perspective.
