@@ -20,6 +20,7 @@
 #include "platform/engine/core/SceneManager.h"
 #include "player/ReviewSteps.h"
 #include "player/UiSteps.h"
+#include "player/ViewShots.h"
 
 namespace appweave::player {
 
@@ -213,6 +214,11 @@ bool ControllerSession::Drag(float fromX, float fromY, float toX, float toY) {
 void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }
 
 void ControllerSession::Type(const std::string& text) { UiSteps::Type(text); }
+
+std::string ControllerSession::DescribeAvatarInShot(const std::string& cameraObject) {
+  if (!scene_.Studio) return {};
+  return ViewShots::DescribeAvatar(scene_.Studio->LiveAvatar, cameraObject);
+}
 
 std::string ControllerSession::Screenshot(const std::string& path, const std::string& element) {
   return UiSteps::Screenshot(path, element);

@@ -43,6 +43,7 @@ class ControllerSession final : public IStudioSession {
   void Key(int keyCode) override;
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;
+  std::string DescribeAvatarInShot(const std::string& cameraObject) override;
 
   // Makes the scene switch a script asked for, if any: the running scene ends (only the objects
   // kept across loads stay) and the new one is built. Called by the player between frames.

@@ -177,6 +177,10 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
           co_return;
         }
         engine::Debug::Log("script: screenshot written: " + step.Text);
+        if (!step.Camera.empty()) {
+          const std::string avatar = session.DescribeAvatarInShot(step.Camera);
+          if (!avatar.empty()) engine::Debug::Log("script: " + avatar);
+        }
         break;
       }
       case ScriptAction::Log:

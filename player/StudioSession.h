@@ -54,6 +54,9 @@ class IStudioSession {
   // Writes a PNG of the UI, or of one element's box (element not empty); empty on success, else
   // the reason.
   virtual std::string Screenshot(const std::string& path, const std::string& element) = 0;
+  // After a camera's shot: where the live avatar lies in it (ViewShots::DescribeAvatar); empty
+  // when the scene has no live avatar to speak of.
+  virtual std::string DescribeAvatarInShot(const std::string& /*cameraObject*/) { return {}; }
 };
 
 }  // namespace appweave::player

@@ -1,12 +1,15 @@
 #include "player/ViewShots.h"
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
 
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/ScreenCapture.h"
+#include "platform/engine/render/SkinnedMeshRenderer.h"
 
 namespace appweave::player::ViewShots {
 
@@ -59,6 +62,22 @@ std::string ShootTexture(const std::string& path, const std::string& viewObject)
   if (!camera) return failure;
   if (!camera->targetTexture()) return "\"" + viewObject + "\" draws into no texture";
   return Write(camera->targetTexture(), path);
+}
+
+std::string DescribeAvatar(const engine::Ref<AvatarComponent>& avatar, const std::string& cameraObject) {
+  if (!avatar) return "there is no live avatar";
+  std::string failure;
+  const engine::Ref<engine::Camera> camera = CameraOn(cameraObject, failure);
+  if (!camera) return failure;
+  engine::Ref<engine::Transform> root = avatar->transform();
+  const auto skinned = avatar->gameObject()->GetComponentsInChildren<engine::SkinnedMeshRenderer>();
+  if (!skinned.empty() && skinned.front()->rootBone()) root = skinned.front()->rootBone();
+  const engine::Vector3 screen = camera->WorldToScreenPoint(root->position());
+  if (!(screen.z > 0.0f)) return "the live avatar's root bone is behind the camera";
+  // Screen points count from the bottom left; the PNG's rows from the top.
+  const long x = std::lround(std::floor(screen.x));
+  const long y = static_cast<long>(camera->pixelHeight()) - 1 - std::lround(std::floor(screen.y));
+  return "the live avatar's root bone is at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
 }  // namespace appweave::player::ViewShots

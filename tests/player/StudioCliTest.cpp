@@ -190,12 +190,14 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
     {"screenshot": ")" + (dir_ / "shots" / "screen.png").string() + R"("},
     {"screenshot": ")" + (dir_ / "shots" / "camera.png").string() + R"(", "camera": "Camera"},
     {"screenshot": ")" + (dir_ / "shots" / "view.png").string() + R"(", "texture": "Renderer"},
+    {"wait_seconds": 0.5},
+    {"screenshot": ")" + (dir_ / "shots" / "camera-later.png").string() + R"(", "camera": "Camera"},
     {"scene": "review"},
     {"select_take": "walk"},
     {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}},
     {"select_take": "walk part"},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "64x48"}), dir_ / "studio.log");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "960x480"}), dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   const std::string log = studio.Log();
   EXPECT_NE(log.find("Actor</color> was created"), std::string::npos) << log;
@@ -212,16 +214,59 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
     return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
-  EXPECT_EQ(be32(16), 64);
-  EXPECT_EQ(be32(20), 48);
+  EXPECT_EQ(be32(16), 960);
+  EXPECT_EQ(be32(20), 480);
   // The main camera draws to the screen; the view's texture is the reference image's size.
   const auto size = [](const std::string& file) {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(file.at(i)); };
     return std::pair<int, int>((at(16) << 24) | (at(17) << 16) | (at(18) << 8) | at(19),
                                (at(20) << 24) | (at(21) << 16) | (at(22) << 8) | at(23));
   };
-  EXPECT_EQ(size(ReadFile(dir_ / "shots" / "camera.png")), std::make_pair(64, 48));
+  EXPECT_EQ(size(ReadFile(dir_ / "shots" / "camera.png")), std::make_pair(960, 480));
   EXPECT_EQ(size(ReadFile(dir_ / "shots" / "view.png")), std::make_pair(1440, 1080));
+
+  // The live avatar is drawn: its root bone's pixel (reported after each camera shot, rows from
+  // the top) is not the background a top corner shows, and the performer moved it in 0.5 s.
+  const std::regex rootPixel(R"(the live avatar's root bone is at pixel \((-?\d+), (-?\d+)\))");
+  std::vector<std::pair<int, int>> roots;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), rootPixel); it != std::sregex_iterator(); ++it) {
+    roots.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+  }
+  ASSERT_EQ(roots.size(), 2u) << log;
+  const auto load = [&](const char* name) {
+    const std::string bytes = ReadFile(dir_ / "shots" / name);
+    auto image = engine::Texture2D::Create(2, 2);
+    EXPECT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    return image;
+  };
+  const auto shot = load("camera.png");
+  const auto later = load("camera-later.png");
+  ASSERT_EQ(shot->width(), 960);
+  // Texture rows count from the bottom.
+  const auto pixel = [](const engine::Ref<engine::Texture2D>& image, int x, int topRow) {
+    return image->GetPixel(x, image->height() - 1 - topRow);
+  };
+  const auto differ = [](engine::Color a, engine::Color b) {
+    constexpr float kTolChannel = 2.0f / 255.0f;
+    return std::abs(a.r - b.r) > kTolChannel || std::abs(a.g - b.g) > kTolChannel || std::abs(a.b - b.b) > kTolChannel;
+  };
+  const engine::Color background = pixel(shot, 0, 0);
+  EXPECT_FALSE(differ(pixel(shot, 959, 0), background));
+  ASSERT_GE(roots[0].first, 0);
+  ASSERT_LT(roots[0].first, 960);
+  ASSERT_GE(roots[0].second, 0);
+  ASSERT_LT(roots[0].second, 480);
+  // The avatar's lit grey, neither the background nor the tracking picture's tinted gradient.
+  const engine::Color root = pixel(shot, roots[0].first, roots[0].second);
+  SCOPED_TRACE(testing::Message() << "root bone at (" << roots[0].first << ", " << roots[0].second << ")");
+  EXPECT_TRUE(differ(root, background));
+  EXPECT_FALSE(differ(root, engine::Color(root.g, root.g, root.g, 1.0f)));
+  EXPECT_GT(root.g, 0.5f);
+  int changed = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 960; ++x) changed += differ(shot->GetPixel(x, y), later->GetPixel(x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(changed, 0);
 
   // The review loaded the recorded take, then the copy its range edit cut.
   EXPECT_NE(log.find("script: the review shows take \"walk\""), std::string::npos) << log;
