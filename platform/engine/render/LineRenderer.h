@@ -1,9 +1,9 @@
 #pragma once
-// A polyline drawn as a flat strip: its points (world or local space), a width multiplier, the
-// start and end colours blended along the line and the number of vertices rounding each end and
-// each corner. The widths at the two ends (startWidth, endWidth: 1 and 1 unless set) are stored
-// for the callers that size a line per end; the strip is drawn widthMultiplier wide. Plain data.
-// Main thread only.
+// A polyline drawn as a flat strip facing the camera: its points (world or local space), the widths
+// at its two ends (startWidth, endWidth: 1 and 1 unless set) blended along its length and scaled
+// by the width multiplier, the start and end colours blended likewise, and the number of vertices
+// rounding each end (half discs beyond the end points) and each corner (a fan on the outer side
+// of the turn). Plain data. Main thread only.
 
 #include <span>
 #include <vector>

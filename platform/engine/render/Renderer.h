@@ -57,8 +57,8 @@ class Renderer : public Component {
   // The block drawing applies, or null when there is none (no copy, for the render step).
   const MaterialPropertyBlock* propertyBlock() const { return HasPropertyBlock() ? &propertyBlock_ : nullptr; }
 
-  // Order among the renderers of one sorting layer (0 by default), stored only: drawing orders by
-  // render queue and distance.
+  // Order among the renderers of one render queue (0 by default): a lower order draws first, and
+  // the distance orders renderers of equal order.
   int sortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int value) { sortingOrder_ = value; }
 

@@ -34,8 +34,9 @@ struct DrawFilter {
   int maxQueue = std::numeric_limits<int>::max();
 };
 
-// Order by distance from the camera, after the queue when the sort is by queue too; ties keep the
-// order of collection (renderer creation order, then sub-mesh).
+// Order by the renderers' sorting order, then by distance from the camera, after the queue when
+// the sort is by queue too; ties keep the order of collection (renderer creation order, then
+// sub-mesh).
 enum class DrawDistanceOrder {
   None,
   FrontToBack,

@@ -90,6 +90,100 @@ TEST_F(GraphicsTest, LineRenderersDrawCameraFacingStripsWithTheirColours) {
   EXPECT_EQ(px[50 * 64 + 32], Color32(0, 0, 0, 255));  // well above the strip: clear
 }
 
+// An orthographic camera on (0, 0, -5) looking along +z over 4 m × 4 m: 16 pixels a metre, pixel
+// column c centred on x = (c + 0.5) / 16 - 2 and row r (row 0 at the bottom) on y likewise.
+class LineShapeTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    const Ref<GameObject> go = GameObject::Create("Camera");
+    go->transform()->SetPositionAndRotation(Vector3(0, 0, -5), Quaternion::identity);
+    camera_ = go->AddComponent<Camera>();
+    camera_->SetOrthographic(true);
+    camera_->SetOrthographicSize(2.0f);
+    camera_->SetTargetTexture(RenderTexture::Create(64, 64, 24));
+    camera_->SetClearFlags(CameraClearFlags::SolidColor);
+    camera_->SetBackgroundColor(Color(0, 0, 0, 1));
+    line_ = GameObject::Create("Line")->AddComponent<LineRenderer>();
+  }
+  std::vector<Color32> Draw() {
+    camera_->Render();
+    return test_support::Pixels(camera_->targetTexture());
+  }
+  static bool Lit(const std::vector<Color32>& px, int column, int row) { return px[row * 64 + column].r > 128; }
+  static int LitInColumn(const std::vector<Color32>& px, int column) {
+    int lit = 0;
+    for (int row = 0; row < 64; ++row) lit += Lit(px, column, row) ? 1 : 0;
+    return lit;
+  }
+
+  Ref<Camera> camera_;
+  Ref<LineRenderer> line_;
+};
+
+TEST_F(LineShapeTest, TheWidthRunsFromTheStartWidthToTheEndWidthTimesTheMultiplier) {
+  constexpr int kTolPixels = 1;
+  line_->SetPositions(std::vector<Vector3>{{-2, 0, 0}, {2, 0, 0}});
+  line_->SetStartWidth(0.5f);
+  line_->SetEndWidth(2.5f);
+  line_->SetWidthMultiplier(0.5f);
+  const auto px = Draw();
+  // Column c lies at t = (c + 0.5) / 64 along the line: (0.25 + t) m wide, 16 (0.25 + t) pixels.
+  EXPECT_NEAR(LitInColumn(px, 8), 6, kTolPixels);    // t 0.133: 6.1 px
+  EXPECT_NEAR(LitInColumn(px, 32), 12, kTolPixels);  // t 0.508: 12.1 px
+  EXPECT_NEAR(LitInColumn(px, 56), 18, kTolPixels);  // t 0.883: 18.1 px
+}
+
+TEST_F(LineShapeTest, CapVerticesRoundTheEndsAndCornerVerticesTheOuterSideOfATurn) {
+  // A 1 m wide line from x = -1 to 1: its caps are half discs of 0.5 m beyond the ends.
+  line_->SetPositions(std::vector<Vector3>{{-1, 0, 0}, {1, 0, 0}});
+  auto px = Draw();
+  EXPECT_FALSE(Lit(px, 12, 32));  // (-1.22, 0.03): beyond the square end
+  line_->SetNumCapVertices(8);
+  px = Draw();
+  EXPECT_TRUE(Lit(px, 12, 32));   // within 0.5 m of the end point
+  EXPECT_TRUE(Lit(px, 51, 32));   // (1.22, 0.03), the other end
+  EXPECT_FALSE(Lit(px, 9, 38));   // (-1.41, 0.41): 0.58 m from the end point, outside the disc
+  EXPECT_TRUE(Lit(px, 32, 32));   // the line itself
+
+  // A 0.5 m wide line right, then up: the outer side of the turn is the lower right. Pixel (35, 31)
+  // at (0.219, -0.031) lies outside both segments' strips but within 0.25 m of the corner.
+  line_->SetNumCapVertices(0);
+  line_->SetWidthMultiplier(0.5f);
+  line_->SetPositions(std::vector<Vector3>{{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}});
+  px = Draw();
+  EXPECT_FALSE(Lit(px, 35, 31));
+  line_->SetNumCornerVertices(8);
+  px = Draw();
+  EXPECT_TRUE(Lit(px, 35, 31));
+  EXPECT_FALSE(Lit(px, 37, 29));  // (0.34, -0.16): 0.38 m from the corner
+  EXPECT_FALSE(Lit(px, 28, 36));  // (-0.22, 0.28): inside the turn, outside both strips
+}
+
+TEST_F(GraphicsTest, ALowerSortingOrderDrawsFirstWithinAQueue) {
+  // Two overlapping lines of one transparent queue: the nearer one would draw last by distance;
+  // the farther one's higher sorting order puts it on top.
+  const Ref<GameObject> go = GameObject::Create("Camera");
+  go->transform()->SetPositionAndRotation(Vector3(0, 0, -5), Quaternion::identity);
+  const Ref<Camera> cam = go->AddComponent<Camera>();
+  cam->SetTargetTexture(RenderTexture::Create(16, 16, 24));
+  cam->SetClearFlags(CameraClearFlags::SolidColor);
+  cam->SetBackgroundColor(Color(0, 0, 0, 1));
+  const auto lineAt = [](float z, Color colour) {
+    const Ref<LineRenderer> line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions(std::vector<Vector3>{{-3, 0, z}, {3, 0, z}});
+    line->SetStartColor(colour);
+    line->SetEndColor(colour);
+    return line;
+  };
+  const Ref<LineRenderer> far = lineAt(1.0f, Color(1, 0, 0, 1));
+  const Ref<LineRenderer> near = lineAt(-1.0f, Color(0, 0, 1, 1));
+  cam->Render();
+  EXPECT_EQ(test_support::Pixels(cam->targetTexture())[8 * 16 + 8], Color32(0, 0, 255, 255));
+  far->SetSortingOrder(1);
+  cam->Render();
+  EXPECT_EQ(test_support::Pixels(cam->targetTexture())[8 * 16 + 8], Color32(255, 0, 0, 255));
+}
+
 TEST_F(GraphicsTest, MeshesDrawEveryIndexTopology) {
   const Ref<RenderTexture> rt = RenderTexture::Create(16, 16, 24);
   Graphics::SetRenderTarget(rt);
