@@ -56,7 +56,7 @@ void SetupSceneView::Awake() {
   }
   page_ = pageObject->AddComponent<ui::ServiceSetupPanel>();
   page_->backdrop = pageObject->AddComponent<BackdropCapture>();
-  page_->HostComponent = page_;
+  page_->HostComponent = page_.shared();
 }
 
 void SetupSceneView::Update() {

@@ -1,6 +1,7 @@
 // ServiceSetupState::TryConnect and ApplyService: one end-to-end test of a candidate service and
 // the switch of the application to it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <zmq.hpp>
@@ -242,8 +243,10 @@ engine::IEnumerator TryConnectRoutine(std::shared_ptr<ServiceSetupState> state, 
     // The setting the studio needs, confirmed by the service.
     s.RequestOutcome = false;
     StringListEndpoint list;
-    co_yield s.RunStep(ServiceRequestRoutineC(list, std::string(T::kWantedSetting), host,
-                                              [state](bool result) { state->RequestOutcome = result; },
+    // Named, not a lambda inside the co_yield expression: GCC 12 destroys such a temporary twice,
+    // which here dropped one reference too many to the state.
+    const std::function<void(bool)> onConfirmed = [state](bool result) { state->RequestOutcome = result; };
+    co_yield s.RunStep(ServiceRequestRoutineC(list, std::string(T::kWantedSetting), host, onConfirmed,
                                               T::kSettingTimeoutSeconds));
     ok = s.RequestOutcome && !s.Cancelled && !s.Failed;
     message = std::string(T::kMessageSetting);

@@ -230,7 +230,7 @@ engine::IEnumerator SetupFlowRoutine(GuidedFlowPanel* panel, engine::Ref<engine:
   auto state = std::make_shared<ServiceSetupState>(*panel);
   ServiceSetupState& s = *state;
   panel->CurrentSetup = state;
-  s.HostComponent = host;
+  s.HostComponent = host.shared();
   s.WasConfigured = AppState::NavigationFlags.A;
   s.StoredHost = LocalServiceConfig::Host();
   s.ConfiguredName = AppState::ServiceEndpoint.AddressB;

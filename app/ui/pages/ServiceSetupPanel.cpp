@@ -1,5 +1,7 @@
 #include "app/ui/pages/ServiceSetupPanel.h"
 
+#include <functional>
+
 #include "app/core/AppState.h"
 #include "app/core/PageTracker.h"
 #include "app/foundation/Errors.h"
@@ -23,8 +25,11 @@ engine::IEnumerator ServiceSetupPanel::PageRoutine(ServiceSetupPanel* page) {
   if (!page->setUp_ || page->requestedIndex_ == 1) {
     const auto flow = page->gameObject()->GetComponent<GuidedFlowPanel>();
     if (!flow) throw InvalidDataError("ServiceSetupPanel: \"" + page->gameObject()->name() + "\" has no guided flow panel");
-    co_yield flow->ServiceSetupFlow(page->FlowFirstValue, page->HostComponent,
-                                    [page](bool setUp) { page->OnFlowFinished(setUp); });
+    // The callback is named, not a lambda inside the co_yield expression: GCC 12 destroys such a
+    // temporary twice.
+    const std::function<void(bool)> onFinished = [page](bool setUp) { page->OnFlowFinished(setUp); };
+    co_yield flow->ServiceSetupFlow(page->FlowFirstValue, engine::Ref<engine::MonoBehaviour>(page->HostComponent.lock()),
+                                    onFinished);
   }
   // A flow that ended without a service has reported its own page.
   if (!page->setUp_) co_return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/ui/framework/UiPagePanel.h"
 #include "platform/engine/base/IEnumerator.h"
@@ -16,8 +17,9 @@ class ServiceSetupPanel : public UiPagePanel {
  public:
   // Handed to the set-up flow, which does not use it.
   const void* FlowFirstValue = nullptr;
-  // The object the connection test's temporary subscribers belong to.
-  engine::Ref<engine::MonoBehaviour> HostComponent;
+  // The object the connection test's temporary subscribers belong to, held weakly: it may be this
+  // page itself, which must not keep itself alive.
+  std::weak_ptr<engine::MonoBehaviour> HostComponent;
 
   // The run's values: the pending index taken at start and whether a service is set up.
   std::int32_t RequestedIndex() const { return requestedIndex_; }

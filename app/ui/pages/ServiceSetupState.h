@@ -73,7 +73,9 @@ class ServiceSetupState : public std::enable_shared_from_this<ServiceSetupState>
   std::string LastHost;
   std::string Link;
   engine::VisualElement* Choice = nullptr;
-  engine::Ref<engine::MonoBehaviour> HostComponent;
+  // The flow's host component, held weakly: it is usually the panel's own object, and the panel
+  // holds this state, so a strong reference would keep both alive for ever.
+  std::weak_ptr<engine::MonoBehaviour> HostComponent;
   // The outcome of the setting confirmation of the latest attempt.
   bool RequestOutcome = false;
   // Messages the latest stream test counted (auxiliary, object frames, camera images).

@@ -288,8 +288,14 @@ TEST_F(ServiceSetupFlowTest, ThirtyNineImagesGiveTheErrorPage) {
   streams.SetTargets({40, 120, 39});
   StartFlow();
   ASSERT_TRUE(Opened());
+  const long owners = flow->CurrentSetup.use_count();
   Press(*State().ErrorExtraB);
   ASSERT_TRUE(RunUntil([&] { return ErrorPageShown(); }, 30.0));
+  int settle = 0;
+  ASSERT_TRUE(RunUntil([&] { return ++settle > 3; }));
+  // Back to waiting for a choice: the scan and the attempt gave back every reference to the state
+  // they took, no more (one given back twice frees the state under the panel's feet).
+  EXPECT_EQ(flow->CurrentSetup.use_count(), owners);
   EXPECT_EQ(State().StreamCounts, (std::array<std::int32_t, 3>{40, 120, 39}));
   EXPECT_EQ(State().LiveStreamTests, 0);
   EXPECT_EQ(State().ErrorLabel->text(), T::kMessageStreams);
@@ -367,6 +373,18 @@ TEST_F(ServiceSetupFlowTest, KeepingTheSameServiceRunsBothRechecks) {
   EXPECT_EQ(fake->RequestCount("GET " + std::string(local_service_protocol::kProbeRoute)), 1);
   EXPECT_EQ(fake->RequestCount("GET /names"), 1);
   EXPECT_FALSE(UiPanelBase::IsShown(flow->GetFooterRoot()));
+
+  // Once the page's object is gone nothing keeps the run's state or the panel alive: the state
+  // holds its host (here the panel itself) weakly.
+  const std::weak_ptr<ServiceSetupState> state = flow->CurrentSetup;
+  const std::weak_ptr<GuidedFlowPanel> panel = flow.shared();
+  routine = engine::Coroutine();
+  flow = nullptr;
+  document_ = nullptr;
+  engine::Object::DestroyImmediate(object_);
+  object_ = nullptr;
+  EXPECT_TRUE(state.expired());
+  EXPECT_TRUE(panel.expired());
 }
 
 }  // namespace
