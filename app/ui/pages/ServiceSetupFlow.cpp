@@ -146,7 +146,7 @@ engine::IEnumerator ScanRoutine(std::shared_ptr<ServiceSetupState> state, std::v
       if (s.Cancelled) break;
       PrimaryServiceEndpoint endpoint;
       ServiceRequestOutcome outcome;
-      co_yield s.RunStep(LocalServiceEndpoint::SendGetTo(&endpoint, host, outcome));
+      co_yield s.RunStep(LocalServiceEndpoint::SendGetTo(&endpoint, host, outcome, T::kProbeTimeoutSeconds));
       if (!s.Failed && outcome.IsSuccess() && !IsBlank(endpoint.AddressB)) {
         const std::string& name = endpoint.AddressB;
         const bool known = std::any_of(s.Candidates.begin(), s.Candidates.end(),
@@ -205,13 +205,14 @@ engine::IEnumerator RecheckRoutine(std::shared_ptr<ServiceSetupState> state, std
   std::string message;
   PrimaryServiceEndpoint primary;
   ServiceRequestOutcome primaryOutcome;
-  co_yield s.RunStep(LocalServiceEndpoint::SendGetTo(&primary, s.StoredHost, primaryOutcome));
+  co_yield s.RunStep(
+      LocalServiceEndpoint::SendGetTo(&primary, s.StoredHost, primaryOutcome, T::kProbeTimeoutSeconds));
   if (s.Failed || !primaryOutcome.IsSuccess() || primary.AddressB != s.ConfiguredName) {
     message = std::string(T::kRecheckNameMessage);
   } else {
     StringListEndpoint list;
     ServiceRequestOutcome listOutcome;
-    co_yield s.RunStep(LocalServiceEndpoint::SendGetTo(&list, s.StoredHost, listOutcome));
+    co_yield s.RunStep(LocalServiceEndpoint::SendGetTo(&list, s.StoredHost, listOutcome, T::kProbeTimeoutSeconds));
     if (s.Failed || !listOutcome.IsSuccess()) message = std::string(T::kRecheckListMessage);
   }
   if (message.empty()) {
