@@ -25,7 +25,7 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 }  // namespace
 
 const char* PlayerOptions::Usage() {
-  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery] [--script FILE] [--seconds S]\n"
+  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery|setup] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
          "              [--image-port N] [--cloud-port N] [--screen WxH] [--render]\n"
          "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE\n"
@@ -59,6 +59,7 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
                       : arg == "--objs-port"  ? &options.ObjsPort
                       : arg == "--image-port" ? &options.ImagePort
                       : arg == "--cloud-port" ? &options.CloudPort
+                      : arg == "--discovery-port" ? &options.DiscoveryPort
                                               : nullptr;
     if (arg != "--scene" && arg != "--script" && arg != "--seconds" && arg != "--host" && !port &&
         arg != "--screen" && arg != "--check-take" &&
@@ -75,7 +76,7 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     if (arg == "--scene") {
       const auto kind = SceneKindNamed(value);
       if (!kind) {
-        error = bad + " (expected studio, review, area, pointcloud or ui-gallery)";
+        error = bad + " (expected studio, review, area, pointcloud, ui-gallery or setup)";
         return false;
       }
       options.Scene = *kind;

@@ -2,7 +2,7 @@
 //
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
 //          [--service-port N] [--probe-port N] [--objs-port N] [--image-port N] [--cloud-port N]
-//          [--screen WxH] [--render]
+//          [--discovery-port N] [--screen WxH] [--render]
 //   studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE
 //          | --check-hand-store FILE ...                   (reads outputs back; no session)
 //   studio --help
@@ -26,6 +26,8 @@ struct PlayerOptions {
   int ObjsPort = 0;                  // the service's streams; 0: the link's port
   int ImagePort = 0;
   int CloudPort = 0;
+  int DiscoveryPort = 0;             // --discovery-port: the set-up's discovery asks 127.0.0.1 on it
+                                     // instead of the network's multicast DNS; 0: the network
   int ScreenWidth = 0;               // --screen WxH; 0: the engine's default resolution
   int ScreenHeight = 0;
   std::vector<std::string> CheckTakes;    // --check-take, in order

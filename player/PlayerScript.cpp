@@ -140,7 +140,7 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     step.Action = ScriptAction::Scene;
     step.Text = Text(item["scene"], index, "scene");
     const std::optional<SceneKind> kind = SceneKindNamed(step.Text);
-    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area, pointcloud or ui-gallery)");
+    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area, pointcloud, ui-gallery or setup)");
     step.Scene = *kind;
     step.Seconds = PlayerScript::kSceneSeconds;
   } else if (has("select_take")) {

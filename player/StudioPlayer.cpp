@@ -1,5 +1,7 @@
 #include "player/StudioPlayer.h"
 
+#include "player/SetupSceneView.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -101,6 +103,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, options.ObjsPort);
     LocalServiceConfig::SetStreamPort(LinkStream::CameraImage, options.ImagePort);
     LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, options.CloudPort);
+    SetupSceneView::DiscoveryPort = options.DiscoveryPort;
     engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::BeforeSceneLoad);
     if (!AppState::CurrentWorkspace) AppState::LoadOrCreateWorkspace();
     scene = BuildScene(options.Scene);

@@ -275,6 +275,13 @@ bool ServerDiscovery::IsUsableAddress(const std::string& text) {
   return first != 0 && first != 127 && first < 224;
 }
 
+bool ServerDiscovery::IsKeptAddress(const std::string& text) const {
+  if (IsUsableAddress(text)) return true;
+  in_addr address{};
+  return socketOptions_.KeepLoopback && ::inet_pton(AF_INET, text.c_str(), &address) == 1 &&
+         (ntohl(address.s_addr) >> 24) == 127;
+}
+
 void ServerDiscovery::MovePrefixedLast(std::vector<std::string>& list) {
   const std::string prefix(link_constants::kDeprioritisedAddressPrefix);
   std::stable_partition(list.begin(), list.end(), [&prefix](const std::string& entry) {
@@ -292,7 +299,7 @@ void ServerDiscovery::PublishResults() {
       for (const auto& [host, list] : hostAddresses_) {
         if (!EqualsIgnoreCase(host, *record.Host)) continue;
         for (const std::string& address : list) {
-          if (IsUsableAddress(address) &&
+          if (IsKeptAddress(address) &&
               std::find(service.Addresses.begin(), service.Addresses.end(), address) ==
                   service.Addresses.end()) {
             service.Addresses.push_back(address);
@@ -300,7 +307,7 @@ void ServerDiscovery::PublishResults() {
         }
       }
     }
-    if (service.Addresses.empty() && IsUsableAddress(record.Sender)) {
+    if (service.Addresses.empty() && IsKeptAddress(record.Sender)) {
       service.Addresses.push_back(record.Sender);
     }
     MovePrefixedLast(service.Addresses);

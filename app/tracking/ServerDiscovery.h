@@ -27,6 +27,9 @@ struct ServerDiscoverySocketOptions {
   std::string Destination = std::string(link_constants::kMulticastDnsGroup);
   std::uint16_t DestinationPort = link_constants::kMulticastDnsPort;
   bool UseInterfaces = true;              // send on (and join on) every local IPv4 interface
+  // Keep loopback addresses (127.x) in the results: only for a responder on this machine that
+  // names loopback services (tests); a network's answers never should.
+  bool KeepLoopback = false;
 };
 
 class ServerDiscovery {
@@ -88,6 +91,8 @@ class ServerDiscovery {
 
  private:
   bool IsServiceName(const std::string& name) const;
+  // IsUsableAddress, or a loopback address when the options keep them.
+  bool IsKeptAddress(const std::string& text) const;
   bool IsInstanceName(const std::string& name) const;
   ServiceInstanceRecord* GetOrAddInstance(const std::string& name, const std::string& sender);
   bool OpenSocket();

@@ -72,7 +72,8 @@ engine::IEnumerator SendRoutine(ServiceRequestSpec spec, std::map<int, int> port
     outcome->Result = 0;
     outcome->Finished = false;
   }
-  const LocalServiceJson::Address address = LocalServiceJson::AddressOf(spec.Endpoint);
+  LocalServiceJson::Address address = LocalServiceJson::AddressOf(spec.Endpoint);
+  if (spec.TimeoutSeconds && *spec.TimeoutSeconds >= 1) address.TimeoutSeconds = *spec.TimeoutSeconds;
   const std::string host = spec.Host ? *spec.Host : LocalServiceConfig::Host();
   const std::string url = UrlOf(address, host, portOverrides);
   if (url.empty()) {

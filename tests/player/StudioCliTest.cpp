@@ -425,6 +425,52 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
 }
 
+// The guided service set-up paged through against the fake on this machine (the discovery asks a
+// loopback port where nothing answers, never the network): the search finds the fixed candidate,
+// tests it at once, the result page shows and accepting stores it. The step markers swap: the
+// first is the active one before the search, the second on the result page.
+TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
+  auto fake = StartFake({"--performer", "--service-version", "0.1.0"});
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  std::vector<std::string> args = {"--scene", "setup", "--screen", "1280x800", "--script", SETUP_SCRIPT,
+                                   "--discovery-port", "9"};
+  args.insert(args.end(), portArgs_.begin(), portArgs_.end());
+  Child studio(STUDIO_EXE, args, dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(60));
+  fs::current_path(previous);
+  ASSERT_EQ(status, 0) << studio.Log();
+  EXPECT_NE(studio.Log().find("The tracking service is set up."), std::string::npos) << studio.Log();
+
+  const auto load = [&](const char* name) {
+    const std::string bytes = ReadFile(dir_ / "setup" / name);
+    auto image = engine::Texture2D::Create(2, 2);
+    EXPECT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    return image;
+  };
+  const auto start = load("start.png");
+  const auto result = load("result.png");
+  ASSERT_EQ(start->width(), 1280);
+  ASSERT_EQ(start->height(), 800);
+  // Texture rows count from the bottom: the markers' row is 8 pixels above the bottom edge.
+  constexpr int kMarkerRow = 7;
+  constexpr int kFirstMarker = 632;
+  constexpr int kSecondMarker = 648;
+  const auto same = [](engine::Color a, engine::Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  const engine::Color active = start->GetPixel(kFirstMarker, kMarkerRow);
+  const engine::Color inactive = start->GetPixel(kSecondMarker, kMarkerRow);
+  EXPECT_FALSE(same(active, inactive));
+  EXPECT_GT(active.r, active.b);  // the orange of the active marker
+  EXPECT_TRUE(same(result->GetPixel(kSecondMarker, kMarkerRow), active));
+  EXPECT_TRUE(same(result->GetPixel(kFirstMarker, kMarkerRow), inactive));
+  // The success panel's green row on the result page, absent before.
+  const engine::Color success = result->GetPixel(600, 800 - 572);
+  EXPECT_GT(success.g, success.r);
+  EXPECT_FALSE(same(start->GetPixel(600, 800 - 572), success));
+}
+
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
   Child studio(STUDIO_EXE, {"--scene", "pointcloud"}, dir_ / "studio.log");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -70,6 +70,13 @@ engine::IEnumerator SendGetTo(ServiceEndpointRef endpoint, std::string host,
   return Send(MakeSpec(ServiceRequestMethod::Get, endpoint, &outcome, std::move(host)));
 }
 
+engine::IEnumerator SendGetTo(ServiceEndpointRef endpoint, std::string host,
+                              ServiceRequestOutcome& outcome, int timeoutSeconds) {
+  ServiceRequestSpec spec = MakeSpec(ServiceRequestMethod::Get, endpoint, &outcome, std::move(host));
+  spec.TimeoutSeconds = timeoutSeconds;
+  return Send(std::move(spec));
+}
+
 engine::IEnumerator SendJsonA(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome) {
   return Send(MakeSpec(ServiceRequestMethod::Post, endpoint, &outcome));
 }

@@ -140,6 +140,9 @@ struct ServiceRequestSpec {
   ServiceRequestOutcome* Outcome = nullptr;
   // Kept alive until the routine ends (owner of Endpoint or Outcome); may be null.
   std::shared_ptr<void> KeepAlive;
+  // Whole seconds this request may take instead of the endpoint's own time-out (none, or a value
+  // below 1: the endpoint's).
+  std::optional<int> TimeoutSeconds;
 };
 
 class ILocalServiceClient {
@@ -181,6 +184,9 @@ engine::IEnumerator SendGet(ServiceEndpointRef endpoint, ServiceRequestOutcome& 
 // GET with the given host.
 engine::IEnumerator SendGetTo(ServiceEndpointRef endpoint, std::string host,
                               ServiceRequestOutcome& outcome);
+// GET with the given host within timeoutSeconds instead of the endpoint's own time-out.
+engine::IEnumerator SendGetTo(ServiceEndpointRef endpoint, std::string host,
+                              ServiceRequestOutcome& outcome, int timeoutSeconds);
 // POST of the endpoint's data as JSON; the reply fills the endpoint.
 engine::IEnumerator SendJsonA(ServiceEndpointRef endpoint, ServiceRequestOutcome& outcome);
 // PUT of the endpoint's data as JSON; the reply fills the endpoint.

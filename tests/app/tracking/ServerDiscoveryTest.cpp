@@ -8,49 +8,15 @@
 
 #include "app/foundation/Errors.h"
 #include "app/tracking/ServerDiscovery.h"
+#include "tests/app/tracking/DnsAnswer.h"
 #include "tests/app/tracking/TrackingTestSupport.h"
 
 namespace appweave {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = test_support::DnsBytes;
+using test_support::DnsAnswer;
 constexpr const char* kType = "_mocap._tcp";
-
-// Writes DNS answers (uncompressed names unless raw bytes are given).
-class DnsAnswer {
- public:
-  explicit DnsAnswer(std::uint16_t records, std::uint8_t flags = 0x84) {
-    bytes_ = {0, 0, flags, 0, 0, 0, 0, static_cast<std::uint8_t>(records), 0, 0, 0, 0};
-  }
-  static Bytes Name(const std::string& dotted) {
-    Bytes out;
-    std::size_t start = 0;
-    while (start < dotted.size()) {
-      std::size_t dot = dotted.find('.', start);
-      if (dot == std::string::npos) dot = dotted.size();
-      out.push_back(static_cast<std::uint8_t>(dot - start));
-      out.insert(out.end(), dotted.begin() + static_cast<long>(start),
-                 dotted.begin() + static_cast<long>(dot));
-      start = dot + 1;
-    }
-    out.push_back(0);
-    return out;
-  }
-  DnsAnswer& Record(const Bytes& owner, std::uint16_t type, const Bytes& data) {
-    bytes_.insert(bytes_.end(), owner.begin(), owner.end());
-    const Bytes fixed = {static_cast<std::uint8_t>(type >> 8), static_cast<std::uint8_t>(type),
-                         0, 1, 0, 0, 0, 120, static_cast<std::uint8_t>(data.size() >> 8),
-                         static_cast<std::uint8_t>(data.size())};
-    bytes_.insert(bytes_.end(), fixed.begin(), fixed.end());
-    bytes_.insert(bytes_.end(), data.begin(), data.end());
-    return *this;
-  }
-  const Bytes& Get() const& { return bytes_; }
-  Bytes Get() && { return std::move(bytes_); }
-
- private:
-  Bytes bytes_;
-};
 
 const std::string kService = "_mocap._tcp.local.";
 const std::string kInstance = "Studio A._mocap._tcp.local.";

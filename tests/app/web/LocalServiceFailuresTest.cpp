@@ -119,6 +119,36 @@ TEST_F(LocalServiceFailuresTest, SlowTricklingAndMissingRepliesEndByTheTimeOut) 
   }
 }
 
+TEST_F(LocalServiceFailuresTest, APerRequestTimeOutReplacesTheEndpointsOwn) {
+  StartFake(23);
+  // The probe endpoint's own time-out is 3 s.
+  struct Case {
+    const char* name;
+    RouteScript::Kind what;
+    double delay;
+    int timeout;
+    int result;
+    double atMostSeconds;
+  } cases[] = {
+      {"no answer, 1 s", RouteScript::Kind::Hang, 0.0, 1, 2, 2.5},
+      {"answer after 1.5 s, 2 s", RouteScript::Kind::Normal, 1.5, 2, 1, 2.9},
+      {"answer after 1.5 s, 0 keeps the endpoint's", RouteScript::Kind::Normal, 1.5, 0, 1, 2.9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RouteScript script;
+    script.What = c.what;
+    script.DelaySeconds = c.delay;
+    fake_->Script(std::string(protocol::kProbeRoute), script);
+    PrimaryServiceEndpoint probe;
+    ServiceRequestOutcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Run(LocalServiceEndpoint::SendGetTo(&probe, address_, outcome, c.timeout), 10.0));
+    EXPECT_EQ(outcome.Result, c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(c.atMostSeconds));
+  }
+}
+
 TEST_F(LocalServiceFailuresTest, ErrorStatusAndMalformedListingsLeaveTheListingAlone) {
   StartFake(22);
   struct Case {

@@ -21,17 +21,24 @@ inline constexpr std::string_view kStandInFrameParts = R"(<Document>
   <VisualElement name="FrameExtra"/>
 </Document>)";
 
+// A recording page message presenter on its host element outside the page's document, where the
+// page panel looks for it.
+inline std::shared_ptr<FakeMessagePresenter> AddPresenterHost(engine::Panel& panel) {
+  auto host = std::make_shared<engine::VisualElement>();
+  host->SetName("page-message-presenter");
+  auto presenter = std::make_shared<FakeMessagePresenter>(std::make_shared<engine::VisualElement>());
+  host->userData = std::shared_ptr<MessagePresenter>(presenter);
+  panel.visualTree().Add(host);
+  return presenter;
+}
+
 class PageTest : public FrameworkTest {
  protected:
   // The page on document (a resources path), with its frame and presenter; two frames run.
   void MakePage(std::string_view document) {
     page = MakePanelFromFile<TestPage>(document);
     Root().Insert(0, StandInPageFrame::Make(kStandInFrameParts));  // beneath the document's elements
-    auto host = std::make_shared<engine::VisualElement>();
-    host->SetName("page-message-presenter");
-    presenter = std::make_shared<FakeMessagePresenter>(std::make_shared<engine::VisualElement>());
-    host->userData = std::shared_ptr<MessagePresenter>(presenter);
-    PanelOf().visualTree().Add(host);
+    presenter = AddPresenterHost(PanelOf());
     Frames(2);
     page->SetupPageButtons();
   }
