@@ -2,6 +2,7 @@
 // beside the control it explains and moves on only once that control has been used enough
 // (each counter reset just before its hint, so only use after the hint counts). Nothing starts
 // the tour by itself; a caller offers it (for example on a first visit).
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,35 @@ void Hint(CaptureAreaPanel& panel, engine::VisualElement& anchor, int step) {
 
 void SetOverviewActive(CaptureAreaPanel& panel, bool active) {
   if (panel.Controller->OverviewCamera) panel.Controller->OverviewCamera->gameObject()->SetActive(active);
+}
+
+// A step that waits for enough use of one control: its counter (reset before the hint), the
+// control its hint points at, and how much use is enough.
+struct CounterStep {
+  int hint;
+  std::int32_t CaptureAreaPanel::*counter;
+  engine::VisualElement& (CaptureAreaPanel::*anchor)();
+  bool (CaptureAreaPanel::*done)() const;
+};
+
+constexpr CounterStep kHoldSteps[] = {
+    {2, &CaptureAreaPanel::RaiseTicks, &CaptureAreaPanel::RaiseButton, &CaptureAreaPanel::RaiseDone},
+    {3, &CaptureAreaPanel::LowerTicks, &CaptureAreaPanel::LowerButton, &CaptureAreaPanel::LowerDone},
+    {4, &CaptureAreaPanel::TiltNegativeTicks, &CaptureAreaPanel::TiltNegativeButton, &CaptureAreaPanel::TiltNegativeDone},
+    {5, &CaptureAreaPanel::TiltPositiveTicks, &CaptureAreaPanel::TiltPositiveButton, &CaptureAreaPanel::TiltPositiveDone},
+};
+constexpr CounterStep kMapSteps[] = {
+    {6, &CaptureAreaPanel::HeightChanges, &CaptureAreaPanel::HeightSlider, &CaptureAreaPanel::HeightDone},
+    {7, &CaptureAreaPanel::EdgeDragTicks, &CaptureAreaPanel::MapHint, &CaptureAreaPanel::EdgeDragDone},
+    {8, &CaptureAreaPanel::OriginDragTicks, &CaptureAreaPanel::MapHint, &CaptureAreaPanel::OriginDragDone},
+};
+
+// Resets the step's counter, shows its hint and returns the wait for enough use.
+engine::WaitUntil StartCounterStep(const engine::Ref<CaptureAreaPanel>& panel, const CounterStep& step) {
+  CaptureAreaPanel& p = *panel;
+  p.*step.counter = 0;
+  Hint(p, (p.*step.anchor)(), step.hint);
+  return engine::WaitUntil{[panel, done = step.done] { return panel && ((*panel).*done)(); }};
 }
 
 engine::IEnumerator TourRoutine(engine::Ref<CaptureAreaPanel> panel) {
@@ -46,37 +76,16 @@ engine::IEnumerator TourRoutine(engine::Ref<CaptureAreaPanel> panel) {
 
   CaptureAreaPanel::Show({&panel->RaiseButton(), &panel->LowerButton(), &panel->TiltNegativeButton(),
                           &panel->TiltPositiveButton()});
-  panel->RaiseTicks = 0;
-  Hint(*panel, panel->RaiseButton(), 2);
-  const engine::WaitUntil raised = waitFor([](CaptureAreaPanel& p) { return p.RaiseDone(); });
-  co_yield raised;
-  panel->LowerTicks = 0;
-  Hint(*panel, panel->LowerButton(), 3);
-  const engine::WaitUntil lowered = waitFor([](CaptureAreaPanel& p) { return p.LowerDone(); });
-  co_yield lowered;
-  panel->TiltNegativeTicks = 0;
-  Hint(*panel, panel->TiltNegativeButton(), 4);
-  const engine::WaitUntil tiltedDown = waitFor([](CaptureAreaPanel& p) { return p.TiltNegativeDone(); });
-  co_yield tiltedDown;
-  panel->TiltPositiveTicks = 0;
-  Hint(*panel, panel->TiltPositiveButton(), 5);
-  const engine::WaitUntil tiltedUp = waitFor([](CaptureAreaPanel& p) { return p.TiltPositiveDone(); });
-  co_yield tiltedUp;
-
+  for (const CounterStep& step : kHoldSteps) {
+    const engine::WaitUntil used = StartCounterStep(panel, step);
+    co_yield used;
+  }
   SetOverviewActive(*panel, true);
   CaptureAreaPanel::Show(panel->MapFrame());
-  panel->HeightChanges = 0;
-  Hint(*panel, panel->HeightSlider(), 6);
-  const engine::WaitUntil heightSet = waitFor([](CaptureAreaPanel& p) { return p.HeightDone(); });
-  co_yield heightSet;
-  panel->EdgeDragTicks = 0;
-  Hint(*panel, panel->MapHint(), 7);
-  const engine::WaitUntil edgesDragged = waitFor([](CaptureAreaPanel& p) { return p.EdgeDragDone(); });
-  co_yield edgesDragged;
-  panel->OriginDragTicks = 0;
-  Hint(*panel, panel->MapHint(), 8);
-  const engine::WaitUntil originDragged = waitFor([](CaptureAreaPanel& p) { return p.OriginDragDone(); });
-  co_yield originDragged;
+  for (const CounterStep& step : kMapSteps) {
+    const engine::WaitUntil used = StartCounterStep(panel, step);
+    co_yield used;
+  }
 
   CaptureAreaPanel::Show(panel->ApplyButton());
   if (panel->Popups) panel->Popups->ShowPopupDefault(panel->ApplyButton(), "", std::string(T::kTourClosing), T::kTourPopupKind);

@@ -122,13 +122,12 @@ TEST_F(PointCloudViewTest, RunningViewCountsPointFramesOfTheLastSecondAndKeepsTh
   }
   EXPECT_EQ(view->RecentPointFrameTimes.size(), 9u);
   EXPECT_FALSE(view->LastObjectFrame);
-  link::ObjsFrame older;
-  older.add_objs()->set_obj_id(1);
-  link::ObjsFrame newer;
-  newer.add_objs()->set_obj_id(1);
-  newer.add_objs()->set_obj_id(2);
-  host.ObjectFrames()->Enqueue(older);
-  host.ObjectFrames()->Enqueue(newer);
+  // Of two frames queued in one frame, the newer (with two objects) is kept.
+  for (int objects = 1; objects <= 2; ++objects) {
+    link::ObjsFrame frame;
+    for (int id = 1; id <= objects; ++id) frame.add_objs()->set_obj_id(static_cast<unsigned>(id));
+    host.ObjectFrames()->Enqueue(frame);
+  }
   engine::PlayerLoop::RunFrame(0.125, 0.125);
   ASSERT_TRUE(view->LastObjectFrame);
   EXPECT_EQ(view->LastObjectFrame->objs_size(), 2);

@@ -33,6 +33,16 @@ engine::Ref<T> NewSceneObject(const char* name, bool active = true) {
   return object->AddComponent<T>();
 }
 
+// A scene object with a UI document of the given path (on a panel of its own, enabled).
+inline engine::Ref<engine::UIDocument> AddPageDocument(const engine::Ref<engine::GameObject>& object, std::string_view path) {
+  const auto document = object->AddComponent<engine::UIDocument>();
+  document->panelSettings = std::make_shared<engine::PanelSettings>();
+  document->visualTreeAsset = engine::VisualTreeAsset::Load(path);
+  document->SetEnabled(false);
+  document->SetEnabled(true);
+  return document;
+}
+
 class CaptureAreaPageTest : public test_support::CoreTest {
  protected:
   void SetUp() override {
@@ -62,11 +72,7 @@ class CaptureAreaPageTest : public test_support::CoreTest {
     ConfigureRecord(controller->Service->Host().Area());
 
     object = engine::GameObject::Create("area-page");
-    document = object->AddComponent<engine::UIDocument>();
-    document->panelSettings = std::make_shared<engine::PanelSettings>();
-    document->visualTreeAsset = engine::VisualTreeAsset::Load(SetupTexts::kCaptureAreaDocument);
-    document->SetEnabled(false);
-    document->SetEnabled(true);
+    document = AddPageDocument(object, SetupTexts::kCaptureAreaDocument);
     page = object->AddComponent<CaptureAreaPanel>();
     page->Controller = controller;
     // Long enough for the page frame's opening to settle: the map stays where it is drawn.

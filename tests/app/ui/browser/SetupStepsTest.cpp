@@ -30,11 +30,7 @@ class StreamCheckTest : public test_support::CoreTest {
     controller = NewSceneObject<PointCloudViewController>("PointCloudView", false);
     controller->Running = true;
     object = engine::GameObject::Create("stream-page");
-    document = object->AddComponent<engine::UIDocument>();
-    document->panelSettings = std::make_shared<engine::PanelSettings>();
-    document->visualTreeAsset = engine::VisualTreeAsset::Load(T::kStreamCheckDocument);
-    document->SetEnabled(false);
-    document->SetEnabled(true);
+    document = AddPageDocument(object, T::kStreamCheckDocument);
     page = object->AddComponent<StreamCheckPanel>();
     page->Controller = controller;
     Frames(40);
