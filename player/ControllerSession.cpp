@@ -210,6 +210,18 @@ bool ControllerSession::Drag(float fromX, float fromY, float toX, float toY) {
   return UiSteps::Drag(fromX, fromY, toX, toY);
 }
 
+bool ControllerSession::PointerAt(const DragEnd& end, float& screenX, float& screenY) {
+  return UiSteps::PointerAt(end, screenX, screenY);
+}
+
+void ControllerSession::Pointer(float screenX, float screenY, bool down) { UiSteps::Pointer(screenX, screenY, down); }
+
+std::shared_ptr<AsyncResult<std::string>> ControllerSession::OpenStudio(const std::string& avatar, bool guided) {
+  const StudioOpener& opener = StudioOpeners::Current();
+  if (!opener) return Failed("the studio cannot be opened in this scene");
+  return opener(avatar, guided);
+}
+
 void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }
 
 void ControllerSession::Type(const std::string& text) { UiSteps::Type(text); }
