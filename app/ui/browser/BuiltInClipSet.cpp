@@ -5,6 +5,7 @@
 #include <string>
 #include <span>
 
+#include "app/avatar/BinaryFile.h"
 #include "app/avatar/SkeletonPose.h"
 #include "app/avatar/SkeletonRig.h"
 #include "app/core/SceneObjects.h"
@@ -266,6 +267,22 @@ void BuiltInClipSet::DestroyInstances() {
     if (Alive(entry->character.Object)) engine::Object::Destroy(entry->character.Object);
     if (Alive(entry->instance.Object)) engine::Object::Destroy(entry->instance.Object);
   }
+}
+
+void BuiltInClipSet::RegisterFromFolder(const std::string& folder) {
+  const auto source = [folder](const char* name) -> ClipAssetSource {
+    return [path = folder + "/" + name, name]() -> std::optional<ClipAsset> {
+      try {
+        return ClipAsset{name, BinaryFile::Read(path, kMaxClipBytes, "clip")};
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    };
+  };
+  ClipSets::Register([source](const engine::Ref<engine::GameObject>& characterTemplate) -> std::shared_ptr<ClipSet> {
+    return std::make_shared<BuiltInClipSet>(characterTemplate, source("studio_whole_body.lmc1"),
+                                            source("studio_right_hand.lmc1"));
+  });
 }
 
 }  // namespace appweave::browser

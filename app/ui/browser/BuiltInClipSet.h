@@ -23,6 +23,7 @@
 #include "app/core/TakeDetails.h"
 #include "app/core/seams/AvatarServicesSeam.h"
 #include "app/ik/ChainGeometrySolverHost.h"
+#include "app/ui/studio/seams/ClipSet.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Quaternion.h"
@@ -38,7 +39,7 @@ struct ClipAsset {
 // Supplies an entry's asset when it is first needed; none when it is missing.
 using ClipAssetSource = std::function<std::optional<ClipAsset>()>;
 
-class BuiltInClipSet {
+class BuiltInClipSet final : public ClipSet {
  public:
   static constexpr std::int32_t kBoneCount = SkeletonDefinition::Count;
   static constexpr std::int32_t kFingerCount = 15;
@@ -46,16 +47,16 @@ class BuiltInClipSet {
   static constexpr float kTipLength = 0.024273f;
 
   BuiltInClipSet(engine::Ref<engine::GameObject> characterTemplate, ClipAssetSource wholeBody, ClipAssetSource hand);
-  ~BuiltInClipSet();
+  ~BuiltInClipSet() override;
   BuiltInClipSet(const BuiltInClipSet&) = delete;
   BuiltInClipSet& operator=(const BuiltInClipSet&) = delete;
 
   // Entry 0: true, no error, length 0, nothing sampled, all without loading anything. Any other
   // number than 1 is entry 2.
-  bool IsAvailable(std::int32_t entry);
-  std::optional<std::string> GetLoadError(std::int32_t entry);
-  float GetDuration(std::int32_t entry);
-  void SamplePose(std::int32_t entry, float time);
+  bool IsAvailable(std::int32_t entry) override;
+  std::optional<std::string> GetLoadError(std::int32_t entry) override;
+  float GetDuration(std::int32_t entry) override;
+  void SamplePose(std::int32_t entry, float time) override;
   // The entry's hidden character (empty parts when the entry failed before it was made).
   const CharacterParts& GetCharacter(std::int32_t entry);
   // Activates the entry's character, hands it to bind (a view binds its avatar to it), and hides
@@ -69,10 +70,16 @@ class BuiltInClipSet {
   // The instance's root object (the parent of its rig's first bone, or its pose's without a rig);
   // missing without an instance.
   engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t entry);
-  const std::vector<std::string>& GetMessages() const { return messages_; }
+  const std::vector<std::string>& GetMessages() const override { return messages_; }
   // Destroys every loaded entry's character and instance (each when it still exists); entries stay
   // cached.
-  void DestroyInstances();
+  void DestroyInstances() override;
+
+  // Registers the clip set's factory: the clips are the files studio_whole_body.lmc1 and
+  // studio_right_hand.lmc1 of the folder (at most kMaxClipBytes each; a missing or larger file is a
+  // missing asset).
+  static void RegisterFromFolder(const std::string& folder);
+  static constexpr std::size_t kMaxClipBytes = 64u << 20;
 
   // The finger bone lists, in order: right hand 13-27, left hand 32-46.
   static const std::array<std::int32_t, kFingerCount>& RightFingers();

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/avatar/RestPoseSolver.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/ViewportFraming.h"
 #include "platform/engine/core/LayerMask.h"
@@ -16,7 +15,7 @@
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
-#include "platform/engine/ui/StyleSheetParser.h"
+#include "tests/app/ui/studio/StudioViewTestSupport.h"
 #include "tests/platform/engine/render/RenderTestSupport.h"
 
 namespace appweave {
@@ -27,13 +26,6 @@ using engine::Vector3;
 constexpr float kTolM = 1e-3f;
 constexpr float kTolDeg = 1e-3f;
 
-void SetSize(engine::VisualElement& e, float w, float h) {
-  std::vector<std::string> images;
-  const std::string css = "width: " + std::to_string(w) + "px; height: " + std::to_string(h) + "px";
-  const engine::StyleRule rule = engine::StyleSheetParser::ParseDeclarations(css, "inline", images);
-  for (const auto& d : rule.declarations) e.style().Set(d.property, d.value);
-}
-
 class StudioViewportCameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,25 +34,11 @@ class StudioViewportCameraTest : public ::testing::Test {
     panel->SetScreenSize(1600, 900);
     element = std::make_shared<engine::VisualElement>();
     element->SetName("view");
-    SetSize(*element, 300, 150);
+    test_support::SetElementSize(*element, 300, 150);
     panel->visualTree().Add(element);
     panel->UpdateStylesAndLayout();
 
-    // Avatar > Hips (y 1) > Spine (y 1.5) > Head (y 1.8), no renderers.
-    const auto avatarObject = engine::GameObject::Create("Figure");
-    engine::Ref<engine::Transform> parent = avatarObject->transform();
-    const char* names[] = {"Hips", "Spine", "Head"};
-    const float heights[] = {1.0f, 0.5f, 0.3f};
-    for (int i = 0; i < 3; ++i) {
-      const auto bone = engine::GameObject::Create(names[i]);
-      bone->transform()->SetParent(parent, false);
-      bone->transform()->SetLocalPositionAndRotation(Vector3(0, heights[i], 0), engine::Quaternion::identity);
-      parent = bone->transform();
-    }
-    const auto rig = avatarObject->AddComponent<RestPoseSolver>();
-    ASSERT_TRUE(rig->ComputeRestPose("Hips"));
-    avatar = avatarObject->AddComponent<AvatarComponent>();
-    avatar->rig = rig;
+    avatar = test_support::MakeFigure("Figure");
     view = std::make_shared<StudioViewportCamera>();
   }
   void TearDown() override {
@@ -107,7 +85,7 @@ TEST_F(StudioViewportCameraTest, PlacedOnItsLayerRenderingIntoTheElementsBackgro
 
   // A resize keeps the zoom: twice the fit before, twice the new fit after.
   view->SetDistance(2.0f * view->FitDistance());
-  SetSize(*element, 1500, 600);
+  test_support::SetElementSize(*element, 1500, 600);
   panel->UpdateStylesAndLayout();
   view->EnsureRenderTarget();
   EXPECT_EQ(view->Texture()->width(), 2048);
