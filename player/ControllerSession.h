@@ -42,7 +42,7 @@ class ControllerSession final : public IStudioSession {
   bool Wheel(const std::string& element, double notches) override;
   bool Drag(float fromX, float fromY, float toX, float toY) override;
   bool PointerAt(const DragEnd& end, float& screenX, float& screenY) override;
-  void Pointer(float screenX, float screenY, bool down) override;
+  void Pointer(float screenX, float screenY, bool down, int button) override;
   std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) override;
   void Key(int keyCode) override;
   void Type(const std::string& text) override;

@@ -206,8 +206,8 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     if (!options.is_object() || !options.contains("from") || !options.contains("to")) {
       Fail(index, "drag needs an object with from and to");
     }
-    const std::size_t members =
-        2 + (options.contains("frames") ? 1 : 0) + (options.contains("hold") ? 1 : 0);
+    const std::size_t members = 2 + (options.contains("frames") ? 1 : 0) + (options.contains("hold") ? 1 : 0) +
+                                (options.contains("button") ? 1 : 0);
     if (options.size() != members) Fail(index, "drag needs an object with from and to");
     step.From = End(options["from"], index, "from");
     step.To = End(options["to"], index, "to");
@@ -220,6 +220,7 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
                       ? Integer(options["frames"], index, "frames", 1, PlayerScript::kMaxDragFrames)
                       : PlayerScript::kDragFrames;
     if (options.contains("hold")) step.Seconds = Seconds(options["hold"], index, "hold");
+    if (options.contains("button")) step.Value = Integer(options["button"], index, "button", 0, 2);
   } else if (has("open_studio")) {
     step.Action = ScriptAction::OpenStudio;
     const Json& options = item["open_studio"];

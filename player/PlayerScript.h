@@ -34,12 +34,13 @@
 //   {"drag": {"from": [40, 12], "to": [160, 12]}}   presses at one point of the topmost panel,
 //                                          moves to the other and releases (panel points, y down)
 //   {"drag": {"from": "view", "to": {"element": "view", "offset": [90, 40]}, "frames": 6,
-//             "hold": 0.5}}                an end is a panel point, an element's name (its centre)
+//             "hold": 0.5, "button": 1}}   an end is a panel point, an element's name (its centre)
 //                                          or an element with a pixel offset from its top-left;
 //                                          with an element end, "frames" or "hold" the pointer is
 //                                          pressed in one frame, moves over "frames" frames
 //                                          (default 4) so per-frame polling sees the motion, stays
-//                                          pressed "hold" seconds and is released in a later frame
+//                                          pressed "hold" seconds and is released in a later frame;
+//                                          "button": 0 primary (default), 1 secondary, 2 middle
 //   {"open_studio": {"avatar": "robot", "mode": "guided", "timeout": 60}}   opens the avatar set-up
 //                                          studio for the workspace avatar of that name (default:
 //                                          the selected one), "edit" (default) or "guided", and
@@ -120,7 +121,7 @@ struct ScriptStep {
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
   int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off;
-                           // Key: the engine's key code
+                           // Key: the engine's key code; Drag: the mouse button
   double Notches = 0.0;    // Wheel: notches, positive up
   double Seconds = 0.0;    // WaitSeconds: the wait; the time-out of the steps that wait
   SceneKind Scene = SceneKind::Studio;  // Scene: the scene to build

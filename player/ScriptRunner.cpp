@@ -161,11 +161,11 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
             co_return;
           }
         }
-        session.Pointer(fromX, fromY, true);
+        session.Pointer(fromX, fromY, true, step.Value);
         co_yield nullptr;
         for (int frame = 1; frame <= step.Frames; ++frame) {
           const float t = static_cast<float>(frame) / static_cast<float>(step.Frames);
-          session.Pointer(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t, true);
+          session.Pointer(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t, true, step.Value);
           co_yield nullptr;
         }
         if (step.Seconds > 0.0) {
@@ -173,7 +173,7 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
           const engine::WaitUntil held{[released] { return engine::Time::realtimeSinceStartupAsDouble() >= released; }};
           co_yield held;
         }
-        session.Pointer(toX, toY, false);
+        session.Pointer(toX, toY, false, step.Value);
         co_yield nullptr;
         break;
       }

@@ -51,9 +51,9 @@ class IStudioSession {
   virtual bool Drag(float fromX, float fromY, float toX, float toY) = 0;
   // A drag over several frames: the screen point (pixels, y up, as the pointer reads) of a drag
   // end, false when it names no element or there is no UI; then the pointer moved there with the
-  // primary button down or up, one call a frame.
+  // button (0 primary, 1 secondary, 2 middle) down or up, one call a frame.
   virtual bool PointerAt(const DragEnd& end, float& screenX, float& screenY) = 0;
-  virtual void Pointer(float screenX, float screenY, bool down) = 0;
+  virtual void Pointer(float screenX, float screenY, bool down, int button) = 0;
   // Opens the avatar set-up studio for the workspace avatar of that name (empty: the selected
   // one) in edit or guided mode; completes as Postprocess does once the studio is open.
   virtual std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) = 0;

@@ -49,10 +49,10 @@ bool UiSteps::PointerAt(const DragEnd& end, float& screenX, float& screenY) {
   return true;
 }
 
-void UiSteps::Pointer(float screenX, float screenY, bool down) {
+void UiSteps::Pointer(float screenX, float screenY, bool down, int button) {
   engine::InputSource& source = engine::Input::Source();
   source.SetMousePosition(engine::Vector3(screenX, screenY, 0));
-  source.SetMouseButton(0, down);  // the source ignores an unchanged state
+  source.SetMouseButton(button, down);  // the source ignores an unchanged state
 }
 
 void UiSteps::Key(int keyCode) { engine::UiScriptDriver::Key(static_cast<engine::KeyCode>(keyCode)); }

@@ -102,7 +102,7 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
 TEST(PlayerScriptTest, DragEndsAndStudioOpeningsAreRead) {
   const PlayerScript script = PlayerScript::Parse(R"({"steps": [
     {"drag": {"from": "joint-view", "to": {"element": "joint-view", "offset": [90, 40.5]}, "hold": 1.5}},
-    {"drag": {"from": [1, 2], "to": [3, 4], "frames": 9}},
+    {"drag": {"from": [1, 2], "to": [3, 4], "frames": 9, "button": 2}},
     {"drag": {"from": [1, 2], "to": [3, 4]}},
     {"open_studio": {"avatar": "robot", "mode": "guided", "timeout": 5}},
     {"open_studio": {}}
@@ -121,6 +121,7 @@ TEST(PlayerScriptTest, DragEndsAndStudioOpeningsAreRead) {
   // Points spread only when frames or hold ask for it; else the one-frame drag stays.
   EXPECT_TRUE(script.Steps[1].Spread);
   EXPECT_EQ(script.Steps[1].Frames, 9);
+  EXPECT_EQ(script.Steps[1].Value, 2);
   EXPECT_FLOAT_EQ(script.Steps[1].To.Y, 4.0f);
   EXPECT_FALSE(script.Steps[2].Spread);
   EXPECT_EQ(script.Steps[3].Action, ScriptAction::OpenStudio);
@@ -185,6 +186,7 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"drag": {"from": "a", "to": "b", "frames": 0}}]})", "frames is out of range"},
       {R"({"steps": [{"drag": {"from": "a", "to": "b", "frames": 601}}]})", "frames is out of range"},
       {R"({"steps": [{"drag": {"from": "a", "to": "b", "hold": -1}}]})", "hold is out of range"},
+      {R"({"steps": [{"drag": {"from": "a", "to": "b", "button": 3}}]})", "button is out of range"},
       {R"({"steps": [{"open_studio": "robot"}]})", "open_studio needs an object"},
       {R"({"steps": [{"open_studio": {"mode": "view"}}]})", "mode must be edit or guided"},
       {R"({"steps": [{"open_studio": {"avatar": ""}}]})", "avatar is empty"},

@@ -73,9 +73,10 @@ class FakeSession final : public IStudioSession {
     screenY = end.Element.empty() ? end.Y : 10.0f * n + (end.HasOffset ? 5.0f - end.Y : 0.0f);
     return true;
   }
-  void Pointer(float screenX, float screenY, bool down) override {
+  void Pointer(float screenX, float screenY, bool down, int button) override {
     calls.push_back("pointer " + std::to_string(static_cast<int>(screenX)) + "," +
-                    std::to_string(static_cast<int>(screenY)) + (down ? " down" : " up") + FrameNote());
+                    std::to_string(static_cast<int>(screenY)) + (down ? " down" : " up") +
+                    (button != 0 ? " b" + std::to_string(button) : "") + FrameNote());
   }
   std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) override {
     calls.push_back("studio " + avatar + (guided ? " guided" : " edit"));
@@ -241,7 +242,7 @@ TEST_F(ScriptRunnerTest, AnElementDragPressesMovesOverFramesHoldsAndReleases) {
   // e1 at (100, 10); e2's point (25, 15) from its top-left is (200 - 5 + 25, 20 + 5 - 15) = (220, 10).
   Run(R"({"steps": [{"drag": {"from": "e1", "to": {"element": "e2", "offset": [25, 15]}, "frames": 4,
                               "hold": 0.25}},
-                    {"log": "after"}, {"drag": {"from": [10, 20], "to": [50, 20], "frames": 2}}]})");
+                    {"log": "after"}, {"drag": {"from": [10, 20], "to": [50, 20], "frames": 2, "button": 1}}]})");
   ASSERT_TRUE(outcome.Done);
   EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
   // Pressed alone in one frame, a quarter of the way a frame, held 0.25 s (three 0.1 s frames
@@ -249,8 +250,8 @@ TEST_F(ScriptRunnerTest, AnElementDragPressesMovesOverFramesHoldsAndReleases) {
   EXPECT_EQ(session.calls, (std::vector<std::string>{
                                "pointer 100,10 down @0", "pointer 130,10 down @1", "pointer 160,10 down @2",
                                "pointer 190,10 down @3", "pointer 220,10 down @4", "pointer 220,10 up @8",
-                               "pointer 10,20 down @9", "pointer 30,20 down @10", "pointer 50,20 down @11",
-                               "pointer 50,20 up @12"}));
+                               "pointer 10,20 down b1 @9", "pointer 30,20 down b1 @10",
+                               "pointer 50,20 down b1 @11", "pointer 50,20 up b1 @12"}));
 
   // A missing element ends the session before anything is pressed.
   engine::PlayerLoop::Reset();

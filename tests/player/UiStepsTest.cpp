@@ -130,6 +130,12 @@ TEST_F(UiStepsTest, InputReachesThePanelAfterAFrameAndScreenshotsDrawItsBoxes) {
   UiSteps::Pointer(40, 30, false);
   engine::PlayerLoop::RunFrame(0.016);
   EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
+  UiSteps::Pointer(40, 30, true, 1);
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_TRUE(engine::Input::GetMouseButtonDown(1));
+  EXPECT_FALSE(engine::Input::GetMouseButton(0));
+  UiSteps::Pointer(40, 30, false, 1);
+  engine::PlayerLoop::RunFrame(0.016);
 
   EXPECT_EQ(UiSteps::Screenshot((dir_ / "shots" / "page.png").string(), ""), "");
   EXPECT_EQ(PngSize(dir_ / "shots" / "page.png"), std::make_pair(200, 100));

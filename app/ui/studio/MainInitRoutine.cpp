@@ -139,6 +139,12 @@ void StudioOpening::Choose(Choice choice) {
   if (open_ && choice_ == Choice::None) choice_ = choice;
 }
 
+void StudioOpening::Abort() {
+  if (closed_) return;
+  choice_ = Choice::Cancel;
+  Close();
+}
+
 void StudioOpening::Close() {
   TearDown();
   if (choice_ == Choice::Cancel) {

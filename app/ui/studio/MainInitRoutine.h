@@ -76,6 +76,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
 
   // What the apply and cancel buttons do.
   void Choose(Choice choice);
+  // Closes at once as a cancel would (its owner is going away); nothing once closed.
+  void Abort();
   bool IsOpen() const { return open_; }
   bool IsClosed() const { return closed_; }
   Choice Chosen() const { return choice_; }
