@@ -50,6 +50,9 @@ engine::Ref<T> PageObject(const char* name, std::string_view document) {
   const auto ui = object->AddComponent<engine::UIDocument>();
   ui->panelSettings = std::make_shared<engine::PanelSettings>();
   ui->visualTreeAsset = engine::VisualTreeAsset::Load(document);
+  // Enabled again so that the document builds its tree from the asset just set.
+  ui->SetEnabled(false);
+  ui->SetEnabled(true);
   return object->AddComponent<T>();
 }
 

@@ -48,6 +48,11 @@ void PointCloudViewController::Update() {
     LastObjectFrame = std::move(frame);
     StampB = now;
   }
+  // Camera images are not shown here; taking them keeps their queue from filling.
+  if (CameraImageSubscriber* images = host.CameraImages()) {
+    std::optional<CameraImageItem> image;
+    images->TryGetLatest(image);
+  }
   AuxStreamSubscriber* clouds = host.AuxStream();
   std::optional<link::PointCloudFrame> cloud;
   if (clouds != nullptr && clouds->TryGetLatest(cloud)) {
