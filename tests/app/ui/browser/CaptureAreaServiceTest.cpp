@@ -3,18 +3,15 @@
 // which keeps it, and 20 empty object frames verify it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "app/tracking/LocalServiceConfig.h"
 #include "app/web/LocalServiceClient.h"
-#include "app/web/LocalServiceProtocol.h"
 #include "tests/app/ui/browser/SetupPagesTestSupport.h"
-#include "tools/fake_tracking_service/FakeHttpService.h"
+#include "tests/app/web/LocalServiceTestFixture.h"
 
 namespace appweave::browser {
 namespace {
@@ -23,34 +20,16 @@ class CaptureAreaServiceTest : public CaptureAreaPageTest {
  protected:
   void SetUp() override {
     CaptureAreaPageTest::SetUp();
-    fake_service::HttpServiceOptions options;
-    options.Bind = "127.0.0.61";
-    options.ServicePort = 0;
-    options.ProbePort = 0;
-    service_ = std::make_unique<fake_service::FakeHttpService>(options);
-    std::string error;
-    ASSERT_TRUE(service_->Start(error)) << error;
-    LocalServiceClientOptions client;
-    client.PortOverrides = {{local_service_protocol::kServicePort, service_->ServicePort()},
-                            {local_service_protocol::kProbePort, service_->ProbePort()}};
-    LocalServiceClientSeam::Install(std::make_shared<LocalServiceClient>(client));
-    LocalServiceConfig::SetHost(options.Bind);
+    service_ = test_support::StartLoopbackFake("127.0.0.61", {}, [](LocalServiceClientOptions client) {
+      LocalServiceClientSeam::Install(std::make_shared<LocalServiceClient>(std::move(client)));
+    });
   }
   void TearDown() override {
     LocalServiceConfig::SetHost("");
     CaptureAreaPageTest::TearDown();
     service_.reset();
   }
-  // Frames of 1/60 s until done or about `seconds` of wall time (the transfers run on threads).
-  bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::PlayerLoop::RunFrame(1.0 / 60.0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  static bool RunUntil(const std::function<bool()>& done) { return test_support::RunFramesUntil(done); }
 
   std::unique_ptr<fake_service::FakeHttpService> service_;
 };
