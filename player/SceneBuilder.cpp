@@ -1,12 +1,17 @@
 #include "player/SceneBuilder.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/avatar/AvatarSlot.h"
 #include "app/core/PlatformVariantSet.h"
 #include "app/core/StudioViewObjects.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/tracking/ServiceHostComponent.h"
+#include "app/ui/browser/CaptureAreaPanel.h"
+#include "app/ui/browser/SetupTexts.h"
+#include "app/ui/browser/StreamCheckPanel.h"
 #include "app/viewport/camera/OrbitCameraController.h"
 #include "app/viewport/scene/AreaBoxView.h"
 #include "app/viewport/scene/GroundRing.h"
@@ -24,6 +29,9 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/pipeline/UniversalAdditionalCameraData.h"
+#include "platform/engine/ui/PanelSettings.h"
+#include "platform/engine/ui/UIDocument.h"
+#include "platform/engine/ui/VisualTreeAsset.h"
 #include "player/CharacterTemplate.h"
 
 namespace appweave::player {
@@ -33,6 +41,19 @@ namespace {
 template <class T>
 engine::Ref<T> Part(const char* name) {
   return engine::GameObject::Create(name)->AddComponent<T>();
+}
+
+// A page: its document (on a panel of its own) and its page component on one object.
+template <class T>
+engine::Ref<T> PageObject(const char* name, std::string_view document) {
+  const auto object = engine::GameObject::Create(name);
+  const auto ui = object->AddComponent<engine::UIDocument>();
+  ui->panelSettings = std::make_shared<engine::PanelSettings>();
+  ui->visualTreeAsset = engine::VisualTreeAsset::Load(document);
+  // Enabled again so that the document builds its tree from the asset just set.
+  ui->SetEnabled(false);
+  ui->SetEnabled(true);
+  return object->AddComponent<T>();
 }
 
 // The view objects with their templates and materials.
@@ -134,6 +155,10 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   view->SideCamera = Part<ViewCamera>("SideCamera");
   view->FloorPlane = engine::GameObject::Create("Floor");
   view->Renderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
+  view->OverviewCamera = Part<ViewCamera>("OverviewCamera");
+  view->AdjustTarget = engine::GameObject::Create("FloorAdjust")->transform();
+  // The guided set-up's capture area page over this view.
+  PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument)->Controller = view;
   return view;
 }
 
@@ -143,6 +168,8 @@ engine::Ref<PointCloudViewController> BuildPointCloud() {
   const auto image = Part<engine::MeshRenderer>("Image");
   image->SetSharedMaterials({engine::Material::Create("image")});
   view->ImageObject = image;
+  // The guided set-up's stream check page over this view.
+  PageObject<browser::StreamCheckPanel>("StreamCheckPage", browser::SetupTexts::kStreamCheckDocument)->Controller = view;
   return view;
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/core/AppState.h"
+#include "app/core/LiveFrameIntake.h"
 #include "app/core/ViewTexts.h"
 #include "app/foundation/NamedColorTable.h"
 #include "app/foundation/TransformUtil.h"
@@ -81,11 +83,10 @@ void AreaSetupViewController::Update() {
 }
 
 void AreaSetupViewController::TakeNewestFrame() {
-  ObjsFrameSubscriber* subscriber = Service->Host().ObjectFrames();
-  std::optional<link::ObjsFrame> frame;
-  if (subscriber == nullptr || !subscriber->TryGetLatest(frame)) return;
+  std::shared_ptr<const link::ObjsFrame> frame = LiveFrameIntake::TakeNewestObjects(Service->Host());
+  if (!frame) return;
   if (TransformUtil::IsActive(Markers)) Markers->SyncMarkers(*frame);
-  LatestFrame = std::make_shared<const link::ObjsFrame>(std::move(*frame));
+  LatestFrame = std::move(frame);
   FrameStamp = engine::Time::time();
 }
 
@@ -95,8 +96,7 @@ void AreaSetupViewController::TakeNewestPointCloud() {
   if (subscriber == nullptr || !subscriber->TryGetLatest(cloud)) return;
   if (TransformUtil::IsActive(PointCloud)) PointCloud->SetPoints(*cloud);
   const float now = engine::Time::time();
-  PointCloudTimes.push_back(now);
-  while (!PointCloudTimes.empty() && now > PointCloudTimes.front() + 1.0f) PointCloudTimes.pop_front();
+  LiveFrameIntake::NotePointFrame(PointCloudTimes, now);
   PointCloudStamp = now;
 }
 

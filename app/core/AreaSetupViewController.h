@@ -54,6 +54,13 @@ class AreaSetupViewController : public PageTracker {
   engine::Ref<IAreaBoxView> Outline;
   engine::Ref<ViewCamera> FrontCamera;  // looks along -z
   engine::Ref<ViewCamera> SideCamera;   // looks along -x
+  // The perspective overview of the set-up page's third view (its object is switched off while
+  // the page's tour explains the two floor views).
+  engine::Ref<ViewCamera> OverviewCamera;
+  // What the page's raise, lower and tilt buttons move: its local position and rotation.
+  engine::Ref<engine::Transform> AdjustTarget;
+  // The set-up page's hidden two-way option (0 or 1).
+  std::int32_t OptionValue = 0;
   engine::Ref<engine::GameObject> FloorPlane;
   std::shared_ptr<const link::ObjsFrame> LatestFrame;
   std::int32_t TargetFrameRate = 60;

@@ -26,6 +26,10 @@ class PageTracker : public engine::MonoBehaviour {
   // The controller's per-frame work runs while set.
   bool Running = false;
 
+  // Whether a page bound to this controller offers its page control (step buttons); controllers
+  // that hold a page back override it.
+  virtual bool PageControlEnabled() const { return true; }
+
   // Index of the current sub-page of the main page.
   static inline std::int32_t SubPage = 0;
 

@@ -1,9 +1,12 @@
 #include "app/core/PointCloudViewController.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "app/core/AppState.h"
+#include "app/core/LiveFrameIntake.h"
 #include "app/core/SceneObjects.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/core/ViewTexts.h"
@@ -36,6 +39,27 @@ const std::array<engine::Vector3, 4> PointCloudViewController::CornerPoints = {
     engine::Vector3(100.0f, 0.0f, -100.0f), engine::Vector3(100.0f, 0.0f, 100.0f)};
 
 void PointCloudViewController::Start() { StartCoroutine(StartRoutine(SelfAs<PointCloudViewController>())); }
+
+void PointCloudViewController::Update() {
+  if (!Running || !Service) return;
+  ServiceHost& host = Service->Host();
+  const float now = engine::Time::time();
+  if (std::shared_ptr<const link::ObjsFrame> frame = LiveFrameIntake::TakeNewestObjects(host)) {
+    LastObjectFrame = std::move(frame);
+    StampB = now;
+  }
+  // Camera images are not shown here; taking them keeps their queue from filling.
+  if (CameraImageSubscriber* images = host.CameraImages()) {
+    std::optional<CameraImageItem> image;
+    images->TryGetLatest(image);
+  }
+  AuxStreamSubscriber* clouds = host.AuxStream();
+  std::optional<link::PointCloudFrame> cloud;
+  if (clouds != nullptr && clouds->TryGetLatest(cloud)) {
+    LiveFrameIntake::NotePointFrame(RecentPointFrameTimes, now);
+    StampA = now;
+  }
+}
 
 engine::IEnumerator PointCloudViewController::StartRoutine(engine::Ref<PointCloudViewController> view) {
   engine::Application::SetTargetFrameRate(view->TargetFrameRate);

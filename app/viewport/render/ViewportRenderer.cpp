@@ -50,6 +50,7 @@ void ViewportRenderer::Start() {
   ImageTexture->SetWrapMode(engine::TextureWrapMode::Clamp);
   OverlayMaterial = CopyNamed(OverlayMaterial, values::kOverlayMaterialName);
   ImageMaterial = CopyNamed(ImageMaterial, values::kImageMaterialName);
+  UpdateClipPlanes();
 }
 
 void ViewportRenderer::OnDestroy() {
@@ -137,7 +138,9 @@ void ViewportRenderer::SetTarget(std::vector<engine::Vector3> points) {
 }
 
 void ViewportRenderer::UpdateClipPlanes() {
-  if (Target.empty()) return;
+  // A renderer whose object was hidden before it started has no camera yet: the target is kept
+  // and fitted at its start.
+  if (Target.empty() || !Camera) return;
   const engine::Ref<engine::Transform> self = transform();
   float deepest = self->InverseTransformPoint(Target.front()).z;
   for (const engine::Vector3& point : Target) deepest = std::max(deepest, self->InverseTransformPoint(point).z);

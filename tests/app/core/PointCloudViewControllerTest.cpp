@@ -107,5 +107,36 @@ TEST_F(PointCloudViewTest, LaterAttemptsGetOnlyTheSecondsThatRemain) {
   EXPECT_EQ(messages->Count(MessageKind::Error), 0u);
 }
 
+// While running, each frame takes the newest object frame whole and notes the point-cloud
+// messages of the last second: at 8 a second the window holds the newest and the eight before
+// it (1 s back, inclusive).
+TEST_F(PointCloudViewTest, RunningViewCountsPointFramesOfTheLastSecondAndKeepsTheNewestObjects) {
+  engine::PlayerLoop::RunFrame(0.125, 0.125);
+  ASSERT_TRUE(view->Running);
+  ServiceHost& host = service->Host();
+  link::PointCloudFrame cloud;
+  cloud.set_point_count(0);
+  for (int i = 0; i < 24; ++i) {
+    host.AuxStream()->Enqueue(cloud);
+    engine::PlayerLoop::RunFrame(0.125, 0.125);
+  }
+  EXPECT_EQ(view->RecentPointFrameTimes.size(), 9u);
+  EXPECT_FALSE(view->LastObjectFrame);
+  // Of two frames queued in one frame, the newer (with two objects) is kept.
+  for (int objects = 1; objects <= 2; ++objects) {
+    link::ObjsFrame frame;
+    for (int id = 1; id <= objects; ++id) frame.add_objs()->set_obj_id(static_cast<unsigned>(id));
+    host.ObjectFrames()->Enqueue(frame);
+  }
+  engine::PlayerLoop::RunFrame(0.125, 0.125);
+  ASSERT_TRUE(view->LastObjectFrame);
+  EXPECT_EQ(view->LastObjectFrame->objs_size(), 2);
+  // Frames without new messages keep the same object and the same times.
+  const auto kept = view->LastObjectFrame;
+  engine::PlayerLoop::RunFrame(0.125, 0.125);
+  EXPECT_EQ(view->LastObjectFrame, kept);
+  EXPECT_EQ(view->RecentPointFrameTimes.size(), 9u);
+}
+
 }  // namespace
 }  // namespace appweave

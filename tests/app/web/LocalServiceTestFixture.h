@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/LocalServiceJsonSettings.h"
@@ -24,6 +25,37 @@
 namespace appweave::test_support {
 
 class RequestHost : public engine::MonoBehaviour {};
+
+// Starts a fake on address (a loopback address of the test's own; ports picked free), hands the
+// client options that reach its ports to install, and stores the address as the service host.
+inline std::unique_ptr<fake_service::FakeHttpService> StartLoopbackFake(
+    const std::string& address, fake_service::HttpServiceOptions options,
+    const std::function<void(LocalServiceClientOptions)>& install) {
+  options.Bind = address;
+  options.ServicePort = 0;
+  options.ProbePort = 0;
+  auto fake = std::make_unique<fake_service::FakeHttpService>(options);
+  std::string error;
+  EXPECT_TRUE(fake->Start(error)) << error;
+  LocalServiceClientOptions client;
+  client.PortOverrides = {{local_service_protocol::kServicePort, fake->ServicePort()},
+                          {local_service_protocol::kProbePort, fake->ProbePort()}};
+  install(client);
+  LocalServiceConfig::SetHost(address);
+  return fake;
+}
+
+// Runs frames of 1/60 s until done() or about `seconds` of wall time (the transfers run on
+// threads, so the wall clock moves too); false on time-out.
+inline bool RunFramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    engine::PlayerLoop::RunFrame(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 class LocalServiceTest : public ::testing::Test {
  protected:
@@ -42,29 +74,13 @@ class LocalServiceTest : public ::testing::Test {
   // as the service host and installs the client with the fake's ports.
   void StartFake(int n, fake_service::HttpServiceOptions options = {}) {
     address_ = "127.0.0." + std::to_string(n);
-    options.Bind = address_;
-    options.ServicePort = 0;
-    options.ProbePort = 0;
-    fake_ = std::make_unique<fake_service::FakeHttpService>(options);
-    std::string error;
-    ASSERT_TRUE(fake_->Start(error)) << error;
-    LocalServiceClientOptions client;
-    client.PortOverrides = {{local_service_protocol::kServicePort, fake_->ServicePort()},
-                            {local_service_protocol::kProbePort, fake_->ProbePort()}};
-    InstallWebServices(client);
-    LocalServiceConfig::SetHost(address_);
+    fake_ = StartLoopbackFake(address_, std::move(options),
+                              [](LocalServiceClientOptions client) { InstallWebServices(std::move(client)); });
+    ASSERT_TRUE(fake_->ServicePort() > 0);
   }
 
   // Runs frames until done() or about `seconds` of wall time; false on time-out.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::PlayerLoop::RunFrame(1.0 / 60.0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) { return RunFramesUntil(done, seconds); }
 
   // Starts routine and runs frames until it has finished.
   bool Run(engine::IEnumerator routine, double seconds = 10.0) {

@@ -167,6 +167,25 @@ TEST_F(ViewportRendererTest, MissingCameraTargetOrMaterialIsANullReference) {
   EXPECT_THROW(other->RenderViews(&picture, nullptr, false, {}), engine::NullReferenceException);
 }
 
+// A view hides its renderer before the renderer's first frame: a target set then is kept and
+// fitted once the renderer starts.
+TEST_F(ViewportRendererTest, ATargetSetBeforeTheRendererStartsIsFittedAtItsStart) {
+  const engine::Ref<engine::GameObject> object = engine::GameObject::Create("Hidden");
+  object->AddComponent<engine::Camera>()->SetTargetTexture(engine::RenderTexture::Create(4, 4, 24));
+  const engine::Ref<ViewportRenderer> hidden = object->AddComponent<ViewportRenderer>();
+  hidden->OverlayMaterial = ViewportRenderShaders::CreateOverlayMaterial();
+  hidden->ImageMaterial = ViewportRenderShaders::CreateImageMaterial();
+  object->SetActive(false);
+  engine::PlayerLoop::RunFrame(1.0 / 60.0);
+  EXPECT_FALSE(hidden->Camera);
+  EXPECT_NO_THROW(hidden->SetTarget({Vector3(0, 0, 1), Vector3(1, 2, 10)}));
+  object->GetComponent<engine::Camera>()->SetNearClipPlane(0.3f);
+  object->SetActive(true);
+  engine::PlayerLoop::RunFrame(1.0 / 60.0);
+  ASSERT_TRUE(hidden->Camera);
+  EXPECT_FLOAT_EQ(hidden->Camera->farClipPlane(), 4.0f);  // the deepest point, capped
+}
+
 TEST_F(ViewportRendererTest, TheFarPlaneFollowsTheDeepestTargetPoint) {
   renderer_->Camera->SetNearClipPlane(0.3f);
   struct Case {
