@@ -25,6 +25,7 @@
 #include "platform/engine/math/Vector3.h"
 
 namespace engine {
+class Texture2D;
 class Transform;
 class VisualElement;
 }
@@ -47,6 +48,7 @@ class MainStudioPanel {
     engine::Color overlayColorB{1.0f, 1.0f, 1.0f, 1.0f};
     engine::Color overlayColorC{219.0f / 255.0f, 1.0f, 0.0f, 0.3f};
     engine::Color overlayColorD{0.6f, 0.6f, 0.6f, 1.0f};
+    engine::Ref<engine::Texture2D> bodyPicture;
     float largeMarkerSize = 48.0f;
     float slotMarkerSize = 28.0f;
     std::vector<NamedEntry> bodyAnchors;
@@ -54,6 +56,7 @@ class MainStudioPanel {
     float bodyJointMarkerSize = 20.0f;
     float lineWidth = 2.0f;
     engine::Color lineColor{0.75f, 0.75f, 0.75f, 1.0f};
+    engine::Ref<engine::Texture2D> handPicture;
     std::vector<NamedEntry> fingertipAnchors;
     engine::Vector2 handPoint{0.0f, 0.0f};
     float handJointMarkerSize = 14.0f;
