@@ -15,6 +15,8 @@
 
 #include "app/avatar/seams/PoseKinematicsSeam.h"
 #include "app/core/ItemHandlerSet.h"
+#include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/seams/StudioRoutines.h"
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/Ref.h"
@@ -33,8 +35,16 @@ class VisualElement;
 namespace appweave {
 
 class ViewportCamera;
+class ConfigEditorPanel;
+class PropertyRowsPanel;
+class SolverDataC;
+class SkeletonOptions;
+namespace ui {
+class PlaybackBar;
+class SkeletonOptionsView;
+}  // namespace ui
 
-class MainStudioPanel {
+class MainStudioPanel : public ui::UiPanelBase {
  public:
   // A point of a diagram picture (pixels, x to the right, y downward) with its name.
   struct NamedEntry {
@@ -75,6 +85,7 @@ class MainStudioPanel {
   using NamePair = StudioRoutines::NamePair;
 
   explicit MainStudioPanel(std::shared_ptr<StudioRoutines> routines);
+  ~MainStudioPanel() override;
 
   Settings settings;
   const std::shared_ptr<StudioRoutines>& Routines() const { return routines_; }
@@ -82,7 +93,29 @@ class MainStudioPanel {
   // One entry per hand anchor: the prefix, the anchor's name and the hand suffix; same position.
   std::vector<NamedEntry> GetPrefixedEntries(const std::string& prefix) const;
 
-  // The document set-up: schedules the turning of the spinner of footer part B and of the spinner
+  // ---- the studio document (MainStudioControls.cpp) ----
+  // The footer's status part and import overlay: under the page footer of the page panel on this
+  // object, or under the document's root when the studio stands on its own.
+  static engine::VisualElement& GetFooterPartA(const MainStudioPanel& panel);
+  static engine::VisualElement& GetFooterPartB(const MainStudioPanel& panel);
+  // The document's host of a control (StudioTexts: kViewHost, kConfigHost, kDiagramHosts, ...).
+  engine::VisualElement& Host(const char* name) const;
+  // The studio's controls over their hosts, each bound to this panel; the caller keeps them and
+  // unbinds them before building again. The configuration editor edits copies of data's profile
+  // (primary) and of the alternate preset (secondary), with data's options.
+  std::unique_ptr<ConfigEditorPanel> CreateConfigEditor(const SolverDataC& data,
+                                                        std::function<engine::IEnumerator(
+                                                            const std::string&, const std::string&,
+                                                            std::shared_ptr<ui::DialogButton>,
+                                                            std::shared_ptr<ui::DialogButton>)> choice);
+  // Kind 0 (body), 1 and 2 (hands), named by objectNames.
+  std::unique_ptr<PropertyRowsPanel> CreateDiagram(int kind, std::vector<std::string> objectNames) const;
+  std::unique_ptr<ui::PlaybackBar> CreatePlaybackBar() const;
+  std::unique_ptr<ui::SkeletonOptionsView> CreateOptionsView(const SkeletonOptions& source);
+  // How often the document was prepared (each preparation starts the spinners anew).
+  int DocumentPreparations() const { return preparations_; }
+
+  // Schedules the turning of the spinner of footer part B and of the spinner
   // in footer part A's busy row (missing ones are skipped). Each call schedules anew.
   static void StartSpinners(engine::VisualElement& footerPartA, engine::VisualElement& footerPartB);
   // A spinner's rotation now: one turn a second of engine time.
@@ -133,8 +166,13 @@ class MainStudioPanel {
   // "a", "a and b", "a, b and c"; empty for no names.
   static std::string JoinNames(std::span<const std::string> names);
 
+ protected:
+  // Starts the footer's two spinners.
+  void OnDocumentReady() override;
+
  private:
   std::shared_ptr<StudioRoutines> routines_;
+  int preparations_ = 0;
 };
 
 }  // namespace appweave
