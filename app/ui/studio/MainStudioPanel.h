@@ -142,6 +142,9 @@ class MainStudioPanel : public ui::UiPanelBase {
   static float ChainLength(std::span<const std::int32_t, 3> joints, const engine::Transform& root, Bones bones);
   static std::pair<std::vector<engine::Vector3>, std::vector<engine::Quaternion>> CapturePose(
       std::span<const std::int32_t> joints, Bones bones, const engine::Transform& root);
+  // The same into two lists (cleared first) that keep their capacity: no allocation once grown.
+  static void CapturePoseInto(std::span<const std::int32_t> joints, Bones bones, const engine::Transform& root,
+                              std::vector<engine::Vector3>& points, std::vector<engine::Quaternion>& rotations);
   // Unit direction from joint a to 0.85 of the segment b-c beyond c; without c, bone a's turn of
   // the fallback. Zero when the direction is no longer than 1e-5.
   static engine::Vector3 BendDirection(Bones bones, const engine::Transform& root, std::int32_t a, std::int32_t b,

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,22 @@
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "app/ui/studio/seams/ViewportCamera.h"
 #include "platform/engine/base/IEnumerator.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/math/Quaternion.h"
+#include "platform/engine/math/Vector3.h"
+
+namespace engine {
+class Transform;
+}
 
 namespace appweave {
 
+class ChainPassData;
 class ConfigEditorModel;
 class SolverDataC;
+namespace ui {
+class PlaybackBar;
+}
 
 // Which guide overlays the studio shows, by the role each draws.
 struct OverlayVisibility {
@@ -92,7 +104,7 @@ class StudioController {
   // Switches to step n: progress grows to n, the tabs follow, the pick and selection clear, the
   // overlays refresh.
   void SetMode(std::int32_t n);
-  // Reports (16, 1) when n differs from the current step, then SetMode(n) in every case.
+  // The current step again does nothing; another reports (16, 1), then SetMode(n).
   void SetModeWithReport(std::int32_t n, const std::string& text);
   void PreviousMode();
   void NextMode();
@@ -101,6 +113,55 @@ class StudioController {
   void UpdateModeTabs(std::int32_t n);
   const std::vector<StepTab>& Tabs() const { return tabs_; }
   std::int32_t Progress() const { return progress_; }
+
+  // ---- clip preview (StudioControllerClip.cpp) ----
+  ui::PlaybackBar* playbackBar = nullptr;
+  // The current clip's length in seconds (the clip set's; 0 without a clip).
+  std::function<float()> clipDuration;
+  // Clears the preview character's chain and spring stages (each only when present) and applies
+  // the configuration again, so that no solver history crosses a jump in clip time.
+  std::function<void()> clearPreviewStages;
+  float clipTime = 0.0f;
+  static constexpr float kClipFramesPerSecond = 60.0f;
+  static constexpr std::int32_t kStartFrame = 238;
+  static constexpr std::int32_t kStepFrameKinds = 10;
+  // The user moved the playback bar to fraction x: a clip of some length goes to that time (one of
+  // length 0 keeps its time); the solver history and the trails reset.
+  void SeekToFraction(float x);
+  // Clip time frame / 60, the bar paused there (at its end for a clip of length 0); resets as above.
+  void SeekToFrame(std::int32_t frame);
+  // The frame of a guided step kind 0..9; another kind throws std::invalid_argument naming it, and
+  // nothing changes.
+  void SeekToStepFrame(std::int32_t kind);
+  void SeekToStartFrame() { SeekToFrame(kStartFrame); }
+  static std::int32_t StepFrame(std::int32_t kind, bool optionCFlag);
+  void ResetPreviewStages();
+
+  // ---- trails (StudioControllerTrails.cpp) ----
+  // One point list per limb tuple: the main avatar's and the reference character's, each at most
+  // MainStudioPanel::kMaxTrailPoints long.
+  std::vector<std::vector<engine::Vector3>> mainTrails;
+  std::vector<std::vector<engine::Vector3>> referenceTrails;
+  // Draws the trails of two or more points (main, reference) at three times the view's width.
+  std::function<void(std::span<const std::vector<engine::Vector3>>, std::span<const std::vector<engine::Vector3>>)>
+      drawTrailLines;
+  // Whether user chain subject B exists (the preview solves the user's set-up).
+  bool userChainSubjectB = false;
+  // Per frame while a clip plays: point i of each list is the first bone of limb tuple i (the main
+  // avatar's in the main reference space, the reference character's in the preview root's space).
+  void RecordTrails(std::span<const engine::Vector3> mainPoints, std::span<const engine::Vector3> referencePoints);
+  void DrawTrails();
+  // Empties every trail; then draws them when user chain subject B exists.
+  void ResetTrails();
+
+  // ---- trunk rotations (StudioControllerTrails.cpp) ----
+  // The static trunk chain: the bone numbers 1 to 8, ending at the head.
+  static constexpr std::array<std::int32_t, 8> kTrunkChain{1, 2, 3, 4, 5, 6, 7, 8};
+  // Per frame while a clip plays: the reference trail subject's chain pass follows the reference
+  // character's trunk (its bones in the reference transform's space). Allocates nothing once the
+  // scratch lists have grown. Nothing when a trunk bone is missing.
+  void ApplyTrunkRotations(ChainPassData& pass, std::span<const engine::Ref<engine::Transform>> referenceBones,
+                           const engine::Transform& referenceTransform);
 
   // ---- hover ----
   // Stores and pushes a hover triple (object, first-list record, second-list record) to every
@@ -151,6 +212,10 @@ class StudioController {
   std::optional<std::string> caption_;
   std::int32_t progress_ = 0;
   std::vector<StepTab> tabs_;
+  std::vector<std::vector<engine::Vector3>> mainTrailLines_;
+  std::vector<std::vector<engine::Vector3>> referenceTrailLines_;
+  std::vector<engine::Vector3> trunkPoints_;
+  std::vector<engine::Quaternion> trunkRotations_;
 };
 
 }  // namespace appweave

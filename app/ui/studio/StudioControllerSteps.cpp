@@ -23,7 +23,9 @@ void StudioController::SetMode(std::int32_t n) {
 }
 
 void StudioController::SetModeWithReport(std::int32_t n, const std::string& text) {
-  if (n != mode) {
+  // Tabs, buttons and clicks on the current step change nothing.
+  if (n == mode) return;
+  {
     const auto reportName = [this](std::int32_t step) {
       return step >= 0 && static_cast<std::size_t>(step) < stepReportNames.size()
                  ? stepReportNames[static_cast<std::size_t>(step)]
