@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/studio/GuidePreview.h"
 #include "app/ui/studio/seams/RecordCatalog.h"
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "app/ui/studio/seams/ViewportCamera.h"
@@ -32,6 +33,7 @@ namespace appweave {
 
 class ChainPassData;
 class ConfigEditorModel;
+class ConfigEditorPanel;
 class SolverDataC;
 namespace ui {
 class PlaybackBar;
@@ -113,6 +115,21 @@ class StudioController {
   void UpdateModeTabs(std::int32_t n);
   const std::vector<StepTab>& Tabs() const { return tabs_; }
   std::int32_t Progress() const { return progress_; }
+
+  // ---- guide preview (StudioControllerGuide.cpp) ----
+  // The editor on its document, when there is one: it then follows the subjects too.
+  ConfigEditorPanel* configPanel = nullptr;
+  // The reference character's trunk subject (the editor's secondary subject); null: not built.
+  const ScaledValueRef* referenceSubject = nullptr;
+  GuidePreview guide;
+  // The user's trunk chain passes paired with the editor's primary copy (A: main view, B: preview).
+  ScaledValueRef userSubjectA;
+  ScaledValueRef userSubjectB;
+  // Derives the guide preview from the set-up (one parent and one local matrix per node, the
+  // chains by joint type), hands the subjects to the editor and refreshes the overlays. Without a
+  // valid trunk the user subjects are absent and the editor's shape rows hide.
+  void BuildGuidePreview(std::span<const std::int32_t> parents, std::span<const engine::Matrix4x4> locals,
+                         const DiagramChains& chains);
 
   // ---- clip preview (StudioControllerClip.cpp) ----
   ui::PlaybackBar* playbackBar = nullptr;
