@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 
 namespace engine {
 class Transform;
+class VisualElement;
 }
 
 namespace appweave {
@@ -35,6 +37,7 @@ class ChainPassData;
 class ConfigEditorModel;
 class ConfigEditorPanel;
 class SolverDataC;
+class ContextMenuPanel;
 namespace ui {
 class PlaybackBar;
 }
@@ -130,6 +133,25 @@ class StudioController {
   // valid trunk the user subjects are absent and the editor's shape rows hide.
   void BuildGuidePreview(std::span<const std::int32_t> parents, std::span<const engine::Matrix4x4> locals,
                          const DiagramChains& chains);
+
+  // ---- presses and menus (StudioControllerPointer.cpp) ----
+  // Areas whose presses keep the selection: the report area, both record lists, the detail panels,
+  // the diagrams, the playback bar and the hint control.
+  std::vector<const engine::VisualElement*> selectionKeepers;
+  // A press on the page's background: outside every keeper it deselects the object.
+  void OnBackgroundPointerDown(const engine::VisualElement* target);
+  // The names of the values a record can take (index = value).
+  std::vector<std::string> valueNames;
+  // Opens the value menu of a record (its candidates and current value; -1 none) beside element
+  // (5 units right of its right edge's midpoint) through menus; choosing calls apply with the value
+  // (-1: clear). Returns the menu element.
+  engine::VisualElement* OpenValueMenu(std::span<const std::int32_t> candidates, std::int32_t current,
+                                       engine::VisualElement& element, ContextMenuPanel& menus,
+                                       std::function<void(std::int32_t)> apply) const;
+  // The values of a step for its report: step 0 and 3 the first and second list's records with
+  // their objects, other steps the named toggles under the step's panel with their values.
+  std::map<std::string, std::variant<std::int32_t, bool>> CollectStepValues(std::int32_t step,
+                                                                            engine::VisualElement* stepPanel) const;
 
   // ---- clip preview (StudioControllerClip.cpp) ----
   ui::PlaybackBar* playbackBar = nullptr;
