@@ -146,8 +146,8 @@ void ConfigEditorPanel::AddProfileSliderRow(engine::VisualElement& parent, const
   binding.Value = spec.ToPosition(spec.get(model_->CurrentProfile()));
   binding.Precision = kSliderPrecision;
   engine::VisualElement* rowPtr = &row;
-  binding.OnChange = [this, rowPtr, &spec](float t) {
-    if (building_) return;
+  binding.OnChange = [this, alive = std::weak_ptr<int>(alive_), rowPtr, &spec](float t) {
+    if (alive.expired() || building_) return;
     if (const std::optional<float> shown = model_->SetProfileRow(spec, t)) UiPanelBase::SetSliderFieldValue(*rowPtr, *shown);
   };
   owner_.BindSliderField(row, binding);
@@ -165,8 +165,8 @@ void ConfigEditorPanel::AddValueSliderRow(engine::VisualElement& parent, const c
   binding.LabelText = std::string(T::TextsOf(name).label);
   binding.Value = ConfigEditorModel::Normalize(low, high, value);
   binding.Precision = kSliderPrecision;
-  binding.OnChange = [this, low, high, setter = std::move(setter)](float t) {
-    if (!building_) setter(low + (high - low) * t);
+  binding.OnChange = [this, alive = std::weak_ptr<int>(alive_), low, high, setter = std::move(setter)](float t) {
+    if (!alive.expired() && !building_) setter(low + (high - low) * t);
   };
   owner_.BindSliderField(row, binding);
   // The fill marks the default value.
@@ -396,6 +396,8 @@ void ConfigEditorPanel::RefreshRowVisibility() {
 bool ConfigEditorPanel::Detach() {
   if (!bound_) return false;
   bound_ = false;
+  // The slider rows' bindings belong to the owner panel and stay: they reach nothing from now on.
+  alive_.reset();
   for (const auto& action : cleanup_) action();
   cleanup_.clear();
   // Clicks that would reach this editor after it is gone do nothing.

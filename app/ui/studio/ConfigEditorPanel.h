@@ -94,6 +94,8 @@ class ConfigEditorPanel {
   std::vector<std::weak_ptr<engine::VisualElement>> buttons_;
   std::unique_ptr<ui::RangeGraphControl> graph_;
   bool bound_ = true;
+  // Expires when the editor is detached: the owner's slider bindings check it before they reach it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool building_ = false;  // the binder's first call carries the value already stored
 
   engine::VisualElement* container_ = nullptr;

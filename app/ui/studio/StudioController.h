@@ -24,9 +24,12 @@
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Quaternion.h"
+#include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
 
 namespace engine {
+class ScrollView;
+class TextElement;
 class Transform;
 class VisualElement;
 }
@@ -118,6 +121,36 @@ class StudioController {
   void UpdateModeTabs(std::int32_t n);
   const std::vector<StepTab>& Tabs() const { return tabs_; }
   std::int32_t Progress() const { return progress_; }
+
+  // ---- the steps' elements (StudioControllerStepViews.cpp); every one may be missing ----
+  struct StepViews {
+    std::vector<engine::VisualElement*> panels;  // one per step: only the current one shows
+    engine::VisualElement* tabContainer = nullptr;  // its children are the step tabs
+    engine::TextElement* heading = nullptr;
+    std::vector<std::string> headings;  // one per step
+    engine::TextElement* stepText = nullptr;  // shows the step's name
+    engine::VisualElement* objectListContainer = nullptr;  // shown in steps without a clip
+    engine::ScrollView* objectListScroll = nullptr;
+    engine::VisualElement* clipArea = nullptr;  // shown in clip steps
+    engine::VisualElement* siblingFirst = nullptr;  // behind siblingSecond in clip steps
+    engine::VisualElement* siblingSecond = nullptr;
+    engine::VisualElement* laterSteps = nullptr;     // every step but step 0
+    engine::VisualElement* hiddenInStep4 = nullptr;  // every step but step 4
+    engine::VisualElement* step4Only = nullptr;      // step 4, or every step with free navigation
+    engine::VisualElement* clipHint = nullptr;       // hidden on every step change
+    engine::VisualElement* pairHints = nullptr;      // step 4 with its clip: one hint per arm
+  };
+  StepViews stepViews;
+  std::vector<std::int32_t> stepClips;  // the clip entry of each step (0: none)
+  std::int32_t clipEntry = 0;
+  // Whether built-in clip c can be played; how many entries a joint type's slot holds.
+  std::function<bool(std::int32_t clip)> isClipAvailable;
+  std::function<std::size_t(std::int32_t jointType)> jointEntryCount;
+  // What a step change asks of the clip set and the preview (binding the clip's character,
+  // sampling it at time 0, building the preview character, posing the preview).
+  std::function<void(std::int32_t step, std::int32_t clip)> prepareStep;
+  // The object list's scroll offset, saved when a clip step is entered and restored after it.
+  engine::Vector2 savedListScroll;
 
   // ---- guide preview (StudioControllerGuide.cpp) ----
   // The editor on its document, when there is one: it then follows the subjects too.
@@ -249,6 +282,10 @@ class StudioController {
   bool viewMarker_ = false;
   std::optional<Pick> pick_;
   std::optional<std::string> caption_;
+  // The elements' part of a step change (before the overlays refresh).
+  void ApplyStepViews(std::int32_t n, std::int32_t clip);
+  void ApplyTabViews();
+
   std::int32_t progress_ = 0;
   std::vector<StepTab> tabs_;
   std::vector<std::vector<engine::Vector3>> mainTrailLines_;

@@ -15,10 +15,14 @@ constexpr std::int32_t kChangedKind = 1;
 
 void StudioController::SetMode(std::int32_t n) {
   progress_ = std::max(progress_, n);
+  const std::int32_t clip =
+      n >= 0 && static_cast<std::size_t>(n) < stepClips.size() ? stepClips[static_cast<std::size_t>(n)] : 0;
   mode = n;
+  clipEntry = clip;
   UpdateModeTabs(n);
   ClearPick();
   DeselectObject();
+  ApplyStepViews(n, clip);
   RefreshOverlays();
 }
 
@@ -58,6 +62,7 @@ void StudioController::UpdateModeTabs(std::int32_t n) {
     tab.done = !freeNavigation && step < progress_ && step != n;
     tab.caption = tab.done ? stepNames[i] : std::to_string(step + 1) + StudioTexts::kTabNumberSeparator + stepNames[i];
   }
+  ApplyTabViews();
 }
 
 }  // namespace appweave

@@ -216,8 +216,13 @@ TEST_F(ConfigEditorPanelTest, AfterUnbindTheTogglesAndButtonsReachNothing) {
   editor->Unbind();
   EXPECT_TRUE(editor->Graph().Closed());
   Find<engine::Toggle>(T::kOptionAFlag).SetValue(!definition->ChainStage->Flag);
+  SliderOf("cfg-key-width-Level2").SetValue(0.9f);
+  SliderOf(T::kOffset).SetValue(0.9f);
   EXPECT_TRUE(events.empty());
+  EXPECT_NEAR(editor->Model().PrimaryProfile().Row2.HalfWidth, 0.504f, kTol);
   editor.reset();  // a second detach on destruction does nothing
+  // The owner's binding outlives the editor and reaches nothing.
+  Find("cfg-key-width-Level2").Q<engine::Slider>(ui::UiTexts::kSliderRowSlider)->SetValue(0.2f);
 }
 
 // The edit road with the real rows: a mouse drag on a profile slider reaches the preview view's
