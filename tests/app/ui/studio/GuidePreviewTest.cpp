@@ -9,9 +9,13 @@
 #include "app/ik/ProfilePresets.h"
 #include "app/pose/SolverDataC.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/GuideOverlayLines.h"
 #include "app/ui/studio/GuidePreview.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/seams/FakeViewportCamera.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace appweave {
 namespace {
@@ -112,6 +116,52 @@ TEST(GuidePreviewTest, InvalidLimbsAndBrokenHierarchiesLeaveTheirPartsEmpty) {
     EXPECT_EQ(g.userChainA, nullptr);
     EXPECT_TRUE(g.pairSegments.empty());
   }
+}
+
+void ExpectPoint(Vector3 actual, Vector3 expected) {
+  EXPECT_NEAR(actual.x, expected.x, kTolM);
+  EXPECT_NEAR(actual.y, expected.y, kTolM);
+  EXPECT_NEAR(actual.z, expected.z, kTolM);
+}
+
+TEST(GuidePreviewTest, TheLimbOverlaysDrawSegmentsDotsAndRaysInTheRootsSpace) {
+  const Figure f;
+  const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
+  // The view's character: one bone per node where the set-up put it, under a root at (0, 0, 1).
+  auto root = engine::GameObject::Create("root");
+  root->transform()->SetPositionAndRotation({0, 0, 1}, engine::Quaternion::identity);
+  std::vector<engine::Ref<engine::Transform>> bones;
+  for (const engine::Matrix4x4& m : g.world) {
+    auto bone = engine::GameObject::Create("bone");
+    bone->transform()->SetPositionAndRotation(m.GetPosition() + Vector3(0, 0, 1), engine::Quaternion::identity);
+    bones.push_back(bone->transform());
+  }
+  GuideOverlayLines::Lines lines;
+  EXPECT_NEAR(GuideOverlayLines::PairSegments(g, bones, *root->transform(), 0.11f, lines), 1.6f * 0.11f, kTolM);
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectPoint(lines[0][0], {-0.1f, 0.15f, 0});  // a point at the foot without an end entry
+  ExpectPoint(lines[0][1], {-0.1f, 0.15f, 0});
+  ExpectPoint(lines[1][1], {0.1f, 0.1f, 0.1f});  // the toe
+  EXPECT_NEAR(GuideOverlayLines::PairMidpoints(g, bones, *root->transform(), 0.074f, lines), 2 * 0.074f * 1.6f, kTolM);
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectPoint(lines[0][0], {-0.1f, 0.55f, 0});  // the knee
+  EXPECT_NEAR(lines[0][1].y - lines[0][0].y, GuideOverlayLines::kDotLength, 1e-7f);
+  // Without a hand chain the ray runs along the arm's own direction (forearm to hand): the hand
+  // at x -0.8 reaches 0.5 x 0.37 further out.
+  EXPECT_EQ(GuideOverlayLines::LimbRays(g, bones, *root->transform(), 0.37f, lines), 1.0f);
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectPoint(lines[0][0], {-0.8f, 1.4f, 0});
+  ExpectPoint(lines[0][1], {-0.985f, 1.4f, 0});
+  ExpectPoint(lines[1][1], {0.985f, 1.4f, 0});
+
+  // Warm, nothing is allocated; bones the view's character lacks are skipped.
+  test_support::AllocationScope scope;
+  GuideOverlayLines::PairSegments(g, bones, *root->transform(), 0.11f, lines);
+  GuideOverlayLines::LimbRays(g, bones, *root->transform(), 0.37f, lines);
+  EXPECT_EQ(scope.Count(), 0);
+  bones.resize(16);
+  GuideOverlayLines::PairSegments(g, bones, *root->transform(), 0.11f, lines);
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(GuidePreviewTest, TheControllerHandsTheTrunkToTheEditorAndTakesItBackWhenBroken) {
