@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pose/JointSetupResult.h"
 #include "app/ui/studio/GuidePreview.h"
 #include "app/ui/studio/seams/RecordCatalog.h"
 #include "app/ui/studio/seams/StudioPanels.h"
@@ -37,6 +38,10 @@ class VisualElement;
 namespace appweave {
 
 class ChainPassData;
+class JointChoiceTable;
+class PropertyRowsPanel;
+class SkeletonDefinitionA;
+class SkeletonOptions;
 class ConfigEditorModel;
 class ConfigEditorPanel;
 class SolverDataC;
@@ -151,6 +156,38 @@ class StudioController {
   std::function<void(std::int32_t step, std::int32_t clip)> prepareStep;
   // The object list's scroll offset, saved when a clip step is entered and restored after it.
   engine::Vector2 savedListScroll;
+
+  // ---- joint set-up (StudioControllerJointSetup.cpp) ----
+  // What the definition is made from, the definition rebuilt from it, and the node hierarchy (one
+  // parent per node, -1 for a root).
+  std::shared_ptr<SkeletonDefinitionA> definitionSource;
+  std::shared_ptr<SkeletonDefinitionA> currentDefinition;
+  std::vector<std::int32_t> hierarchy;
+  const JointChoiceTable* builderInput = nullptr;  // the finger branches the user picked
+  // The last set-up build: its messages, joint chains and whether the trunk was found.
+  JointLabelList jointLabels;
+  DiagramChains jointChains;
+  bool setupValid = false;
+  // The diagrams on their elements, the skeleton options, the side warning (each may be missing).
+  std::array<PropertyRowsPanel*, 3> diagramPanels{};
+  const SkeletonOptions* skeletonOptions = nullptr;
+  engine::TextElement* sideWarning = nullptr;
+  // The set-up list's rows, the hint control's (text, error) rows, the second list's hints by
+  // record (none: no hint), the texts the current clip adds to the hints.
+  std::function<void(const DiagramChains&)> setListRows;
+  std::function<void(const std::vector<JointLabelList::Row>&)> setHintRows;
+  std::function<void(const std::vector<std::optional<std::string>>&)> setSecondListHints;
+  std::vector<std::string> clipTexts;
+  // One corrected local matrix per node, from the last set-up stage.
+  std::vector<engine::Matrix4x4> localMatrices;
+  // Rebuilds the definition from its source and the picks, shows the set-up everywhere and
+  // refreshes the marks, the set-up stage and the guide preview.
+  void RebuildJointSetup();
+  // The marked objects of the step, the set-up stage's local matrices and hints, the main view's
+  // pose and the guide preview.
+  void RefreshJointMarks();
+  // Whether the current definition's slot of joint type 4 (side true) or 5 has entries.
+  bool HasSideEntries(bool side) const;
 
   // ---- guide preview (StudioControllerGuide.cpp) ----
   // The editor on its document, when there is one: it then follows the subjects too.
