@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -168,6 +169,22 @@ class MainStudioPanel : public ui::UiPanelBase {
 
   // "a", "a and b", "a, b and c"; empty for no names.
   static std::string JoinNames(std::span<const std::string> names);
+
+  // ---- text operations (MainStudioTextOps.cpp) ----
+  // The name a usage event gives a control: the first named element from element up that is not
+  // an inner part of a control, after its group's name when it has one ("group.name"), '-' as
+  // '_'; empty when no element qualifies.
+  static std::string ElementPathName(const engine::VisualElement& element);
+  // The text of an import's report: the file's name, then every non-empty line of report (capital
+  // first letter, trailing dots dropped, one full stop); a missing report says so.
+  static std::string ImportReportText(const std::string& path, const std::optional<std::string>& report);
+  static std::shared_ptr<ui::DialogButton> MakeDialogButton(const std::string& label, int style);
+  // The file types the browser's open-file dialog offers for an import.
+  struct ImportFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+  };
+  static const std::vector<ImportFilter>& ImportFilters();
 
  protected:
   // Starts the footer's two spinners.
