@@ -38,6 +38,7 @@ class VisualElement;
 namespace appweave {
 
 class ChainPassData;
+class SceneCharacterObject;
 class JointChoiceTable;
 class PropertyRowsPanel;
 class SkeletonDefinitionA;
@@ -204,6 +205,21 @@ class StudioController {
   void BuildGuidePreview(std::span<const std::int32_t> parents, std::span<const engine::Matrix4x4> locals,
                          const DiagramChains& chains);
 
+  // ---- guides on the views (StudioControllerGuides.cpp) ----
+  // The built-in clip's character in the main view (A) and the preview view (B), once built.
+  SceneCharacterObject* referenceObjectA = nullptr;
+  SceneCharacterObject* referenceObjectB = nullptr;
+  // Both views back to their own objects and framing.
+  std::function<void()> showDefaultObjects;
+  // The guides show in the shape step while the editor shows the reference (selector off).
+  bool AreGuidesShown() const;
+  // The views follow AreGuidesShown: not interactive while it holds, the reference objects shown
+  // exactly then; on a change (or with force) the reference objects go back to rest and are framed,
+  // or the views go back to their own objects, and the main view turns orthographic. The overlays
+  // refresh in every case.
+  void SetGuidesShown(bool force);
+  bool GuidesShown() const { return guidesShown_; }
+
   // ---- presses and menus (StudioControllerPointer.cpp) ----
   // Areas whose presses keep the selection: the report area, both record lists, the detail panels,
   // the diagrams, the playback bar and the hint control.
@@ -324,6 +340,7 @@ class StudioController {
   void ApplyTabViews();
 
   std::int32_t progress_ = 0;
+  bool guidesShown_ = false;
   std::vector<StepTab> tabs_;
   std::vector<std::vector<engine::Vector3>> mainTrailLines_;
   std::vector<std::vector<engine::Vector3>> referenceTrailLines_;

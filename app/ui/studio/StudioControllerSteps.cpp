@@ -23,7 +23,8 @@ void StudioController::SetMode(std::int32_t n) {
   ClearPick();
   DeselectObject();
   ApplyStepViews(n, clip);
-  RefreshOverlays();
+  // The guides follow the new step; the overlays refresh with them.
+  SetGuidesShown(true);
 }
 
 void StudioController::SetModeWithReport(std::int32_t n, const std::string& text) {

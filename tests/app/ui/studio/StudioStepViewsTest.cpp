@@ -153,3 +153,44 @@ TEST_F(StudioStepViewsTest, TheCheckStepShowsItsPartsAndTheHintOfAnArmWithJoints
 
 }  // namespace
 }  // namespace appweave
+
+namespace appweave {
+namespace {
+
+// The guides show in the shape step with the editor on the reference: the views stop answering
+// the pointer and the main view turns orthographic once per change; leaving returns the views to
+// their own objects.
+TEST(StudioGuidesTest, TheViewsFollowTheGuideStateOncePerChange) {
+  FakeStudioWidgets widgets{1, 1};
+  ConfigEditorModel editor{ProfileCurveSet(), ProfileCurveSet(), ConfigOptionValues()};
+  StudioController controller;
+  widgets.Connect(controller);
+  controller.configEditor = &editor;
+  int defaults = 0;
+  controller.showDefaultObjects = [&defaults] { ++defaults; };
+  controller.mode = 2;
+  EXPECT_FALSE(controller.AreGuidesShown());
+  editor.SetSelector(false);
+  EXPECT_TRUE(controller.AreGuidesShown());
+
+  controller.SetGuidesShown(false);
+  EXPECT_TRUE(controller.GuidesShown());
+  EXPECT_FALSE(widgets.mainView.interactive);
+  EXPECT_FALSE(widgets.previewView.interactive);
+  EXPECT_EQ(widgets.mainView.Calls("SetOrthographic"), 1);
+  controller.SetGuidesShown(false);  // unchanged: only the overlays refresh
+  EXPECT_EQ(widgets.mainView.Calls("SetOrthographic"), 1);
+  controller.SetGuidesShown(true);  // forced
+  EXPECT_EQ(widgets.mainView.Calls("SetOrthographic"), 2);
+  EXPECT_EQ(defaults, 0);
+
+  controller.mode = 1;
+  controller.SetGuidesShown(false);
+  EXPECT_FALSE(controller.GuidesShown());
+  EXPECT_TRUE(widgets.mainView.interactive);
+  EXPECT_EQ(defaults, 1);
+  EXPECT_TRUE(widgets.mainView.orthographic);
+}
+
+}  // namespace
+}  // namespace appweave
