@@ -137,23 +137,23 @@ void ConfigEditorPanel::TrackDrag(engine::VisualElement& row, const char* name) 
   }));
 }
 
-void ConfigEditorPanel::AddProfileSliderRow(engine::VisualElement& parent, const ConfigProfileRow& spec) {
-  engine::VisualElement& row = Find(parent, spec.name.c_str());
-  rowRanges_[&row] = {spec.low, spec.high};
-  rowsByName_[spec.name] = &row;
+void ConfigEditorPanel::AddProfileSliderRow(engine::VisualElement& parent, const ConfigProfileRow& entry) {
+  engine::VisualElement& row = Find(parent, entry.name.c_str());
+  rowRanges_[&row] = {entry.low, entry.high};
+  rowsByName_[entry.name] = &row;
   UiPanelBase::SliderFieldBinding binding;
-  binding.LabelText = std::string(T::TextsOf(spec.name).label);
-  binding.Value = spec.ToPosition(spec.get(model_->CurrentProfile()));
+  binding.LabelText = std::string(T::TextsOf(entry.name).label);
+  binding.Value = entry.ToPosition(entry.get(model_->CurrentProfile()));
   binding.Precision = kSliderPrecision;
   engine::VisualElement* rowPtr = &row;
-  binding.OnChange = [this, alive = std::weak_ptr<int>(alive_), rowPtr, &spec](float t) {
+  binding.OnChange = [this, alive = std::weak_ptr<int>(alive_), rowPtr, &entry](float t) {
     if (alive.expired() || building_) return;
-    if (const std::optional<float> shown = model_->SetProfileRow(spec, t)) UiPanelBase::SetSliderFieldValue(*rowPtr, *shown);
+    if (const std::optional<float> shown = model_->SetProfileRow(entry, t)) UiPanelBase::SetSliderFieldValue(*rowPtr, *shown);
   };
   owner_.BindSliderField(row, binding);
-  TagSliderLabel(row, spec.name.c_str());
-  TrackDrag(row, spec.name.c_str());
-  profileRows_.push_back({&row, &spec});
+  TagSliderLabel(row, entry.name.c_str());
+  TrackDrag(row, entry.name.c_str());
+  profileRows_.push_back({&row, &entry});
 }
 
 void ConfigEditorPanel::AddValueSliderRow(engine::VisualElement& parent, const char* name, float low, float high,
@@ -208,16 +208,16 @@ void ConfigEditorPanel::WatchNumberField(engine::VisualElement& row, ConfigFocus
 
 void ConfigEditorPanel::BuildRows() {
   ConfigEditorModel& m = *model_;
-  for (const ConfigProfileRow& spec : ConfigProfileRows::All()) {
-    if (spec.parent == ConfigRowParent::TailGroup) {
+  for (const ConfigProfileRow& entry : ConfigProfileRows::All()) {
+    if (entry.parent == ConfigRowParent::TailGroup) {
       // The reset button sits between the shape-wide rows and the tail row.
       UiPanelBase::OnClick(*resetButton_, [this] { StartReset(); });
       buttons_.push_back(resetButton_->weak_from_this());
     }
-    engine::VisualElement* parent = spec.parent == ConfigRowParent::ResetGroup  ? resetGroup_
-                                    : spec.parent == ConfigRowParent::TailGroup ? tailGroup_
-                                                                                : sections_.at(spec.section);
-    AddProfileSliderRow(*parent, spec);
+    engine::VisualElement* parent = entry.parent == ConfigRowParent::ResetGroup  ? resetGroup_
+                                    : entry.parent == ConfigRowParent::TailGroup ? tailGroup_
+                                                                                : sections_.at(entry.section);
+    AddProfileSliderRow(*parent, entry);
   }
 
   // The markers show the values of a default solver data.
@@ -349,14 +349,14 @@ void ConfigEditorPanel::SetRowValue(engine::VisualElement& row, float value) {
 void ConfigEditorPanel::RefreshProfileRows() {
   const ProfileCurveSet& profile = model_->CurrentProfile();
   for (const ProfileRowBinding& b : profileRows_) {
-    UiPanelBase::SetSliderFieldValue(*b.row, b.spec->ToPosition(b.spec->get(profile)));
+    UiPanelBase::SetSliderFieldValue(*b.row, b.entry->ToPosition(b.entry->get(profile)));
   }
 }
 
 void ConfigEditorPanel::RefreshDefaultMarkers() {
   const std::shared_ptr<ProfileCurveSet> defaults = model_->CreateDefaultProfile();
   for (const ProfileRowBinding& b : profileRows_) {
-    UiPanelBase::SetSliderFill(*b.row, b.spec->ToPosition(b.spec->get(*defaults)));
+    UiPanelBase::SetSliderFill(*b.row, b.entry->ToPosition(b.entry->get(*defaults)));
   }
 }
 

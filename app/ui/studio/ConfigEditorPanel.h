@@ -70,7 +70,7 @@ class ConfigEditorPanel {
  private:
   struct ProfileRowBinding {
     engine::VisualElement* row;
-    const ConfigProfileRow* spec;
+    const ConfigProfileRow* entry;
   };
 
   engine::VisualElement& Find(engine::VisualElement& under, const char* name);
