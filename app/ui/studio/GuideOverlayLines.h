@@ -28,4 +28,9 @@ float PairMidpoints(const GuidePreview& guide, MainStudioPanel::Bones bones, con
 float LimbRays(const GuidePreview& guide, MainStudioPanel::Bones bones, const engine::Transform& root,
                float optionCValue1, Lines& lines);
 
+// One dot per upper limb at its bend indicator's tip (the bend bone moved along its bend direction
+// by 0.3 limb lengths x scale). Width factor: 2 x widthValue (by the character root's scale).
+float BendDots(const GuidePreview& guide, MainStudioPanel::Bones bones, const engine::Transform& root, float scale,
+               float widthValue, Lines& lines);
+
 }  // namespace appweave::GuideOverlayLines

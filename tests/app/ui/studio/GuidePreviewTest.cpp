@@ -153,6 +153,11 @@ TEST(GuidePreviewTest, TheLimbOverlaysDrawSegmentsDotsAndRaysInTheRootsSpace) {
   ExpectPoint(lines[0][0], {-0.8f, 1.4f, 0});
   ExpectPoint(lines[0][1], {-0.985f, 1.4f, 0});
   ExpectPoint(lines[1][1], {0.985f, 1.4f, 0});
+  // The bend dots sit 0.3 limb lengths x scale out from the hand: 0.5 x 0.3 x 2 = 0.3.
+  EXPECT_NEAR(GuideOverlayLines::BendDots(g, bones, *root->transform(), 2.0f, 0.25f, lines), 0.5f, kTolM);
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectPoint(lines[0][0], {-1.1f, 1.4f, 0});
+  EXPECT_NEAR(lines[0][1].y - lines[0][0].y, GuideOverlayLines::kDotLength, 1e-7f);
 
   // Warm, nothing is allocated; bones the view's character lacks are skipped.
   test_support::AllocationScope scope;
