@@ -189,6 +189,12 @@ class StudioController {
   void RefreshJointMarks();
   // Whether the current definition's slot of joint type 4 (side true) or 5 has entries.
   bool HasSideEntries(bool side) const;
+  // A copy of the options made through their JSON text (nothing is shared with the source).
+  static SkeletonOptions CopySkeletonOptions(const SkeletonOptions& options);
+  // The JSON text of a copy of the current definition (its slots and solver data; the copy takes
+  // copied options) whose solver data the set-up list (applyListPanel, when given) and then the
+  // editor write; empty without a definition.
+  std::string ExportDefinitionJson(const std::function<void(SolverDataC&)>& applyListPanel) const;
 
   // ---- guide preview (StudioControllerGuide.cpp) ----
   // The editor on its document, when there is one: it then follows the subjects too.

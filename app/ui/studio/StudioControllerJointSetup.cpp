@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "app/pose/JointSetupBuilder.h"
+#include "app/pose/SolverDataC.h"
+#include "app/ui/studio/ConfigEditorModel.h"
+#include "platform/engine/base/JsonUtility.h"
 #include "app/solver_gen1/MirrorSetupStage.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/solver_gen1/SkeletonOptions.h"
@@ -27,6 +30,23 @@ bool StudioController::HasSideEntries(bool side) const {
   if (!currentDefinition) return false;
   const auto slot = currentDefinition->GetJointSlot(side ? kSideTypes[0] : kSideTypes[1]);
   return slot && !slot->Entries().empty();
+}
+
+SkeletonOptions StudioController::CopySkeletonOptions(const SkeletonOptions& options) {
+  SkeletonOptions copy;
+  engine::JsonUtility::FromJsonOverwrite(engine::JsonUtility::ToJson(options), copy);
+  return copy;
+}
+
+std::string StudioController::ExportDefinitionJson(const std::function<void(SolverDataC&)>& applyListPanel) const {
+  if (!currentDefinition) return {};
+  const std::shared_ptr<SkeletonDefinitionA> copy = SkeletonDefinitionA::Create(currentDefinition.get());
+  copy->SetOptions(std::make_shared<SkeletonOptions>(CopySkeletonOptions(skeletonOptions ? *skeletonOptions : SkeletonOptions{})));
+  if (const std::shared_ptr<SolverDataC>& data = copy->Data()) {
+    if (applyListPanel) applyListPanel(*data);
+    if (configEditor != nullptr) configEditor->ApplyTo(*data);
+  }
+  return copy->ToJson();
 }
 
 void StudioController::RebuildJointSetup() {

@@ -114,5 +114,25 @@ TEST_F(StudioJointSetupTest, AnArmWithoutPicksWarnsAndHintsItsSide) {
   EXPECT_TRUE(controller.guide.limbTuples.empty());
 }
 
+TEST_F(StudioJointSetupTest, TheExportCarriesTheListsAndTheEditorsSolverData) {
+  EXPECT_EQ(controller.ExportDefinitionJson(nullptr), "");  // no definition yet
+  controller.RebuildJointSetup();
+  SkeletonOptions options;
+  options.alignLegs = !options.alignLegs;
+  controller.skeletonOptions = &options;
+  const SkeletonOptions copy = StudioController::CopySkeletonOptions(options);
+  EXPECT_EQ(copy.alignLegs, options.alignLegs);
+  editor.PrimaryProfile().Row2.HalfWidth = 0.75f;
+  int listApplied = 0;
+  const std::string json = controller.ExportDefinitionJson([&listApplied](SolverDataC&) { ++listApplied; });
+  EXPECT_EQ(listApplied, 1);
+  auto read = std::make_shared<SkeletonDefinitionA>();
+  read->FromJsonOverwrite(json);
+  ASSERT_NE(read->Data(), nullptr);
+  EXPECT_EQ(read->Data()->Profile->Row2.HalfWidth, 0.75f);
+  // The controller's own definition keeps its data.
+  EXPECT_NE(controller.currentDefinition->Data()->Profile->Row2.HalfWidth, 0.75f);
+}
+
 }  // namespace
 }  // namespace appweave
