@@ -2,7 +2,8 @@
 // lists: one slider event on the edit road (the row writes the editor's copy, ApplySettingsToViews
 // writes the solver data, the preview view takes it, the overlays' visibility is decided and both
 // views redraw), the overlay refresh alone, the hover poll, and the guide preview's world matrices
-// (a 70-node hierarchy listed children first) with two bend indicators. Allocations per iteration
+// (a 70-node hierarchy listed children first) with two bend indicators, and per playback frame the
+// trails and the reference trunk's chain pass. Allocations per iteration
 // are reported (tests/support/AllocationCounter replaces operator new).
 #include <benchmark/benchmark.h>
 
@@ -12,10 +13,14 @@
 #include "app/ik/ProfilePresets.h"
 #include "app/pose/SolverDataC.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ik/ChainPassSet.h"
 #include "app/ui/studio/LimbIndicatorBuilder.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/NodeHierarchy.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/seams/FakeStudioWidgets.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -105,6 +110,49 @@ void BM_GuideWorldMatricesAndBends(benchmark::State& state) {
   ReportAllocations(state, scope.Count());
 }
 BENCHMARK(BM_GuideWorldMatricesAndBends);
+
+// One playback frame of the trails: two limb tuples recorded for the main avatar and the
+// reference character, then drawn (trails full at 120 points).
+void BM_TrailsPerFrame(benchmark::State& state) {
+  StudioController controller;
+  std::size_t drawn = 0;
+  controller.drawTrailLines = [&drawn](std::span<const std::vector<engine::Vector3>> main,
+                                       std::span<const std::vector<engine::Vector3>> reference) {
+    drawn += main.size() + reference.size();
+  };
+  const std::vector<engine::Vector3> points{{0.1f, 1.0f, 0.2f}, {-0.1f, 1.0f, 0.2f}};
+  for (int i = 0; i < 130; ++i) controller.RecordTrails(points, points);
+  controller.DrawTrails();
+  test_support::AllocationScope scope;
+  for (auto _ : state) {
+    controller.RecordTrails(points, points);
+    controller.DrawTrails();
+  }
+  benchmark::DoNotOptimize(drawn);
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_TrailsPerFrame);
+
+// One playback frame of the reference trunk: the eight trunk bones captured in the reference
+// space and the chain pass turned with them.
+void BM_TrunkRotationsPerFrame(benchmark::State& state) {
+  auto root = engine::GameObject::Create("reference");
+  std::vector<engine::Ref<engine::Transform>> bones;
+  for (int i = 0; i <= 8; ++i) {
+    auto bone = engine::GameObject::Create("bone");
+    bone->transform()->SetPositionAndRotation({0.0f, 1.0f + 0.1f * static_cast<float>(i), 0.0f},
+                                              engine::Quaternion::Euler(5.0f * static_cast<float>(i), 0.0f, 0.0f));
+    bones.push_back(bone->transform());
+  }
+  const auto rest = MainStudioPanel::CapturePose(StudioController::kTrunkChain, bones, *root->transform());
+  ChainPassData pass = ChainPassSet::Build(rest.first, rest.second, 4, {1.0f, 0.0f, 0.0f});
+  StudioController controller;
+  controller.ApplyTrunkRotations(pass, bones, *root->transform());
+  test_support::AllocationScope scope;
+  for (auto _ : state) controller.ApplyTrunkRotations(pass, bones, *root->transform());
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_TrunkRotationsPerFrame);
 
 }  // namespace
 

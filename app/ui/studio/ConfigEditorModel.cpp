@@ -130,12 +130,14 @@ std::shared_ptr<ProfileCurveSet> ConfigEditorModel::CreateDefaultProfile() const
 void ConfigEditorModel::ResetProfileToDefaults() {
   const std::string text = engine::JsonUtility::ToJson(*CreateDefaultProfile());
   engine::JsonUtility::FromJsonOverwrite(text, CurrentProfile());
+  if (profileReset) profileReset();
 }
 
 void ConfigEditorModel::ResetOptionsToDefaults() {
   const std::shared_ptr<SolverDataC> defaults = SolverDataC::CreateDefault();
   options_ = ConfigOptionValues::From(*defaults);
   ResetProfileToDefaults();
+  if (optionsReset) optionsReset();
   OptionFlagsChanged.Raise();
   SettingsChanged.Raise();
 }

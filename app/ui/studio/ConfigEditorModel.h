@@ -127,6 +127,11 @@ class ConfigEditorModel {
   // when the row's setter kept another value.
   std::optional<float> SetProfileRow(const ConfigProfileRow& row, float t);
   std::function<void()> profileEdited;
+  // Run when a reset has overwritten the current copy (before anything is raised), and when the
+  // options were reset to their defaults (after the copy, before OptionFlagsChanged): the views
+  // follow the new values.
+  std::function<void()> profileReset;
+  std::function<void()> optionsReset;
 
   // ---- operations ----
   // The target's profile becomes a clone of the primary copy (whatever the selector shows) and

@@ -30,15 +30,23 @@ float MainStudioPanel::ChainLength(std::span<const std::int32_t, 3> joints, cons
 
 std::pair<std::vector<engine::Vector3>, std::vector<engine::Quaternion>> MainStudioPanel::CapturePose(
     std::span<const std::int32_t> joints, Bones bones, const engine::Transform& root) {
-  const engine::Quaternion toRoot = engine::Quaternion::Inverse(root.rotation());
   std::pair<std::vector<engine::Vector3>, std::vector<engine::Quaternion>> pose;
   pose.first.reserve(joints.size());
   pose.second.reserve(joints.size());
-  for (const std::int32_t joint : joints) {
-    pose.first.push_back(RootLocalPosition(joint, root, bones));
-    pose.second.push_back(toRoot * bones[static_cast<std::size_t>(joint)]->rotation());
-  }
+  CapturePoseInto(joints, bones, root, pose.first, pose.second);
   return pose;
+}
+
+void MainStudioPanel::CapturePoseInto(std::span<const std::int32_t> joints, Bones bones, const engine::Transform& root,
+                                      std::vector<engine::Vector3>& points,
+                                      std::vector<engine::Quaternion>& rotations) {
+  const engine::Quaternion toRoot = engine::Quaternion::Inverse(root.rotation());
+  points.clear();
+  rotations.clear();
+  for (const std::int32_t joint : joints) {
+    points.push_back(RootLocalPosition(joint, root, bones));
+    rotations.push_back(toRoot * bones[static_cast<std::size_t>(joint)]->rotation());
+  }
 }
 
 engine::Vector3 MainStudioPanel::BendDirection(Bones bones, const engine::Transform& root, std::int32_t a,

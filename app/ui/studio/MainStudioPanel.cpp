@@ -6,6 +6,8 @@ namespace appweave {
 
 MainStudioPanel::MainStudioPanel(std::shared_ptr<StudioRoutines> routines) : routines_(std::move(routines)) {}
 
+MainStudioPanel::~MainStudioPanel() = default;
+
 std::vector<MainStudioPanel::NamedEntry> MainStudioPanel::GetPrefixedEntries(const std::string& prefix) const {
   std::vector<NamedEntry> entries;
   entries.reserve(settings.handAnchors.size());

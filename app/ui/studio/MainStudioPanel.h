@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 
 #include "app/avatar/seams/PoseKinematicsSeam.h"
 #include "app/core/ItemHandlerSet.h"
+#include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/seams/StudioRoutines.h"
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/Ref.h"
@@ -25,6 +28,7 @@
 #include "platform/engine/math/Vector3.h"
 
 namespace engine {
+class Texture2D;
 class Transform;
 class VisualElement;
 }
@@ -32,8 +36,16 @@ class VisualElement;
 namespace appweave {
 
 class ViewportCamera;
+class ConfigEditorPanel;
+class PropertyRowsPanel;
+class SolverDataC;
+class SkeletonOptions;
+namespace ui {
+class PlaybackBar;
+class SkeletonOptionsView;
+}  // namespace ui
 
-class MainStudioPanel {
+class MainStudioPanel : public ui::UiPanelBase {
  public:
   // A point of a diagram picture (pixels, x to the right, y downward) with its name.
   struct NamedEntry {
@@ -47,6 +59,7 @@ class MainStudioPanel {
     engine::Color overlayColorB{1.0f, 1.0f, 1.0f, 1.0f};
     engine::Color overlayColorC{219.0f / 255.0f, 1.0f, 0.0f, 0.3f};
     engine::Color overlayColorD{0.6f, 0.6f, 0.6f, 1.0f};
+    engine::Ref<engine::Texture2D> bodyPicture;
     float largeMarkerSize = 48.0f;
     float slotMarkerSize = 28.0f;
     std::vector<NamedEntry> bodyAnchors;
@@ -54,6 +67,7 @@ class MainStudioPanel {
     float bodyJointMarkerSize = 20.0f;
     float lineWidth = 2.0f;
     engine::Color lineColor{0.75f, 0.75f, 0.75f, 1.0f};
+    engine::Ref<engine::Texture2D> handPicture;
     std::vector<NamedEntry> fingertipAnchors;
     engine::Vector2 handPoint{0.0f, 0.0f};
     float handJointMarkerSize = 14.0f;
@@ -72,6 +86,7 @@ class MainStudioPanel {
   using NamePair = StudioRoutines::NamePair;
 
   explicit MainStudioPanel(std::shared_ptr<StudioRoutines> routines);
+  ~MainStudioPanel() override;
 
   Settings settings;
   const std::shared_ptr<StudioRoutines>& Routines() const { return routines_; }
@@ -79,7 +94,29 @@ class MainStudioPanel {
   // One entry per hand anchor: the prefix, the anchor's name and the hand suffix; same position.
   std::vector<NamedEntry> GetPrefixedEntries(const std::string& prefix) const;
 
-  // The document set-up: schedules the turning of the spinner of footer part B and of the spinner
+  // ---- the studio document (MainStudioControls.cpp) ----
+  // The footer's status part and import overlay: under the page footer of the page panel on this
+  // object, or under the document's root when the studio stands on its own.
+  static engine::VisualElement& GetFooterPartA(const MainStudioPanel& panel);
+  static engine::VisualElement& GetFooterPartB(const MainStudioPanel& panel);
+  // The document's host of a control (StudioTexts: kViewHost, kConfigHost, kDiagramHosts, ...).
+  engine::VisualElement& Host(const char* name) const;
+  // The studio's controls over their hosts, each bound to this panel; the caller keeps them and
+  // unbinds them before building again. The configuration editor edits copies of data's profile
+  // (primary) and of the alternate preset (secondary), with data's options.
+  std::unique_ptr<ConfigEditorPanel> CreateConfigEditor(const SolverDataC& data,
+                                                        std::function<engine::IEnumerator(
+                                                            const std::string&, const std::string&,
+                                                            std::shared_ptr<ui::DialogButton>,
+                                                            std::shared_ptr<ui::DialogButton>)> choice);
+  // Kind 0 (body), 1 and 2 (hands), named by objectNames.
+  std::unique_ptr<PropertyRowsPanel> CreateDiagram(int kind, std::vector<std::string> objectNames) const;
+  std::unique_ptr<ui::PlaybackBar> CreatePlaybackBar() const;
+  std::unique_ptr<ui::SkeletonOptionsView> CreateOptionsView(const SkeletonOptions& source);
+  // How often the document was prepared (each preparation starts the spinners anew).
+  int DocumentPreparations() const { return preparations_; }
+
+  // Schedules the turning of the spinner of footer part B and of the spinner
   // in footer part A's busy row (missing ones are skipped). Each call schedules anew.
   static void StartSpinners(engine::VisualElement& footerPartA, engine::VisualElement& footerPartB);
   // A spinner's rotation now: one turn a second of engine time.
@@ -106,6 +143,9 @@ class MainStudioPanel {
   static float ChainLength(std::span<const std::int32_t, 3> joints, const engine::Transform& root, Bones bones);
   static std::pair<std::vector<engine::Vector3>, std::vector<engine::Quaternion>> CapturePose(
       std::span<const std::int32_t> joints, Bones bones, const engine::Transform& root);
+  // The same into two lists (cleared first) that keep their capacity: no allocation once grown.
+  static void CapturePoseInto(std::span<const std::int32_t> joints, Bones bones, const engine::Transform& root,
+                              std::vector<engine::Vector3>& points, std::vector<engine::Quaternion>& rotations);
   // Unit direction from joint a to 0.85 of the segment b-c beyond c; without c, bone a's turn of
   // the fallback. Zero when the direction is no longer than 1e-5.
   static engine::Vector3 BendDirection(Bones bones, const engine::Transform& root, std::int32_t a, std::int32_t b,
@@ -130,8 +170,29 @@ class MainStudioPanel {
   // "a", "a and b", "a, b and c"; empty for no names.
   static std::string JoinNames(std::span<const std::string> names);
 
+  // ---- text operations (MainStudioTextOps.cpp) ----
+  // The name a usage event gives a control: the first named element from element up that is not
+  // an inner part of a control, after its group's name when it has one ("group.name"), '-' as
+  // '_'; empty when no element qualifies.
+  static std::string ElementPathName(const engine::VisualElement& element);
+  // The text of an import's report: the file's name, then every non-empty line of report (capital
+  // first letter, trailing dots dropped, one full stop); a missing report says so.
+  static std::string ImportReportText(const std::string& path, const std::optional<std::string>& report);
+  static std::shared_ptr<ui::DialogButton> MakeDialogButton(const std::string& label, int style);
+  // The file types the browser's open-file dialog offers for an import.
+  struct ImportFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+  };
+  static const std::vector<ImportFilter>& ImportFilters();
+
+ protected:
+  // Starts the footer's two spinners.
+  void OnDocumentReady() override;
+
  private:
   std::shared_ptr<StudioRoutines> routines_;
+  int preparations_ = 0;
 };
 
 }  // namespace appweave

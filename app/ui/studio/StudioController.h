@@ -12,18 +12,44 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <variant>
 #include <string>
 #include <vector>
 
+#include "app/pose/JointSetupResult.h"
+#include "app/ui/studio/GuidePreview.h"
 #include "app/ui/studio/seams/RecordCatalog.h"
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "app/ui/studio/seams/ViewportCamera.h"
 #include "platform/engine/base/IEnumerator.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/math/Quaternion.h"
+#include "platform/engine/math/Vector2.h"
+#include "platform/engine/math/Vector3.h"
+
+namespace engine {
+class ScrollView;
+class TextElement;
+class Transform;
+class VisualElement;
+}
 
 namespace appweave {
 
+class ChainPassData;
+class SceneCharacterObject;
+class JointChoiceTable;
+class PropertyRowsPanel;
+class SkeletonDefinitionA;
+class SkeletonOptions;
 class ConfigEditorModel;
+class ConfigEditorPanel;
 class SolverDataC;
+class ContextMenuPanel;
+namespace ui {
+class PlaybackBar;
+}
 
 // Which guide overlays the studio shows, by the role each draws.
 struct OverlayVisibility {
@@ -92,7 +118,7 @@ class StudioController {
   // Switches to step n: progress grows to n, the tabs follow, the pick and selection clear, the
   // overlays refresh.
   void SetMode(std::int32_t n);
-  // Reports (16, 1) when n differs from the current step, then SetMode(n) in every case.
+  // The current step again does nothing; another reports (16, 1), then SetMode(n).
   void SetModeWithReport(std::int32_t n, const std::string& text);
   void PreviousMode();
   void NextMode();
@@ -101,6 +127,172 @@ class StudioController {
   void UpdateModeTabs(std::int32_t n);
   const std::vector<StepTab>& Tabs() const { return tabs_; }
   std::int32_t Progress() const { return progress_; }
+
+  // ---- the steps' elements (StudioControllerStepViews.cpp); every one may be missing ----
+  struct StepViews {
+    std::vector<engine::VisualElement*> panels;  // one per step: only the current one shows
+    engine::VisualElement* tabContainer = nullptr;  // its children are the step tabs
+    engine::TextElement* heading = nullptr;
+    std::vector<std::string> headings;  // one per step
+    engine::TextElement* stepText = nullptr;  // shows the step's name
+    engine::VisualElement* objectListContainer = nullptr;  // shown in steps without a clip
+    engine::ScrollView* objectListScroll = nullptr;
+    engine::VisualElement* clipArea = nullptr;  // shown in clip steps
+    engine::VisualElement* siblingFirst = nullptr;  // behind siblingSecond in clip steps
+    engine::VisualElement* siblingSecond = nullptr;
+    engine::VisualElement* laterSteps = nullptr;     // every step but step 0
+    engine::VisualElement* hiddenInStep4 = nullptr;  // every step but step 4
+    engine::VisualElement* step4Only = nullptr;      // step 4, or every step with free navigation
+    engine::VisualElement* clipHint = nullptr;       // hidden on every step change
+    engine::VisualElement* pairHints = nullptr;      // step 4 with its clip: one hint per arm
+  };
+  StepViews stepViews;
+  std::vector<std::int32_t> stepClips;  // the clip entry of each step (0: none)
+  std::int32_t clipEntry = 0;
+  // Whether built-in clip c can be played; how many entries a joint type's slot holds.
+  std::function<bool(std::int32_t clip)> isClipAvailable;
+  std::function<std::size_t(std::int32_t jointType)> jointEntryCount;
+  // What a step change asks of the clip set and the preview (binding the clip's character,
+  // sampling it at time 0, building the preview character, posing the preview).
+  std::function<void(std::int32_t step, std::int32_t clip)> prepareStep;
+  // The object list's scroll offset, saved when a clip step is entered and restored after it.
+  engine::Vector2 savedListScroll;
+
+  // ---- joint set-up (StudioControllerJointSetup.cpp) ----
+  // What the definition is made from, the definition rebuilt from it, and the node hierarchy (one
+  // parent per node, -1 for a root).
+  std::shared_ptr<SkeletonDefinitionA> definitionSource;
+  std::shared_ptr<SkeletonDefinitionA> currentDefinition;
+  std::vector<std::int32_t> hierarchy;
+  const JointChoiceTable* builderInput = nullptr;  // the finger branches the user picked
+  // The last set-up build: its messages, joint chains and whether the trunk was found.
+  JointLabelList jointLabels;
+  DiagramChains jointChains;
+  bool setupValid = false;
+  // The diagrams on their elements, the skeleton options, the side warning (each may be missing).
+  std::array<PropertyRowsPanel*, 3> diagramPanels{};
+  const SkeletonOptions* skeletonOptions = nullptr;
+  engine::TextElement* sideWarning = nullptr;
+  // The set-up list's rows, the hint control's (text, error) rows, the second list's hints by
+  // record (none: no hint), the texts the current clip adds to the hints.
+  std::function<void(const DiagramChains&)> setListRows;
+  std::function<void(const std::vector<JointLabelList::Row>&)> setHintRows;
+  std::function<void(const std::vector<std::optional<std::string>>&)> setSecondListHints;
+  std::vector<std::string> clipTexts;
+  // One corrected local matrix per node, from the last set-up stage.
+  std::vector<engine::Matrix4x4> localMatrices;
+  // Rebuilds the definition from its source and the picks, shows the set-up everywhere and
+  // refreshes the marks, the set-up stage and the guide preview.
+  void RebuildJointSetup();
+  // The marked objects of the step, the set-up stage's local matrices and hints, the main view's
+  // pose and the guide preview.
+  void RefreshJointMarks();
+  // Whether the current definition's slot of joint type 4 (side true) or 5 has entries.
+  bool HasSideEntries(bool side) const;
+  // A copy of the options made through their JSON text (nothing is shared with the source).
+  static SkeletonOptions CopySkeletonOptions(const SkeletonOptions& options);
+  // The JSON text of a copy of the current definition (its slots and solver data; the copy takes
+  // copied options) whose solver data the set-up list (applyListPanel, when given) and then the
+  // editor write; empty without a definition.
+  std::string ExportDefinitionJson(const std::function<void(SolverDataC&)>& applyListPanel) const;
+
+  // ---- guide preview (StudioControllerGuide.cpp) ----
+  // The editor on its document, when there is one: it then follows the subjects too.
+  ConfigEditorPanel* configPanel = nullptr;
+  // The reference character's trunk subject (the editor's secondary subject); null: not built.
+  const ScaledValueRef* referenceSubject = nullptr;
+  GuidePreview guide;
+  // The user's trunk chain passes paired with the editor's primary copy (A: main view, B: preview).
+  ScaledValueRef userSubjectA;
+  ScaledValueRef userSubjectB;
+  // Derives the guide preview from the set-up (one parent and one local matrix per node, the
+  // chains by joint type), hands the subjects to the editor and refreshes the overlays. Without a
+  // valid trunk the user subjects are absent and the editor's shape rows hide.
+  void BuildGuidePreview(std::span<const std::int32_t> parents, std::span<const engine::Matrix4x4> locals,
+                         const DiagramChains& chains);
+
+  // ---- guides on the views (StudioControllerGuides.cpp) ----
+  // The built-in clip's character in the main view (A) and the preview view (B), once built.
+  SceneCharacterObject* referenceObjectA = nullptr;
+  SceneCharacterObject* referenceObjectB = nullptr;
+  // Both views back to their own objects and framing.
+  std::function<void()> showDefaultObjects;
+  // The guides show in the shape step while the editor shows the reference (selector off).
+  bool AreGuidesShown() const;
+  // The views follow AreGuidesShown: not interactive while it holds, the reference objects shown
+  // exactly then; on a change (or with force) the reference objects go back to rest and are framed,
+  // or the views go back to their own objects, and the main view turns orthographic. The overlays
+  // refresh in every case.
+  void SetGuidesShown(bool force);
+  bool GuidesShown() const { return guidesShown_; }
+
+  // ---- presses and menus (StudioControllerPointer.cpp) ----
+  // Areas whose presses keep the selection: the report area, both record lists, the detail panels,
+  // the diagrams, the playback bar and the hint control.
+  std::vector<const engine::VisualElement*> selectionKeepers;
+  // A press on the page's background: outside every keeper it deselects the object.
+  void OnBackgroundPointerDown(const engine::VisualElement* target);
+  // The names of the values a record can take (index = value).
+  std::vector<std::string> valueNames;
+  // Opens the value menu of a record (its candidates and current value; -1 none) beside element
+  // (5 units right of its right edge's midpoint) through menus; choosing calls apply with the value
+  // (-1: clear). Returns the menu element.
+  engine::VisualElement* OpenValueMenu(std::span<const std::int32_t> candidates, std::int32_t current,
+                                       engine::VisualElement& element, ContextMenuPanel& menus,
+                                       std::function<void(std::int32_t)> apply) const;
+  // The values of a step for its report: step 0 and 3 the first and second list's records with
+  // their objects, other steps the named toggles under the step's panel with their values.
+  std::map<std::string, std::variant<std::int32_t, bool>> CollectStepValues(std::int32_t step,
+                                                                            engine::VisualElement* stepPanel) const;
+
+  // ---- clip preview (StudioControllerClip.cpp) ----
+  ui::PlaybackBar* playbackBar = nullptr;
+  // The current clip's length in seconds (the clip set's; 0 without a clip).
+  std::function<float()> clipDuration;
+  // Clears the preview character's chain and spring stages (each only when present) and applies
+  // the configuration again, so that no solver history crosses a jump in clip time.
+  std::function<void()> clearPreviewStages;
+  float clipTime = 0.0f;
+  static constexpr float kClipFramesPerSecond = 60.0f;
+  static constexpr std::int32_t kStartFrame = 238;
+  static constexpr std::int32_t kStepFrameKinds = 10;
+  // The user moved the playback bar to fraction x: a clip of some length goes to that time (one of
+  // length 0 keeps its time); the solver history and the trails reset.
+  void SeekToFraction(float x);
+  // Clip time frame / 60, the bar paused there (at its end for a clip of length 0); resets as above.
+  void SeekToFrame(std::int32_t frame);
+  // The frame of a guided step kind 0..9; another kind throws std::invalid_argument naming it, and
+  // nothing changes.
+  void SeekToStepFrame(std::int32_t kind);
+  void SeekToStartFrame() { SeekToFrame(kStartFrame); }
+  static std::int32_t StepFrame(std::int32_t kind, bool optionCFlag);
+  void ResetPreviewStages();
+
+  // ---- trails (StudioControllerTrails.cpp) ----
+  // One point list per limb tuple: the main avatar's and the reference character's, each at most
+  // MainStudioPanel::kMaxTrailPoints long.
+  std::vector<std::vector<engine::Vector3>> mainTrails;
+  std::vector<std::vector<engine::Vector3>> referenceTrails;
+  // Draws the trails of two or more points (main, reference) at three times the view's width.
+  std::function<void(std::span<const std::vector<engine::Vector3>>, std::span<const std::vector<engine::Vector3>>)>
+      drawTrailLines;
+  // Whether user chain subject B exists (the preview solves the user's set-up).
+  bool userChainSubjectB = false;
+  // Per frame while a clip plays: point i of each list is the first bone of limb tuple i (the main
+  // avatar's in the main reference space, the reference character's in the preview root's space).
+  void RecordTrails(std::span<const engine::Vector3> mainPoints, std::span<const engine::Vector3> referencePoints);
+  void DrawTrails();
+  // Empties every trail; then draws them when user chain subject B exists.
+  void ResetTrails();
+
+  // ---- trunk rotations (StudioControllerTrails.cpp) ----
+  // The static trunk chain: the bone numbers 1 to 8, ending at the head.
+  static constexpr std::array<std::int32_t, 8> kTrunkChain{1, 2, 3, 4, 5, 6, 7, 8};
+  // Per frame while a clip plays: the reference trail subject's chain pass follows the reference
+  // character's trunk (its bones in the reference transform's space). Allocates nothing once the
+  // scratch lists have grown. Nothing when a trunk bone is missing.
+  void ApplyTrunkRotations(ChainPassData& pass, std::span<const engine::Ref<engine::Transform>> referenceBones,
+                           const engine::Transform& referenceTransform);
 
   // ---- hover ----
   // Stores and pushes a hover triple (object, first-list record, second-list record) to every
@@ -149,8 +341,17 @@ class StudioController {
   bool viewMarker_ = false;
   std::optional<Pick> pick_;
   std::optional<std::string> caption_;
+  // The elements' part of a step change (before the overlays refresh).
+  void ApplyStepViews(std::int32_t n, std::int32_t clip);
+  void ApplyTabViews();
+
   std::int32_t progress_ = 0;
+  bool guidesShown_ = false;
   std::vector<StepTab> tabs_;
+  std::vector<std::vector<engine::Vector3>> mainTrailLines_;
+  std::vector<std::vector<engine::Vector3>> referenceTrailLines_;
+  std::vector<engine::Vector3> trunkPoints_;
+  std::vector<engine::Quaternion> trunkRotations_;
 };
 
 }  // namespace appweave

@@ -15,15 +15,22 @@ constexpr std::int32_t kChangedKind = 1;
 
 void StudioController::SetMode(std::int32_t n) {
   progress_ = std::max(progress_, n);
+  const std::int32_t clip =
+      n >= 0 && static_cast<std::size_t>(n) < stepClips.size() ? stepClips[static_cast<std::size_t>(n)] : 0;
   mode = n;
+  clipEntry = clip;
   UpdateModeTabs(n);
   ClearPick();
   DeselectObject();
-  RefreshOverlays();
+  ApplyStepViews(n, clip);
+  // The guides follow the new step; the overlays refresh with them.
+  SetGuidesShown(true);
 }
 
 void StudioController::SetModeWithReport(std::int32_t n, const std::string& text) {
-  if (n != mode) {
+  // Tabs, buttons and clicks on the current step change nothing.
+  if (n == mode) return;
+  {
     const auto reportName = [this](std::int32_t step) {
       return step >= 0 && static_cast<std::size_t>(step) < stepReportNames.size()
                  ? stepReportNames[static_cast<std::size_t>(step)]
@@ -56,6 +63,7 @@ void StudioController::UpdateModeTabs(std::int32_t n) {
     tab.done = !freeNavigation && step < progress_ && step != n;
     tab.caption = tab.done ? stepNames[i] : std::to_string(step + 1) + StudioTexts::kTabNumberSeparator + stepNames[i];
   }
+  ApplyTabViews();
 }
 
 }  // namespace appweave

@@ -79,6 +79,13 @@ inline constexpr const char* kFooterPartB = "studio-footer-import";
 inline constexpr const char* kFooterBusyRow = "studio-footer-busy";
 inline constexpr const char* kSpinner = "studio-spinner";
 inline constexpr const char* kOrthographicToggle = "studio-orthographic";
+// The hosts of the studio's controls: the 3D view, the configuration editor, the three diagrams
+// (body, first hand, second hand), the skeleton options and the clip transport.
+inline constexpr const char* kViewHost = "studio-view-host";
+inline constexpr const char* kConfigHost = "studio-config";
+inline constexpr const char* kDiagramHosts[3] = {"studio-diagram-body", "studio-diagram-hand-1", "studio-diagram-hand-2"};
+inline constexpr const char* kOptionsHost = "studio-options";
+inline constexpr const char* kPlaybackHost = "studio-playback";
 // Where the build puts the studio page document.
 inline constexpr const char* kStudioDocument = "UI/Studio/Studio.xml";
 

@@ -205,9 +205,9 @@ TEST_F(StudioControllerTest, GoingBackKeepsThePassedStepsDone) {
 TEST_F(StudioControllerTest, StepChangesReportOnlyRealChangesAndStayInRange) {
   first.chains[0] = {1};
   controller.PickRecord(first, 0);
-  controller.SetModeWithReport(0, "tab");  // the current step: no report, but the switch runs
+  controller.SetModeWithReport(0, "tab");  // the current step: no report, and the pick stays
   EXPECT_TRUE(telemetry->events.empty());
-  EXPECT_FALSE(controller.ActivePick().has_value());
+  EXPECT_TRUE(controller.ActivePick().has_value());
 
   controller.NextMode();
   ASSERT_EQ(telemetry->Of(16, 1).size(), 1u);

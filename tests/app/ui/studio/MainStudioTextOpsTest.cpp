@@ -1,0 +1,54 @@
+// The main studio panel's text operations: element path names for usage events, the import
+// report's text, dialog buttons and the import filter.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/ui/studio/MainStudioPanel.h"
+#include "app/ui/studio/MainStudioTexts.h"
+#include "platform/engine/ui/VisualElement.h"
+
+namespace appweave {
+namespace {
+
+std::shared_ptr<engine::VisualElement> Child(engine::VisualElement& parent, const char* name) {
+  auto e = std::make_shared<engine::VisualElement>();
+  e->SetName(name);
+  parent.Add(e);
+  return e;
+}
+
+TEST(MainStudioTextOpsTest, ElementPathNamesSkipInnerPartsAndLeadWithTheGroup) {
+  auto root = std::make_shared<engine::VisualElement>();
+  auto group = Child(*root, "options-legs");
+  auto body = Child(*group, "options-body");
+  auto row = Child(*body, "options-angle");
+  auto slider = Child(*row, "slider-row-slider");
+  auto unnamed = Child(*slider, "");
+  EXPECT_EQ(MainStudioPanel::ElementPathName(*unnamed), "options_legs.options_angle");
+  EXPECT_EQ(MainStudioPanel::ElementPathName(*body), "options_legs");  // up to the group, which has none above
+  auto plain = Child(*root, "cfg-local-flag");
+  EXPECT_EQ(MainStudioPanel::ElementPathName(*plain), "cfg_local_flag");
+  auto lone = std::make_shared<engine::VisualElement>();
+  EXPECT_EQ(MainStudioPanel::ElementPathName(*lone), "");
+}
+
+TEST(MainStudioTextOpsTest, TheImportReportNamesTheFileAndTidiesEveryLine) {
+  EXPECT_EQ(MainStudioPanel::ImportReportText("/data/takes/pairs.csv", std::string("2 pairs read...\n\nskipped row 4.\n")),
+            "Imported pairs.csv: 2 pairs read. Skipped row 4.");
+  EXPECT_EQ(MainStudioPanel::ImportReportText("pairs.csv", std::nullopt), "Imported pairs.csv: No report was written.");
+  EXPECT_EQ(MainStudioPanel::ImportReportText("pairs.csv", std::string("")), "Imported pairs.csv: ");
+}
+
+TEST(MainStudioTextOpsTest, DialogButtonsAndTheImportFilter) {
+  const auto button = MainStudioPanel::MakeDialogButton("Reset", 2);
+  EXPECT_EQ(button->Label, "Reset");
+  EXPECT_EQ(button->Style, 2);
+  EXPECT_FALSE(button->Pressed);
+  ASSERT_EQ(MainStudioPanel::ImportFilters().size(), 1u);
+  EXPECT_EQ(MainStudioPanel::ImportFilters()[0].extensions.size(), 3u);
+  EXPECT_EQ(&MainStudioPanel::ImportFilters(), &MainStudioPanel::ImportFilters());  // built once
+}
+
+}  // namespace
+}  // namespace appweave
