@@ -38,4 +38,27 @@ inline constexpr const char* kIssueUnflaggedClass = "issue-unflagged";
 inline constexpr const char* kIssueCountOne = "1 issue";
 inline constexpr const char* kIssueCountFormat = "{0} issues";
 
+// Solver weights section: its elements, the two value rows and the four weight rows.
+inline constexpr const char* kWeightsSection = "weights-section";
+inline constexpr const char* kWeightsRows = "weights-rows";
+inline constexpr const char* kWeightsHeading = "weights-heading";
+inline constexpr const char* kWeightsHeadingTooltip = "How strongly each finger curls when its tracking is uncertain";
+inline constexpr const char* kRowLabelClass = "weights-row-label";
+inline constexpr const char* kBlendARow = "weights-twist-keep";
+inline constexpr const char* kBlendALabel = "Thumb twist";
+inline constexpr const char* kBlendATooltip = "How much of the tracked thumb twist is kept";
+inline constexpr const char* kBlendBRow = "weights-swing-keep";
+inline constexpr const char* kBlendBLabel = "Thumb swing";
+inline constexpr const char* kBlendBTooltip = "How much of the tracked thumb swing is kept";
+inline constexpr const char* kWeightRowNames[4] = {"weights-index", "weights-middle", "weights-ring", "weights-little"};
+inline constexpr const char* kWeightRowLabels[4] = {"Index", "Middle", "Ring", "Little"};
+inline constexpr const char* kWeightRowTooltip = "Curl added to the finger: right curls it in, left opens it";
+
+// Usage report keys shared by the studio's sections.
+inline constexpr const char* kKeyTab = "tab";
+inline constexpr const char* kKeySetting = "setting";
+inline constexpr const char* kKeyPrevious = "previous";
+inline constexpr const char* kKeyValue = "value";
+inline constexpr const char* kKeyTrigger = "trigger";
+
 }  // namespace appweave::StudioViewTexts
