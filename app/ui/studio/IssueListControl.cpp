@@ -4,7 +4,7 @@
 
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/UiPanelBase.h"
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/ui/UiEvents.h"
 
 namespace appweave {
@@ -16,21 +16,21 @@ std::shared_ptr<T> Part(engine::VisualElement& root, const char* name) {
 }
 
 void ShowState(engine::VisualElement& element, bool flagged) {
-  element.EnableInClassList(StudioViewTexts::kIssueFlaggedClass, flagged);
-  element.EnableInClassList(StudioViewTexts::kIssueUnflaggedClass, !flagged);
+  element.EnableInClassList(StudioPanelTexts::kIssueFlaggedClass, flagged);
+  element.EnableInClassList(StudioPanelTexts::kIssueUnflaggedClass, !flagged);
 }
 
 }  // namespace
 
 IssueListControl::IssueListControl(engine::VisualElement& root, std::shared_ptr<const engine::VisualTreeAsset> rowTemplate)
     : root_(root.shared_from_this()), rowTemplate_(std::move(rowTemplate)) {
-  marker_ = Part(root, StudioViewTexts::kIssueMarker);
-  countLabel_ = Part<engine::TextElement>(root, StudioViewTexts::kIssueCount);
-  summaryLabel_ = Part<engine::TextElement>(root, StudioViewTexts::kIssueSummary);
-  list_ = Part<engine::ScrollView>(root, StudioViewTexts::kIssueList);
-  frame_ = Part(root, StudioViewTexts::kIssueFrame);
-  ui::UiPanelBase::OnClick(ui::ElementQuery::Require(root, StudioViewTexts::kIssueToggle), [this] { ToggleOpen(); });
-  ui::UiPanelBase::OnClick(ui::ElementQuery::Require(root, StudioViewTexts::kIssueClose), [this] { SetOpen(false); });
+  marker_ = Part(root, StudioPanelTexts::kIssueMarker);
+  countLabel_ = Part<engine::TextElement>(root, StudioPanelTexts::kIssueCount);
+  summaryLabel_ = Part<engine::TextElement>(root, StudioPanelTexts::kIssueSummary);
+  list_ = Part<engine::ScrollView>(root, StudioPanelTexts::kIssueList);
+  frame_ = Part(root, StudioPanelTexts::kIssueFrame);
+  ui::UiPanelBase::OnClick(ui::ElementQuery::Require(root, StudioPanelTexts::kIssueToggle), [this] { ToggleOpen(); });
+  ui::UiPanelBase::OnClick(ui::ElementQuery::Require(root, StudioPanelTexts::kIssueClose), [this] { SetOpen(false); });
   frameCallback_ = frame_->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent&) { FitListHeight(); });
   frameRegistered_ = true;
   SetItems({});
@@ -39,7 +39,7 @@ IssueListControl::IssueListControl(engine::VisualElement& root, std::shared_ptr<
 IssueListControl::~IssueListControl() {
   Reset();
   // The buttons' actions reach this control: take them away with it.
-  for (const char* name : {StudioViewTexts::kIssueToggle, StudioViewTexts::kIssueClose}) {
+  for (const char* name : {StudioPanelTexts::kIssueToggle, StudioPanelTexts::kIssueClose}) {
     if (engine::VisualElement* button = root_->Q(name)) ui::UiPanelBase::OnClick(*button, [] {});
   }
 }
@@ -49,8 +49,8 @@ void IssueListControl::SetItems(std::vector<IssueItem> items) {
   list_->Clear();
   for (const IssueItem& item : items) {
     std::shared_ptr<engine::VisualElement> row = rowTemplate_->Instantiate();
-    ui::ElementQuery::Require<engine::TextElement>(*row, StudioViewTexts::kIssueRowText).SetText(item.text);
-    ShowState(ui::ElementQuery::Require(*row, StudioViewTexts::kIssueRowState), item.flagged);
+    ui::ElementQuery::Require<engine::TextElement>(*row, StudioPanelTexts::kIssueRowText).SetText(item.text);
+    ShowState(ui::ElementQuery::Require(*row, StudioPanelTexts::kIssueRowState), item.flagged);
     // The row dies with the next rebuild, and its callback with it.
     row->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent&) { FitListHeight(); });
     list_->Add(row);
@@ -58,9 +58,9 @@ void IssueListControl::SetItems(std::vector<IssueItem> items) {
   list_->SetScrollOffset(engine::Vector2(0.0f, 0.0f));
   const auto count = static_cast<std::int32_t>(items.size());
   if (count == 1) {
-    countLabel_->SetText(StudioViewTexts::kIssueCountOne);
+    countLabel_->SetText(StudioPanelTexts::kIssueCountOne);
   } else {
-    std::string text = StudioViewTexts::kIssueCountFormat;
+    std::string text = StudioPanelTexts::kIssueCountFormat;
     text.replace(text.find("{0}"), 3, std::to_string(count));
     countLabel_->SetText(text);
   }
@@ -69,12 +69,12 @@ void IssueListControl::SetItems(std::vector<IssueItem> items) {
   SetOpen(IsOpen());
 }
 
-bool IssueListControl::IsOpen() const { return root_->ClassListContains(StudioViewTexts::kIssueOpenClass); }
+bool IssueListControl::IsOpen() const { return root_->ClassListContains(StudioPanelTexts::kIssueOpenClass); }
 
 void IssueListControl::SetOpen(bool open) {
   const bool hasRows = GetItemCount() > 0;
   const bool effective = open && hasRows;
-  root_->EnableInClassList(StudioViewTexts::kIssueOpenClass, effective);
+  root_->EnableInClassList(StudioPanelTexts::kIssueOpenClass, effective);
   ui::UiPanelBase::SetShown(hasRows && !effective, *marker_);
 }
 

@@ -4,7 +4,7 @@
 
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/UiPanelBase.h"
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/ui/UiEvents.h"
 
@@ -48,8 +48,8 @@ MarkerMapPanel::MarkerMapPanel(engine::VisualElement& host, const std::string& p
     style.SetLength(StyleProperty::Top, Length::Percent(match->position.y / height * 100.0f));
     std::shared_ptr<engine::VisualElement> marker = element->shared_from_this();
     markers_[e] = marker;
-    marker->AddToClassList(StudioViewTexts::kMarkerClass);
-    marker->EnableInClassList(StudioViewTexts::kMarkerSpecialClass, name == StudioViewTexts::kSpecialPointName);
+    marker->AddToClassList(StudioPanelTexts::kMarkerClass);
+    marker->EnableInClassList(StudioPanelTexts::kMarkerSpecialClass, name == StudioPanelTexts::kSpecialPointName);
 
     const auto index = static_cast<std::int32_t>(e);
     const engine::CallbackId enter =
@@ -67,8 +67,8 @@ MarkerMapPanel::MarkerMapPanel(engine::VisualElement& host, const std::string& p
   }
   for (const MapPoint& p : points) {
     if (std::find(names.begin(), names.end(), p.name) == names.end()) {
-      engine::Debug::LogError(std::string(StudioViewTexts::kUnknownPointBefore) + p.name +
-                              StudioViewTexts::kUnknownPointAfter + pictureName);
+      engine::Debug::LogError(std::string(StudioPanelTexts::kUnknownPointBefore) + p.name +
+                              StudioPanelTexts::kUnknownPointAfter + pictureName);
     }
   }
   geometryCallback_ = host_->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent&) { FitPicture(); });
@@ -88,7 +88,7 @@ void MarkerMapPanel::SetAssignments(const std::vector<std::int32_t>& assignments
     const std::int32_t a = assignments[i];
     assignments_[i] = a;
     if (!markers_[i]) continue;
-    markers_[i]->EnableInClassList(StudioViewTexts::kMarkerAssignedClass, a >= 0);
+    markers_[i]->EnableInClassList(StudioPanelTexts::kMarkerAssignedClass, a >= 0);
     markers_[i]->tooltip = a >= 0 && static_cast<std::size_t>(a) < labels_.size() ? labels_[static_cast<std::size_t>(a)] : std::string();
   }
 }
@@ -100,22 +100,22 @@ bool MarkerMapPanel::ContainsMarker(const engine::VisualElement* element) const 
 
 void MarkerMapPanel::SetSelected(std::int32_t index) {
   for (std::size_t i = 0; i < markers_.size(); ++i) {
-    if (markers_[i]) markers_[i]->EnableInClassList(StudioViewTexts::kMarkerSelectedClass, static_cast<std::int32_t>(i) == index);
+    if (markers_[i]) markers_[i]->EnableInClassList(StudioPanelTexts::kMarkerSelectedClass, static_cast<std::int32_t>(i) == index);
   }
 }
 
 void MarkerMapPanel::SetHighlighted(std::int32_t index) {
   if (index == highlighted_) return;
   if (SlotHolds(markers_, highlighted_)) {
-    markers_[static_cast<std::size_t>(highlighted_)]->RemoveFromClassList(StudioViewTexts::kMarkerHighlightClass);
+    markers_[static_cast<std::size_t>(highlighted_)]->RemoveFromClassList(StudioPanelTexts::kMarkerHighlightClass);
   }
   highlighted_ = index;
-  if (SlotHolds(markers_, index)) markers_[static_cast<std::size_t>(index)]->AddToClassList(StudioViewTexts::kMarkerHighlightClass);
+  if (SlotHolds(markers_, index)) markers_[static_cast<std::size_t>(index)]->AddToClassList(StudioPanelTexts::kMarkerHighlightClass);
 }
 
 void MarkerMapPanel::SetMarkerHighlight(std::int32_t index, bool on) {
   if (SlotHolds(markers_, index)) {
-    markers_[static_cast<std::size_t>(index)]->EnableInClassList(StudioViewTexts::kMarkerHighlightClass, on);
+    markers_[static_cast<std::size_t>(index)]->EnableInClassList(StudioPanelTexts::kMarkerHighlightClass, on);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/ui/framework/RowListController.h"
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/ui/Button.h"
 
 namespace appweave {
@@ -19,10 +19,10 @@ RowToggleColumn::RowToggleColumn(RowListController& rows, std::vector<std::int32
 
 std::shared_ptr<engine::VisualElement> RowToggleColumn::MakeCell(std::int32_t row) {
   auto button = std::make_shared<engine::Button>();
-  button->SetName(StudioViewTexts::kToggleNamePrefix + std::to_string(row));
-  button->AddToClassList(StudioViewTexts::kToggleClass);
-  button->AddToClassList(StudioViewTexts::kToggleCellClass);
-  button->AddToClassList(StudioViewTexts::kToggleIconClass);
+  button->SetName(StudioPanelTexts::kToggleNamePrefix + std::to_string(row));
+  button->AddToClassList(StudioPanelTexts::kToggleClass);
+  button->AddToClassList(StudioPanelTexts::kToggleCellClass);
+  button->AddToClassList(StudioPanelTexts::kToggleIconClass);
   if (row >= 0 && static_cast<std::size_t>(row) < cells_.size()) cells_[static_cast<std::size_t>(row)] = button;
   RefreshCell(row);
   // The row list may keep the button longer than the column lives: the action checks the token.
@@ -34,7 +34,7 @@ std::shared_ptr<engine::VisualElement> RowToggleColumn::MakeCell(std::int32_t ro
 
 void RowToggleColumn::RefreshCell(std::int32_t row) {
   if (row < 0 || static_cast<std::size_t>(row) >= cells_.size()) return;
-  if (auto cell = cells_[static_cast<std::size_t>(row)].lock()) cell->EnableInClassList(StudioViewTexts::kToggleOnClass, IsOn(row));
+  if (auto cell = cells_[static_cast<std::size_t>(row)].lock()) cell->EnableInClassList(StudioPanelTexts::kToggleOnClass, IsOn(row));
 }
 
 void RowToggleColumn::Recompute() {

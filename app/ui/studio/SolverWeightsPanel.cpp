@@ -9,7 +9,7 @@
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioStaticData.h"
 #include "platform/engine/ui/NumberFields.h"
 #include "platform/engine/ui/Slider.h"
@@ -48,8 +48,8 @@ float SolverWeightsPanel::ClampedWeight(std::span<const float> values, std::size
 
 SolverWeightsPanel::SolverWeightsPanel(engine::VisualElement& host, const SolverDataC& source, ui::UiPanelBase& panel)
     : panel_(&panel) {
-  root_ = ui::ElementQuery::Require(host, StudioViewTexts::kWeightsSection).shared_from_this();
-  rowsContainer_ = ui::ElementQuery::Require(*root_, StudioViewTexts::kWeightsRows).shared_from_this();
+  root_ = ui::ElementQuery::Require(host, StudioPanelTexts::kWeightsSection).shared_from_this();
+  rowsContainer_ = ui::ElementQuery::Require(*root_, StudioPanelTexts::kWeightsRows).shared_from_this();
   const HandShapeOptions& hands = HandsOf(source);
   blendA_ = Clamp01(hands.firstFingerTwistKeepA);
   blendB_ = Clamp01(hands.firstFingerSwingKeepA);
@@ -57,19 +57,19 @@ SolverWeightsPanel::SolverWeightsPanel(engine::VisualElement& host, const Solver
 
   const std::shared_ptr<SolverDataC> defaults = SolverDataC::CreateDefault();
   const HandShapeOptions& defaultHands = HandsOf(*defaults);
-  AddSliderRow(StudioViewTexts::kBlendARow, StudioViewTexts::kBlendALabel, StudioViewTexts::kBlendATooltip,
+  AddSliderRow(StudioPanelTexts::kBlendARow, StudioPanelTexts::kBlendALabel, StudioPanelTexts::kBlendATooltip,
                [this](float v) { blendA_ = v; }, blendA_, 0.0f, 1.0f, Clamp01(defaultHands.firstFingerTwistKeepA));
-  AddSliderRow(StudioViewTexts::kBlendBRow, StudioViewTexts::kBlendBLabel, StudioViewTexts::kBlendBTooltip,
+  AddSliderRow(StudioPanelTexts::kBlendBRow, StudioPanelTexts::kBlendBLabel, StudioPanelTexts::kBlendBTooltip,
                [this](float v) { blendB_ = v; }, blendB_, 0.0f, 1.0f, Clamp01(defaultHands.firstFingerSwingKeepA));
-  auto& heading = ui::ElementQuery::Require(*rowsContainer_, StudioViewTexts::kWeightsHeading);
-  heading.tooltip = StudioViewTexts::kWeightsHeadingTooltip;
-  heading.AddToClassList(StudioViewTexts::kRowLabelClass);
+  auto& heading = ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kWeightsHeading);
+  heading.tooltip = StudioPanelTexts::kWeightsHeadingTooltip;
+  heading.AddToClassList(StudioPanelTexts::kRowLabelClass);
 
   for (std::size_t i = 0; i < kWeightRows; ++i) {
-    AddSliderRow(StudioViewTexts::kWeightRowNames[i], StudioViewTexts::kWeightRowLabels[i],
-                 StudioViewTexts::kWeightRowTooltip, [this, i](float v) { weights_[i] = -v; }, -weights_[i], -1.0f, 1.0f,
+    AddSliderRow(StudioPanelTexts::kWeightRowNames[i], StudioPanelTexts::kWeightRowLabels[i],
+                 StudioPanelTexts::kWeightRowTooltip, [this, i](float v) { weights_[i] = -v; }, -weights_[i], -1.0f, 1.0f,
                  -ClampedWeight(Curls(defaultHands), i));
-    auto& row = ui::ElementQuery::Require(*rowsContainer_, StudioViewTexts::kWeightRowNames[i]);
+    auto& row = ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kWeightRowNames[i]);
     auto field = std::static_pointer_cast<engine::FloatField>(
         ui::ElementQuery::Require<engine::FloatField>(row, ui::UiTexts::kSliderRowField).shared_from_this());
     const engine::CallbackId id = field->RegisterCallback<engine::PointerDownEvent>(
@@ -103,16 +103,16 @@ void SolverWeightsPanel::AddSliderRow(const char* rowName, const char* label, co
   ui::UiPanelBase::SetSliderFill(row, defaultValue);
   auto& slider = ui::ElementQuery::Require<engine::Slider>(row, ui::UiTexts::kSliderRowSlider);
   slider.tooltip = tooltip;
-  slider.AddToClassList(StudioViewTexts::kRowLabelClass);
+  slider.AddToClassList(StudioPanelTexts::kRowLabelClass);
   cleanupActions_.push_back(ui::UiPanelBase::TrackSliderDrag(row, [rowName = std::string(rowName)](float start, float end) {
     const float a = Telemetry::Round(start, kReportDecimals);
     const float b = Telemetry::Round(end, kReportDecimals);
     if (a == b) return;
     TelemetryProperties payload;
-    payload.emplace_back(StudioViewTexts::kKeyTab, std::string(StudioStaticData::kTabTelemetryNames[4]));
-    payload.emplace_back(StudioViewTexts::kKeySetting, ReportName(rowName));
-    payload.emplace_back(StudioViewTexts::kKeyPrevious, a);
-    payload.emplace_back(StudioViewTexts::kKeyValue, b);
+    payload.emplace_back(StudioPanelTexts::kKeyTab, std::string(StudioStaticData::kTabTelemetryNames[4]));
+    payload.emplace_back(StudioPanelTexts::kKeySetting, ReportName(rowName));
+    payload.emplace_back(StudioPanelTexts::kKeyPrevious, a);
+    payload.emplace_back(StudioPanelTexts::kKeyValue, b);
     Telemetry::Send(kStudioCategory, kChangedKind, payload);
   }));
 }
@@ -136,11 +136,11 @@ void SolverWeightsPanel::ResetToDefaults() {
   const HandShapeOptions& hands = HandsOf(*defaults);
   blendA_ = Clamp01(hands.firstFingerTwistKeepA);
   blendB_ = Clamp01(hands.firstFingerSwingKeepA);
-  ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioViewTexts::kBlendARow), blendA_);
-  ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioViewTexts::kBlendBRow), blendB_);
+  ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kBlendARow), blendA_);
+  ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kBlendBRow), blendB_);
   for (std::size_t i = 0; i < kWeightRows; ++i) {
     weights_[i] = ClampedWeight(Curls(hands), i);
-    ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioViewTexts::kWeightRowNames[i]),
+    ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kWeightRowNames[i]),
                                          -weights_[i]);
   }
   changed.Raise();

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/UiEvents.h"
@@ -27,7 +27,7 @@ class IssueListControlTest : public testing::Test {
   engine::VisualElement& Q(const char* name) { return *tree->Q(name); }
   std::string Text(const char* name) { return tree->Q<engine::TextElement>(name)->text(); }
   bool MarkerShown() {
-    return Q(StudioViewTexts::kIssueMarker).style().Get(engine::StyleProperty::Display).enumValue ==
+    return Q(StudioPanelTexts::kIssueMarker).style().Get(engine::StyleProperty::Display).enumValue ==
            static_cast<int>(engine::DisplayStyle::Flex);
   }
   void Press(const char* name) {
@@ -42,15 +42,15 @@ class IssueListControlTest : public testing::Test {
 };
 
 TEST_F(IssueListControlTest, EmptyListShowsZeroAndCannotOpen) {
-  EXPECT_EQ(Text(StudioViewTexts::kIssueCount), "0 issues");
-  EXPECT_EQ(Text(StudioViewTexts::kIssueSummary), "");
+  EXPECT_EQ(Text(StudioPanelTexts::kIssueCount), "0 issues");
+  EXPECT_EQ(Text(StudioPanelTexts::kIssueSummary), "");
   EXPECT_FALSE(MarkerShown());
   control->SetOpen(true);
   EXPECT_FALSE(control->IsOpen());
-  Press(StudioViewTexts::kIssueToggle);
+  Press(StudioPanelTexts::kIssueToggle);
   EXPECT_FALSE(control->IsOpen());
   EXPECT_FALSE(control->ContainsElement(nullptr));
-  EXPECT_TRUE(control->ContainsElement(&Q(StudioViewTexts::kIssueSummary)));
+  EXPECT_TRUE(control->ContainsElement(&Q(StudioPanelTexts::kIssueSummary)));
   EXPECT_FALSE(control->ContainsElement(tree.get()));
 }
 
@@ -58,38 +58,38 @@ TEST_F(IssueListControlTest, FlaggedItemsComeFirstAndDriveSummaryAndMarker) {
   control->SetItems({{"Toes not assigned", false}, {"Hips missing", true}, {"Head missing", true}});
   ASSERT_EQ(control->GetItemCount(), 3);
   auto rowText = [&](int i) {
-    return Q(StudioViewTexts::kIssueList).ElementAt(i)->Q<engine::TextElement>(StudioViewTexts::kIssueRowText)->text();
+    return Q(StudioPanelTexts::kIssueList).ElementAt(i)->Q<engine::TextElement>(StudioPanelTexts::kIssueRowText)->text();
   };
   EXPECT_EQ(rowText(0), "Hips missing");
   EXPECT_EQ(rowText(1), "Head missing");
   EXPECT_EQ(rowText(2), "Toes not assigned");
-  EXPECT_TRUE(Q(StudioViewTexts::kIssueList).ElementAt(2)->Q(StudioViewTexts::kIssueRowState)->ClassListContains(
-      StudioViewTexts::kIssueUnflaggedClass));
-  EXPECT_EQ(Text(StudioViewTexts::kIssueSummary), "Hips missing");
-  EXPECT_EQ(Text(StudioViewTexts::kIssueCount), "3 issues");
-  EXPECT_TRUE(Q(StudioViewTexts::kIssueMarker).ClassListContains(StudioViewTexts::kIssueFlaggedClass));
+  EXPECT_TRUE(Q(StudioPanelTexts::kIssueList).ElementAt(2)->Q(StudioPanelTexts::kIssueRowState)->ClassListContains(
+      StudioPanelTexts::kIssueUnflaggedClass));
+  EXPECT_EQ(Text(StudioPanelTexts::kIssueSummary), "Hips missing");
+  EXPECT_EQ(Text(StudioPanelTexts::kIssueCount), "3 issues");
+  EXPECT_TRUE(Q(StudioPanelTexts::kIssueMarker).ClassListContains(StudioPanelTexts::kIssueFlaggedClass));
   EXPECT_TRUE(MarkerShown());
 
   control->SetItems({{"Toes not assigned", false}});
-  EXPECT_EQ(Text(StudioViewTexts::kIssueCount), StudioViewTexts::kIssueCountOne);
-  EXPECT_TRUE(Q(StudioViewTexts::kIssueMarker).ClassListContains(StudioViewTexts::kIssueUnflaggedClass));
-  EXPECT_FALSE(Q(StudioViewTexts::kIssueMarker).ClassListContains(StudioViewTexts::kIssueFlaggedClass));
+  EXPECT_EQ(Text(StudioPanelTexts::kIssueCount), StudioPanelTexts::kIssueCountOne);
+  EXPECT_TRUE(Q(StudioPanelTexts::kIssueMarker).ClassListContains(StudioPanelTexts::kIssueUnflaggedClass));
+  EXPECT_FALSE(Q(StudioPanelTexts::kIssueMarker).ClassListContains(StudioPanelTexts::kIssueFlaggedClass));
 }
 
 TEST_F(IssueListControlTest, ButtonsOpenAndCloseAndTheOpenListFitsItsRows) {
   control->SetItems({{"a", true}, {"b", false}});
-  Press(StudioViewTexts::kIssueToggle);
+  Press(StudioPanelTexts::kIssueToggle);
   EXPECT_TRUE(control->IsOpen());
   EXPECT_FALSE(MarkerShown());
   panel.UpdateStylesAndLayout();
   control->FitListHeight();
   // Two rows of 20 px.
-  EXPECT_NEAR(Q(StudioViewTexts::kIssueList).style().Get(engine::StyleProperty::Height).length.value, 40.0f, kTolPx);
-  Press(StudioViewTexts::kIssueClose);
+  EXPECT_NEAR(Q(StudioPanelTexts::kIssueList).style().Get(engine::StyleProperty::Height).length.value, 40.0f, kTolPx);
+  Press(StudioPanelTexts::kIssueClose);
   EXPECT_FALSE(control->IsOpen());
   EXPECT_TRUE(MarkerShown());
   // Rebuilding keeps the open state; emptying closes.
-  Press(StudioViewTexts::kIssueToggle);
+  Press(StudioPanelTexts::kIssueToggle);
   control->SetItems({{"c", false}});
   EXPECT_TRUE(control->IsOpen());
   control->Reset();

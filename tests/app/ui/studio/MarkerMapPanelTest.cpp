@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/UiEvents.h"
 
@@ -56,8 +56,8 @@ TEST_F(MarkerMapPanelTest, MarkersArePlacedInPercentAndPointlessNamesHidden) {
   EXPECT_EQ(Inline(head, StyleProperty::Top), engine::Length::Percent(20.0f));
   EXPECT_EQ(Inline(head, StyleProperty::Width), engine::Length::Percent(10.0f));
   EXPECT_EQ(Inline(head, StyleProperty::Height), engine::Length::Percent(20.0f));
-  EXPECT_TRUE(picture->Q("pelvis")->ClassListContains(StudioViewTexts::kMarkerSpecialClass));
-  EXPECT_FALSE(head.ClassListContains(StudioViewTexts::kMarkerSpecialClass));
+  EXPECT_TRUE(picture->Q("pelvis")->ClassListContains(StudioPanelTexts::kMarkerSpecialClass));
+  EXPECT_FALSE(head.ClassListContains(StudioPanelTexts::kMarkerSpecialClass));
   EXPECT_EQ(picture->Q("right-hand")->style().Get(StyleProperty::Display).enumValue,
             static_cast<int>(engine::DisplayStyle::None));
   EXPECT_EQ(panel->Marker(3), nullptr);
@@ -89,14 +89,14 @@ TEST_F(MarkerMapPanelTest, AssignmentsSetClassesAndTooltips) {
   auto panel = Make(100, 50);
   panel->SetAssignments({2, -1, 3, 0});  // 3 is one past the labels
   EXPECT_EQ(panel->Marker(0)->tooltip, "Neck");
-  EXPECT_TRUE(panel->Marker(0)->ClassListContains(StudioViewTexts::kMarkerAssignedClass));
-  EXPECT_FALSE(panel->Marker(1)->ClassListContains(StudioViewTexts::kMarkerAssignedClass));
+  EXPECT_TRUE(panel->Marker(0)->ClassListContains(StudioPanelTexts::kMarkerAssignedClass));
+  EXPECT_FALSE(panel->Marker(1)->ClassListContains(StudioPanelTexts::kMarkerAssignedClass));
   EXPECT_EQ(panel->Marker(2)->tooltip, "");
-  EXPECT_TRUE(panel->Marker(2)->ClassListContains(StudioViewTexts::kMarkerAssignedClass));
+  EXPECT_TRUE(panel->Marker(2)->ClassListContains(StudioPanelTexts::kMarkerAssignedClass));
   panel->SelectItem(1);
-  EXPECT_TRUE(panel->Marker(1)->ClassListContains(StudioViewTexts::kMarkerSelectedClass));
+  EXPECT_TRUE(panel->Marker(1)->ClassListContains(StudioPanelTexts::kMarkerSelectedClass));
   panel->SelectItem(-1);
-  EXPECT_FALSE(panel->Marker(1)->ClassListContains(StudioViewTexts::kMarkerSelectedClass));
+  EXPECT_FALSE(panel->Marker(1)->ClassListContains(StudioPanelTexts::kMarkerSelectedClass));
 }
 
 TEST_F(MarkerMapPanelTest, HoverPairsEnterWithTheHighlightedMarkersLeave) {
@@ -112,7 +112,7 @@ TEST_F(MarkerMapPanelTest, HoverPairsEnterWithTheHighlightedMarkersLeave) {
   engine::PointerLeaveEvent leave2;
   panel->Marker(2)->SendEvent(leave2);  // not yet highlighted either
   panel->HoverItem(2);
-  EXPECT_TRUE(panel->Marker(2)->ClassListContains(StudioViewTexts::kMarkerHighlightClass));
+  EXPECT_TRUE(panel->Marker(2)->ClassListContains(StudioPanelTexts::kMarkerHighlightClass));
   engine::PointerLeaveEvent leave2Again;
   panel->Marker(2)->SendEvent(leave2Again);
   engine::ClickEvent click;
@@ -123,7 +123,7 @@ TEST_F(MarkerMapPanelTest, HoverPairsEnterWithTheHighlightedMarkersLeave) {
   panel->SetAssignments({0, 1, 2, -1});
   panel->Detach();
   panel->Detach();
-  EXPECT_FALSE(panel->Marker(2)->ClassListContains(StudioViewTexts::kMarkerHighlightClass));
+  EXPECT_FALSE(panel->Marker(2)->ClassListContains(StudioPanelTexts::kMarkerHighlightClass));
   EXPECT_EQ(panel->Marker(0)->tooltip, "");
   engine::ClickEvent after;
   panel->Marker(1)->SendEvent(after);

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/ui/Button.h"
 
 namespace appweave {
@@ -23,14 +23,14 @@ TEST(RowToggleColumnTest, ARowPassesItsStateToItsDescendants) {
   column.changed.Add([&] { ++changes; });
   auto cell0 = column.MakeCell(0);
   auto cell1 = column.MakeCell(1);  // row 2's cell is never made
-  EXPECT_EQ(cell1->name(), std::string(StudioViewTexts::kToggleNamePrefix) + "1");
+  EXPECT_EQ(cell1->name(), std::string(StudioPanelTexts::kToggleNamePrefix) + "1");
   Click(*cell0);
   EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{true, true, true}));
-  EXPECT_TRUE(cell1->ClassListContains(StudioViewTexts::kToggleOnClass));
+  EXPECT_TRUE(cell1->ClassListContains(StudioPanelTexts::kToggleOnClass));
   Click(*cell0);
   Click(*cell1);
   EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{false, true, true}));
-  EXPECT_FALSE(cell0->ClassListContains(StudioViewTexts::kToggleOnClass));
+  EXPECT_FALSE(cell0->ClassListContains(StudioPanelTexts::kToggleOnClass));
   // The child's own switch holds when its parent goes off again.
   Click(*cell0);
   Click(*cell0);
@@ -54,7 +54,7 @@ TEST(RowToggleColumnTest, ACellOutlivingItsColumnDoesNothing) {
     cell = column.MakeCell(0);
   }
   Click(*cell);
-  EXPECT_FALSE(cell->ClassListContains(StudioViewTexts::kToggleOnClass));
+  EXPECT_FALSE(cell->ClassListContains(StudioPanelTexts::kToggleOnClass));
 }
 
 }  // namespace

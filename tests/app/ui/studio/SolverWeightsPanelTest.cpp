@@ -12,7 +12,7 @@
 #include "app/pose/SolverDataC.h"
 #include "app/pose/SolverDataHands.h"
 #include "app/ui/framework/UiPanelBase.h"
-#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/ui/NumberFields.h"
 #include "platform/engine/ui/Slider.h"
 #include "tests/app/core/CoreTestSupport.h"
@@ -51,7 +51,7 @@ class SolverWeightsPanelTest : public ui::test_support::FrameworkTest {
   engine::VisualElement& Row(const char* name) { return Find(name); }
   float Shown(const char* row) { return Row(row).Q<engine::Slider>("slider-row-slider")->value(); }
   bool SectionShown() {
-    return Find(StudioViewTexts::kWeightsSection).style().Get(engine::StyleProperty::Display).enumValue ==
+    return Find(StudioPanelTexts::kWeightsSection).style().Get(engine::StyleProperty::Display).enumValue ==
            static_cast<int>(engine::DisplayStyle::Flex);
   }
   engine::Vector2 TrackPoint(const char* row, float t) {
@@ -70,12 +70,12 @@ TEST_F(SolverWeightsPanelTest, ValuesAreReadClampedAndCurlsShownNegated) {
   Make();
   EXPECT_NEAR(panel->BlendA(), 1.0f, kTol);
   EXPECT_NEAR(panel->BlendB(), 0.0f, kTol);
-  EXPECT_NEAR(Shown(StudioViewTexts::kBlendARow), 1.0f, kTol);
-  EXPECT_NEAR(Shown(StudioViewTexts::kBlendBRow), 0.0f, kTol);
+  EXPECT_NEAR(Shown(StudioPanelTexts::kBlendARow), 1.0f, kTol);
+  EXPECT_NEAR(Shown(StudioPanelTexts::kBlendBRow), 0.0f, kTol);
   // Two stored curls: (0.25, -1 clamped, 0, 0).
   EXPECT_EQ(panel->Weights(), (std::array<float, 4>{0.25f, -1.0f, 0.0f, 0.0f}));
-  EXPECT_NEAR(Shown(StudioViewTexts::kWeightRowNames[0]), -0.25f, kTol);
-  EXPECT_NEAR(Shown(StudioViewTexts::kWeightRowNames[1]), 1.0f, kTol);
+  EXPECT_NEAR(Shown(StudioPanelTexts::kWeightRowNames[0]), -0.25f, kTol);
+  EXPECT_NEAR(Shown(StudioPanelTexts::kWeightRowNames[1]), 1.0f, kTol);
   EXPECT_FALSE(SectionShown());
 }
 
@@ -83,7 +83,7 @@ TEST_F(SolverWeightsPanelTest, ARowChangeIsStoredNegatedAndWrittenAsTwoCopies) {
   Make();
   int changes = 0;
   panel->changed.Add([&] { ++changes; });
-  Row(StudioViewTexts::kWeightRowNames[0]).Q<engine::Slider>("slider-row-slider")->SetValue(0.5f);
+  Row(StudioPanelTexts::kWeightRowNames[0]).Q<engine::Slider>("slider-row-slider")->SetValue(0.5f);
   EXPECT_EQ(changes, 1);
   EXPECT_NEAR(panel->Weights()[0], -0.5f, kTol);
   auto target = SolverDataC::CreateDefault();
@@ -98,7 +98,7 @@ TEST_F(SolverWeightsPanelTest, ARowChangeIsStoredNegatedAndWrittenAsTwoCopies) {
   EXPECT_NEAR(target->Hands->firstFingerSwingKeepB, 0.0f, kTol);
   EXPECT_NEAR(target->Hands->spreadStrengthA, 1.0f, kTol);
   // Later edits leave the written copies alone.
-  Row(StudioViewTexts::kWeightRowNames[0]).Q<engine::Slider>("slider-row-slider")->SetValue(0.1f);
+  Row(StudioPanelTexts::kWeightRowNames[0]).Q<engine::Slider>("slider-row-slider")->SetValue(0.1f);
   EXPECT_NEAR((*target->Hands->curlA)[0], -0.5f, kTol);
   panel->ApplyTo(nullptr);  // ignored
 }
@@ -112,8 +112,8 @@ TEST_F(SolverWeightsPanelTest, ResetRestoresDefaultsWithOneChange) {
   EXPECT_NEAR(panel->BlendA(), 1.0f, kTol);
   EXPECT_NEAR(panel->BlendB(), 1.0f, kTol);
   EXPECT_EQ(panel->Weights(), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
-  EXPECT_NEAR(Shown(StudioViewTexts::kBlendBRow), 1.0f, kTol);
-  EXPECT_NEAR(Shown(StudioViewTexts::kWeightRowNames[1]), 0.0f, kTol);
+  EXPECT_NEAR(Shown(StudioPanelTexts::kBlendBRow), 1.0f, kTol);
+  EXPECT_NEAR(Shown(StudioPanelTexts::kWeightRowNames[1]), 0.0f, kTol);
 }
 
 TEST_F(SolverWeightsPanelTest, MappedFingersShowTheSection) {
@@ -134,10 +134,10 @@ TEST_F(SolverWeightsPanelTest, MappedFingersShowTheSection) {
 
 TEST_F(SolverWeightsPanelTest, DragsReportAtTwoDecimalsAndPrimaryPressesRaise) {
   Make();
-  ui::UiPanelBase::Show(Find(StudioViewTexts::kWeightsSection));
+  ui::UiPanelBase::Show(Find(StudioPanelTexts::kWeightsSection));
   int presses = 0;
   panel->rowPressed.Add([&] { ++presses; });
-  const char* row = StudioViewTexts::kBlendARow;
+  const char* row = StudioPanelTexts::kBlendARow;
   MoveMouse(TrackPoint(row, 0.995f));
   engine::Input::Source().SetMouseButton(0, true);
   Frame();
@@ -148,12 +148,12 @@ TEST_F(SolverWeightsPanelTest, DragsReportAtTwoDecimalsAndPrimaryPressesRaise) {
   const auto reports = telemetry->Of(16, 1);
   ASSERT_EQ(reports.size(), 1u);
   const TelemetryProperties& p = reports[0]->properties;
-  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioViewTexts::kKeyTab)), "weights");
-  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioViewTexts::kKeySetting)), "weights_twist_keep");
-  EXPECT_NEAR(std::get<float>(*Telemetry::Find(p, StudioViewTexts::kKeyPrevious)), 1.0f, kTol);
-  EXPECT_NEAR(std::get<float>(*Telemetry::Find(p, StudioViewTexts::kKeyValue)), 0.25f, 0.011f);
+  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioPanelTexts::kKeyTab)), "weights");
+  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(p, StudioPanelTexts::kKeySetting)), "weights_twist_keep");
+  EXPECT_NEAR(std::get<float>(*Telemetry::Find(p, StudioPanelTexts::kKeyPrevious)), 1.0f, kTol);
+  EXPECT_NEAR(std::get<float>(*Telemetry::Find(p, StudioPanelTexts::kKeyValue)), 0.25f, 0.011f);
 
-  auto& field = *Row(StudioViewTexts::kWeightRowNames[2]).Q<engine::FloatField>("slider-row-field");
+  auto& field = *Row(StudioPanelTexts::kWeightRowNames[2]).Q<engine::FloatField>("slider-row-field");
   Click(field, 1);
   EXPECT_EQ(presses, 0);
   Click(field);

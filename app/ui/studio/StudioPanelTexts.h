@@ -1,8 +1,8 @@
-// The fixed texts of the studio's pictures, row toggles and issue list: element and class names of
-// the studio document and the count texts.
+// The fixed texts of the studio's panels (pictures, row toggles, issue list, hand weights):
+// element and class names of the studio document, count texts and usage report keys.
 #pragma once
 
-namespace appweave::StudioViewTexts {
+namespace appweave::StudioPanelTexts {
 
 // Marker pictures.
 inline constexpr const char* kMarkerClass = "map-marker";
@@ -61,4 +61,4 @@ inline constexpr const char* kKeyPrevious = "previous";
 inline constexpr const char* kKeyValue = "value";
 inline constexpr const char* kKeyTrigger = "trigger";
 
-}  // namespace appweave::StudioViewTexts
+}  // namespace appweave::StudioPanelTexts
