@@ -61,4 +61,43 @@ inline constexpr const char* kKeyPrevious = "previous";
 inline constexpr const char* kKeyValue = "value";
 inline constexpr const char* kKeyTrigger = "trigger";
 
+// Reset flow: conflict lines (the finger's label, then the parts named) and the dialogs.
+inline constexpr const char* kConflictSeparator = "\n";
+inline constexpr const char* kConflictSameBone[4] = {"The ", " uses the same bone as the ", ": ", "."};
+inline constexpr const char* kConflictNotBelow[5] = {"The ", " (", ") is not below the ", " (", ")."};
+inline constexpr const char* kConflictNoHand[3] = {"The ", " needs the ", " to be assigned first."};
+inline constexpr const char* kConflictButton = "OK";
+inline constexpr const char* kConflictTitlePrefix = "Cannot reset ";
+inline constexpr const char* kConflictBodySentence = "Clear the finger bones that conflict, then reset the body again.";
+inline constexpr const char* kConflictFingerSentence = "Assign the hands and clear the conflicting bones, then reset the fingers again.";
+inline constexpr const char* kConflictEnding = "";
+inline constexpr const char* kResetConfirmLabel = "Reset";
+inline constexpr const char* kResetCancelLabel = "Cancel";
+inline constexpr const char* kResetTitlePrefix = "Reset ";
+inline constexpr const char* kResetTitleSuffix = "?";
+inline constexpr const char* kResetTextSecondary[2] = {"The set-up of ", " for "};
+inline constexpr const char* kResetTextPlain = "The set-up of ";
+inline constexpr const char* kResetTextEnding = " returns to its automatic values on this tab.";
+inline constexpr const char* kResetControl = "reset_button";
+inline constexpr const char* kResetConflictReason = "conflict";
+inline constexpr const char* kResetCancelledReason = "cancelled";
+inline constexpr const char* kResetNoMappingReason = "no_mapping";
+inline constexpr const char* kResetNoMappingWarning =
+    "The bones of this avatar could not be mapped automatically; nothing was reset.";
+inline constexpr const char* kKeySuccess = "success";
+inline constexpr const char* kKeyReason = "reason";
+
+// Mirror flow.
+inline constexpr const char* kMirrorControl = "mirror_button";
+inline constexpr const char* kMirrorNoData = "This avatar has no mirrored bones to copy the other side from.";
+inline constexpr const char* kMirrorNoDataReason = "no_mirror_data";
+inline constexpr const char* kMirrorNoneAppliedReason = "nothing_applied";
+inline constexpr const char* kMirrorRejectedReason = "rejected";
+// "{0}": the number applied; "{1}": the refused joints.
+inline constexpr const char* kMirrorDone = "Mirrored {0} joints to the other side.";
+inline constexpr const char* kMirrorPartly = "Mirrored {0} joints; these were left as they are: {1}";
+inline constexpr const char* kMirrorLabelSeparator = ", ";
+inline constexpr const char* kKeyAppliedCount = "appliedCount";
+inline constexpr const char* kKeyRejectedCount = "rejectedCount";
+
 }  // namespace appweave::StudioPanelTexts
