@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/Errors.h"
 #include "app/pose/SolverDataC.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/IssueListControl.h"
@@ -15,11 +16,16 @@
 #include "app/ui/studio/JointTables.h"
 #include "app/ui/studio/MarkerMapPanel.h"
 #include "app/ui/studio/SolverWeightsPanel.h"
+#include "app/ui/studio/StudioJointPanels.h"
 #include "app/ui/studio/StudioMapData.h"
+#include "app/core/seams/MessageQueueSeam.h"
+#include "tests/app/core/CoreTestSupport.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/data/StudioMapPoints.h"
 #include "app/ui/studio/data/StudioStaticData.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/UiEvents.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave {
@@ -101,6 +107,40 @@ TEST_F(StudioEditorDocumentTest, PanelsBuildOverTheDocument) {
   IssueListControl issues(Q(N::kIssueHost), engine::VisualTreeAsset::Load("UI/Studio/IssueRow.xml"));
   issues.SetItems({{"Hips missing", true}});
   EXPECT_EQ(issues.GetItemCount(), 1);
+}
+
+TEST_F(StudioEditorDocumentTest, JointPanelsKeepThePicturesOnTheListsAndMirrorOnTheirButtons) {
+  auto messages = std::make_shared<test_support::RecordingMessages>();
+  MessageQueueSeam::Install(messages);
+  const auto solverData = SolverDataC::CreateDefault();
+  const std::vector<std::int32_t> mirror{-1, -1, -1, 4, 3};
+  StudioJointPanelsSetup setup;
+  setup.editorRoot = &Root();
+  setup.jointNames = {"hips", "spine", "head", "arm_l", "arm_r"};
+  setup.boneParents = {-1, 0, 1, 1, 1};
+  setup.solverData = solverData.get();
+  setup.panel = host.get();
+  setup.bodyTexture = engine::Texture2D::Create(512, 1024);
+  setup.handTexture = engine::Texture2D::Create(512, 512);
+  setup.mirrorData = [&mirror] { return &mirror; };
+  {
+    StudioJointPanels panels(setup);
+    EXPECT_EQ(panels.jointGroups[1], (std::pair<std::int32_t, std::vector<std::int32_t>>{6, {17, 18, 19}}));
+    panels.bodyRows->Assign(3, 3);  // left upper arm on arm_l
+    EXPECT_EQ(panels.bodyMap->Marker(3)->tooltip, "arm_l");
+    engine::ClickEvent click;
+    panels.listButtons[0].second->clickable().Invoke(click);
+    EXPECT_EQ(panels.bodyRows->ObjectOfRecord(9), 4);  // right upper arm on arm_r
+    EXPECT_EQ(panels.bodyMap->Marker(9)->tooltip, "arm_r");
+    ASSERT_EQ(messages->posted.size(), 1u);
+    EXPECT_EQ(messages->posted[0].second, MessageKind::Success);
+    panels.Dispose();
+    panels.listButtons[0].second->clickable().Invoke(click);
+    EXPECT_EQ(messages->posted.size(), 1u);
+  }
+  setup.solverData = nullptr;
+  EXPECT_THROW(StudioJointPanels failing(setup), ArgumentMissingError);
+  MessageQueueSeam::Install(nullptr);
 }
 
 TEST_F(StudioEditorDocumentTest, StaticDataAgreesWithTheJointTables) {
