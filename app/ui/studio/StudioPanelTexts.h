@@ -100,4 +100,10 @@ inline constexpr const char* kMirrorLabelSeparator = ", ";
 inline constexpr const char* kKeyAppliedCount = "appliedCount";
 inline constexpr const char* kKeyRejectedCount = "rejectedCount";
 
+// Bone menu of a joint row.
+inline constexpr const char* kBoneMenuSetting = "bone_menu";
+inline constexpr const char* kBoneMenuTrigger = "context_menu";
+inline constexpr const char* kBoneMenuClear = "Clear";
+inline constexpr long long kScrollRestoreDelayMs = 32;
+
 }  // namespace appweave::StudioPanelTexts
