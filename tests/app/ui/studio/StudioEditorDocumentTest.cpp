@@ -20,6 +20,7 @@
 #include "app/ui/studio/StudioMapData.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "tests/app/core/CoreTestSupport.h"
+#include "tests/app/ui/studio/StudioJointPanelsTestSupport.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/data/StudioMapPoints.h"
 #include "app/ui/studio/data/StudioStaticData.h"
@@ -114,14 +115,9 @@ TEST_F(StudioEditorDocumentTest, JointPanelsKeepThePicturesOnTheListsAndMirrorOn
   MessageQueueSeam::Install(messages);
   const auto solverData = SolverDataC::CreateDefault();
   const std::vector<std::int32_t> mirror{-1, -1, -1, 4, 3};
-  StudioJointPanelsSetup setup;
-  setup.editorRoot = &Root();
-  setup.jointNames = {"hips", "spine", "head", "arm_l", "arm_r"};
-  setup.boneParents = {-1, 0, 1, 1, 1};
-  setup.solverData = solverData.get();
-  setup.panel = host.get();
-  setup.bodyTexture = engine::Texture2D::Create(512, 1024);
-  setup.handTexture = engine::Texture2D::Create(512, 512);
+  StudioJointPanelsSetup setup = test_support::JointPanelsSetup(Root(), *host, *solverData,
+                                                                 {"hips", "spine", "head", "arm_l", "arm_r"},
+                                                                 {-1, 0, 1, 1, 1});
   setup.mirrorData = [&mirror] { return &mirror; };
   {
     StudioJointPanels panels(setup);
@@ -138,7 +134,7 @@ TEST_F(StudioEditorDocumentTest, JointPanelsKeepThePicturesOnTheListsAndMirrorOn
     panels.listButtons[0].second->clickable().Invoke(click);
     EXPECT_EQ(messages->posted.size(), 1u);
   }
-  setup.solverData = nullptr;
+  setup.panel = nullptr;
   EXPECT_THROW(StudioJointPanels failing(setup), ArgumentMissingError);
   MessageQueueSeam::Install(nullptr);
 }

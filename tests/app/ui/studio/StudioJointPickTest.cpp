@@ -16,6 +16,7 @@
 #include "platform/engine/render/Texture2D.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/studio/StudioJointPanelsTestSupport.h"
 
 namespace appweave {
 namespace {
@@ -28,15 +29,8 @@ class StudioJointPickTest : public ui::test_support::FrameworkTest {
     FrameworkTest::SetUp();
     TelemetrySeam::Install(telemetry);
     host = MakePanelFromFile<PickHost>(StudioEditorNames::kDocument);
-    StudioJointPanelsSetup setup;
-    setup.editorRoot = &Root();
-    setup.jointNames = {"hips", "spine", "arm_l", "hand_l", "thumb_l"};
-    setup.boneParents = {-1, 0, 1, 2, 3};
-    setup.solverData = solverData.get();
-    setup.panel = host.get();
-    setup.bodyTexture = engine::Texture2D::Create(512, 1024);
-    setup.handTexture = engine::Texture2D::Create(512, 512);
-    panels = std::make_unique<StudioJointPanels>(setup);
+    panels = std::make_unique<StudioJointPanels>(test_support::JointPanelsSetup(
+        Root(), *host, *solverData, {"hips", "spine", "arm_l", "hand_l", "thumb_l"}, {-1, 0, 1, 2, 3}));
     widgets.Connect(controller);
     controller.firstList = panels->bodyRows.get();
     controller.secondList = panels->fingerRows.get();
