@@ -6,6 +6,7 @@
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/UiPagePanel.h"
 #include "app/ui/studio/JointConflicts.h"
 #include "app/ui/studio/JointRecordCatalog.h"
 #include "app/ui/studio/SolverWeightsPanel.h"
@@ -73,6 +74,13 @@ void ApplyReset(StudioResetContext& c, std::int32_t tab, const std::shared_ptr<S
 }
 
 }  // namespace
+
+DialogShower ShowDialogsOn(engine::Ref<ui::DialogPanel> dialog, engine::Ref<ui::UiPagePanel> page) {
+  return [dialog, page](std::string title, std::string text, std::shared_ptr<ui::DialogButton> first,
+                        std::shared_ptr<ui::DialogButton> second) {
+    return dialog->MessageRoutine(*page, std::move(text), std::move(title), std::move(first), std::move(second));
+  };
+}
 
 engine::IEnumerator ResetTabRoutine(std::shared_ptr<StudioResetContext> context) {
   StudioResetContext& c = *context;

@@ -16,6 +16,7 @@
 
 #include "app/ui/framework/seams/DialogPanel.h"
 #include "platform/engine/base/IEnumerator.h"
+#include "platform/engine/core/Ref.h"
 
 namespace appweave {
 
@@ -54,6 +55,10 @@ namespace StudioResetFlows {
 
 inline constexpr std::int32_t kBodyTab = 0;
 inline constexpr std::int32_t kFingerTab = 3;
+
+using DialogShower = decltype(StudioResetContext::showDialog);
+// The reset's dialogs shown by the dialog page's component over page.
+DialogShower ShowDialogsOn(engine::Ref<ui::DialogPanel> dialog, engine::Ref<ui::UiPagePanel> page);
 
 // One run of the reset of context's active tab (unstarted).
 engine::IEnumerator ResetTabRoutine(std::shared_ptr<StudioResetContext> context);

@@ -13,7 +13,9 @@
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/UiPagePanel.h"
 #include "app/ui/studio/JointRecordCatalog.h"
+#include "platform/engine/core/GameObject.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "tests/app/core/CoreTestSupport.h"
 
@@ -158,6 +160,38 @@ TEST_F(StudioResetFlowsTest, MirrorPostsAndReportsItsOutcome) {
   StudioResetFlows::MirrorJointList(empty, nullptr, "body");
   EXPECT_EQ(messages->posted[2].second, MessageKind::Error);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Reported(T::kKeyAppliedCount, 2)));
+}
+
+// A dialog page that answers with its confirm button.
+class ConfirmingDialog : public ui::DialogPanel {
+ public:
+  engine::IEnumerator MessageRoutine(ui::UiPagePanel&, std::optional<std::string> body, std::string title,
+                                     std::shared_ptr<ui::DialogButton> confirm,
+                                     std::shared_ptr<ui::DialogButton> cancel) override {
+    shown.push_back({std::move(title), body.value_or(""), cancel != nullptr});
+    confirm->Pressed = true;
+    return engine::IEnumerator();
+  }
+  struct Shown {
+    std::string title, body;
+    bool hasCancel;
+  };
+  std::vector<Shown> shown;
+};
+
+TEST_F(StudioResetFlowsTest, DialogsGoThroughTheDialogPage) {
+  auto object = engine::GameObject::Create("ui");
+  const auto dialog = object->AddComponent<ConfirmingDialog>();
+  const auto page = object->AddComponent<ui::UiPagePanel>();
+  context->showDialog = StudioResetFlows::ShowDialogsOn(dialog, page);
+  context->activeTab = 2;
+  Run();
+  ASSERT_EQ(dialog->shown.size(), 1u);
+  EXPECT_EQ(dialog->shown[0].title, "Reset Shape?");
+  EXPECT_EQ(dialog->shown[0].body, "The set-up of Robot returns to its automatic values on this tab.");
+  EXPECT_TRUE(dialog->shown[0].hasCancel);
+  EXPECT_EQ(configResets, 1);
+  engine::Object::DestroyImmediate(object);
 }
 
 }  // namespace
