@@ -14,7 +14,13 @@ RowToggleColumn::RowToggleColumn(std::vector<std::int32_t> parents)
 
 RowToggleColumn::RowToggleColumn(RowListController& rows, std::vector<std::int32_t> parents, float width)
     : RowToggleColumn(std::move(parents)) {
-  rows.SetSideColumn(0, [this](int row) { return MakeCell(row); }, width);
+  // The row list may outlive the column: its factory then makes no cells.
+  rows.SetSideColumn(
+      0,
+      [this, alive = std::weak_ptr<const char>(alive_)](int row) -> std::shared_ptr<engine::VisualElement> {
+        return alive.lock() ? MakeCell(row) : nullptr;
+      },
+      width);
 }
 
 std::shared_ptr<engine::VisualElement> RowToggleColumn::MakeCell(std::int32_t row) {

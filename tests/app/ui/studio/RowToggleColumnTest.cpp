@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "app/ui/framework/RowListController.h"
 #include "app/ui/studio/StudioPanelTexts.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/Button.h"
 
 namespace appweave {
@@ -55,6 +58,29 @@ TEST(RowToggleColumnTest, ACellOutlivingItsColumnDoesNothing) {
   }
   Click(*cell);
   EXPECT_FALSE(cell->ClassListContains(StudioPanelTexts::kToggleOnClass));
+}
+
+TEST(RowToggleColumnTest, TheRowListShowsTheCellsWhileTheColumnLives) {
+  engine::Panel panel;
+  auto host = std::make_shared<engine::ScrollView>();
+  auto frame = std::make_shared<engine::VisualElement>();
+  frame->Add(host);
+  panel.visualTree().Add(frame);
+  RowListController rows(RowListStyle{24, 2, 12, engine::Color(1, 1, 1, 1)});
+  rows.Attach(*host);
+  const std::vector<int> parents{-1, 0};
+  rows.SetItems({"hips", "spine"}, parents);
+  auto column = std::make_unique<RowToggleColumn>(rows, std::vector<std::int32_t>{-1, 0}, 22.0f);
+  engine::VisualElement* cell = rows.GetSideCell(0, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->childCount(), 1);
+  Click(*cell->ElementAt(0));
+  EXPECT_TRUE(column->IsOn(1));
+  EXPECT_TRUE(rows.GetSideCell(0, 1)->ElementAt(0)->ClassListContains(StudioPanelTexts::kToggleOnClass));
+  column.reset();
+  rows.SetItems({"hips", "spine"}, parents);  // rebuilt after the column is gone: no cells, no calls
+  EXPECT_EQ(rows.GetSideCell(0, 0)->childCount(), 0);
+  rows.Detach();
 }
 
 }  // namespace
