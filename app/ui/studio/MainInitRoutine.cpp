@@ -7,6 +7,7 @@
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/WaitUntil.h"
 
@@ -96,6 +97,60 @@ void StudioOpening::BuildViews() {
   setup(*jointView_, *jointElement, 0);
   setup(*previewView_, *previewElement, 1);
   previewView_->SetActive(false);
+  BuildJointPanels();
+}
+
+void StudioOpening::BuildJointPanels() {
+  if (options_.panel == nullptr || root_->Q(StudioEditorNames::kBodyRows) == nullptr) return;
+  const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (definition == nullptr || definition->Data() == nullptr) {
+    throw ArgumentMissingError("the studio's joint lists need the avatar's definition and solver data");
+  }
+  StudioJointPanelsSetup setup;
+  setup.editorRoot = root_.get();
+  for (const auto& bone : jointView_->GetAvatarJoints()) {
+    setup.jointNames.push_back(bone != nullptr ? bone->gameObject()->name() : std::string());
+    setup.bonePositions.push_back(bone != nullptr ? bone->position() : engine::Vector3::zero);
+  }
+  setup.boneParents = jointView_->Avatar()->rig->ParentIndices();
+  boneParents_ = setup.boneParents;
+  setup.definition = definition;
+  setup.solverData = definition->Data().get();
+  setup.panel = options_.panel;
+  setup.bodyTexture = options_.bodyTexture;
+  setup.handTexture = options_.handTexture;
+  jointPanels_ = std::make_unique<StudioJointPanels>(setup);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  jointPanels_->bodyRows->rowActivated.Add([weak](std::int32_t row) {
+    if (const auto live = weak.lock()) live->PickRow(false, row);
+  });
+  jointPanels_->fingerRows->rowActivated.Add([weak](std::int32_t row) {
+    if (const auto live = weak.lock()) live->PickRow(true, row);
+  });
+  jointView_->AddBoneSelected([weak](std::int32_t bone) {
+    if (const auto live = weak.lock()) live->ChooseBone(bone);
+  });
+}
+
+void StudioOpening::PickRow(bool fingers, std::int32_t row) {
+  if (jointPanels_ == nullptr) return;
+  const bool same = pickedRow_ == row && pickedFingers_ == fingers;
+  pickedFingers_ = fingers;
+  pickedRow_ = same ? -1 : row;
+  jointPanels_->bodyRows->SetSelectedRow(!fingers && !same ? row : -1);
+  jointPanels_->fingerRows->SetSelectedRow(fingers && !same ? row : -1);
+}
+
+void StudioOpening::ChooseBone(std::int32_t bone) {
+  if (jointPanels_ == nullptr || pickedRow_ < 0 || bone < 0) return;
+  JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
+  JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
+  const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
+  if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  other.Unassign(bone);
+  list.Assign(pickedRow_, bone);
+  list.SetSelectedRow(-1);
+  pickedRow_ = -1;
 }
 
 engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening> opening) {
@@ -175,6 +230,9 @@ void StudioOpening::TearDown() {
   });
   Guarded([&] {
     if (options_.clipSet != nullptr) options_.clipSet->DestroyInstances();
+  });
+  Guarded([&] {
+    if (jointPanels_ != nullptr) jointPanels_->Dispose();
   });
   Guarded([&] {
     if (apply_ != nullptr && applyClick_ != 0) apply_->clickable().RemoveClicked(applyClick_);

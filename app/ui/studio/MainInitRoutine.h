@@ -2,7 +2,10 @@
 // editor's elements, sets the definition's three alignment options (the previews solve with the
 // first generation) after saving them, builds the joint view (slot 0, with bone markers and
 // picking) and the preview view (slot 1, inactive), takes the built-in clip set, starts the views'
-// drag routines and the playback loop, and waits for apply or cancel.
+// drag routines and the playback loop, and waits for apply or cancel. On the studio editor
+// document (with joint lists) it also builds the joint side (StudioJointPanels) over the joint
+// view's bones: a row's select button picks the row, and a bone then clicked in the joint view is
+// assigned to it when the row may take it (it leaves the other list).
 //
 // Closing runs every tear-down step even when one fails (each failure is logged): the loop stops,
 // the views are disposed, the clip set's characters destroyed, the buttons let go and the busy
@@ -24,6 +27,7 @@
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
 #include "app/ui/studio/PlaybackLoop.h"
+#include "app/ui/studio/StudioJointPanels.h"
 #include "app/ui/studio/StudioViewportCamera.h"
 #include "app/ui/studio/seams/ClipSet.h"
 #include "platform/engine/base/IEnumerator.h"
@@ -54,6 +58,10 @@ struct StudioOpeningOptions {
   std::shared_ptr<ClipSet> clipSet;
   // Writes the edited set-up back into the descriptor on apply (may be empty).
   std::function<void()> writeBack;
+  // The joint side's slider binder and pictures (the joint side is built only with a panel).
+  ui::UiPanelBase* panel = nullptr;
+  engine::Ref<engine::Texture> bodyTexture;
+  engine::Ref<engine::Texture> handTexture;
 };
 
 // The saved alignment options of a definition.
@@ -83,6 +91,12 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   Choice Chosen() const { return choice_; }
   const std::shared_ptr<StudioViewportCamera>& JointView() const { return jointView_; }
   const std::shared_ptr<StudioViewportCamera>& PreviewView() const { return previewView_; }
+  // The joint side; null on an editor without joint lists.
+  StudioJointPanels* JointPanels() const { return jointPanels_.get(); }
+  // A row's select button: the row waits for a bone; the same row again lets go.
+  void PickRow(bool fingers, std::int32_t row);
+  // A bone clicked in the joint view: assigned to the picked row when the row may take it.
+  void ChooseBone(std::int32_t bone);
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -120,6 +134,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
  private:
   void Start();
   void BuildViews();
+  void BuildJointPanels();
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
@@ -139,6 +154,10 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::VisualElement* busyElement_ = nullptr;
   std::shared_ptr<StudioViewportCamera> jointView_;
   std::shared_ptr<StudioViewportCamera> previewView_;
+  std::unique_ptr<StudioJointPanels> jointPanels_;
+  std::vector<std::int32_t> boneParents_;
+  bool pickedFingers_ = false;
+  std::int32_t pickedRow_ = -1;
   bool stopRequested_ = false;
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;

@@ -71,12 +71,7 @@ class MainInitRoutineTest : public ::testing::Test {
   }
 
   StudioOpeningOptions Options() {
-    StudioOpeningOptions options;
-    options.descriptor = descriptor;
-    options.request = request;
-    options.pixelScale = [] { return 1.0f; };
-    options.pointerOver = [](const engine::VisualElement&) { return false; };
-    options.buildAvatar = [](std::int32_t slot) { return test_support::MakeFigure("Figure " + std::to_string(slot)); };
+    StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
     options.clipSet = clips;
     options.writeBack = [this] { log.push_back(request->applied ? "write back after applied" : "write back"); };
     return options;

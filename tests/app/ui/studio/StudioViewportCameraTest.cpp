@@ -142,13 +142,13 @@ TEST_F(StudioViewportCameraTest, APrimaryClickOnABoneSelectsAndLabelsIt) {
   const Vector3 v = view->ViewCamera()->WorldToViewportPoint(view->GetBone(1)->position());
   engine::PointerDownEvent down;
   down.button = 0;
-  down.localPosition = Vector3(300.0f * v.x, 150.0f * (1.0f - v.y), 0);
+  down.position = Vector3(300.0f * v.x, 150.0f * (1.0f - v.y), 0);  // the element sits at the panel's origin
   element->SendEvent(down);
   EXPECT_EQ(selected, std::vector<std::int32_t>{1});
   EXPECT_EQ(view->SelectedBone(), 1);
   EXPECT_EQ(view->BoneLabel()->text(), "Spine");
   // Empty space: nothing changes.
-  down.localPosition = Vector3(2, 2, 0);
+  down.position = Vector3(2, 2, 0);
   element->SendEvent(down);
   EXPECT_EQ(selected.size(), 1u);
   EXPECT_EQ(view->PickBone(Vector2(2, 2)), -1);

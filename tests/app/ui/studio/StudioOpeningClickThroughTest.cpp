@@ -1,0 +1,114 @@
+// A studio opening on the real studio editor document, clicked through as a person would: a body
+// row's select button, then a click on a bone in the joint view assigns the bone to that row; a
+// bone another row holds is refused, and the finger list takes an allowed one the same way; apply
+// writes back and marks the request applied.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/pose/SolverDataC.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
+#include "platform/engine/render/RenderPipeline.h"
+#include "platform/engine/render/Texture2D.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/studio/StudioViewTestSupport.h"
+
+namespace appweave {
+namespace {
+
+namespace N = StudioEditorNames;
+
+class EditorHost : public ui::UiPanelBase {};
+
+class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    engine::RenderPipeline::SetCameraRenderingEnabled(false);
+    host = MakePanelFromFile<EditorHost>(N::kDocument);
+    descriptor->Name = "Robot";
+    auto definition = std::make_shared<SkeletonDefinitionA>();
+    definition->SetSolverData(SolverDataC::CreateDefault());
+    descriptor->definition = definition;
+    StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+    options.writeBack = [this] { ++writeBacks; };
+    options.panel = host.get();
+    options.bodyTexture = engine::Texture2D::Create(512, 1024);
+    options.handTexture = engine::Texture2D::Create(512, 512);
+    Frame();  // the panel's start restarts its routines: the opening starts after it
+    opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
+    host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
+    for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
+  }
+  void TearDown() override {
+    opening.reset();
+    FrameworkTest::TearDown();
+  }
+
+  // A row's select button, inside its list.
+  void ClickSelect(const char* list, const char* row) {
+    engine::VisualElement* rowElement = Find(list).Q(row);
+    ASSERT_NE(rowElement, nullptr) << row;
+    Click(*rowElement->Q("joint-row-select"));
+  }
+  // A primary click on the bone's point in the joint view.
+  void ClickBone(std::int32_t bone) {
+    const auto& view = *opening->JointView();
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+    engine::VisualElement& element = *view.Element();
+    const engine::Vector3 v = view.ViewCamera()->WorldToViewportPoint(view.GetBone(bone)->position());
+    const engine::Rect box = element.layout();
+    const engine::Vector2 local(box.width * v.x, box.height * (1.0f - v.y));
+    ClickAt(PanelOf().PanelToScreen(element.LocalToWorld(local)));
+  }
+
+  engine::Ref<EditorHost> host;
+  std::shared_ptr<AvatarDescriptor> descriptor = std::make_shared<AvatarDescriptor>();
+  std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
+  std::shared_ptr<StudioOpening> opening;
+  int writeBacks = 0;
+};
+
+TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWritesItBack) {
+  ASSERT_TRUE(opening->IsOpen()) << "closed: " << opening->IsClosed();
+  StudioJointPanels* panels = opening->JointPanels();
+  ASSERT_NE(panels, nullptr);
+  JointRecordCatalog& body = *panels->bodyRows;
+  JointRecordCatalog& fingers = *panels->fingerRows;
+  const std::int32_t pelvis = 0;
+  ASSERT_EQ(body.RecordName(pelvis), "pelvis");
+
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);  // Hips
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(opening->JointView()->SelectedBone(), 0);
+
+  // A bone another row holds is refused; from the finger list an allowed bone (below the
+  // pelvis's) is taken.
+  const std::string fingerRow = fingers.RecordName(0);
+  ClickSelect(N::kFingerRows, fingerRow.c_str());
+  ClickBone(0);
+  EXPECT_EQ(fingers.ObjectOfRecord(0), -1);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  ClickBone(2);  // Head
+  EXPECT_EQ(fingers.ObjectOfRecord(0), 2);
+
+  // Without a picked row a bone click assigns nothing.
+  ClickBone(1);
+  EXPECT_EQ(body.RecordOfObject(1), -1);
+  EXPECT_EQ(fingers.RecordOfObject(1), -1);
+
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  EXPECT_EQ(writeBacks, 1);
+  EXPECT_TRUE(request->applied);
+}
+
+}  // namespace
+}  // namespace appweave
