@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
@@ -16,6 +17,10 @@ namespace appweave {
 namespace {
 
 namespace T = StudioViewTexts;
+
+// The usage event each opening sends once, with its mode.
+constexpr std::int32_t kStudioCategory = 16;
+constexpr std::int32_t kOpenedKind = 2;
 
 SkeletonOptions* OptionsOf(const AvatarDescriptor& descriptor) {
   auto* definition = dynamic_cast<SkeletonDefinitionA*>(descriptor.definition.get());
@@ -182,6 +187,8 @@ engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening
     if (const auto live = weak.lock()) live->Choose(Choice::Cancel);
   });
   if (opening->busyElement_ != nullptr) opening->busyElement_->RemoveFromClassList(T::kBusyClass);
+  Telemetry::Send(kStudioCategory, kOpenedKind,
+                  {{T::kModeKey, std::string(T::kModeNames[opening->options_.editMode ? 0 : 1])}});
   opening->open_ = true;
 
   StudioOpening* waiting = opening.get();

@@ -2,7 +2,8 @@
 // editor's elements, sets the definition's three alignment options (the previews solve with the
 // first generation) after saving them, builds the joint view (slot 0, with bone markers and
 // picking) and the preview view (slot 1, inactive), takes the built-in clip set, starts the views'
-// drag routines and the playback loop, and waits for apply or cancel. On the studio editor
+// drag routines and the playback loop, reports the opening once (usage event 16, 2 with its mode)
+// and waits for apply or cancel. On the studio editor
 // document (with joint lists) it also builds the joint side (StudioJointPanels) over the joint
 // view's bones: a row's select button picks the row, and a bone then clicked in the joint view is
 // assigned to it when the row may take it (it leaves the other list).

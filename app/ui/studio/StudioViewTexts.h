@@ -34,6 +34,9 @@ inline constexpr const char* kTitleSeparator2 = ")";
 inline constexpr const char* kApplyCaptions[3] = {"Apply to take", "Apply", "Finish set-up"};
 inline constexpr const char* kHeadings[3] = {"Avatar set-up for a take", "Avatar set-up", "Guided avatar set-up"};
 inline constexpr const char* kCancelCaption = "Cancel";
+// The opening's usage event: its payload key and the mode names (edit, guided).
+inline constexpr const char* kModeKey = "mode";
+inline constexpr const char* kModeNames[2] = {"edit", "guided"};
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
