@@ -1,5 +1,6 @@
 #include "app/ui/studio/MainInitRoutine.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -21,6 +22,8 @@ namespace T = StudioViewTexts;
 // The usage event each opening sends once, with its mode.
 constexpr std::int32_t kStudioCategory = 16;
 constexpr std::int32_t kOpenedKind = 2;
+constexpr std::int32_t kChangedKind = 1;
+constexpr std::int32_t kTabCount = 5;
 
 SkeletonOptions* OptionsOf(const AvatarDescriptor& descriptor) {
   auto* definition = dynamic_cast<SkeletonDefinitionA*>(descriptor.definition.get());
@@ -137,6 +140,56 @@ void StudioOpening::BuildJointPanels() {
   });
 }
 
+void StudioOpening::BindTabs() {
+  if (jointPanels_ == nullptr || root_->Q(StudioEditorNames::kTabStrip) == nullptr) return;
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  const auto bind = [&](const std::string& name, std::function<void(StudioOpening&)> action) {
+    auto* button = dynamic_cast<engine::Button*>(root_->Q(name));
+    if (button == nullptr) throw ArgumentMissingError("the studio has no button named " + name);
+    tabClicks_.emplace_back(button, button->clickable().AddClicked([weak, action] {
+      if (const auto live = weak.lock()) action(*live);
+    }));
+  };
+  bind(StudioEditorNames::kPreviousTabButton,
+       [](StudioOpening& o) { o.GoToTab(o.activeTab_ - 1, T::kTabButtonTrigger); });
+  bind(StudioEditorNames::kNextTabButton, [](StudioOpening& o) { o.GoToTab(o.activeTab_ + 1, T::kTabButtonTrigger); });
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    bind(StudioEditorNames::kTabHeaderPrefix + std::to_string(i), [i](StudioOpening& o) {
+      // Guided, a header opens only a tab already reached.
+      if (o.options_.editMode || i <= o.furthestTab_) o.GoToTab(i, T::kTabHeaderTrigger);
+    });
+  }
+  ShowTab(0);
+}
+
+void StudioOpening::GoToTab(std::int32_t index, const std::string& trigger) {
+  if (jointPanels_ == nullptr || index == activeTab_ || index < 0 || index >= kTabCount) return;
+  const auto& names = jointPanels_->tabTelemetryNames;
+  Telemetry::Send(kStudioCategory, kChangedKind,
+                  {{"setting", std::string(T::kTabSetting)},
+                   {"previous", names[static_cast<std::size_t>(activeTab_)]},
+                   {"value", names[static_cast<std::size_t>(index)]},
+                   {"trigger", trigger},
+                   {T::kModeKey, std::string(T::kModeNames[options_.editMode ? 0 : 1])}});
+  ShowTab(index);
+}
+
+void StudioOpening::ShowTab(std::int32_t index) {
+  if (jointPanels_ == nullptr || index < 0 || index >= kTabCount) return;
+  activeTab_ = index;
+  furthestTab_ = std::max(furthestTab_, index);
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    if (auto* page = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(i))) {
+      ui::UiPanelBase::SetShown(i == index, *page);
+    }
+    if (auto* header = root_->Q(StudioEditorNames::kTabHeaderPrefix + std::to_string(i))) {
+      header->EnableInClassList(T::kTabSelectedClass, i == index);
+    }
+  }
+  activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
+  clipTime_ = 0.0f;
+}
+
 void StudioOpening::PickRow(bool fingers, std::int32_t row) {
   if (jointPanels_ == nullptr) return;
   const bool same = pickedRow_ == row && pickedFingers_ == fingers;
@@ -186,6 +239,7 @@ engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening
   opening->cancelClick_ = opening->cancel_->clickable().AddClicked([weak] {
     if (const auto live = weak.lock()) live->Choose(Choice::Cancel);
   });
+  opening->BindTabs();
   if (opening->busyElement_ != nullptr) opening->busyElement_->RemoveFromClassList(T::kBusyClass);
   Telemetry::Send(kStudioCategory, kOpenedKind,
                   {{T::kModeKey, std::string(T::kModeNames[opening->options_.editMode ? 0 : 1])}});
@@ -245,6 +299,10 @@ void StudioOpening::TearDown() {
     if (apply_ != nullptr && applyClick_ != 0) apply_->clickable().RemoveClicked(applyClick_);
     if (cancel_ != nullptr && cancelClick_ != 0) cancel_->clickable().RemoveClicked(cancelClick_);
     applyClick_ = cancelClick_ = 0;
+  });
+  Guarded([&] {
+    for (const auto& [button, id] : tabClicks_) button->clickable().RemoveClicked(id);
+    tabClicks_.clear();
   });
   Guarded([&] {
     if (busyElement_ != nullptr) busyElement_->RemoveFromClassList(T::kBusyClass);

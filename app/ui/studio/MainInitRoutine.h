@@ -98,6 +98,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void PickRow(bool fingers, std::int32_t row);
   // A bone clicked in the joint view: assigned to the picked row when the row may take it.
   void ChooseBone(std::int32_t bone);
+  // Tabs (on the editor document): GoToTab reports a change of tab (usage event 16, 1) and shows
+  // it, nothing for the shown tab or one outside 0-4; ShowTab shows the tab's page, marks its
+  // header and plays the tab's built-in clip from its start.
+  void GoToTab(std::int32_t index, const std::string& trigger);
+  void ShowTab(std::int32_t index);
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -136,6 +141,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void Start();
   void BuildViews();
   void BuildJointPanels();
+  void BindTabs();
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
@@ -159,6 +165,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;
+  std::int32_t furthestTab_ = 0;
+  // (clickable's element, click id) of the tab headers and the previous and next buttons.
+  std::vector<std::pair<engine::Button*, int>> tabClicks_;
   bool stopRequested_ = false;
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;

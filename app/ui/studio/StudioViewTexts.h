@@ -37,6 +37,11 @@ inline constexpr const char* kCancelCaption = "Cancel";
 // The opening's usage event: its payload key and the mode names (edit, guided).
 inline constexpr const char* kModeKey = "mode";
 inline constexpr const char* kModeNames[2] = {"edit", "guided"};
+// Tab changes: the usage event's setting name, the two triggers, and the shown header's class.
+inline constexpr const char* kTabSetting = "tab";
+inline constexpr const char* kTabButtonTrigger = "button";
+inline constexpr const char* kTabHeaderTrigger = "header";
+inline constexpr const char* kTabSelectedClass = "studio-tab-selected";
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";

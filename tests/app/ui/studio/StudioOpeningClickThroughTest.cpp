@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
@@ -15,6 +16,7 @@
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/Texture2D.h"
+#include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
 
@@ -88,9 +90,10 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
   EXPECT_EQ(opening->JointView()->SelectedBone(), 0);
 
-  // A bone another row holds is refused; from the finger list an allowed bone (below the
-  // pelvis's) is taken.
+  // On the fingers' tab, a bone another row holds is refused; from the finger list an allowed bone
+  // (below the pelvis's) is taken.
   const std::string fingerRow = fingers.RecordName(0);
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));  // the finger rows' tab
   ClickSelect(N::kFingerRows, fingerRow.c_str());
   ClickBone(0);
   EXPECT_EQ(fingers.ObjectOfRecord(0), -1);
@@ -108,6 +111,38 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   ASSERT_TRUE(opening->IsClosed());
   EXPECT_EQ(writeBacks, 1);
   EXPECT_TRUE(request->applied);
+}
+
+TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
+  ASSERT_TRUE(opening->IsOpen());
+  auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
+  TelemetrySeam::Install(telemetry);
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("0"))));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("1"))));
+  Click(Find(N::kPreviousTabButton));  // already the first tab: nothing
+  EXPECT_TRUE(telemetry->events.empty());
+
+  Click(Find(N::kNextTabButton));
+  EXPECT_EQ(opening->ActiveTab(), 1);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("1"))));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("0"))));
+  EXPECT_EQ(opening->ActiveClipEntry(), opening->JointPanels()->tabClipEntries[1]);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));  // edit mode: any header
+  EXPECT_EQ(opening->ActiveTab(), 4);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));  // the shown tab: nothing
+  TelemetrySeam::Install(nullptr);
+
+  ASSERT_EQ(telemetry->events.size(), 2u);
+  const auto& first = telemetry->events[0];
+  EXPECT_EQ(first.category, 16);
+  EXPECT_EQ(first.kind, 1);
+  ASSERT_EQ(first.properties.size(), 5u);
+  const std::vector<std::string> keys{"setting", "previous", "value", "trigger", "mode"};
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(first.properties[i].first, keys[i]);
+  EXPECT_EQ(std::get<std::string>(first.properties[1].second), opening->JointPanels()->tabTelemetryNames[0]);
+  EXPECT_EQ(std::get<std::string>(first.properties[3].second), "button");
+  EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[3].second), "header");
 }
 
 }  // namespace
