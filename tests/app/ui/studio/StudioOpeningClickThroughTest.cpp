@@ -106,11 +106,19 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   EXPECT_EQ(body.RecordOfObject(1), -1);
   EXPECT_EQ(fingers.RecordOfObject(1), -1);
 
+  const auto avatar = opening->JointView()->Avatar();
+  const auto camera = opening->JointView()->ViewCamera();
   ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
   Frames(2);
   ASSERT_TRUE(opening->IsClosed());
   EXPECT_EQ(writeBacks, 1);
   EXPECT_TRUE(request->applied);
+  // After the close the headers and rows do nothing, and the views' objects are gone.
+  const std::int32_t tab = opening->ActiveTab();
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  EXPECT_EQ(opening->ActiveTab(), tab);
+  EXPECT_TRUE(avatar == nullptr);
+  EXPECT_TRUE(camera == nullptr);
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
