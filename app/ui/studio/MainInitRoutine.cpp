@@ -240,6 +240,7 @@ engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening
     if (const auto live = weak.lock()) live->Choose(Choice::Cancel);
   });
   opening->BindTabs();
+  opening->initialSnapshot_ = opening->Snapshot();
   if (opening->busyElement_ != nullptr) opening->busyElement_->RemoveFromClassList(T::kBusyClass);
   Telemetry::Send(kStudioCategory, kOpenedKind,
                   {{T::kModeKey, std::string(T::kModeNames[opening->options_.editMode ? 0 : 1])}});
@@ -252,7 +253,55 @@ engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening
 }
 
 void StudioOpening::Choose(Choice choice) {
-  if (open_ && choice_ == Choice::None) choice_ = choice;
+  if (!open_ || choice_ != Choice::None || asking_) return;
+  bool ask = false;
+  if (options_.showDialog && jointPanels_ != nullptr) {
+    if (choice == Choice::Cancel) {
+      ask = !options_.editMode || Snapshot() != initialSnapshot_;
+    } else if (!options_.editMode) {
+      const auto& body = jointPanels_->bodyRows->GetAssignments();
+      ask = std::find(body.begin(), body.end(), -1) != body.end();
+    }
+  }
+  if (!ask) {
+    choice_ = choice;
+    return;
+  }
+  asking_ = true;
+  host_->StartCoroutine(AskRoutine(weak_from_this(), choice));
+}
+
+engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice) {
+  const bool cancel = choice == Choice::Cancel;
+  auto first = std::make_shared<ui::DialogButton>(
+      ui::DialogButton{cancel ? T::kDiscardConfirm : T::kProblemsApply, 2, false});
+  auto second = std::make_shared<ui::DialogButton>(
+      ui::DialogButton{cancel ? T::kDiscardKeep : T::kProblemsReview, 1, false});
+  engine::IEnumerator dialog;
+  {
+    const auto live = opening.lock();
+    if (live == nullptr) co_return;
+    dialog = live->options_.showDialog(cancel ? T::kDiscardTitle : T::kProblemsTitle,
+                                       cancel ? T::kDiscardBody : T::kProblemsBody, first, second);
+  }
+  co_yield dialog;
+  const auto live = opening.lock();
+  if (live == nullptr || !live->open_) co_return;
+  live->asking_ = false;
+  if (first->Pressed) {
+    live->choice_ = choice;
+  } else if (!cancel && second->Pressed) {
+    live->ShowTab(0);
+  }
+}
+
+std::vector<std::int32_t> StudioOpening::Snapshot() const {
+  if (jointPanels_ == nullptr) return {};
+  std::vector<std::int32_t> snapshot = jointPanels_->bodyRows->GetAssignments();
+  const auto& fingers = jointPanels_->fingerRows->GetAssignments();
+  snapshot.push_back(-2);  // between the lists
+  snapshot.insert(snapshot.end(), fingers.begin(), fingers.end());
+  return snapshot;
 }
 
 void StudioOpening::Abort() {

@@ -27,6 +27,7 @@
 
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
+#include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/PlaybackLoop.h"
 #include "app/ui/studio/StudioJointPanels.h"
 #include "app/ui/studio/StudioViewportCamera.h"
@@ -63,6 +64,11 @@ struct StudioOpeningOptions {
   ui::UiPanelBase* panel = nullptr;
   engine::Ref<engine::Texture> bodyTexture;
   engine::Ref<engine::Texture> handTexture;
+  // Shows a dialog (title, body, first button, second button); ends when it is closed. Empty: the
+  // studio closes without asking.
+  std::function<engine::IEnumerator(std::string, std::string, std::shared_ptr<ui::DialogButton>,
+                                    std::shared_ptr<ui::DialogButton>)>
+      showDialog;
 };
 
 // The saved alignment options of a definition.
@@ -83,7 +89,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The routine of one opening; the caller starts it on the host (or yields it).
   static engine::IEnumerator MainInitRoutine(std::shared_ptr<StudioOpening> opening);
 
-  // What the apply and cancel buttons do.
+  // What the apply and cancel buttons do. With a dialog shower, cancel asks first when the
+  // assignments changed since the opening (guided: always), and a guided apply with body rows
+  // left unassigned asks first: its second button shows the first tab instead of applying.
   void Choose(Choice choice);
   // Closes at once as a cancel would (its owner is going away); nothing once closed.
   void Abort();
@@ -145,6 +153,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
+  // The assignments of both lists, as the opening compares them.
+  std::vector<std::int32_t> Snapshot() const;
+  static engine::IEnumerator AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice);
 
   engine::Ref<engine::MonoBehaviour> host_;
   std::shared_ptr<engine::VisualElement> root_;
@@ -168,6 +179,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::int32_t furthestTab_ = 0;
   // (clickable's element, click id) of the tab headers and the previous and next buttons.
   std::vector<std::pair<engine::Button*, int>> tabClicks_;
+  std::vector<std::int32_t> initialSnapshot_;
+  bool asking_ = false;
   bool stopRequested_ = false;
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;

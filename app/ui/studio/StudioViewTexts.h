@@ -42,6 +42,15 @@ inline constexpr const char* kTabSetting = "tab";
 inline constexpr const char* kTabButtonTrigger = "button";
 inline constexpr const char* kTabHeaderTrigger = "header";
 inline constexpr const char* kTabSelectedClass = "studio-tab-selected";
+// The close dialogs: discarding changes on cancel (B) and applying a set-up with problems (A).
+inline constexpr const char* kDiscardTitle = "Discard your changes?";
+inline constexpr const char* kDiscardBody = "The avatar's set-up changed. Cancel leaves it as it was before the studio opened.";
+inline constexpr const char* kDiscardConfirm = "Discard";
+inline constexpr const char* kDiscardKeep = "Keep editing";
+inline constexpr const char* kProblemsTitle = "The set-up is not complete";
+inline constexpr const char* kProblemsBody = "Some body joints have no bone. Apply the set-up anyway?";
+inline constexpr const char* kProblemsApply = "Apply anyway";
+inline constexpr const char* kProblemsReview = "Show the body joints";
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";

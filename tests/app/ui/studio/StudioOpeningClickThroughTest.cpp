@@ -37,15 +37,31 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     auto definition = std::make_shared<SkeletonDefinitionA>();
     definition->SetSolverData(SolverDataC::CreateDefault());
     descriptor->definition = definition;
+    Frame();  // the panel's start restarts its routines: an opening starts after it
+    Open(true);
+  }
+
+  // Starts an opening (ending the running one) and runs frames until it is open.
+  void Open(bool editMode) {
+    if (opening != nullptr) opening->Abort();
     StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+    options.editMode = editMode;
     options.writeBack = [this] { ++writeBacks; };
     options.panel = host.get();
     options.bodyTexture = engine::Texture2D::Create(512, 1024);
     options.handTexture = engine::Texture2D::Create(512, 512);
-    Frame();  // the panel's start restarts its routines: the opening starts after it
+    options.showDialog = [this](std::string title, std::string, std::shared_ptr<ui::DialogButton> first,
+                                std::shared_ptr<ui::DialogButton> second) {
+      dialogs.push_back(title);
+      return PressButton(pressFirst ? first : second);
+    };
     opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
     host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
     for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
+  }
+  static engine::IEnumerator PressButton(std::shared_ptr<ui::DialogButton> button) {
+    button->Pressed = true;
+    co_return;
   }
   void TearDown() override {
     opening.reset();
@@ -74,6 +90,8 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   std::shared_ptr<StudioOpening> opening;
   int writeBacks = 0;
+  std::vector<std::string> dialogs;
+  bool pressFirst = true;
 };
 
 TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWritesItBack) {
@@ -151,6 +169,50 @@ TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReporting
   EXPECT_EQ(std::get<std::string>(first.properties[1].second), opening->JointPanels()->tabTelemetryNames[0]);
   EXPECT_EQ(std::get<std::string>(first.properties[3].second), "button");
   EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[3].second), "header");
+}
+
+TEST_F(StudioOpeningClickThroughTest, CancelAsksOnlyAfterAChangeAndAGuidedApplyWithGapsAsksFirst) {
+  ASSERT_TRUE(opening->IsOpen());
+  const AlignmentFlags before = opening->SavedFlags();
+  // Unchanged, edit mode: cancel closes at once.
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(2);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_TRUE(dialogs.empty());
+
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  pressFirst = false;  // keep editing
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Discard your changes?"});
+  EXPECT_TRUE(opening->IsOpen());
+  pressFirst = true;  // discard
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_EQ(StudioOpening::ReadFlags(*descriptor), before);
+  EXPECT_FALSE(request->applied);
+
+  // Guided, with body rows left: apply asks; its second button shows the first tab.
+  dialogs.clear();
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  Click(Find(N::kNextTabButton));
+  ASSERT_EQ(opening->ActiveTab(), 1);
+  pressFirst = false;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"The set-up is not complete"});
+  EXPECT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  pressFirst = true;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_TRUE(request->applied);
 }
 
 }  // namespace
