@@ -6,6 +6,7 @@
 
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
+#include "app/pose/JointSetupBuilder.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/StudioViewTexts.h"
@@ -295,6 +296,18 @@ engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> openi
   }
 }
 
+void StudioOpening::WriteAssignments() {
+  if (jointPanels_ == nullptr) return;
+  auto* definition = dynamic_cast<SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (definition == nullptr) throw ArgumentMissingError("the avatar has no definition to write the joints into");
+  // Body rows first, the finger rows after them (a later pair of a keypoint wins).
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  for (const JointRecordCatalog* list : {jointPanels_->bodyRows.get(), jointPanels_->fingerRows.get()}) {
+    for (const auto& [keypoint, bone] : list->GetKeypointToBoneMap()) pairs.emplace_back(keypoint, bone);
+  }
+  JointSetupBuilder::Build(*definition, boneParents_, pairs, nullptr);
+}
+
 std::vector<std::int32_t> StudioOpening::Snapshot() const {
   if (jointPanels_ == nullptr) return {};
   std::vector<std::int32_t> snapshot = jointPanels_->bodyRows->GetAssignments();
@@ -315,9 +328,15 @@ void StudioOpening::Close() {
   if (choice_ == Choice::Cancel) {
     Guarded([&] { WriteFlags(*options_.descriptor, savedFlags_); });
   } else if (choice_ == Choice::Apply) {
-    // Written back first: a request marked applied always has its set-up.
-    if (options_.writeBack) options_.writeBack();
-    if (options_.request != nullptr) options_.request->applied = true;
+    // Written back first: a request marked applied always has its set-up; a failed write leaves
+    // the request unapplied (logged).
+    try {
+      WriteAssignments();
+      if (options_.writeBack) options_.writeBack();
+      if (options_.request != nullptr) options_.request->applied = true;
+    } catch (const std::exception& error) {
+      engine::Debug::LogError(std::string(T::kApplyFailed) + error.what());
+    }
   }
   closed_ = true;
 }

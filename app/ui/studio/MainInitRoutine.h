@@ -10,8 +10,9 @@
 //
 // Closing runs every tear-down step even when one fails (each failure is logged): the loop stops,
 // the views are disposed, the clip set's characters destroyed, the buttons let go and the busy
-// class removed. Cancel puts the three options back as they were; apply writes the set-up back
-// and only then marks the request applied. An opening that fails while building also puts the
+// class removed. Cancel puts the three options back as they were; apply writes the lists'
+// assignments into the definition's joint set-up and the set-up back, and only then marks the
+// request applied. An opening that fails while building also puts the
 // options back (logged) and tears down what it built.
 //
 // The opening is held by its routine; callbacks hold it weakly. Main thread only.
@@ -153,6 +154,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
+  // On apply: the lists' assignments become the definition's joint set-up.
+  void WriteAssignments();
   // The assignments of both lists, as the opening compares them.
   std::vector<std::int32_t> Snapshot() const;
   static engine::IEnumerator AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice);

@@ -54,5 +54,6 @@ inline constexpr const char* kProblemsReview = "Show the body joints";
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
+inline constexpr const char* kApplyFailed = "studio: the set-up could not be written, nothing is applied: ";
 
 }  // namespace appweave::StudioViewTexts

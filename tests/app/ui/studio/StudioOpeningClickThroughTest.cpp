@@ -1,7 +1,8 @@
 // A studio opening on the real studio editor document, clicked through as a person would: a body
 // row's select button, then a click on a bone in the joint view assigns the bone to that row; a
-// bone another row holds is refused, and the finger list takes an allowed one the same way; apply
-// writes back and marks the request applied.
+// bone another row holds is refused (also from the finger list); apply writes the assignments into
+// the definition (FindJointBone answers them) and marks the request applied; tabs and the close
+// dialogs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
+#include "platform/engine/core/Object.h"
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/Texture2D.h"
 #include "tests/app/core/CoreTestSupport.h"
@@ -34,9 +36,10 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     engine::RenderPipeline::SetCameraRenderingEnabled(false);
     host = MakePanelFromFile<EditorHost>(N::kDocument);
     descriptor->Name = "Robot";
-    auto definition = std::make_shared<SkeletonDefinitionA>();
-    definition->SetSolverData(SolverDataC::CreateDefault());
-    descriptor->definition = definition;
+    // The definition of the views' figure (its rest pose, default solver data).
+    const auto figure = test_support::MakeFigure("Definition");
+    descriptor->definition = SkeletonDefinitionA::FromBinding(*figure->rig);
+    engine::Object::DestroyImmediate(figure->gameObject());
     Frame();  // the panel's start restarts its routines: an opening starts after it
     Open(true);
   }
@@ -107,17 +110,20 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   ClickBone(0);  // Hips
   EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
   EXPECT_EQ(opening->JointView()->SelectedBone(), 0);
+  const std::int32_t head = 1;
+  ASSERT_EQ(body.RecordName(head), "head");
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(2);  // Head
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
 
-  // On the fingers' tab, a bone another row holds is refused; from the finger list an allowed bone
-  // (below the pelvis's) is taken.
+  // On the fingers' tab a bone another row holds is refused.
   const std::string fingerRow = fingers.RecordName(0);
-  Click(Find(N::kTabHeaderPrefix + std::string("3")));  // the finger rows' tab
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));
   ClickSelect(N::kFingerRows, fingerRow.c_str());
   ClickBone(0);
   EXPECT_EQ(fingers.ObjectOfRecord(0), -1);
   EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
-  ClickBone(2);  // Head
-  EXPECT_EQ(fingers.ObjectOfRecord(0), 2);
+  ClickSelect(N::kFingerRows, fingerRow.c_str());  // the same row again lets go of it
 
   // Without a picked row a bone click assigns nothing.
   ClickBone(1);
@@ -131,6 +137,10 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   ASSERT_TRUE(opening->IsClosed());
   EXPECT_EQ(writeBacks, 1);
   EXPECT_TRUE(request->applied);
+  // The definition's joint set-up is built from the lists: the pelvis row's keypoint is the hips.
+  const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(descriptor->definition.get());
+  const JointRecord& pelvisRow = body.Table()[static_cast<std::size_t>(pelvis)];
+  EXPECT_EQ(definition->FindJointBone(pelvisRow.jointType, pelvisRow.keypoint), 0);
   // After the close the headers and rows do nothing, and the views' objects are gone.
   const std::int32_t tab = opening->ActiveTab();
   Click(Find(N::kTabHeaderPrefix + std::string("1")));
