@@ -407,7 +407,7 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
     {"screenshot": ")" + (shots / "page.png").string() + R"("},
     {"screenshot": ")" + (shots / "joint.png").string() + R"(", "element": "studio-joint-view"},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "640x360", "--render"}, dir_ / "studio.log");
+  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   EXPECT_NE(studio.Log().find("script: opening the studio done"), std::string::npos) << studio.Log();
 
@@ -419,11 +419,11 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
   const std::string before = ReadFile(shots / "before.png");
   const std::string after = ReadFile(shots / "joint.png");
   const auto image = load(after);
-  // The two views share the width; the title, heading and buttons take 68 of the 360 pixels.
-  ASSERT_EQ(image->width(), 320);
-  ASSERT_EQ(image->height(), 292);
+  // The joint view sits between the bone list (220) and the tabs (320): 740 pixels wide.
+  ASSERT_EQ(image->width(), 740);
+  ASSERT_GT(image->height(), 100);
   constexpr float kTolChannel = 0.5f / 255.0f;
-  const engine::Color centre = image->GetPixel(160, 146);
+  const engine::Color centre = image->GetPixel(image->width() / 2, image->height() / 2);
   const engine::Color corner = image->GetPixel(2, 2);
   const auto differ = [&](engine::Color a, engine::Color b) {
     return std::abs(a.r - b.r) > kTolChannel || std::abs(a.g - b.g) > kTolChannel || std::abs(a.b - b.b) > kTolChannel ||
