@@ -1,4 +1,4 @@
-// The studio opening's joint lists: the allowed-bone rule for one row (the marks a pick shows),
+// The studio's opening: the joint lists' allowed-bone rule for one row (the marks a pick shows),
 // with 24 rows over a 200-bone avatar, half of the rows assigned, the hierarchy five chains of 40
 // bones below the root so that every walk is long.
 #include <benchmark/benchmark.h>
