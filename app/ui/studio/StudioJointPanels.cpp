@@ -5,7 +5,9 @@
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/studio/JointTables.h"
+#include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/StudioMapData.h"
+#include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/StudioResetFlows.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/data/StudioStaticData.h"
@@ -104,6 +106,47 @@ void StudioJointPanels::SyncMaps() {
   if (fingerRows) {
     for (MarkerMapPanel* map : {handMapA.get(), handMapB.get()}) {
       if (map != nullptr) map->SetAssignments(fingerRows->GetAssignments());
+    }
+  }
+}
+
+void StudioJointPanels::Connect(StudioController& controller) {
+  controller.firstList = bodyRows.get();
+  controller.secondList = fingerRows.get();
+  controller.detailPanel1 = bodyMap.get();
+  controller.detailPanel2 = handMapA.get();
+  controller.detailPanel3 = handMapB.get();
+  struct Side {
+    std::shared_ptr<JointRecordCatalog> list;
+    std::vector<MarkerMapPanel*> maps;
+    const char* listText;
+    bool first;
+  };
+  for (const Side& side : {Side{bodyRows, {bodyMap.get()}, StudioTexts::kRecordKindFirst, true},
+                           Side{fingerRows, {handMapA.get(), handMapB.get()}, StudioTexts::kRecordKindSecond, false}}) {
+    JointRecordCatalog& list = *side.list;
+    auto hover = [&controller, first = side.first](std::int32_t row) {
+      if (first) {
+        controller.HoverFirstRecord(row);
+      } else {
+        controller.HoverSecondRecord(row);
+      }
+    };
+    const int activated = list.rowActivated.Add([&controller, &list](std::int32_t row) { controller.PickRecord(list, row); });
+    const int hovered = list.rowHovered.Add(hover);
+    unbind_.push_back([held = side.list, activated, hovered] {
+      held->rowActivated.Remove(activated);
+      held->rowHovered.Remove(hovered);
+    });
+    for (MarkerMapPanel* map : side.maps) {
+      const int clicked = map->markerClicked.Add([&controller, &list, text = std::string(side.listText)](std::int32_t row) {
+        controller.PickOrActivateRecord(list, row, text);
+      });
+      const int mapHovered = map->markerHovered.Add(hover);
+      unbind_.push_back([map, clicked, mapHovered] {
+        map->markerClicked.Remove(clicked);
+        map->markerHovered.Remove(mapHovered);
+      });
     }
   }
 }

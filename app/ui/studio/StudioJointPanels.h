@@ -28,6 +28,7 @@
 namespace appweave {
 
 class RowListController;
+class StudioController;
 class SkeletonDefinitionA;
 class SolverDataC;
 namespace ui {
@@ -61,6 +62,11 @@ class StudioJointPanels {
 
   // Pushes both lists' assignments into the pictures (also run on every change of a list).
   void SyncMaps();
+  // Makes the lists and pictures the controller's record lists and detail panels (body first,
+  // fingers second) and hands their user actions to it: a row's select button or a marker's click
+  // picks the row (a marker of an assigned row focuses its bone instead), entering a row or marker
+  // hovers it. The controller must outlive the panels or their Dispose.
+  void Connect(StudioController& controller);
   void Dispose();
 
   std::vector<std::string> bodyRowNames;

@@ -106,4 +106,26 @@ inline constexpr const char* kBoneMenuTrigger = "context_menu";
 inline constexpr const char* kBoneMenuClear = "Clear";
 inline constexpr long long kScrollRestoreDelayMs = 32;
 
+// The studio page's secondary area: its parts and the texts of the count and issue pages.
+inline constexpr const char* kAreaCount = "secondary-count";
+inline constexpr const char* kAreaMarked = "secondary-marked";
+inline constexpr const char* kAreaCountedClass = "secondary-counted";
+inline constexpr const char* kAreaHeading = "secondary-heading";
+inline constexpr const char* kAreaBody = "secondary-body";
+inline constexpr const char* kAreaSized = "secondary-sized";  // its inline height is reset
+inline constexpr const char* kAreaFirstButton = "secondary-first";
+inline constexpr const char* kAreaSecondButton = "secondary-second";
+inline constexpr const char* kCountPrefix = "";
+inline constexpr const char* kCountSuffix = " items to set up";
+inline constexpr const char* kIssueHeadingOne = "One item could not be opened";
+// "{0} of {1} items could not be opened".
+inline constexpr const char* kIssueHeadingFormat = "{0} of {1} items could not be opened";
+inline constexpr const char* kIssueBodySeparator = "\n";
+inline constexpr const char* kIssueBodyEnding = "Continue with the others, or go back.";
+inline constexpr const char* kIssueMessageSeparator = " ";
+inline constexpr const char* kIssueDetailPrefix = "Details: ";
+inline constexpr const char* kIssueDetailSeparator = "; ";
+inline constexpr const char* kIssueBackValue = "issue_page_back";
+inline constexpr const char* kIssueContinueValue = "issue_page_continue";
+
 }  // namespace appweave::StudioPanelTexts

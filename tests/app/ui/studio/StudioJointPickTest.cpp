@@ -14,6 +14,8 @@
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/FakeStudioWidgets.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/UiEvents.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 #include "tests/app/ui/studio/StudioJointPanelsTestSupport.h"
@@ -32,11 +34,7 @@ class StudioJointPickTest : public ui::test_support::FrameworkTest {
     panels = std::make_unique<StudioJointPanels>(test_support::JointPanelsSetup(
         Root(), *host, *solverData, {"hips", "spine", "arm_l", "hand_l", "thumb_l"}, {-1, 0, 1, 2, 3}));
     widgets.Connect(controller);
-    controller.firstList = panels->bodyRows.get();
-    controller.secondList = panels->fingerRows.get();
-    controller.detailPanel1 = panels->bodyMap.get();
-    controller.detailPanel2 = panels->handMapA.get();
-    controller.detailPanel3 = panels->handMapB.get();
+    panels->Connect(controller);
     controller.startRoutine = [](engine::IEnumerator) {};
     controller.hasSideEntries = [](bool) { return true; };
   }
@@ -69,6 +67,32 @@ TEST_F(StudioJointPickTest, APickedRowTakesTheChosenBoneInBothLists) {
   EXPECT_EQ(panels->fingerRows->ObjectOfRecord(0), 4);
   EXPECT_EQ(panels->handMapA->Marker(0)->tooltip, "thumb_l");
   EXPECT_EQ(controller.CollectPickedIds(), (std::map<std::int32_t, std::int32_t>{{5, 3}, {25, 4}}));
+}
+
+TEST_F(StudioJointPickTest, RowButtonsAndMarkersReachTheController) {
+  engine::ClickEvent click;
+  Root().Q(StudioEditorNames::kFingerRows)->Q("left-index")->Q<engine::Button>("joint-row-select")->clickable().Invoke(click);
+  ASSERT_TRUE(controller.ActivePick().has_value());
+  EXPECT_EQ(controller.ActivePick()->list, panels->fingerRows.get());
+  EXPECT_EQ(controller.ActivePick()->index, 1);
+  EXPECT_TRUE(panels->handMapA->Marker(1)->ClassListContains("map-marker-selected"));
+
+  // Entering the body picture's head marker hovers the head row.
+  engine::PointerEnterEvent enter;
+  panels->bodyMap->Marker(1)->SendEvent(enter);
+  EXPECT_EQ(panels->bodyRows->HoveredRow(), 1);
+  EXPECT_TRUE(panels->bodyMap->Marker(1)->ClassListContains("map-marker-hovered"));
+
+  // A marker of an assigned row focuses its bone instead of picking.
+  panels->bodyRows->Assign(1, 2);
+  engine::ClickEvent markerClick;
+  panels->bodyMap->Marker(1)->SendEvent(markerClick);
+  EXPECT_EQ(widgets.mainView.Calls("CreateFocusRoutine"), 1);
+
+  panels->Dispose();
+  engine::PointerEnterEvent after;
+  panels->bodyMap->Marker(4)->SendEvent(after);
+  EXPECT_EQ(panels->bodyRows->HoveredRow(), -1);
 }
 
 }  // namespace
