@@ -423,13 +423,22 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
   ASSERT_EQ(image->width(), 740);
   ASSERT_GT(image->height(), 100);
   constexpr float kTolChannel = 0.5f / 255.0f;
-  const engine::Color centre = image->GetPixel(image->width() / 2, image->height() / 2);
   const engine::Color corner = image->GetPixel(2, 2);
   const auto differ = [&](engine::Color a, engine::Color b) {
     return std::abs(a.r - b.r) > kTolChannel || std::abs(a.g - b.g) > kTolChannel || std::abs(a.b - b.b) > kTolChannel ||
            std::abs(a.a - b.a) > kTolChannel;
   };
-  EXPECT_TRUE(differ(centre, corner)) << centre.r << " " << centre.g << " " << centre.b << " " << centre.a;
+  // The view frames the avatar, so its centre is the avatar's projected centre; the generated
+  // humanoid is a figure of small boxes and thin bone lines, so the drawn pixel nearest the centre
+  // lies within a few pixels of it.
+  constexpr int kReachPixels = 8;
+  int drawnNearCentre = 0;
+  for (int dy = -kReachPixels; dy <= kReachPixels; ++dy) {
+    for (int dx = -kReachPixels; dx <= kReachPixels; ++dx) {
+      drawnNearCentre += differ(image->GetPixel(image->width() / 2 + dx, image->height() / 2 + dy), corner) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(drawnNearCentre, 0);
   EXPECT_NE(before, after);
   EXPECT_GT(fs::file_size(shots / "page.png"), 0u);
 }
