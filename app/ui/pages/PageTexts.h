@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace appweave::ui::PageTexts {
@@ -163,4 +164,14 @@ inline constexpr std::string_view kReportWordsKey = "Devices";
 inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "Rate", "Format", "Devices"};
 // A word's text ends in this many characters that are not shown.
 inline constexpr std::size_t kReportWordTrim = 4;
+}  // namespace appweave::ui::PageTexts
+
+// ---- Self-hiding scroll bars ----
+namespace appweave::ui::PageTexts {
+// On a scroll bar whose hiding is set up.
+inline constexpr std::string_view kAutoScrollerClass = "scroller--auto-hide";
+// Shows a scroll bar; the pages' sheets hide scroll bars without it.
+inline constexpr std::string_view kScrollerVisibleClass = "scroller--visible";
+// A bar hides this long after the last activity on it or its view.
+inline constexpr std::int64_t kScrollerHideDelayMs = 1000;
 }  // namespace appweave::ui::PageTexts
