@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace appweave::ui::PageTexts {
@@ -163,4 +164,46 @@ inline constexpr std::string_view kReportWordsKey = "Devices";
 inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "Rate", "Format", "Devices"};
 // A word's text ends in this many characters that are not shown.
 inline constexpr std::size_t kReportWordTrim = 4;
+}  // namespace appweave::ui::PageTexts
+
+// ---- Self-hiding scroll bars ----
+namespace appweave::ui::PageTexts {
+// On a scroll bar whose hiding is set up.
+inline constexpr std::string_view kAutoScrollerClass = "scroller--auto-hide";
+// Shows a scroll bar; the pages' sheets hide scroll bars without it.
+inline constexpr std::string_view kScrollerVisibleClass = "scroller--visible";
+// A bar hides this long after the last activity on it or its view.
+inline constexpr std::int64_t kScrollerHideDelayMs = 1000;
+}  // namespace appweave::ui::PageTexts
+
+// ---- Stream status report view ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kReportPanel = "stream-report";
+inline constexpr std::string_view kReportArea = "stream-report__area";
+inline constexpr std::string_view kReportHeaderLabel = "stream-report__header";
+inline constexpr std::string_view kReportHeaderDetailLabel = "stream-report__header-detail";
+inline constexpr std::string_view kReportSummaryNameLabel = "stream-report__summary-name";
+inline constexpr std::string_view kReportSummaryValueLabel = "stream-report__summary-value";
+inline constexpr std::string_view kReportFurtherLabel = "stream-report__further";
+inline constexpr std::string_view kReportWordContainer = "stream-report__words";
+inline constexpr std::array<std::string_view, 3> kReportRows{"stream-report__row-1", "stream-report__row-2",
+                                                             "stream-report__row-3"};
+inline constexpr std::string_view kReportRowMainLabel = "stream-report__row-main";
+inline constexpr std::string_view kReportRowSecondLabel = "stream-report__row-second";
+inline constexpr std::array<std::string_view, 3> kReportWordGroups{"stream-report__word-group-1", "stream-report__word-group-2",
+                                                                   "stream-report__word-group-3"};
+inline constexpr std::string_view kReportWordRow = "stream-report__word-row";
+inline constexpr std::string_view kReportWordNameLabel = "stream-report__word-name";
+inline constexpr std::string_view kReportWordValueLabel = "stream-report__word-value";
+inline constexpr std::string_view kReportNoticeFoldout = "stream-report__notice";
+inline constexpr std::string_view kReportNoticeLabel = "stream-report__notice-text";
+// On the word container while the report lists words.
+inline constexpr std::string_view kReportWordsListedClass = "stream-report__words--listed";
+// Colour markers: "<color=good>" becomes "<color=#RRGGBBAA>" with the label's "--report-good-color".
+inline constexpr std::array<std::string_view, 4> kReportColorKeys{"good", "warn", "bad", "info"};
+inline constexpr std::string_view kReportMarkerOpen = "<color=";
+inline constexpr std::string_view kReportColorOpen = "<color=#";
+inline constexpr std::string_view kReportMarkerClose = ">";
+inline constexpr std::string_view kReportColorPrefix = "--report-";
+inline constexpr std::string_view kReportColorSuffix = "-color";
 }  // namespace appweave::ui::PageTexts
