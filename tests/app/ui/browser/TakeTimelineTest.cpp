@@ -1,6 +1,9 @@
 // The take editor's timeline: playback stepping, range handles and the ruler, first as functions
 // with hand-worked values, then on the page driven by clicks, keys and mouse drags.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "tests/app/ui/browser/TakeEditorTestSupport.h"
 
@@ -109,6 +112,21 @@ TEST(TakeTimelineMath, GapsAreStrokedOncePerRun) {
   engine::DisplayList list;
   engine::Painter2D painter(list);
   TakeTimeline::PaintGaps(painter, *clip, 120.0f, 6.0f, 10.0f, engine::Color(1, 0, 0, 1));
+  // Runs [0, 2), [4, 5) and [8, 10) at 10 px a frame from x 10, each one stroke at mid-height.
+  std::vector<std::pair<float, float>> runs;
+  float from = 0.0f;
+  for (const engine::PaintCommand& command : list.commands) {
+    if (command.op == engine::PaintOp::MoveTo) from = command.v[0];
+    if (command.op == engine::PaintOp::LineTo) {
+      runs.emplace_back(from, command.v[0]);
+      EXPECT_NEAR(command.v[1], 3.0f, kTol);
+    }
+  }
+  const std::vector<std::pair<float, float>> expected{{10.0f, 30.0f}, {50.0f, 60.0f}, {90.0f, 110.0f}};
+  EXPECT_EQ(runs, expected);
+  EXPECT_EQ(std::count_if(list.commands.begin(), list.commands.end(),
+                          [](const engine::PaintCommand& c) { return c.op == engine::PaintOp::Stroke; }),
+            3);
   EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 0), 2);
   EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 8), 10);
   EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 3), 3);
