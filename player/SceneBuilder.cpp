@@ -25,6 +25,7 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/pipeline/UniversalAdditionalCameraData.h"
 #include "player/CharacterTemplate.h"
+#include "player/TakeEditorPage.h"
 
 namespace appweave::player {
 
@@ -119,6 +120,7 @@ engine::Ref<TakeReviewController> BuildReview() {
   review->ViewRenderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   review->PrimarySlot = Part<AvatarSlot>("Slot");
   review->GhostSlot = Part<AvatarSlot>("Ghost");
+  AddTakeEditorPage(review);
   return review;
 }
 
