@@ -8,9 +8,11 @@
 #include "app/pose/PoseKinematicsFactory.h"
 #include "app/solver_gen1/BodySolverGen1Factory.h"
 #include "app/solver_gen2/SolverGen2Factory.h"
+#include "app/ui/browser/BuiltInClipSet.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/pages/PageServicesInstall.h"
 #include "app/web/WebServicesInstall.h"
+#include "platform/engine/core/Resources.h"
 #include "platform/engine/render/raster/TileRunner.h"
 #include "platform/parallel/ParallelFor.h"
 
@@ -42,6 +44,8 @@ void InstallApplicationServices(LocalServiceClientOptions webOptions) {
   // ... and the page services' elements; the pointer tracker tells the 3D views about the UI.
   ui::InstallPageServices();
   engine::raster::SetTileRunner(&RunTilesOnPool);
+  // The studio's built-in clips, from the files the build ships beside the other resources.
+  browser::BuiltInClipSet::RegisterFromFolder((engine::Resources::Folder() / "Studio" / "Clips").string());
 }
 
 }  // namespace appweave

@@ -19,6 +19,7 @@
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/core/SceneManager.h"
 #include "player/ReviewSteps.h"
+#include "player/StudioViewsPage.h"
 #include "player/UiSteps.h"
 
 namespace appweave::player {
@@ -154,9 +155,17 @@ ControllerSession::ControllerSession(BuiltScene scene) : scene_(std::move(scene)
       }
     });
   }
+  // The studio scene's avatar set-up studio, on a page of its main object.
+  StudioOpeners::Set([this](const std::string& avatar, bool guided) -> std::shared_ptr<AsyncResult<std::string>> {
+    if (!scene_.Studio) return Failed("the avatar set-up studio needs the studio scene");
+    engine::Ref<StudioViewsPage> page = scene_.Studio->gameObject()->GetComponent<StudioViewsPage>();
+    if (!page) page = scene_.Studio->gameObject()->AddComponent<StudioViewsPage>();
+    return page->Open(avatar, guided);
+  });
 }
 
 ControllerSession::~ControllerSession() {
+  StudioOpeners::Set(nullptr);
   for (const SceneKind kind : kSceneKinds) {
     engine::SceneManager::RegisterSceneBuilder(std::string(SceneKindName(kind)), nullptr);
   }
@@ -208,6 +217,20 @@ bool ControllerSession::Wheel(const std::string& element, double notches) { retu
 
 bool ControllerSession::Drag(float fromX, float fromY, float toX, float toY) {
   return UiSteps::Drag(fromX, fromY, toX, toY);
+}
+
+bool ControllerSession::PointerAt(const DragEnd& end, float& screenX, float& screenY) {
+  return UiSteps::PointerAt(end, screenX, screenY);
+}
+
+void ControllerSession::Pointer(float screenX, float screenY, bool down, int button) {
+  UiSteps::Pointer(screenX, screenY, down, button);
+}
+
+std::shared_ptr<AsyncResult<std::string>> ControllerSession::OpenStudio(const std::string& avatar, bool guided) {
+  const StudioOpener& opener = StudioOpeners::Current();
+  if (!opener) return Failed("the studio cannot be opened in this scene");
+  return opener(avatar, guided);
 }
 
 void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "player/SceneBuilder.h"
+#include "player/StudioOpener.h"
 #include "player/StudioSession.h"
 
 namespace appweave::player {
@@ -40,6 +41,9 @@ class ControllerSession final : public IStudioSession {
   bool Click(const std::string& element, bool twice) override;
   bool Wheel(const std::string& element, double notches) override;
   bool Drag(float fromX, float fromY, float toX, float toY) override;
+  bool PointerAt(const DragEnd& end, float& screenX, float& screenY) override;
+  void Pointer(float screenX, float screenY, bool down, int button) override;
+  std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) override;
   void Key(int keyCode) override;
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;

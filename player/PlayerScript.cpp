@@ -69,6 +69,24 @@ void Point(const Json& value, std::size_t index, const char* name, float& x, flo
   y = coordinate(value[1]);
 }
 
+// A drag end: a panel point [x, y], an element's name, or {"element": name, "offset": [x, y]}.
+DragEnd End(const Json& value, std::size_t index, const char* name) {
+  DragEnd end;
+  if (value.is_string()) {
+    end.Element = ElementName(value, index, name);
+  } else if (value.is_object() && value.contains("element")) {
+    if (!value.contains("offset") || value.size() != 2) {
+      Fail(index, std::string(name) + " needs an element and an offset");
+    }
+    end.Element = ElementName(value["element"], index, "element");
+    end.HasOffset = true;
+    Point(value["offset"], index, "offset", end.X, end.Y);
+  } else {
+    Point(value, index, name, end.X, end.Y);
+  }
+  return end;
+}
+
 StudioRequest RequestNamed(const std::string& name, std::size_t index) {
   if (name == "calibration") return StudioRequest::Calibration;
   if (name == "cancel_calibration") return StudioRequest::CancelCalibration;
@@ -185,11 +203,43 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
   } else if (has("drag")) {
     step.Action = ScriptAction::Drag;
     const Json& options = item["drag"];
-    if (!options.is_object() || !options.contains("from") || !options.contains("to") || options.size() != 2) {
+    if (!options.is_object() || !options.contains("from") || !options.contains("to")) {
       Fail(index, "drag needs an object with from and to");
     }
-    Point(options["from"], index, "from", step.FromX, step.FromY);
-    Point(options["to"], index, "to", step.ToX, step.ToY);
+    const std::size_t members = 2 + (options.contains("frames") ? 1 : 0) + (options.contains("hold") ? 1 : 0) +
+                                (options.contains("button") ? 1 : 0);
+    if (options.size() != members) Fail(index, "drag needs an object with from and to");
+    step.From = End(options["from"], index, "from");
+    step.To = End(options["to"], index, "to");
+    step.FromX = step.From.X;
+    step.FromY = step.From.Y;
+    step.ToX = step.To.X;
+    step.ToY = step.To.Y;
+    step.Spread = members > 2 || !step.From.Element.empty() || !step.To.Element.empty();
+    step.Frames = options.contains("frames")
+                      ? Integer(options["frames"], index, "frames", 1, PlayerScript::kMaxDragFrames)
+                      : PlayerScript::kDragFrames;
+    if (options.contains("hold")) step.Seconds = Seconds(options["hold"], index, "hold");
+    if (options.contains("button")) step.Value = Integer(options["button"], index, "button", 0, 2);
+  } else if (has("open_studio")) {
+    step.Action = ScriptAction::OpenStudio;
+    const Json& options = item["open_studio"];
+    if (!options.is_object()) Fail(index, "open_studio needs an object");
+    for (const auto& member : options.items()) {
+      if (member.key() != "avatar" && member.key() != "mode" && member.key() != "timeout") {
+        Fail(index, "open_studio has an unknown member \"" + member.key() + "\"");
+      }
+    }
+    if (options.contains("avatar")) {
+      step.Text = Text(options["avatar"], index, "avatar");
+      if (step.Text.empty()) Fail(index, "avatar is empty");
+    }
+    if (options.contains("mode")) {
+      const std::string mode = Text(options["mode"], index, "mode");
+      if (mode != "edit" && mode != "guided") Fail(index, "mode must be edit or guided");
+      step.Guided = mode == "guided";
+    }
+    step.Seconds = options.contains("timeout") ? Seconds(options["timeout"], index, "timeout") : 60.0;
   } else if (has("file_dialog")) {
     step.Action = ScriptAction::FileDialog;
     const Json& paths = item["file_dialog"];

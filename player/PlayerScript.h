@@ -33,6 +33,18 @@
 //   {"wheel": "name", "notches": -3}       turns the mouse wheel over the element (positive: up)
 //   {"drag": {"from": [40, 12], "to": [160, 12]}}   presses at one point of the topmost panel,
 //                                          moves to the other and releases (panel points, y down)
+//   {"drag": {"from": "view", "to": {"element": "view", "offset": [90, 40]}, "frames": 6,
+//             "hold": 0.5, "button": 1}}   an end is a panel point, an element's name (its centre)
+//                                          or an element with a pixel offset from its top-left;
+//                                          with an element end, "frames" or "hold" the pointer is
+//                                          pressed in one frame, moves over "frames" frames
+//                                          (default 4) so per-frame polling sees the motion, stays
+//                                          pressed "hold" seconds and is released in a later frame;
+//                                          "button": 0 primary (default), 1 secondary, 2 middle
+//   {"open_studio": {"avatar": "robot", "mode": "guided", "timeout": 60}}   opens the avatar set-up
+//                                          studio for the workspace avatar of that name (default:
+//                                          the selected one), "edit" (default) or "guided", and
+//                                          waits until it is open
 //   {"file_dialog": ["a.glb", "b.vrm"]}   answers the next open-file dialog with these paths, in
 //                                          this order (an empty list: the user cancels)
 //   {"screenshot": "out/page.png", "element": "name"}   writes the UI (or one element's box; the
@@ -42,7 +54,9 @@
 //
 // Reading validates everything: an unknown action, a wrong type, a negative or non-finite time,
 // a mode outside 0..5, an unknown key or scene, a dialog answer that is not a list of non-empty
-// paths, an empty element or take name, a drag point that is not two finite numbers, a cut outside
+// paths, an empty element or take name, a drag point that is not two finite numbers,
+// a drag end that is neither a point, a name nor an element with an offset, move frames outside
+// 1..kMaxDragFrames, a studio mode other than edit or guided, a cut outside
 // 0..1 or ending before it starts, or more than kMaxSteps steps is an InvalidDataError naming
 // the step.
 // Pure data; any thread.
@@ -77,6 +91,7 @@ enum class ScriptAction {
   Key,
   Wheel,
   Drag,
+  OpenStudio,
   FileDialog,
   Screenshot,
   Log,
@@ -84,6 +99,15 @@ enum class ScriptAction {
 };
 
 enum class StudioRequest { Calibration, CancelCalibration, Record, CancelCountdown, StopRecording };
+
+// One end of a drag: a panel point (Element empty), an element's centre (HasOffset false) or a
+// point of an element at (X, Y) pixels from its top-left.
+struct DragEnd {
+  std::string Element;
+  bool HasOffset = false;
+  float X = 0.0f;
+  float Y = 0.0f;
+};
 
 struct ScriptStep {
   ScriptAction Action = ScriptAction::Log;
@@ -97,7 +121,7 @@ struct ScriptStep {
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
   int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off;
-                           // Key: the engine's key code
+                           // Key: the engine's key code; Drag: the mouse button
   double Notches = 0.0;    // Wheel: notches, positive up
   double Seconds = 0.0;    // WaitSeconds: the wait; the time-out of the steps that wait
   SceneKind Scene = SceneKind::Studio;  // Scene: the scene to build
@@ -107,6 +131,13 @@ struct ScriptStep {
   float FromY = 0.0f;
   float ToX = 0.0f;
   float ToY = 0.0f;
+  // Drag spread over frames (Spread true): the ends, the frames of the move and the seconds the
+  // pointer stays pressed at the end. Spread false: the one-frame drag between the points above.
+  bool Spread = false;
+  DragEnd From;
+  DragEnd To;
+  int Frames = 0;
+  bool Guided = false;     // OpenStudio: guided mode (else edit); Text: the avatar, empty: selected
   std::vector<std::string> Paths;  // FileDialog: the answer's paths; empty: cancel
 };
 
@@ -117,6 +148,9 @@ struct PlayerScript {
   static constexpr double kMaxNotches = 1000.0;
   // A drag's coordinates, in panel points, lie within ±kMaxPoint.
   static constexpr double kMaxPoint = 100000.0;
+  // A spread drag's move frames: default and most.
+  static constexpr int kDragFrames = 4;
+  static constexpr int kMaxDragFrames = 600;
   // Time-outs of the steps that take none.
   static constexpr double kExportSeconds = 300.0;
   static constexpr double kSceneSeconds = 60.0;

@@ -32,6 +32,7 @@ std::shared_ptr<AsyncResult<std::string>> StartOperation(IStudioSession& session
     case ScriptAction::Scene: return session.SwitchScene(step.Scene);
     case ScriptAction::SelectTake: return session.SelectTake(step.Text);
     case ScriptAction::Cut: return session.Cut(step.Start, step.End, step.Text);
+    case ScriptAction::OpenStudio: return session.OpenStudio(step.Text, step.Guided);
     default: return AsyncResult<std::string>::Completed("not an operation");
   }
 }
@@ -45,6 +46,7 @@ std::string OperationName(ScriptAction action) {
     case ScriptAction::Scene: return "switching the scene";
     case ScriptAction::SelectTake: return "selecting the take";
     case ScriptAction::Cut: return "cutting the take";
+    case ScriptAction::OpenStudio: return "opening the studio";
     default: return "the step";
   }
 }
@@ -104,7 +106,8 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
       case ScriptAction::Export:
       case ScriptAction::Scene:
       case ScriptAction::SelectTake:
-      case ScriptAction::Cut: {
+      case ScriptAction::Cut:
+      case ScriptAction::OpenStudio: {
         const auto result = StartOperation(session, step);
         const double deadline = now + step.Seconds;
         AsyncResult<std::string>* pending = result.get();
@@ -137,13 +140,43 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         co_yield nullptr;  // the next frame's UI step turns the input into events
         break;
       }
-      case ScriptAction::Drag:
-        if (!session.Drag(step.FromX, step.FromY, step.ToX, step.ToY)) {
-          Finish(outcome, 1, StepName(i) + "there is no UI to drag in");
-          co_return;
+      case ScriptAction::Drag: {
+        if (!step.Spread) {
+          if (!session.Drag(step.FromX, step.FromY, step.ToX, step.ToY)) {
+            Finish(outcome, 1, StepName(i) + "there is no UI to drag in");
+            co_return;
+          }
+          co_yield nullptr;
+          break;
         }
+        // Both ends are found before the press, so the move goes where the layout was.
+        float fromX = 0.0f;
+        float fromY = 0.0f;
+        float toX = 0.0f;
+        float toY = 0.0f;
+        for (const DragEnd* end : {&step.From, &step.To}) {
+          if (!session.PointerAt(*end, end == &step.From ? fromX : toX, end == &step.From ? fromY : toY)) {
+            Finish(outcome, 1, StepName(i) + (end->Element.empty() ? std::string("there is no UI to drag in")
+                                                                   : "no UI element is named \"" + end->Element + "\""));
+            co_return;
+          }
+        }
+        session.Pointer(fromX, fromY, true, step.Value);
+        co_yield nullptr;
+        for (int frame = 1; frame <= step.Frames; ++frame) {
+          const float t = static_cast<float>(frame) / static_cast<float>(step.Frames);
+          session.Pointer(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t, true, step.Value);
+          co_yield nullptr;
+        }
+        if (step.Seconds > 0.0) {
+          const double released = engine::Time::realtimeSinceStartupAsDouble() + step.Seconds;
+          const engine::WaitUntil held{[released] { return engine::Time::realtimeSinceStartupAsDouble() >= released; }};
+          co_yield held;
+        }
+        session.Pointer(toX, toY, false, step.Value);
         co_yield nullptr;
         break;
+      }
       case ScriptAction::FileDialog:
         if (!filebrowser::FileBrowser::QueueAnswer(step.Paths)) {
           Finish(outcome, 1, StepName(i) + "too many file dialog answers are waiting");

@@ -49,6 +49,14 @@ class IStudioSession {
   // Presses at one point of the topmost panel (panel points, y down), moves to the other and
   // releases; false when there is no UI.
   virtual bool Drag(float fromX, float fromY, float toX, float toY) = 0;
+  // A drag over several frames: the screen point (pixels, y up, as the pointer reads) of a drag
+  // end, false when it names no element or there is no UI; then the pointer moved there with the
+  // button (0 primary, 1 secondary, 2 middle) down or up, one call a frame.
+  virtual bool PointerAt(const DragEnd& end, float& screenX, float& screenY) = 0;
+  virtual void Pointer(float screenX, float screenY, bool down, int button) = 0;
+  // Opens the avatar set-up studio for the workspace avatar of that name (empty: the selected
+  // one) in edit or guided mode; completes as Postprocess does once the studio is open.
+  virtual std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) = 0;
   virtual void Key(int keyCode) = 0;
   virtual void Type(const std::string& text) = 0;
   // Writes a PNG of the UI, or of one element's box (element not empty); empty on success, else

@@ -3,9 +3,11 @@
 #include <exception>
 #include <filesystem>
 
+#include "platform/engine/input/Input.h"
 #include "platform/engine/render/ScreenCapture.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/UiScriptDriver.h"
+#include "platform/engine/ui/VisualElement.h"
 
 namespace appweave::player {
 
@@ -19,6 +21,38 @@ bool UiSteps::Wheel(const std::string& element, double notches) {
 
 bool UiSteps::Drag(float fromX, float fromY, float toX, float toY) {
   return engine::UiScriptDriver::DragPoints(engine::Vector2(fromX, fromY), engine::Vector2(toX, toY));
+}
+
+bool UiSteps::PointerAt(const DragEnd& end, float& screenX, float& screenY) {
+  engine::Vector2 point;
+  if (end.Element.empty()) {
+    engine::Panel* top = nullptr;
+    for (engine::Panel* panel : engine::Panel::AllPanels()) {
+      if (top == nullptr || panel->sortingOrder > top->sortingOrder) top = panel;
+    }
+    if (top == nullptr) return false;
+    top->UpdateStylesAndLayout();
+    point = top->PanelToScreen(engine::Vector2(end.X, end.Y));
+  } else {
+    engine::Panel* panel = nullptr;
+    engine::VisualElement* element = engine::UiScriptDriver::Find(end.Element, &panel);
+    if (element == nullptr) return false;
+    if (end.HasOffset) {
+      const engine::Rect box = element->worldBound();
+      point = panel->PanelToScreen(engine::Vector2(box.x + end.X, box.y + end.Y));
+    } else {
+      point = engine::UiScriptDriver::ScreenCentre(*panel, *element);
+    }
+  }
+  screenX = point.x;
+  screenY = point.y;
+  return true;
+}
+
+void UiSteps::Pointer(float screenX, float screenY, bool down, int button) {
+  engine::InputSource& source = engine::Input::Source();
+  source.SetMousePosition(engine::Vector3(screenX, screenY, 0));
+  source.SetMouseButton(button, down);  // the source ignores an unchanged state
 }
 
 void UiSteps::Key(int keyCode) { engine::UiScriptDriver::Key(static_cast<engine::KeyCode>(keyCode)); }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "player/PlayerScript.h"
+
 namespace appweave::player {
 
 class UiSteps {
@@ -17,6 +19,10 @@ class UiSteps {
   static bool Wheel(const std::string& element, double notches);
   // Between two points of the topmost panel (panel points, y down); false without a panel.
   static bool Drag(float fromX, float fromY, float toX, float toY);
+  // A drag end's screen point (pixels, y up); false when it names no element or there is no UI.
+  static bool PointerAt(const DragEnd& end, float& screenX, float& screenY);
+  // The pointer at a screen point with the button (0 primary, 1 secondary, 2 middle) down or up.
+  static void Pointer(float screenX, float screenY, bool down, int button = 0);
   static void Key(int keyCode);
   static void Type(const std::string& text);
   // Creates the file's folder. Empty on success, else the reason.

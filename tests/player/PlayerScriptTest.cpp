@@ -99,6 +99,40 @@ TEST(PlayerScriptTest, UiStepsAreRead) {
   EXPECT_TRUE(script.Steps[10].Camera.empty());
 }
 
+TEST(PlayerScriptTest, DragEndsAndStudioOpeningsAreRead) {
+  const PlayerScript script = PlayerScript::Parse(R"({"steps": [
+    {"drag": {"from": "joint-view", "to": {"element": "joint-view", "offset": [90, 40.5]}, "hold": 1.5}},
+    {"drag": {"from": [1, 2], "to": [3, 4], "frames": 9, "button": 2}},
+    {"drag": {"from": [1, 2], "to": [3, 4]}},
+    {"open_studio": {"avatar": "robot", "mode": "guided", "timeout": 5}},
+    {"open_studio": {}}
+  ]})");
+  ASSERT_EQ(script.Steps.size(), 5u);
+  const ScriptStep& element = script.Steps[0];
+  EXPECT_TRUE(element.Spread);
+  EXPECT_EQ(element.From.Element, "joint-view");
+  EXPECT_FALSE(element.From.HasOffset);
+  EXPECT_EQ(element.To.Element, "joint-view");
+  EXPECT_TRUE(element.To.HasOffset);
+  EXPECT_FLOAT_EQ(element.To.X, 90.0f);
+  EXPECT_FLOAT_EQ(element.To.Y, 40.5f);
+  EXPECT_EQ(element.Frames, PlayerScript::kDragFrames);
+  EXPECT_DOUBLE_EQ(element.Seconds, 1.5);
+  // Points spread only when frames or hold ask for it; else the one-frame drag stays.
+  EXPECT_TRUE(script.Steps[1].Spread);
+  EXPECT_EQ(script.Steps[1].Frames, 9);
+  EXPECT_EQ(script.Steps[1].Value, 2);
+  EXPECT_FLOAT_EQ(script.Steps[1].To.Y, 4.0f);
+  EXPECT_FALSE(script.Steps[2].Spread);
+  EXPECT_EQ(script.Steps[3].Action, ScriptAction::OpenStudio);
+  EXPECT_EQ(script.Steps[3].Text, "robot");
+  EXPECT_TRUE(script.Steps[3].Guided);
+  EXPECT_DOUBLE_EQ(script.Steps[3].Seconds, 5.0);
+  EXPECT_TRUE(script.Steps[4].Text.empty());
+  EXPECT_FALSE(script.Steps[4].Guided);
+  EXPECT_DOUBLE_EQ(script.Steps[4].Seconds, 60.0);
+}
+
 TEST(PlayerScriptTest, FileDialogAnswersAreRead) {
   const PlayerScript script = PlayerScript::Parse(R"({"steps": [
     {"file_dialog": ["m/a.glb", "m/b.vrm"]},
@@ -146,6 +180,17 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"drag": {"from": [0, 0], "to": {"x": 1, "y": 1}}}]})", "to needs two numbers [x, y]"},
       {R"({"steps": [{"drag": {"from": [1e9, 0], "to": [1, 1]}}]})", "from is out of range"},
       {R"({"steps": [{"drag": {"from": [0, 0], "to": [1, 1]}, "log": "x"}]})", "more than one action"},
+      {R"({"steps": [{"drag": {"from": "", "to": [1, 1]}}]})", "from needs an element name"},
+      {R"({"steps": [{"drag": {"from": {"element": "a"}, "to": [1, 1]}}]})", "from needs an element and an offset"},
+      {R"({"steps": [{"drag": {"from": {"element": "a", "offset": [1]}, "to": "b"}}]})", "offset needs two numbers"},
+      {R"({"steps": [{"drag": {"from": "a", "to": "b", "frames": 0}}]})", "frames is out of range"},
+      {R"({"steps": [{"drag": {"from": "a", "to": "b", "frames": 601}}]})", "frames is out of range"},
+      {R"({"steps": [{"drag": {"from": "a", "to": "b", "hold": -1}}]})", "hold is out of range"},
+      {R"({"steps": [{"drag": {"from": "a", "to": "b", "button": 3}}]})", "button is out of range"},
+      {R"({"steps": [{"open_studio": "robot"}]})", "open_studio needs an object"},
+      {R"({"steps": [{"open_studio": {"mode": "view"}}]})", "mode must be edit or guided"},
+      {R"({"steps": [{"open_studio": {"avatar": ""}}]})", "avatar is empty"},
+      {R"({"steps": [{"open_studio": {"path": "a"}}]})", "unknown member \"path\""},
       {R"({"steps": [{"screenshot": ""}]})", "screenshot needs a path"},
       {R"({"steps": [{"file_dialog": "a.glb"}]})", "file_dialog needs a list of paths"},
       {R"({"steps": [{"file_dialog": ["a.glb", 3]}]})", "file_dialog needs a text"},

@@ -65,6 +65,23 @@ class FakeSession final : public IStudioSession {
                     FrameNote());
     return !noUi;
   }
+  bool PointerAt(const DragEnd& end, float& screenX, float& screenY) override {
+    if (noUi || end.Element == "missing") return false;
+    // An element "eN" lies at (100 N, 10 N) with its top-left at (100 N - 5, 10 N + 5).
+    const float n = end.Element.empty() ? 0.0f : static_cast<float>(end.Element[1] - '0');
+    screenX = end.Element.empty() ? end.X : 100.0f * n + (end.HasOffset ? end.X - 5.0f : 0.0f);
+    screenY = end.Element.empty() ? end.Y : 10.0f * n + (end.HasOffset ? 5.0f - end.Y : 0.0f);
+    return true;
+  }
+  void Pointer(float screenX, float screenY, bool down, int button) override {
+    calls.push_back("pointer " + std::to_string(static_cast<int>(screenX)) + "," +
+                    std::to_string(static_cast<int>(screenY)) + (down ? " down" : " up") +
+                    (button != 0 ? " b" + std::to_string(button) : "") + FrameNote());
+  }
+  std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) override {
+    calls.push_back("studio " + avatar + (guided ? " guided" : " edit"));
+    return AsyncResult<std::string>::Completed(avatar == "ghost" ? "no avatar is named \"ghost\"" : "");
+  }
   void Key(int keyCode) override { calls.push_back("key " + std::to_string(keyCode) + FrameNote()); }
   void Type(const std::string& text) override { calls.push_back("type " + text + FrameNote()); }
   std::string Screenshot(const std::string& path, const std::string& element) override {
@@ -219,6 +236,42 @@ TEST_F(ScriptRunnerTest, EachUiInputGetsAFrameBeforeTheNextStep) {
   ASSERT_TRUE(outcome.Done);
   EXPECT_EQ(outcome.ExitCode, 1);
   EXPECT_NE(outcome.Error.find("step 1: there is no UI to drag in"), std::string::npos) << outcome.Error;
+}
+
+TEST_F(ScriptRunnerTest, AnElementDragPressesMovesOverFramesHoldsAndReleases) {
+  // e1 at (100, 10); e2's point (25, 15) from its top-left is (200 - 5 + 25, 20 + 5 - 15) = (220, 10).
+  Run(R"({"steps": [{"drag": {"from": "e1", "to": {"element": "e2", "offset": [25, 15]}, "frames": 4,
+                              "hold": 0.25}},
+                    {"log": "after"}, {"drag": {"from": [10, 20], "to": [50, 20], "frames": 2, "button": 1}}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
+  // Pressed alone in one frame, a quarter of the way a frame, held 0.25 s (three 0.1 s frames
+  // pass before the wait sees it) and released in a frame of its own.
+  EXPECT_EQ(session.calls, (std::vector<std::string>{
+                               "pointer 100,10 down @0", "pointer 130,10 down @1", "pointer 160,10 down @2",
+                               "pointer 190,10 down @3", "pointer 220,10 down @4", "pointer 220,10 up @8",
+                               "pointer 10,20 down b1 @9", "pointer 30,20 down b1 @10",
+                               "pointer 50,20 down b1 @11", "pointer 50,20 up b1 @12"}));
+
+  // A missing element ends the session before anything is pressed.
+  engine::PlayerLoop::Reset();
+  outcome = {};
+  session.calls.clear();
+  Run(R"({"steps": [{"drag": {"from": "e1", "to": "missing"}}, {"log": "never"}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_NE(outcome.Error.find("step 1: no UI element is named \"missing\""), std::string::npos) << outcome.Error;
+  EXPECT_TRUE(session.calls.empty());
+}
+
+TEST_F(ScriptRunnerTest, OpenStudioWaitsForTheOpeningAndReportsItsFailure) {
+  Run(R"({"steps": [{"open_studio": {"avatar": "robot", "mode": "guided"}}, {"open_studio": {}},
+                    {"open_studio": {"avatar": "ghost"}}, {"log": "never"}]})");
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_EQ(session.calls, (std::vector<std::string>{"studio robot guided", "studio  edit", "studio ghost edit"}));
+  EXPECT_NE(outcome.Error.find("step 3: opening the studio failed: no avatar is named \"ghost\""), std::string::npos)
+      << outcome.Error;
 }
 
 TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -339,6 +340,53 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
   EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
+}
+
+// The avatar set-up studio opened by a script on the generated humanoid, its joint view turned by
+// a secondary-button drag spread over frames: the joint view's PNG shows the avatar at the view's
+// centre (the avatar's projected centre: the view orbits it) where its corner shows the clear
+// colour, and the drag changed the picture.
+TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt) {
+  {
+    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
+    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+  }
+  const fs::path shots = dir_ / "shots";
+  const fs::path script = WriteScript(R"({"steps": [
+    {"add_avatar": {"path": ")" + (dir_ / "humanoid" / "humanoid.fbx").string() + R"(", "timeout": 60}},
+    {"open_studio": {"mode": "edit", "timeout": 60}},
+    {"wait_seconds": 0.3},
+    {"screenshot": ")" + (shots / "before.png").string() + R"(", "element": "studio-joint-view"},
+    {"drag": {"from": "studio-joint-view", "to": {"element": "studio-joint-view", "offset": [40, 60]},
+              "frames": 6, "button": 1}},
+    {"screenshot": ")" + (shots / "page.png").string() + R"("},
+    {"screenshot": ")" + (shots / "joint.png").string() + R"(", "element": "studio-joint-view"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
+  EXPECT_NE(studio.Log().find("script: opening the studio done"), std::string::npos) << studio.Log();
+
+  const auto load = [](const std::string& bytes) {
+    auto image = engine::Texture2D::Create(2, 2);
+    EXPECT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    return image;
+  };
+  const std::string before = ReadFile(shots / "before.png");
+  const std::string after = ReadFile(shots / "joint.png");
+  const auto image = load(after);
+  // The joint view sits between the bone list (220) and the tabs (320): 740 pixels wide.
+  ASSERT_EQ(image->width(), 740);
+  ASSERT_GT(image->height(), 100);
+  constexpr float kTolChannel = 0.5f / 255.0f;
+  const engine::Color centre = image->GetPixel(image->width() / 2, image->height() / 2);
+  const engine::Color corner = image->GetPixel(2, 2);
+  const auto differ = [&](engine::Color a, engine::Color b) {
+    return std::abs(a.r - b.r) > kTolChannel || std::abs(a.g - b.g) > kTolChannel || std::abs(a.b - b.b) > kTolChannel ||
+           std::abs(a.a - b.a) > kTolChannel;
+  };
+  EXPECT_TRUE(differ(centre, corner)) << centre.r << " " << centre.g << " " << centre.b << " " << centre.a;
+  EXPECT_NE(before, after);
+  EXPECT_GT(fs::file_size(shots / "page.png"), 0u);
 }
 
 // The gallery scene with its own script: every control's PNG is written, and the gradient button

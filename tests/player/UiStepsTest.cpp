@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "platform/engine/base/Screen.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/input/KeyCode.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/StyleSheetParser.h"
 #include "platform/engine/ui/TextField.h"
+#include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/engine/ui/UiEvents.h"
 #include "platform/engine/ui/VisualElement.h"
 
@@ -100,6 +102,40 @@ TEST_F(UiStepsTest, InputReachesThePanelAfterAFrameAndScreenshotsDrawItsBoxes) {
   EXPECT_NEAR(down.y, 5.0f, kTolPx);
   EXPECT_NEAR(up.x, 150.0f, kTolPx);
   EXPECT_NEAR(up.y, 30.0f, kTolPx);
+
+  // Drag ends: a panel point, an element's centre, a point from an element's top-left; a pointer
+  // moved a frame at a time is what per-frame polling reads.
+  float x = 0.0f;
+  float y = 0.0f;
+  ASSERT_TRUE(UiSteps::PointerAt(DragEnd{"ok", false, 0, 0}, x, y));
+  const engine::Vector2 centre = engine::UiScriptDriver::ScreenCentre(*panel, *ok);
+  EXPECT_NEAR(x, centre.x, kTolPx);
+  EXPECT_NEAR(y, centre.y, kTolPx);
+  ASSERT_TRUE(UiSteps::PointerAt(DragEnd{"name", true, 7, 3}, x, y));
+  const engine::Vector2 offset = panel->PanelToScreen(engine::Vector2(name->worldBound().x + 7, name->worldBound().y + 3));
+  EXPECT_NEAR(x, offset.x, kTolPx);
+  EXPECT_NEAR(y, offset.y, kTolPx);
+  ASSERT_TRUE(UiSteps::PointerAt(DragEnd{"", false, 10, 5}, x, y));
+  const engine::Vector2 point = panel->PanelToScreen(engine::Vector2(10, 5));
+  EXPECT_NEAR(x, point.x, kTolPx);
+  EXPECT_FALSE(UiSteps::PointerAt(DragEnd{"missing", false, 0, 0}, x, y));
+  UiSteps::Pointer(20, 30, true);
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
+  UiSteps::Pointer(40, 30, true);
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_TRUE(engine::Input::GetMouseButton(0));
+  EXPECT_FALSE(engine::Input::GetMouseButtonDown(0));
+  EXPECT_NEAR(engine::Input::mousePosition().x, 40.0f, kTolPx);
+  UiSteps::Pointer(40, 30, false);
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
+  UiSteps::Pointer(40, 30, true, 1);
+  engine::PlayerLoop::RunFrame(0.016);
+  EXPECT_TRUE(engine::Input::GetMouseButtonDown(1));
+  EXPECT_FALSE(engine::Input::GetMouseButton(0));
+  UiSteps::Pointer(40, 30, false, 1);
+  engine::PlayerLoop::RunFrame(0.016);
 
   EXPECT_EQ(UiSteps::Screenshot((dir_ / "shots" / "page.png").string(), ""), "");
   EXPECT_EQ(PngSize(dir_ / "shots" / "page.png"), std::make_pair(200, 100));

@@ -5,11 +5,13 @@
 //   humanoid_generator --out <dir>
 //   humanoid_generator --seeds <dir>
 //   humanoid_generator --detail <file.glb>
+//   humanoid_generator --studio-clips <dir>
 //   humanoid_generator --help
 //
 // Files in <dir>: humanoid.gltf, humanoid.glb, humanoid_vrm0.vrm, humanoid_vrm1.vrm,
 // humanoid_anonymous.vrm, humanoid.fbx, humanoid.tqpk and humanoid.lmc1. With --seeds, the seed
-// corpora of the avatar readers' fuzz entry points (one folder per entry point). Exit status 0 on
+// corpora of the avatar readers' fuzz entry points (one folder per entry point). With
+// --studio-clips, the studio's two built-in looping clips (StudioClips.h). Exit status 0 on
 // success (and for --help), 1 on a usage or write error.
 
 #include <cstdio>
@@ -20,11 +22,13 @@
 
 #include "app/avatar/BinaryFile.h"
 #include "tools/humanoid_generator/HumanoidFiles.h"
+#include "tools/humanoid_generator/StudioClips.h"
 
 int main(int argc, char** argv) {
   std::string out;
   std::string seeds;
   std::string detail;
+  std::string studioClips;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf(
@@ -36,7 +40,9 @@ int main(int argc, char** argv) {
           "With --seeds <dir>, writes the seed corpora of the avatar readers' fuzz entry points\n"
           "(fuzz_avatar_file, fuzz_lmc1_clip, fuzz_avatar_package, fuzz_model_import) instead.\n"
           "With --detail <file.glb>, writes the detailed humanoid (rounded, about 20,000 triangles)\n"
-          "as one binary glTF file.\n",
+          "as one binary glTF file.\n"
+          "With --studio-clips <dir>, writes the studio's built-in clips studio_whole_body.lmc1 and\n"
+          "studio_right_hand.lmc1.\n",
           argv[0]);
       return 0;
     }
@@ -46,16 +52,22 @@ int main(int argc, char** argv) {
       seeds = argv[++i];
     } else if (std::strcmp(argv[i], "--detail") == 0 && i + 1 < argc) {
       detail = argv[++i];
+    } else if (std::strcmp(argv[i], "--studio-clips") == 0 && i + 1 < argc) {
+      studioClips = argv[++i];
     } else {
       std::fprintf(stderr, "humanoid_generator: unknown argument '%s'\nusage: %s --out <dir>\n", argv[i], argv[0]);
       return 1;
     }
   }
-  if (out.empty() && seeds.empty() && detail.empty()) {
+  if (out.empty() && seeds.empty() && detail.empty() && studioClips.empty()) {
     std::fprintf(stderr, "humanoid_generator: --out <dir> is required\nusage: %s --out <dir>\n", argv[0]);
     return 1;
   }
   try {
+    if (!studioClips.empty()) {
+      std::printf("%s\n", appweave::synth::WriteStudioClips(studioClips).c_str());
+      if (out.empty() && seeds.empty() && detail.empty()) return 0;
+    }
     if (!detail.empty()) {
       appweave::synth::HumanoidOptions options;
       options.detailed = true;

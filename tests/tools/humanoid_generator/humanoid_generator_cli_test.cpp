@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <sys/wait.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/avatar/AvatarPackageReader.h"
 #include "app/avatar/BinaryFile.h"
 #include "app/avatar/LoopingMotionClip.h"
+#include "app/core/TakeDetails.h"
 #include "platform/engine/render/GltfDocument.h"
 #include "platform/vrm/VrmReader.h"
 #include "tests/app/avatar/AvatarTestFiles.h"
@@ -54,6 +56,33 @@ TEST(HumanoidGeneratorCliTest, WritesEveryFileKind) {
   const PackageOpenResult package = AvatarPackageReader::TryOpen(out + "/humanoid.tqpk");
   ASSERT_TRUE(package.ok) << package.error;
   EXPECT_TRUE(package.package->HasBundle());
+}
+
+TEST(HumanoidGeneratorCliTest, WritesTheStudiosBuiltInClips) {
+  test_support::ScratchFolder folder;
+  const std::string out = folder.File("clips");
+  const CliRun run = Generate("--studio-clips '" + out + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const LoopingMotionClip body =
+      LoopingMotionClip::Load(BinaryFile::Read(out + "/studio_whole_body.lmc1", 1 << 24, "clip"));
+  // At 60 frames a second the seek frames reach 4,050: the clip holds frame 4,050 and the loop's.
+  constexpr float kTolS = 1e-4f;
+  EXPECT_EQ(body.frameCount, 4051);
+  EXPECT_NEAR(body.frameInterval, 1.0f / 60.0f, kTolS);
+  EXPECT_EQ(body.tracks.size(), 55u);
+  // The squat's frame bends both knees; frame 0 stands.
+  constexpr float kTolQ = 1e-3f;
+  const LoopingMotionTrack& knee = body.FindTrack("LeftLeg");
+  EXPECT_NEAR(std::abs(knee.rotations[0].w), 1.0f, kTolQ);
+  EXPECT_LT(std::abs(knee.rotations[2532].w), 0.7f);
+  // Each track carries its bone's default offset with x negated (offset 51 - 1 is LeftUpLeg's).
+  EXPECT_NEAR(body.FindTrack("LeftUpLeg").headerVector.x, -TakeDetails::DefaultOffsets()[50].x, kTolS);
+
+  const LoopingMotionClip hand =
+      LoopingMotionClip::Load(BinaryFile::Read(out + "/studio_right_hand.lmc1", 1 << 24, "clip"));
+  ASSERT_EQ(hand.tracks.size(), 15u);
+  EXPECT_EQ(hand.tracks.front().name, "RightHandThumb1");
+  EXPECT_EQ(hand.tracks.back().name, "RightHandPinky3");
 }
 
 TEST(HumanoidGeneratorCliTest, UsageErrorsExitWithOne) {

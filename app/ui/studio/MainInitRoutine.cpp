@@ -1,0 +1,404 @@
+#include "app/ui/studio/MainInitRoutine.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/core/seams/TelemetrySeam.h"
+#include "app/foundation/Errors.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/WaitUntil.h"
+
+namespace appweave {
+
+namespace {
+
+namespace T = StudioViewTexts;
+
+// The usage event each opening sends once, with its mode.
+constexpr std::int32_t kStudioCategory = 16;
+constexpr std::int32_t kOpenedKind = 2;
+constexpr std::int32_t kChangedKind = 1;
+constexpr std::int32_t kTabCount = 5;
+
+SkeletonOptions* OptionsOf(const AvatarDescriptor& descriptor) {
+  auto* definition = dynamic_cast<SkeletonDefinitionA*>(descriptor.definition.get());
+  return definition != nullptr ? &definition->OptionsA() : nullptr;
+}
+
+template <class E>
+E* Find(engine::VisualElement& root, const char* name) {
+  E* element = dynamic_cast<E*>(root.Q(name));
+  if (element == nullptr) throw ArgumentMissingError(std::string("the studio has no element named ") + name);
+  return element;
+}
+
+// Runs one tear-down step; a failure is logged and the next step still runs.
+template <class Step>
+void Guarded(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    engine::Debug::LogError(std::string(T::kTearDownFailed) + error.what());
+  }
+}
+
+}  // namespace
+
+AlignmentFlags StudioOpening::ReadFlags(const AvatarDescriptor& descriptor) {
+  const SkeletonOptions* options = OptionsOf(descriptor);
+  if (options == nullptr) throw ArgumentMissingError("the avatar has no skeleton options");
+  return AlignmentFlags{options->alignLegs, options->alignArms, options->alignHands};
+}
+
+void StudioOpening::WriteFlags(const AvatarDescriptor& descriptor, const AlignmentFlags& flags) {
+  SkeletonOptions* options = OptionsOf(descriptor);
+  if (options == nullptr) throw ArgumentMissingError("the avatar has no skeleton options");
+  options->alignLegs = flags.legs;
+  options->alignArms = flags.arms;
+  options->alignHands = flags.hands;
+}
+
+StudioOpening::StudioOpening(engine::Ref<engine::MonoBehaviour> host, std::shared_ptr<engine::VisualElement> root,
+                             StudioOpeningOptions options)
+    : host_(std::move(host)), root_(std::move(root)), options_(std::move(options)) {}
+
+void StudioOpening::Start() {
+  if (options_.descriptor == nullptr) throw ArgumentMissingError("the studio needs an avatar");
+  title_ = Find<engine::Label>(*root_, T::kTitle);
+  heading_ = Find<engine::Label>(*root_, T::kHeading);
+  apply_ = Find<engine::Button>(*root_, T::kApplyButton);
+  cancel_ = Find<engine::Button>(*root_, T::kCancelButton);
+  clipMessage_ = Find<engine::Label>(*root_, T::kClipMessage);
+  const std::size_t mode = options_.secondaryName ? 0 : (options_.editMode ? 1 : 2);
+  const std::string& name = options_.descriptor->Name;
+  title_->SetText(options_.secondaryName ? name + T::kTitleSeparator1 + *options_.secondaryName + T::kTitleSeparator2
+                                         : name);
+  apply_->SetText(T::kApplyCaptions[mode]);
+  heading_->SetText(T::kHeadings[mode]);
+  busyElement_ = root_->ClassListContains(T::kBusyHostClass) ? root_.get() : root_->Q({}, T::kBusyHostClass);
+  if (busyElement_ != nullptr) busyElement_->AddToClassList(T::kBusyClass);
+  ui::UiPanelBase::Hide(*clipMessage_);
+  // The previews solve with the first generation while the studio is open.
+  savedFlags_ = ReadFlags(*options_.descriptor);
+  flagsSaved_ = true;
+  WriteFlags(*options_.descriptor, AlignmentFlags{true, true, true});
+}
+
+void StudioOpening::BuildViews() {
+  auto* jointElement = Find<engine::VisualElement>(*root_, T::kJointView);
+  auto* previewElement = Find<engine::VisualElement>(*root_, T::kPreviewView);
+  jointView_ = std::make_shared<StudioViewportCamera>();
+  previewView_ = std::make_shared<StudioViewportCamera>();
+  const auto setup = [&](StudioViewportCamera& view, engine::VisualElement& element, std::int32_t slot) {
+    if (options_.buildAvatar) {
+      view.SetupWithAvatar(options_.buildAvatar(slot), element, options_.pixelScale, options_.pointerOver, slot,
+                           slot == 0);
+    } else {
+      view.Setup(options_.descriptor, element, options_.pixelScale, options_.pointerOver, slot, slot == 0);
+    }
+  };
+  setup(*jointView_, *jointElement, 0);
+  setup(*previewView_, *previewElement, 1);
+  previewView_->SetActive(false);
+  BuildJointPanels();
+}
+
+void StudioOpening::BuildJointPanels() {
+  if (options_.panel == nullptr || root_->Q(StudioEditorNames::kBodyRows) == nullptr) return;
+  const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (definition == nullptr || definition->Data() == nullptr) {
+    throw ArgumentMissingError("the studio's joint lists need the avatar's definition and solver data");
+  }
+  StudioJointPanelsSetup setup;
+  setup.editorRoot = root_.get();
+  for (const auto& bone : jointView_->GetAvatarJoints()) {
+    setup.jointNames.push_back(bone != nullptr ? bone->gameObject()->name() : std::string());
+    setup.bonePositions.push_back(bone != nullptr ? bone->position() : engine::Vector3::zero);
+  }
+  setup.boneParents = jointView_->Avatar()->rig->ParentIndices();
+  boneParents_ = setup.boneParents;
+  setup.definition = definition;
+  setup.solverData = definition->Data().get();
+  setup.panel = options_.panel;
+  setup.bodyTexture = options_.bodyTexture;
+  setup.handTexture = options_.handTexture;
+  jointPanels_ = std::make_unique<StudioJointPanels>(setup);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  jointPanels_->bodyRows->rowActivated.Add([weak](std::int32_t row) {
+    if (const auto live = weak.lock()) live->PickRow(false, row);
+  });
+  jointPanels_->fingerRows->rowActivated.Add([weak](std::int32_t row) {
+    if (const auto live = weak.lock()) live->PickRow(true, row);
+  });
+  jointView_->AddBoneSelected([weak](std::int32_t bone) {
+    if (const auto live = weak.lock()) live->ChooseBone(bone);
+  });
+}
+
+void StudioOpening::BindTabs() {
+  if (jointPanels_ == nullptr || root_->Q(StudioEditorNames::kTabStrip) == nullptr) return;
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  const auto bind = [&](const std::string& name, std::function<void(StudioOpening&)> action) {
+    auto* button = dynamic_cast<engine::Button*>(root_->Q(name));
+    if (button == nullptr) throw ArgumentMissingError("the studio has no button named " + name);
+    tabClicks_.emplace_back(button, button->clickable().AddClicked([weak, action] {
+      if (const auto live = weak.lock()) action(*live);
+    }));
+  };
+  bind(StudioEditorNames::kPreviousTabButton,
+       [](StudioOpening& o) { o.GoToTab(o.activeTab_ - 1, T::kTabButtonTrigger); });
+  bind(StudioEditorNames::kNextTabButton, [](StudioOpening& o) { o.GoToTab(o.activeTab_ + 1, T::kTabButtonTrigger); });
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    bind(StudioEditorNames::kTabHeaderPrefix + std::to_string(i), [i](StudioOpening& o) {
+      // Guided, a header opens only a tab already reached.
+      if (o.options_.editMode || i <= o.furthestTab_) o.GoToTab(i, T::kTabHeaderTrigger);
+    });
+  }
+  ShowTab(0);
+}
+
+void StudioOpening::GoToTab(std::int32_t index, const std::string& trigger) {
+  if (jointPanels_ == nullptr || index == activeTab_ || index < 0 || index >= kTabCount) return;
+  const auto& names = jointPanels_->tabTelemetryNames;
+  Telemetry::Send(kStudioCategory, kChangedKind,
+                  {{"setting", std::string(T::kTabSetting)},
+                   {"previous", names[static_cast<std::size_t>(activeTab_)]},
+                   {"value", names[static_cast<std::size_t>(index)]},
+                   {"trigger", trigger},
+                   {T::kModeKey, std::string(T::kModeNames[options_.editMode ? 0 : 1])}});
+  ShowTab(index);
+}
+
+void StudioOpening::ShowTab(std::int32_t index) {
+  if (jointPanels_ == nullptr || index < 0 || index >= kTabCount) return;
+  activeTab_ = index;
+  furthestTab_ = std::max(furthestTab_, index);
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    if (auto* page = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(i))) {
+      ui::UiPanelBase::SetShown(i == index, *page);
+    }
+    if (auto* header = root_->Q(StudioEditorNames::kTabHeaderPrefix + std::to_string(i))) {
+      header->EnableInClassList(T::kTabSelectedClass, i == index);
+    }
+  }
+  activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
+  clipTime_ = 0.0f;
+}
+
+void StudioOpening::PickRow(bool fingers, std::int32_t row) {
+  if (jointPanels_ == nullptr) return;
+  const bool same = pickedRow_ == row && pickedFingers_ == fingers;
+  pickedFingers_ = fingers;
+  pickedRow_ = same ? -1 : row;
+  jointPanels_->bodyRows->SetSelectedRow(!fingers && !same ? row : -1);
+  jointPanels_->fingerRows->SetSelectedRow(fingers && !same ? row : -1);
+}
+
+void StudioOpening::ChooseBone(std::int32_t bone) {
+  if (jointPanels_ == nullptr || pickedRow_ < 0 || bone < 0) return;
+  JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
+  JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
+  const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
+  if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  other.Unassign(bone);
+  list.Assign(pickedRow_, bone);
+  list.SetSelectedRow(-1);
+  pickedRow_ = -1;
+}
+
+engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening> opening) {
+  try {
+    opening->Start();
+  } catch (const std::exception& error) {
+    opening->FailOpening(error.what());
+    co_return;
+  }
+  co_yield nullptr;
+  co_yield nullptr;  // the editor lays itself out before the views size their textures
+  try {
+    opening->BuildViews();
+  } catch (const std::exception& error) {
+    opening->FailOpening(error.what());
+    co_return;
+  }
+  co_yield nullptr;
+
+  // Wiring: the views' drag routines, the playback loop, apply and cancel.
+  const std::weak_ptr<StudioOpening> weak = opening;
+  opening->host_->StartCoroutine(StudioViewportCamera::DragRoutine(opening->jointView_));
+  opening->host_->StartCoroutine(StudioViewportCamera::DragRoutine(opening->previewView_));
+  opening->host_->StartCoroutine(PlaybackLoop::Run(std::weak_ptr<PlaybackLoopHost>(opening)));
+  opening->applyClick_ = opening->apply_->clickable().AddClicked([weak] {
+    if (const auto live = weak.lock()) live->Choose(Choice::Apply);
+  });
+  opening->cancelClick_ = opening->cancel_->clickable().AddClicked([weak] {
+    if (const auto live = weak.lock()) live->Choose(Choice::Cancel);
+  });
+  opening->BindTabs();
+  opening->initialSnapshot_ = opening->Snapshot();
+  if (opening->busyElement_ != nullptr) opening->busyElement_->RemoveFromClassList(T::kBusyClass);
+  Telemetry::Send(kStudioCategory, kOpenedKind,
+                  {{T::kModeKey, std::string(T::kModeNames[opening->options_.editMode ? 0 : 1])}});
+  opening->open_ = true;
+
+  StudioOpening* waiting = opening.get();
+  const engine::WaitUntil chosen{[waiting] { return waiting->choice_ != Choice::None; }};
+  co_yield chosen;
+  opening->Close();
+}
+
+void StudioOpening::Choose(Choice choice) {
+  if (!open_ || choice_ != Choice::None || asking_) return;
+  bool ask = false;
+  if (options_.showDialog && jointPanels_ != nullptr) {
+    if (choice == Choice::Cancel) {
+      ask = !options_.editMode || Snapshot() != initialSnapshot_;
+    } else if (!options_.editMode) {
+      const auto& body = jointPanels_->bodyRows->GetAssignments();
+      ask = std::find(body.begin(), body.end(), -1) != body.end();
+    }
+  }
+  if (!ask) {
+    choice_ = choice;
+    return;
+  }
+  asking_ = true;
+  host_->StartCoroutine(AskRoutine(weak_from_this(), choice));
+}
+
+engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice) {
+  const bool cancel = choice == Choice::Cancel;
+  auto first = std::make_shared<ui::DialogButton>(
+      ui::DialogButton{cancel ? T::kDiscardConfirm : T::kProblemsApply, 2, false});
+  auto second = std::make_shared<ui::DialogButton>(
+      ui::DialogButton{cancel ? T::kDiscardKeep : T::kProblemsReview, 1, false});
+  engine::IEnumerator dialog;
+  {
+    const auto live = opening.lock();
+    if (live == nullptr) co_return;
+    dialog = live->options_.showDialog(cancel ? T::kDiscardTitle : T::kProblemsTitle,
+                                       cancel ? T::kDiscardBody : T::kProblemsBody, first, second);
+  }
+  co_yield dialog;
+  const auto live = opening.lock();
+  if (live == nullptr || !live->open_) co_return;
+  live->asking_ = false;
+  if (first->Pressed) {
+    live->choice_ = choice;
+  } else if (!cancel && second->Pressed) {
+    live->ShowTab(0);
+  }
+}
+
+std::vector<std::int32_t> StudioOpening::Snapshot() const {
+  if (jointPanels_ == nullptr) return {};
+  std::vector<std::int32_t> snapshot = jointPanels_->bodyRows->GetAssignments();
+  const auto& fingers = jointPanels_->fingerRows->GetAssignments();
+  snapshot.push_back(-2);  // between the lists
+  snapshot.insert(snapshot.end(), fingers.begin(), fingers.end());
+  return snapshot;
+}
+
+void StudioOpening::Abort() {
+  if (closed_) return;
+  choice_ = Choice::Cancel;
+  Close();
+}
+
+void StudioOpening::Close() {
+  TearDown();
+  if (choice_ == Choice::Cancel) {
+    Guarded([&] { WriteFlags(*options_.descriptor, savedFlags_); });
+  } else if (choice_ == Choice::Apply) {
+    // Written back first: a request marked applied always has its set-up.
+    if (options_.writeBack) options_.writeBack();
+    if (options_.request != nullptr) options_.request->applied = true;
+  }
+  closed_ = true;
+}
+
+void StudioOpening::FailOpening(const std::string& why) {
+  engine::Debug::LogError(std::string(T::kOpeningFailed) + why);
+  TearDown();
+  if (flagsSaved_) Guarded([&] { WriteFlags(*options_.descriptor, savedFlags_); });
+  closed_ = true;
+}
+
+void StudioOpening::TearDown() {
+  open_ = false;
+  stopRequested_ = true;
+  Guarded([&] {
+    if (jointView_ != nullptr) jointView_->Dispose();
+  });
+  Guarded([&] {
+    if (previewView_ != nullptr) previewView_->Dispose();
+  });
+  Guarded([&] {
+    if (options_.clipSet != nullptr) options_.clipSet->DestroyInstances();
+  });
+  Guarded([&] {
+    if (jointPanels_ != nullptr) jointPanels_->Dispose();
+  });
+  Guarded([&] {
+    if (apply_ != nullptr && applyClick_ != 0) apply_->clickable().RemoveClicked(applyClick_);
+    if (cancel_ != nullptr && cancelClick_ != 0) cancel_->clickable().RemoveClicked(cancelClick_);
+    applyClick_ = cancelClick_ = 0;
+  });
+  Guarded([&] {
+    for (const auto& [button, id] : tabClicks_) button->clickable().RemoveClicked(id);
+    tabClicks_.clear();
+  });
+  Guarded([&] {
+    if (busyElement_ != nullptr) busyElement_->RemoveFromClassList(T::kBusyClass);
+  });
+  host_ = nullptr;
+}
+
+void StudioOpening::SyncSelection() {
+  if (jointView_ == nullptr) return;
+  jointView_->SetHoveredBone(jointView_->PickHoveredBone());
+}
+
+bool StudioOpening::SelectionActive() const { return jointView_ != nullptr && jointView_->SelectedBone() >= 0; }
+
+void StudioOpening::ClearSelection() {
+  if (jointView_ != nullptr) jointView_->SelectBone(-1);
+}
+
+bool StudioOpening::IsClipAvailable(std::int32_t entry) {
+  return options_.clipSet != nullptr && options_.clipSet->IsAvailable(entry);
+}
+
+float StudioOpening::ClipDuration(std::int32_t entry) {
+  return options_.clipSet != nullptr ? options_.clipSet->GetDuration(entry) : 0.0f;
+}
+
+void StudioOpening::SampleClip(std::int32_t entry, float time) {
+  if (options_.clipSet != nullptr) options_.clipSet->SamplePose(entry, time);
+}
+
+std::string StudioOpening::ClipLoadError(std::int32_t entry) {
+  if (options_.clipSet == nullptr) return {};
+  return options_.clipSet->GetLoadError(entry).value_or(std::string());
+}
+
+void StudioOpening::RefreshOverlays() {
+  if (jointView_ != nullptr) jointView_->RequestRepaint();
+}
+
+bool StudioOpening::SolveAvatar(bool avatarTab, float dt) {
+  return previewView_ != nullptr && previewView_->SolveAvatar(avatarTab, dt);
+}
+
+void StudioOpening::ShowClipMessage(const std::string& text, bool shown) {
+  if (clipMessage_ == nullptr) return;
+  clipMessage_->SetText(text);
+  ui::UiPanelBase::SetShown(shown, *clipMessage_);
+}
+
+}  // namespace appweave

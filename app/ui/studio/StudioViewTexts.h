@@ -1,0 +1,58 @@
+// Texts and fixed names of the studio's 3D views, playback loop and opening.
+#pragma once
+
+namespace appweave::StudioViewTexts {
+
+// The clip message label's text when the clip entry has no load error of its own.
+inline constexpr const char* kClipUnavailable = "This preview clip is not available.";
+// The two render layers of the views, by slot; named at start-up (not the live view's layers).
+inline constexpr const char* kLayerNames[2] = {"StudioView0", "StudioView1"};
+// Render layer numbers the studio names for its views.
+inline constexpr int kLayerNumbers[2] = {20, 21};
+// The view camera object's name: the avatar object's name followed by this.
+inline constexpr const char* kCameraSuffix = " View Camera";
+// The bone label's element name and its two style classes.
+inline constexpr const char* kBoneLabelName = "viewport-bone-label";
+inline constexpr const char* kBoneLabelClass = "overlay-label";
+
+// The opening's elements, by name, under the editor root (StudioViewsLayout builds them).
+inline constexpr const char* kEditorRoot = "studio-editor";
+inline constexpr const char* kTitle = "studio-title";
+inline constexpr const char* kHeading = "studio-heading";
+inline constexpr const char* kApplyButton = "studio-apply";
+inline constexpr const char* kCancelButton = "studio-cancel";
+inline constexpr const char* kJointView = "studio-joint-view";
+inline constexpr const char* kPreviewView = "studio-preview-view";
+inline constexpr const char* kClipMessage = "studio-clip-message";
+// The class of the element that shows the studio is busy, and the class it carries meanwhile.
+inline constexpr const char* kBusyHostClass = "studio-busy-host";
+inline constexpr const char* kBusyClass = "studio-busy";
+// Title separators around the secondary name, apply captions and headings by mode (secondary
+// name, edit, guided).
+inline constexpr const char* kTitleSeparator1 = " (";
+inline constexpr const char* kTitleSeparator2 = ")";
+inline constexpr const char* kApplyCaptions[3] = {"Apply to take", "Apply", "Finish set-up"};
+inline constexpr const char* kHeadings[3] = {"Avatar set-up for a take", "Avatar set-up", "Guided avatar set-up"};
+inline constexpr const char* kCancelCaption = "Cancel";
+// The opening's usage event: its payload key and the mode names (edit, guided).
+inline constexpr const char* kModeKey = "mode";
+inline constexpr const char* kModeNames[2] = {"edit", "guided"};
+// Tab changes: the usage event's setting name, the two triggers, and the shown header's class.
+inline constexpr const char* kTabSetting = "tab";
+inline constexpr const char* kTabButtonTrigger = "button";
+inline constexpr const char* kTabHeaderTrigger = "header";
+inline constexpr const char* kTabSelectedClass = "studio-tab-selected";
+// The close dialogs: discarding changes on cancel (B) and applying a set-up with problems (A).
+inline constexpr const char* kDiscardTitle = "Discard your changes?";
+inline constexpr const char* kDiscardBody = "The avatar's set-up changed. Cancel leaves it as it was before the studio opened.";
+inline constexpr const char* kDiscardConfirm = "Discard";
+inline constexpr const char* kDiscardKeep = "Keep editing";
+inline constexpr const char* kProblemsTitle = "The set-up is not complete";
+inline constexpr const char* kProblemsBody = "Some body joints have no bone. Apply the set-up anyway?";
+inline constexpr const char* kProblemsApply = "Apply anyway";
+inline constexpr const char* kProblemsReview = "Show the body joints";
+// Log lines of the opening.
+inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
+inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
+
+}  // namespace appweave::StudioViewTexts

@@ -1,0 +1,46 @@
+// `ClipSet`: the studio's built-in looping clips as the studio's opening and playback use them
+// (the browser views build them); `ClipSets` holds the factory the application registers at
+// start-up. Entry 0 is no clip. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Ref.h"
+
+namespace appweave {
+
+class ClipSet {
+ public:
+  virtual ~ClipSet() = default;
+  virtual bool IsAvailable(std::int32_t entry) = 0;
+  virtual std::optional<std::string> GetLoadError(std::int32_t entry) = 0;
+  virtual float GetDuration(std::int32_t entry) = 0;
+  virtual void SamplePose(std::int32_t entry, float time) = 0;
+  virtual const std::vector<std::string>& GetMessages() const = 0;
+  virtual void DestroyInstances() = 0;
+};
+
+class ClipSets {
+ public:
+  using Factory = std::function<std::shared_ptr<ClipSet>(const engine::Ref<engine::GameObject>& characterTemplate)>;
+  ClipSets() = delete;
+  // A new clip set over the character template; null when no factory is registered.
+  static std::shared_ptr<ClipSet> Create(const engine::Ref<engine::GameObject>& characterTemplate) {
+    return Registered() ? Registered()(characterTemplate) : nullptr;
+  }
+  static void Register(Factory factory) { Registered() = std::move(factory); }
+
+ private:
+  static Factory& Registered() {
+    static Factory factory;
+    return factory;
+  }
+};
+
+}  // namespace appweave

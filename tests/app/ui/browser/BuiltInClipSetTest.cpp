@@ -1,0 +1,180 @@
+// The built-in clip set on the test humanoid as the studio character: entry 0 and failed loads,
+// the hand clip mirrored onto the left hand, a finger without a track left at rest, the later of
+// two tracks on one bone, the rig description, instances and their tear-down, and sampling
+// without allocations once warm.
+#include "app/ui/browser/BuiltInClipSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/avatar/SkeletonPose.h"
+#include "platform/engine/core/Object.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/runtime/PlayerLoop.h"
+#include "tests/app/ik/IkTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace appweave::browser {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+constexpr float kTolQ = 1e-4f;
+constexpr float kTolM = 1e-5f;
+
+void ExpectQuat(Quaternion got, Quaternion want) {
+  EXPECT_NEAR(got.x, want.x, kTolQ);
+  EXPECT_NEAR(got.y, want.y, kTolQ);
+  EXPECT_NEAR(got.z, want.z, kTolQ);
+  EXPECT_NEAR(got.w, want.w, kTolQ);
+}
+
+class BuiltInClipSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fixture = test_support::BuildIkRigFixture(1.0f); }
+  void TearDown() override {
+    set.reset();
+    engine::Object::DestroyImmediate(fixture.humanoid.avatar);
+  }
+
+  std::string BoneName(std::int32_t bone) const { return fixture.humanoid.Bone(bone)->gameObject()->name(); }
+
+  // A clip of 4 frames of 0.25 s whose tracks name the given bones; track k turns about x by
+  // (k + 1) x 10° x the frame number.
+  ClipAsset Clip(const std::vector<std::int32_t>& bones) const {
+    LoopingMotionClip clip;
+    clip.frameInterval = 0.25f;
+    clip.frameCount = 4;
+    for (std::size_t k = 0; k < bones.size(); ++k) {
+      LoopingMotionTrack track;
+      track.name = BoneName(bones[k]);
+      track.headerVector = Vector3(0.1f * static_cast<float>(k + 1), 0.2f, 0.3f);
+      for (int f = 0; f <= clip.frameCount; ++f) {
+        track.rotations.push_back(
+            Quaternion::AngleAxis(10.0f * static_cast<float>((k + 1) * f), Vector3(1, 0, 0)));
+      }
+      clip.tracks.push_back(std::move(track));
+    }
+    return ClipAsset{"clip.lmc1", LoopingMotionClip::Encode(clip)};
+  }
+
+  void Make(std::optional<ClipAsset> body, std::optional<ClipAsset> hand) {
+    set = std::make_unique<BuiltInClipSet>(
+        fixture.humanoid.avatar,
+        [this, body] {
+          ++loads;
+          return body;
+        },
+        [this, hand] {
+          ++loads;
+          return hand;
+        });
+  }
+
+  Quaternion Local(std::int32_t entry, std::int32_t bone) {
+    return set->GetCharacter(entry).Pose->Bones()[static_cast<std::size_t>(bone)].Transform()->localRotation();
+  }
+
+  test_support::IkRigFixture fixture;
+  std::unique_ptr<BuiltInClipSet> set;
+  int loads = 0;
+};
+
+TEST_F(BuiltInClipSetTest, EntryZeroLoadsNothingAndFailedEntriesStayUnavailable) {
+  ClipAsset broken{"broken.lmc1", {'L', 'M', 'C', '1', 1, 2}};
+  Make(std::nullopt, broken);
+  EXPECT_TRUE(set->IsAvailable(0));
+  EXPECT_FALSE(set->GetLoadError(0));
+  EXPECT_EQ(set->GetDuration(0), 0.0f);
+  set->SamplePose(0, 1.0f);
+  EXPECT_EQ(loads, 0);
+
+  EXPECT_FALSE(set->IsAvailable(1));
+  EXPECT_EQ(set->GetLoadError(1), std::optional<std::string>("The built-in clip \"Whole body\" is missing."));
+  EXPECT_EQ(set->GetDuration(1), 0.0f);
+  EXPECT_FALSE(set->IsAvailable(7));  // any number but 1 is the hand entry
+  EXPECT_EQ(set->GetLoadError(2), std::optional<std::string>("broken.lmc1 could not be loaded."));
+  ASSERT_EQ(set->GetMessages().size(), 1u);
+  EXPECT_EQ(set->GetMessages()[0].rfind("broken.lmc1 could not be loaded. (", 0), 0u) << set->GetMessages()[0];
+  set->SamplePose(2, 0.5f);
+  EXPECT_EQ(loads, 2);  // each tried once, never again
+}
+
+TEST_F(BuiltInClipSetTest, TheHandClipIsMirroredOntoTheLeftHandAndAnUndrivenFingerRests) {
+  std::vector<std::int32_t> right;
+  for (std::int32_t bone : BuiltInClipSet::RightFingers()) {
+    if (bone != 14) right.push_back(bone);
+  }
+  Make(std::nullopt, Clip(right));
+  ASSERT_TRUE(set->IsAvailable(2)) << *set->GetLoadError(2);
+  EXPECT_NEAR(set->GetDuration(2), 1.0f, kTolM);
+  // Bone 14 has no track: the right side's chains are not all driven, and the left has none.
+  EXPECT_EQ(set->GetMessages().size(), 2u);
+  const Quaternion rest14 = Local(2, 14);
+  const Quaternion rest33 = Local(2, 33);
+  const Quaternion restSpine = Local(2, 2);
+  set->SamplePose(2, 0.5f);
+  for (std::int32_t i = 0; i < BuiltInClipSet::kFingerCount; ++i) {
+    const std::int32_t r = BuiltInClipSet::RightFingers()[static_cast<std::size_t>(i)];
+    const std::int32_t l = BuiltInClipSet::LeftFingers()[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(r);
+    const Quaternion q = Local(2, r);
+    ExpectQuat(Local(2, l), Quaternion(q.x, -q.y, -q.z, q.w));
+  }
+  // The first track at frame 2: 20° about x.
+  ExpectQuat(Local(2, 13), Quaternion::AngleAxis(20.0f, Vector3(1, 0, 0)));
+  ExpectQuat(Local(2, 14), rest14);
+  ExpectQuat(Local(2, 33), rest33);
+  ExpectQuat(Local(2, 2), restSpine);
+}
+
+TEST_F(BuiltInClipSetTest, TheLaterOfTwoTracksOnOneBoneIsWrittenAndTheRigDescriptionTakesTheVectors) {
+  // Tracks 0 and 1 both name bone 13 (10° and 20° a frame); track 2 names bone 3.
+  ClipAsset asset = Clip({13, 13, 3});
+  Make(asset, std::nullopt);
+  ASSERT_TRUE(set->IsAvailable(1)) << *set->GetLoadError(1);
+  set->SamplePose(1, 0.25f);
+  ExpectQuat(Local(1, 13), Quaternion::AngleAxis(20.0f, Vector3(1, 0, 0)));
+  // Offset i is bone i + 1's: the first track naming it, x negated.
+  const TakeDetails description = set->GetRigDescription(1);
+  EXPECT_NEAR(description.Offsets[12].x, -0.1f, kTolM);
+  EXPECT_NEAR(description.Offsets[12].y, 0.2f, kTolM);
+  EXPECT_NEAR(description.Offsets[2].x, -0.3f, kTolM);
+  EXPECT_EQ(description.Offsets[5], TakeDetails::DefaultOffsets()[5]);
+}
+
+TEST_F(BuiltInClipSetTest, InstancesFollowAreRemadeAndAreDestroyedEvenWithoutTheirCharacter) {
+  Make(Clip({13, 3}), std::nullopt);
+  const auto instance = set->EnsureInstance(1);
+  ASSERT_TRUE(instance != nullptr);
+  EXPECT_FALSE(instance->activeSelf());
+  EXPECT_TRUE(set->EnsureInstance(1) == instance);
+  EXPECT_TRUE(set->GetInstanceTransform(1) != nullptr);
+
+  engine::Object::DestroyImmediate(set->GetCharacter(1).Object);
+  set->DestroyInstances();
+  engine::PlayerLoop::RunFrame(0.016);  // destroys are carried out at the frame's end
+  EXPECT_TRUE(instance == nullptr);
+  const auto again = set->EnsureInstance(1);
+  EXPECT_TRUE(again != nullptr);
+  EXPECT_FALSE(again == instance);
+  set->DestroyInstances();
+}
+
+TEST_F(BuiltInClipSetTest, SamplingAllocatesNothingOnceWarm) {
+  Make(Clip({0, 2, 3, 13, 14}), Clip({13, 14, 15}));
+  set->EnsureInstance(1);
+  set->SamplePose(1, 0.1f);
+  set->SamplePose(2, 0.1f);
+  const ::test_support::AllocationScope scope;
+  for (int i = 0; i < 10; ++i) {
+    set->SamplePose(1, 0.1f * static_cast<float>(i));
+    set->SamplePose(2, 0.1f * static_cast<float>(i));
+  }
+  EXPECT_EQ(scope.Count(), 0);
+}
+
+}  // namespace
+}  // namespace appweave::browser

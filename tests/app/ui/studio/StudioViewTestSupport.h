@@ -1,0 +1,21 @@
+// Helpers of the studio view tests: inline sizes for elements, and a three-bone figure (Hips,
+// Spine, Head standing 1, 1.5 and 1.8 m up) with its rig, as a view's avatar.
+#pragma once
+
+#include <string>
+
+#include "app/avatar/AvatarComponent.h"
+#include "app/ui/studio/MainInitRoutine.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/ui/VisualElement.h"
+
+namespace appweave::test_support {
+
+void SetElementSize(engine::VisualElement& element, float width, float height);
+engine::Ref<AvatarComponent> MakeFigure(const std::string& name);
+// Opening options over the descriptor and request: scale 1, the pointer never over a view, each
+// view's avatar a MakeFigure.
+StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> descriptor,
+                                          std::shared_ptr<StudioOpenRequest> request);
+
+}  // namespace appweave::test_support
