@@ -33,6 +33,7 @@
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/VisualTreeAsset.h"
 #include "player/CharacterTemplate.h"
+#include "player/TakeEditorPage.h"
 
 namespace appweave::player {
 
@@ -140,6 +141,7 @@ engine::Ref<TakeReviewController> BuildReview() {
   review->ViewRenderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   review->PrimarySlot = Part<AvatarSlot>("Slot");
   review->GhostSlot = Part<AvatarSlot>("Ghost");
+  AddTakeEditorPage(review);
   return review;
 }
 
