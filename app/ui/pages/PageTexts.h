@@ -164,3 +164,106 @@ inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "R
 // A word's text ends in this many characters that are not shown.
 inline constexpr std::size_t kReportWordTrim = 4;
 }  // namespace appweave::ui::PageTexts
+
+// ---- start page ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kStartPageDocument = "UI/Pages/StartPage.xml";
+inline constexpr std::string_view kStartRoot = "start-root";
+inline constexpr std::string_view kStartVersionLabel = "start-version";
+inline constexpr std::string_view kStartSections = "start-sections";
+inline constexpr std::string_view kStartMessageSection = "start-message";
+// Every section's text label carries this name.
+inline constexpr std::string_view kStartSectionLabel = "start-section-label";
+inline constexpr std::string_view kStartBusy = "start-busy";
+inline constexpr std::string_view kStartBusySpinner = "start-busy-spinner";
+inline constexpr std::string_view kStartBusyText = "start-busy-text";
+inline constexpr std::string_view kStartBusyCancel = "start-busy-cancel";
+inline constexpr std::string_view kStartShowcaseHost = "start-showcase-host";
+inline constexpr std::string_view kStartShowcase = "start-showcase";
+// Sign-in section. The e-mail field's, the sign-up button's and the browser button's names are
+// also the sign-in methods reported, and the first two the field kinds of error messages.
+inline constexpr std::string_view kSignInSection = "sign-in-section";
+inline constexpr std::string_view kSignInEmail = "email";
+inline constexpr std::string_view kSignInPassword = "password";
+inline constexpr std::string_view kSignInConfirm = "password-confirm";
+inline constexpr std::string_view kSignInButton = "sign-in";
+inline constexpr std::string_view kSignUpButton = "sign-up";
+inline constexpr std::string_view kSignInResetButton = "reset-password";
+inline constexpr std::string_view kSignInBrowserButton = "browser";
+inline constexpr std::string_view kSignInToSignUp = "to-sign-up";
+inline constexpr std::string_view kSignInToSignIn = "to-sign-in";
+inline constexpr std::string_view kSignInError = "sign-in-error";
+inline constexpr std::string_view kSignInShowPassword = "show-password";
+inline constexpr std::string_view kSignInHidePassword = "hide-password";
+// Upgrade section.
+inline constexpr std::string_view kUpgradeSection = "upgrade-section";
+inline constexpr std::string_view kUpgradeNotes = "upgrade-notes";
+inline constexpr std::string_view kUpgradeButton = "upgrade-update";
+inline constexpr std::string_view kUpgradeSkip = "upgrade-skip";
+inline constexpr int kUpgradeNotesFormatNumber = 140;
+// Account check section.
+inline constexpr std::string_view kAccountSection = "account-section";
+inline constexpr std::string_view kAccountRetry = "account-retry";
+inline constexpr std::string_view kAccountResend = "account-resend";
+inline constexpr std::string_view kAccountSignOut = "account-sign-out";
+// Texts.
+inline constexpr std::string_view kStartVersionPrefix = "Version ";
+inline constexpr std::string_view kStartBusyReach = "Connecting…";
+inline constexpr std::string_view kStartBusyReleases = "Checking for updates…";
+inline constexpr std::string_view kStartBusyAnnouncements = "Loading news…";
+inline constexpr std::string_view kStartOffline = "The web service cannot be reached. Starting offline…";
+inline constexpr std::string_view kStartReleasesFailed =
+    "The list of releases could not be loaded. Please check your connection and restart.";
+inline constexpr std::string_view kSignInBusyAccount = "Checking your sign-in…";
+inline constexpr std::string_view kSignInBusySignIn = "Signing in…";
+inline constexpr std::string_view kSignInBusyReset = "Requesting a new password…";
+inline constexpr std::string_view kSignInBusyBrowser = "Waiting for the browser sign-in…";
+inline constexpr std::string_view kSignInBusyFlag = "Checking your account…";
+inline constexpr std::string_view kSignInBusyResend = "Sending the e-mail again…";
+inline constexpr std::string_view kSignInE1 = "Please fill in every field.";
+inline constexpr std::string_view kSignInE2 = "The passwords do not match.";
+inline constexpr std::string_view kSignInE3 = "Please enter your e-mail address.";
+inline constexpr std::string_view kSignInC1 = "The browser sign-in was cancelled.";
+inline constexpr std::string_view kSignInC2 = "The browser sign-in did not complete.";
+inline constexpr std::string_view kSignInMethodStored = "stored-session";
+inline constexpr std::string_view kSignInMethodReset = "reset";
+inline constexpr std::string_view kSignInResetPrefix = "We sent an e-mail to ";
+inline constexpr std::string_view kSignInResetSuffix = " with a link to choose a new password.";
+inline constexpr std::string_view kErrorDefaultMessage = "Something went wrong. Please try again.";
+inline constexpr std::string_view kErrorDefaultKind = "unknown";
+inline constexpr std::string_view kErrorGeneralKind = "general";
+// The service's wording that the form replaces with its own.
+inline constexpr std::string_view kErrorReplacedMessage = "Unable to log in with provided credentials.";
+inline constexpr std::string_view kErrorReplacingMessage = "The e-mail address or the password is not right.";
+// Members of the service's error document, in the order they are read.
+inline constexpr std::string_view kErrorMemberEmail = "email";
+inline constexpr std::string_view kErrorMemberPassword = "password";
+inline constexpr std::string_view kErrorMemberGeneral = "non_field_errors";
+inline constexpr std::string_view kAccountCheckPrefix = "Please confirm the account ";
+inline constexpr std::string_view kAccountCheckSuffix = " through the link in the e-mail we sent you.";
+// Events.
+inline constexpr std::string_view kEventKeySuccess = "success";
+inline constexpr std::string_view kEventKeyMethod = "method";
+inline constexpr std::string_view kEventKeyMessage = "message";
+inline constexpr std::string_view kEventKeyDetailA = "detail_a";
+inline constexpr std::string_view kEventKeyDetailB = "detail_b";
+inline constexpr std::string_view kEventKeyFieldKind = "field";
+inline constexpr std::string_view kEventKeySignOutSource = "source";
+inline constexpr std::string_view kEventSignOutSource = "account_check";
+inline constexpr std::string_view kEventSignOutMessage = "signed_out";
+inline constexpr std::string_view kEventKeySignOutUser = "user_action";
+// Release list log texts.
+inline constexpr std::string_view kStartRunningReleaseLog = "Start page: release list read";
+}  // namespace appweave::ui::PageTexts
+
+// ---- announcements ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kAnnouncementSeenKey = "announcements.seen";
+inline constexpr std::string_view kAnnouncementSection = "announcement-section";
+inline constexpr std::string_view kAnnouncementTitle = "announcement-title";
+inline constexpr std::string_view kAnnouncementText = "announcement-text";
+inline constexpr std::string_view kAnnouncementTick = "announcement-tick";
+inline constexpr std::string_view kAnnouncementConfirm = "announcement-confirm";
+inline constexpr std::string_view kAnnouncementPicture = "announcement-picture";
+inline constexpr std::string_view kEventKeyAnnouncementId = "id";
+}  // namespace appweave::ui::PageTexts
