@@ -95,8 +95,12 @@ engine::IEnumerator AnnouncementPanel::Run(AnnouncementPanel* panel, UiPagePanel
     tick.SetValueWithoutNotify(!current.RequiresAck);
     confirm.SetEnabled(!current.RequiresAck);
     UiPanelBase::SetShown(current.RequiresAck, tick);
-    const auto choice = UiPanelBase::WaitForChoice({&confirm});
-    co_yield choice;
+    // Click events reach a disabled button too: only a click while it is enabled confirms.
+    for (;;) {
+      const auto choice = UiPanelBase::WaitForChoice({&confirm});
+      co_yield choice;
+      if (confirm.enabledSelf()) break;
+    }
     Telemetry::Send(9, 7, {{std::string(texts::kEventKeyAnnouncementId), current.Id}});
     std::vector<std::int32_t> stored = panel->SeenIds.Get();
     stored.push_back(current.Id);
