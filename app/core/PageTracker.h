@@ -25,6 +25,9 @@ class PageTracker : public engine::MonoBehaviour {
   std::int32_t PendingWaits = 0;
   // The controller's per-frame work runs while set.
   bool Running = false;
+  // Whether the user may switch the workspace now (a controller clears it while a switch would
+  // break its work).
+  bool CanChangeWorkspace = true;
 
   // Index of the current sub-page of the main page.
   static inline std::int32_t SubPage = 0;

@@ -267,3 +267,54 @@ inline constexpr std::string_view kAnnouncementConfirm = "announcement-confirm";
 inline constexpr std::string_view kAnnouncementPicture = "announcement-picture";
 inline constexpr std::string_view kEventKeyAnnouncementId = "id";
 }  // namespace appweave::ui::PageTexts
+
+// ---- menu bar ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kMenuBarDocument = "UI/Pages/MenuBar.xml";
+inline constexpr std::string_view kMenuBar = "menu-bar";
+inline constexpr std::string_view kMenuAccount = "menu-account";
+inline constexpr std::string_view kMenuAccountBadge = "menu-account-badge";
+inline constexpr std::string_view kMenuAccountSignedOut = "menu-account-signed-out";
+inline constexpr std::string_view kMenuAccountSignedInClass = "menu-bar__account--signed-in";
+inline constexpr std::string_view kMenuAbout = "menu-about";
+inline constexpr std::string_view kMenuLink = "menu-link";
+inline constexpr std::string_view kMenuWorkspace = "menu-workspace";
+inline constexpr std::string_view kMenuFolderWindows = "menu-folder-windows";
+inline constexpr std::string_view kMenuFolderMac = "menu-folder-mac";
+inline constexpr std::string_view kMenuFolderLinux = "menu-folder-linux";
+inline constexpr std::string_view kMenuCapability = "menu-capability";
+// The user menu's page names.
+inline constexpr std::string_view kMenuAccountPage = "account";
+inline constexpr std::string_view kMenuAboutPage = "about";
+// Workspace switch results.
+inline constexpr std::string_view kWorkspaceUnchanged = "unchanged";
+inline constexpr std::string_view kWorkspaceOpened = "opened";
+inline constexpr std::string_view kWorkspaceNotWorkspace = "not_a_workspace";
+inline constexpr std::string_view kWorkspaceCancelled = "cancelled";
+inline constexpr std::string_view kWorkspaceSourceRecent = "recent";
+inline constexpr std::string_view kWorkspaceSourceBrowse = "browse";
+inline constexpr std::string_view kWorkspaceBrowseLabel = "Browse…";
+inline constexpr std::string_view kWorkspaceDialogTitle = "Choose a workspace folder";
+// A folder holding this file but no workspace index belongs to something else.
+inline constexpr std::string_view kWorkspaceMarkerFile = ".studio-folder";
+inline constexpr std::string_view kWorkspaceNoticeTitle = "Not a workspace";
+inline constexpr std::string_view kWorkspaceNoticeText =
+    "This folder belongs to another part of the studio and cannot be opened as a workspace.";
+// Remembered folders are shown with forward slashes.
+inline constexpr std::string_view kWorkspacePathSearch = "\\";
+inline constexpr std::string_view kWorkspacePathReplace = "/";
+inline constexpr float kWorkspaceMenuOffset = 5.0f;
+// Events and links.
+inline constexpr std::string_view kEventKeyLinkName = "link";
+inline constexpr std::string_view kEventKeyLinkDetail = "detail";
+inline constexpr std::string_view kEventKeyFailure = "failure";
+inline constexpr std::string_view kMenuAccountKey = "menu_account";
+inline constexpr std::string_view kMenuAboutKey = "menu_about";
+inline constexpr std::string_view kMenuFolderKey = "menu_folder";
+inline constexpr std::string_view kMenuLinkName = "help";
+inline constexpr std::string_view kMenuLinkAddress = "https://help.example.org/studio";
+inline constexpr std::string_view kMenuMacFolderPrefix = "file://";
+inline constexpr std::string_view kMenuLinuxFolderPrefix = "file://";
+inline constexpr std::string_view kMenuSignedInTooltip = "Signed in as ";
+inline constexpr std::string_view kMenuSignedOutTooltip = "Not signed in";
+}  // namespace appweave::ui::PageTexts
