@@ -157,6 +157,7 @@ BuiltScene BuildScene(SceneKind kind) {
     case SceneKind::AreaSetup: scene.AreaSetup = BuildAreaSetup(); break;
     case SceneKind::PointCloud: scene.PointCloud = BuildPointCloud(); break;
     case SceneKind::UiGallery: scene.Gallery = Part<UiGalleryView>("Gallery"); break;
+    case SceneKind::Start: scene.Start = Part<StartPageView>("Start"); break;
   }
   return scene;
 }

@@ -9,6 +9,7 @@
 #include "app/core/TakeReviewController.h"
 #include "platform/engine/core/Ref.h"
 #include "player/SceneKind.h"
+#include "player/StartPageView.h"
 #include "player/UiGalleryView.h"
 
 namespace appweave::player {
@@ -20,6 +21,7 @@ struct BuiltScene {
   engine::Ref<AreaSetupViewController> AreaSetup;
   engine::Ref<PointCloudViewController> PointCloud;
   engine::Ref<UiGalleryView> Gallery;
+  engine::Ref<StartPageView> Start;
 };
 
 // Creates the scene's objects; their behaviours start on the next frame.

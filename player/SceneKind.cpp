@@ -16,6 +16,7 @@ std::string_view SceneKindName(SceneKind kind) {
     case SceneKind::AreaSetup: return "area";
     case SceneKind::PointCloud: return "pointcloud";
     case SceneKind::UiGallery: return "ui-gallery";
+    case SceneKind::Start: return "start";
   }
   return "studio";
 }

@@ -7,12 +7,12 @@
 
 namespace appweave::player {
 
-enum class SceneKind { Studio, Review, AreaSetup, PointCloud, UiGallery };
+enum class SceneKind { Studio, Review, AreaSetup, PointCloud, UiGallery, Start };
 // Every kind, in declaration order.
 inline constexpr std::array kSceneKinds{SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup,
-                                        SceneKind::PointCloud, SceneKind::UiGallery};
+                                        SceneKind::PointCloud, SceneKind::UiGallery, SceneKind::Start};
 
-// "studio", "review", "area", "pointcloud" or "ui-gallery"; none for another text.
+// "studio", "review", "area", "pointcloud", "ui-gallery" or "start"; none for another text.
 std::optional<SceneKind> SceneKindNamed(std::string_view name);
 // The name SceneKindNamed reads.
 std::string_view SceneKindName(SceneKind kind);
