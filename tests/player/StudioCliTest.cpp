@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/foundation/PacketStoreReader.h"
@@ -129,6 +130,24 @@ class StudioCliTest : public ::testing::Test {
   std::vector<std::string> StudioArgs(std::vector<std::string> args) const {
     args.insert(args.end(), portArgs_.begin(), portArgs_.end());
     return args;
+  }
+
+  // Runs the studio with args (in folder cwd when given) against the fake web account whose base
+  // address is webBase, out of reach of the user's keyring; then ends the fake. The studio's exit
+  // status and the fake's log.
+  std::pair<int, std::string> RunAgainstWebAccount(Child& web, const std::string& webBase,
+                                                   const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    setenv("STUDIO_WEB_BASE_URL", webBase.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
+    const fs::path previous = fs::current_path();
+    if (!cwd.empty()) fs::current_path(cwd);
+    Child studio(STUDIO_EXE, args, dir_ / "studio.log");
+    const int status = studio.Wait(std::chrono::seconds(60));
+    fs::current_path(previous);
+    unsetenv("STUDIO_WEB_BASE_URL");
+    web.Signal(SIGTERM);
+    EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+    return {status, web.Log()};
   }
 
   fs::path dir_;
@@ -322,20 +341,15 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   fs::create_directories(dir_ / "data");
   std::ofstream(dir_ / "data" / "PlayerPrefs.json")
       << "{\"ints\": {}, \"floats\": {}, \"strings\": {\"WebSession\": " << std::quoted(sessionJson) << "}}\n";
-  setenv("STUDIO_WEB_BASE_URL", base[1].str().c_str(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
-  Child studio(STUDIO_EXE, StudioArgs({"--seconds", "4"}), dir_ / "studio.log");
-  const int status = studio.Wait(std::chrono::seconds(60));
-  unsetenv("STUDIO_WEB_BASE_URL");
-  EXPECT_EQ(status, 0) << studio.Log();
-  web.Signal(SIGTERM);
-  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
-  webLog = web.Log();
+  int status = 0;
+  std::tie(status, webLog) = RunAgainstWebAccount(web, base[1].str(), StudioArgs({"--seconds", "4"}));
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  EXPECT_EQ(status, 0) << studioLog;
   EXPECT_NE(webLog.find("POST /auth/check 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("POST /telemetry 204"), std::string::npos) << webLog;
-  EXPECT_NE(studio.Log().find("usage events queued"), std::string::npos) << studio.Log();
-  EXPECT_EQ(studio.Log().find(access), std::string::npos) << studio.Log();
+  EXPECT_NE(studioLog.find("usage events queued"), std::string::npos) << studioLog;
+  EXPECT_EQ(studioLog.find(access), std::string::npos) << studioLog;
   const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
   EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
@@ -394,21 +408,15 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
     webLog = web.Log();
   }
   ASSERT_TRUE(std::regex_search(webLog, base, served)) << webLog;
-  setenv("STUDIO_WEB_BASE_URL", base[1].str().c_str(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir_);  // the script's paths are relative
-  Child studio(STUDIO_EXE, {"--scene", "start", "--script", START_PAGE_SCRIPT}, dir_ / "studio.log");
-  const int status = studio.Wait(std::chrono::seconds(60));
-  fs::current_path(previous);
-  unsetenv("STUDIO_WEB_BASE_URL");
-  ASSERT_EQ(status, 0) << studio.Log();
-  web.Signal(SIGTERM);
-  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
-  webLog = web.Log();
+  // The script's paths are relative to the test's folder.
+  int status = 0;
+  std::tie(status, webLog) =
+      RunAgainstWebAccount(web, base[1].str(), {"--scene", "start", "--script", START_PAGE_SCRIPT}, dir_);
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  ASSERT_EQ(status, 0) << studioLog;
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
-  EXPECT_EQ(studio.Log().find("correct horse"), std::string::npos);
+  EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
   for (const char* name : {"upgrade", "sign-in", "start-page"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
