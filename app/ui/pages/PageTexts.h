@@ -318,3 +318,28 @@ inline constexpr std::string_view kMenuLinuxFolderPrefix = "file://";
 inline constexpr std::string_view kMenuSignedInTooltip = "Signed in as ";
 inline constexpr std::string_view kMenuSignedOutTooltip = "Not signed in";
 }  // namespace appweave::ui::PageTexts
+
+// ---- export flow ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kExportLastFolderKey = "export.last_folder";
+inline constexpr std::string_view kExportDialogTitle = "Export takes";
+inline constexpr std::string_view kExportNameSuffixA = "_named";
+inline constexpr std::string_view kExportNameSuffixB = "_full";
+inline constexpr std::string_view kExportExtensionSeparator = ".";
+inline constexpr std::string_view kExportLogFileName = "export_log.txt";
+inline constexpr std::string_view kExportProgressText = "Exporting takes…";
+inline constexpr std::string_view kExportClosingText = "Export finished";
+inline constexpr std::string_view kExportSuccess = " was exported.";
+inline constexpr std::string_view kExportFailure = "The export of ";
+inline constexpr std::string_view kExportFailureSeparator = " failed: ";
+inline constexpr std::string_view kExportAllDone = "Takes exported: ";
+inline constexpr std::string_view kExportLogFailed = "The export log could not be written.";
+// Event keys and values.
+inline constexpr std::string_view kEventKeyExportAction = "action";
+inline constexpr std::string_view kEventExportAction = "export";
+inline constexpr std::string_view kEventKeyReason = "reason";
+inline constexpr std::string_view kEventKeySuccessCount = "success_count";
+inline constexpr std::string_view kEventKeyFailures = "failures";
+inline constexpr std::string_view kEventExportCancelled = "cancelled";
+inline constexpr std::string_view kEventExportPartial = "partial";
+}  // namespace appweave::ui::PageTexts

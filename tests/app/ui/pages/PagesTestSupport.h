@@ -23,10 +23,11 @@ inline constexpr std::string_view kStandInFrameParts = R"(<Document>
 
 class PageTest : public FrameworkTest {
  protected:
-  // The page on document (a resources path), with its frame and presenter; two frames run.
-  void MakePage(std::string_view document) {
+  // The page on document (a resources path), with its frame (of frameParts) and presenter; two
+  // frames run.
+  void MakePage(std::string_view document, std::string_view frameParts = kStandInFrameParts) {
     page = MakePanelFromFile<TestPage>(document);
-    Root().Insert(0, StandInPageFrame::Make(kStandInFrameParts));  // beneath the document's elements
+    Root().Insert(0, StandInPageFrame::Make(frameParts));  // beneath the document's elements
     auto host = std::make_shared<engine::VisualElement>();
     host->SetName("page-message-presenter");
     presenter = std::make_shared<FakeMessagePresenter>(std::make_shared<engine::VisualElement>());
