@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/tracking/LinkConstants.h"
+#include "app/ui/pages/InstallerLaunch.h"
 #include "app/ui/pages/ServerErrorReply.h"
 #include "app/web/WebProtocol.h"
 #include "platform/engine/base/LogCapture.h"
@@ -54,6 +55,10 @@ TEST(ServerErrorReplyTest, TheFirstUsableFirstTextWinsInMemberOrder) {
 class StartPageFlowTest : public test_support::StartPageTest {
  protected:
   int AddressPart() const override { return 71; }
+  void TearDown() override {
+    InstallerLaunch::ResetForTests();
+    StartPageTest::TearDown();
+  }
 
   void ScriptReleases(const std::string& json) {
     fake->Script("GET " + std::string(web_protocol::kReleaseListRoute) + "linux",
@@ -124,6 +129,24 @@ TEST_F(StartPageFlowTest, OnlyANewerMajorReleaseIsOfferedAndTheRunningReleaseSet
   EXPECT_EQ(AppState::MinServiceVersion.ToString(), "1.2.0");
   EXPECT_EQ(AppState::MaxServiceVersion.ToString(), "1.8.5");
   EXPECT_FALSE(Shown(texts::kSignInSection));
+  Press(texts::kUpgradeSkip);
+  EXPECT_TRUE(RunUntilSection(texts::kSignInSection));
+}
+
+TEST_F(StartPageFlowTest, AFailedDownloadPostsTheFailureAndShowsTheOfferAgain) {
+  // No release key is built in, so the installer is refused before any download.
+  InstallerLaunch::ResetForTests();
+  InstallerLaunch::SetPublicKeyForTests(std::nullopt);
+  ScriptReleases(R"([{"version":"3.1.0","enabled":true,"notes":"n","url":"https://x.test/i.run"}])");
+  MakeStartPage();
+  ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
+  Press(texts::kUpgradeButton);
+  ASSERT_TRUE(RunUntil([&] { return !messages->Messages.empty(); }));
+  ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
+  ASSERT_EQ(messages->Messages.size(), 1u);
+  EXPECT_EQ(messages->Messages[0].Text, texts::kInstallerFailed);
+  EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
+  EXPECT_FALSE(engine::Application::quitRequested());
   Press(texts::kUpgradeSkip);
   EXPECT_TRUE(RunUntilSection(texts::kSignInSection));
 }
