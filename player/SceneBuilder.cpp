@@ -187,6 +187,7 @@ BuiltScene BuildScene(SceneKind kind) {
     case SceneKind::PointCloud: scene.PointCloud = BuildPointCloud(); break;
     case SceneKind::UiGallery: scene.Gallery = Part<UiGalleryView>("Gallery"); break;
     case SceneKind::Setup: scene.Setup = Part<SetupSceneView>("Setup"); break;
+    case SceneKind::Start: scene.Start = Part<StartPageView>("Start"); break;
   }
   return scene;
 }

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/foundation/PacketStoreReader.h"
@@ -130,6 +131,24 @@ class StudioCliTest : public ::testing::Test {
   std::vector<std::string> StudioArgs(std::vector<std::string> args) const {
     args.insert(args.end(), portArgs_.begin(), portArgs_.end());
     return args;
+  }
+
+  // Runs the studio with args (in folder cwd when given) against the fake web account whose base
+  // address is webBase, out of reach of the user's keyring; then ends the fake. The studio's exit
+  // status and the fake's log.
+  std::pair<int, std::string> RunAgainstWebAccount(Child& web, const std::string& webBase,
+                                                   const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    setenv("STUDIO_WEB_BASE_URL", webBase.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
+    const fs::path previous = fs::current_path();
+    if (!cwd.empty()) fs::current_path(cwd);
+    Child studio(STUDIO_EXE, args, dir_ / "studio.log");
+    const int status = studio.Wait(std::chrono::seconds(60));
+    fs::current_path(previous);
+    unsetenv("STUDIO_WEB_BASE_URL");
+    web.Signal(SIGTERM);
+    EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+    return {status, web.Log()};
   }
 
   fs::path dir_;
@@ -368,20 +387,15 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   fs::create_directories(dir_ / "data");
   std::ofstream(dir_ / "data" / "PlayerPrefs.json")
       << "{\"ints\": {}, \"floats\": {}, \"strings\": {\"WebSession\": " << std::quoted(sessionJson) << "}}\n";
-  setenv("STUDIO_WEB_BASE_URL", base[1].str().c_str(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
-  Child studio(STUDIO_EXE, StudioArgs({"--seconds", "4"}), dir_ / "studio.log");
-  const int status = studio.Wait(std::chrono::seconds(60));
-  unsetenv("STUDIO_WEB_BASE_URL");
-  EXPECT_EQ(status, 0) << studio.Log();
-  web.Signal(SIGTERM);
-  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
-  webLog = web.Log();
+  int status = 0;
+  std::tie(status, webLog) = RunAgainstWebAccount(web, base[1].str(), StudioArgs({"--seconds", "4"}));
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  EXPECT_EQ(status, 0) << studioLog;
   EXPECT_NE(webLog.find("POST /auth/check 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("POST /telemetry 204"), std::string::npos) << webLog;
-  EXPECT_NE(studio.Log().find("usage events queued"), std::string::npos) << studio.Log();
-  EXPECT_EQ(studio.Log().find(access), std::string::npos) << studio.Log();
+  EXPECT_NE(studioLog.find("usage events queued"), std::string::npos) << studioLog;
+  EXPECT_EQ(studioLog.find(access), std::string::npos) << studioLog;
   const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
   EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
@@ -526,6 +540,51 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
   const engine::Color success = result->GetPixel(600, 800 - 572);
   EXPECT_GT(success.g, success.r);
   EXPECT_FALSE(same(start->GetPixel(600, 800 - 572), success));
+}
+
+// The start scene against the fake web account: the fake's release is offered and skipped, the
+// sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
+// drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
+// e-mail field (#2a3039) and the sign-in button (#2e7dd7).
+TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
+  const std::regex served("fake_web_account: serving (\\S+)\n");
+  std::smatch base;
+  std::string webLog;
+  for (int i = 0; i < 200 && !std::regex_search(webLog, base, served); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    webLog = web.Log();
+  }
+  ASSERT_TRUE(std::regex_search(webLog, base, served)) << webLog;
+  // The script's paths are relative to the test's folder.
+  int status = 0;
+  std::tie(status, webLog) =
+      RunAgainstWebAccount(web, base[1].str(), {"--scene", "start", "--script", START_PAGE_SCRIPT}, dir_);
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  ASSERT_EQ(status, 0) << studioLog;
+  EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
+  EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
+  for (const char* name : {"upgrade", "sign-in", "start-page"}) {
+    EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
+  }
+
+  const std::string bytes = ReadFile(dir_ / "start-page" / "sign-in.png");
+  auto image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  ASSERT_EQ(image->width(), 360);
+  constexpr float kTolChannel = 0.5f / 255.0f;
+  // Texture rows count from the bottom; y here counts from the top of the picture.
+  const auto expectColour = [&](int x, int y, int r, int g, int b) {
+    SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+    const engine::Color c = image->GetPixel(x, image->height() - 1 - y);
+    EXPECT_NEAR(c.r, r / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.g, g / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
+  };
+  expectColour(8, 8, 0x1f, 0x24, 0x2b);     // the section, inside its padding
+  expectColour(200, 28, 0x2a, 0x30, 0x39);  // the e-mail field
+  expectColour(150, 158, 0x2e, 0x7d, 0xd7);  // the sign-in button
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
