@@ -44,6 +44,7 @@ void BrowserPages::BuildPage() {
   }
   LayoutHelper = std::make_unique<ui::ScrollLayoutHelper>(*this);
   BuildLibraryTabs();
+  BuildSelectionDetails();
   BuildRecordingControls();
 }
 

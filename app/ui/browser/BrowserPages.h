@@ -29,6 +29,8 @@
 #include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/UIDocument.h"
+#include "platform/engine/ui/DropdownMenu.h"
+#include "platform/engine/ui/Foldout.h"
 #include "platform/filebrowser/FileDialogRequest.h"
 
 namespace appweave::browser {
@@ -86,6 +88,28 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // The recording timer's text: minutes, seconds and whole hundredths ("1:05.25" for 65.25 s).
   static std::string FormatRecordingTime(double seconds);
 
+  // The two body measures the details show of a description: its height and its arm span, each
+  // "1.75 m" (two decimals).
+  static std::string FormatMeasure(float metres);
+  static float GetBodyMeasureA(const TakeDetails& details) { return details.MeasureHeight(); }
+  static float GetBodyMeasureB(const TakeDetails& details) { return details.MeasureArmSpan(); }
+
+  // ---- take chooser and playback ----
+  // The menu of the built-in takes, then (after a separator, numbered) the workspace's takes;
+  // the current take is ticked, every entry runs ChooseTake.
+  engine::DropdownMenu MakeTakeMenu();
+  // Opens MakeTakeMenu at the mouse (the take chooser button's click).
+  void ShowTakeMenu();
+  // The chosen take becomes PlaybackKey, its position 0.
+  static void ChooseTake(const TakeRecord& take);
+  engine::DropdownMenu::Status GetTakeMenuStatus(const std::shared_ptr<TakeRecord>& take) const;
+
+  // ---- page set-up ----
+  // Whether overlays are hidden (the message area hides with them).
+  static bool GetOverlaysHidden();
+  // The live output target's name while live output is on, else none.
+  static std::optional<std::string> ActiveTargetText();
+
   // Builds every section once, in order (the document being ready). Called by OnDocumentReady;
   // a second call does nothing.
   void BuildPage();
@@ -93,15 +117,26 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
 
  protected:
   void OnDocumentReady() override;
+  // Saves adjustments still pending when the page goes away.
+  void OnDestroy() override;
 
  private:
   void BuildLibraryTabs();
   void BuildDescriptionList();
   void BuildAvatarList();
   void BuildRecordingControls();
+  void BuildSelectionDetails();
+  void BuildAdjustmentBlock(engine::Foldout& block);
+  void BuildTakeBlock(engine::Foldout& block);
+  engine::Coroutine BuildPlaybackControls(engine::VisualElement& controls);
+  void SetUpMessageArea();
 
   struct RecordingControls;
+  struct SelectionDetails;
+  struct AdjustmentBlock;
   std::shared_ptr<RecordingControls> recording_;
+  std::shared_ptr<SelectionDetails> details_;
+  std::shared_ptr<AdjustmentBlock> adjustments_;
   bool built_ = false;
 };
 

@@ -81,3 +81,50 @@ inline constexpr std::string_view kModelFilterName = "Models";
 inline constexpr std::string_view kAllFilesFilterName = "All files";
 
 }  // namespace appweave::browser::BrowserTexts
+
+// ---- selection details, take chooser, adjustments, page set-up ----
+namespace appweave::browser::BrowserTexts {
+inline constexpr std::string_view kDetailsPage = "details-page";
+inline constexpr std::string_view kOpacityRow = "opacity-row";
+inline constexpr std::string_view kOpacityLabel = "Avatar opacity";
+inline constexpr std::string_view kDescriptionBlock = "description-block";
+inline constexpr std::string_view kAvatarBlock = "avatar-block";
+inline constexpr std::string_view kTakeBlock = "take-block";
+// The two measure rows of the description and take blocks, each with its value label.
+inline constexpr std::string_view kMeasureRowA = "measure-a-row";
+inline constexpr std::string_view kMeasureRowB = "measure-b-row";
+inline constexpr std::string_view kRowValue = "row-value";
+inline constexpr std::string_view kItemCountRow = "item-count-row";
+inline constexpr std::string_view kSolverOptionToggle = "solver-option-toggle";
+inline constexpr std::string_view kAddAvatarButton = "add-avatar-button";
+inline constexpr std::string_view kTakeChooserButton = "take-chooser-button";
+inline constexpr std::string_view kPlaybackControls = "playback-controls";
+inline constexpr std::string_view kPauseButton = "pause-button";
+inline constexpr std::string_view kPlayButton = "play-button";
+inline constexpr std::string_view kPositionSlider = "position-slider";
+// Adjustment slider rows (their names are also the (14, 1) payload's setting), markers, reset.
+inline constexpr std::string_view kAdjustmentRows[5] = {"adjust-leg-extend", "adjust-foot-tilt", "adjust-torso-pitch",
+                                                        "adjust-head-pitch", "adjust-rig-scale"};
+inline constexpr std::string_view kAdjustmentLabels[5] = {"Leg extension", "Foot tilt", "Torso pitch", "Head pitch",
+                                                          "Rig scale"};
+inline constexpr std::string_view kAdjustmentTooltips[5] = {
+    "How far the legs may stretch toward the feet", "How much the feet tilt with the floor",
+    "How far the torso leans forward or back", "How far the head tips up or down", "The rig's size against the body"};
+inline constexpr std::string_view kAdjustmentFieldClassA = "adjustment-field";
+inline constexpr std::string_view kAdjustmentFieldClassB = "adjustment-field--compact";
+inline constexpr std::string_view kIkViewMarker = "ik-view-marker";
+inline constexpr std::string_view kBlendViewMarker = "blend-view-marker";
+inline constexpr std::string_view kResetAdjustmentsButton = "reset-adjustments-button";
+inline constexpr std::string_view kMessageAreaHost = "browser-message-area";
+
+// Texts.
+inline constexpr std::string_view kTakeBlockSuffix = " (take)";
+inline constexpr std::string_view kChooserPrefix = "Take: ";
+// Numbered workspace takes in the take menu: "<n>. <name>".
+inline constexpr std::string_view kNumberedTakeSeparator = ". ";
+
+// Payload values.
+inline constexpr std::string_view kSettingOpacity = "opacity-row";
+inline constexpr std::string_view kSettingReset = "adjustments reset";
+inline constexpr std::string_view kTriggerPlaybackControls = "playback controls";
+}  // namespace appweave::browser::BrowserTexts

@@ -22,3 +22,10 @@ inline constexpr std::int32_t kRecordAttempt = 5;      // a record attempt (reco
 inline constexpr std::int32_t kRecordingEnded = 6;     // a recording stopped or discarded
 
 }  // namespace appweave::browser::UsageEvents
+
+namespace appweave::browser::UsageEvents {
+inline constexpr std::int32_t kTakePlayback = 17;
+inline constexpr std::int32_t kReset = 0;            // description adjustments reset
+inline constexpr std::int32_t kPaused = 13;          // take playback paused
+inline constexpr std::int32_t kPlayed = 14;          // take playback started
+}  // namespace appweave::browser::UsageEvents
