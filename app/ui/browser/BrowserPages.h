@@ -25,7 +25,10 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/ScrollLayoutHelper.h"
 #include "app/ui/framework/UiPagePanel.h"
+#include "app/ui/framework/MessageQueue.h"
 #include "app/ui/framework/seams/PopupService.h"
+#include "app/ui/framework/seams/RemoteNoticeCheck.h"
+#include "app/ui/framework/seams/SupportSections.h"
 #include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/UIDocument.h"
@@ -82,6 +85,12 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
 
   // Popups of the pages library (none: no popup is shown).
   std::shared_ptr<ui::PopupService> Popups;
+  // The support page's header sections (none: not built) and the remote notice check (none: no
+  // notice is asked for).
+  std::shared_ptr<ui::ISupportSections> Support;
+  std::shared_ptr<ui::IRemoteNoticeCheck> NoticeCheck;
+  // The page's message area; made by the set-up.
+  std::unique_ptr<ui::MessageQueue> Messages;
   // Event (18, 5): a record attempt, its reason when refused, whether an avatar is selected and
   // the live output target when live output is on.
   void ReportRecordAttempt(bool ok, std::optional<std::string> reason);
@@ -129,7 +138,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   void BuildAdjustmentBlock(engine::Foldout& block);
   void BuildTakeBlock(engine::Foldout& block);
   engine::Coroutine BuildPlaybackControls(engine::VisualElement& controls);
-  void SetUpMessageArea();
+  // Assembles the page: every section in order, then the message area and the header routine.
+  void SetUpPage();
 
   struct RecordingControls;
   struct SelectionDetails;

@@ -115,7 +115,6 @@ inline constexpr std::string_view kAdjustmentFieldClassB = "adjustment-field--co
 inline constexpr std::string_view kIkViewMarker = "ik-view-marker";
 inline constexpr std::string_view kBlendViewMarker = "blend-view-marker";
 inline constexpr std::string_view kResetAdjustmentsButton = "reset-adjustments-button";
-inline constexpr std::string_view kMessageAreaHost = "browser-message-area";
 
 // Texts.
 inline constexpr std::string_view kTakeBlockSuffix = " (take)";
@@ -127,4 +126,15 @@ inline constexpr std::string_view kNumberedTakeSeparator = ". ";
 inline constexpr std::string_view kSettingOpacity = "opacity-row";
 inline constexpr std::string_view kSettingReset = "adjustments reset";
 inline constexpr std::string_view kTriggerPlaybackControls = "playback controls";
+}  // namespace appweave::browser::BrowserTexts
+
+// ---- page set-up ----
+namespace appweave::browser::BrowserTexts {
+inline constexpr std::string_view kHeaderFeatures = "browser-header-features";
+inline constexpr std::string_view kHeaderContainer = "browser-header-container";
+inline constexpr std::string_view kPageContainer = "browser-page-container";
+inline constexpr std::string_view kNoticeHost = "browser-notice-host";
+inline constexpr std::string_view kNoticeButton = "browser-notice-button";
+inline constexpr std::string_view kViewArea = "browser-view-area";
+inline constexpr std::string_view kNoticeHeading = "A note from the studio service";
 }  // namespace appweave::browser::BrowserTexts
