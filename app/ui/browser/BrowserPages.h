@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/avatar/seams/BrowserPagesSeam.h"
@@ -112,6 +113,20 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // The chosen take becomes PlaybackKey, its position 0.
   static void ChooseTake(const TakeRecord& take);
   engine::DropdownMenu::Status GetTakeMenuStatus(const std::shared_ptr<TakeRecord>& take) const;
+
+  // ---- header record control ----
+  bool IsControllerReady() const;
+  // (mode, overlays hidden): what the header follows.
+  std::tuple<std::int32_t, bool> GetHeaderState() const;
+  bool HasNoPendingRequest() const;
+  // False while the footer's busy indicator shows; else whether the page content is hidden.
+  bool IsPageIdle();
+  // The header off button's action: (4, 0), then the refresh request.
+  void OnStopButton();
+  // Unstarted: the controller busy while the local service's refresh request runs.
+  engine::IEnumerator StopRequestRoutine();
+  // Unstarted: the header control and the frame's edge indicators (started last by the set-up).
+  engine::IEnumerator HeaderStatusRoutine();
 
   // ---- page set-up ----
   // Whether overlays are hidden (the message area hides with them).

@@ -27,7 +27,7 @@ inline constexpr std::string_view kCountdownArea = "countdown-area";
 inline constexpr std::string_view kCountdownLabel = "countdown-label";
 inline constexpr std::string_view kTimerLabel = "timer-label";
 // The header button that ends take playback.
-inline constexpr std::string_view kPlaybackOffButton = "playback-off-button";
+inline constexpr std::string_view kPlaybackOffButton = "playback-stop";
 inline constexpr std::string_view kNameErrorClass = "take-name--error";
 inline constexpr std::string_view kNameLockedClass = "take-name--locked";
 
@@ -137,4 +137,11 @@ inline constexpr std::string_view kNoticeHost = "browser-notice-host";
 inline constexpr std::string_view kNoticeButton = "browser-notice-button";
 inline constexpr std::string_view kViewArea = "browser-view-area";
 inline constexpr std::string_view kNoticeHeading = "A note from the studio service";
+}  // namespace appweave::browser::BrowserTexts
+
+// ---- header record control ----
+namespace appweave::browser::BrowserTexts {
+// The element holding the header's on/off bar.
+inline constexpr std::string_view kHeaderRecordControl = "header-record-control";
+inline constexpr std::string_view kSettingStopButton = "stop_button";
 }  // namespace appweave::browser::BrowserTexts

@@ -105,6 +105,7 @@ void BrowserPages::SetUpPage() {
   VisualElement* area = &ui::ElementQuery::Require(root, ui::UiTexts::kMessageArea);
   StartCoroutine(ValueWatch::Observe([] { return GetOverlaysHidden(); },
                                      [area](const bool& hidden) { SetShown(!hidden, *area); }));
+  StartCoroutine(HeaderStatusRoutine());
 }
 
 }  // namespace appweave::browser

@@ -29,3 +29,8 @@ inline constexpr std::int32_t kReset = 0;            // description adjustments 
 inline constexpr std::int32_t kPaused = 13;          // take playback paused
 inline constexpr std::int32_t kPlayed = 14;          // take playback started
 }  // namespace appweave::browser::UsageEvents
+
+namespace appweave::browser::UsageEvents {
+inline constexpr std::int32_t kHeader = 4;
+inline constexpr std::int32_t kHeaderOff = 0;        // the header's off button
+}  // namespace appweave::browser::UsageEvents
