@@ -43,6 +43,8 @@ namespace appweave::browser {
 // of the page selects or handles it.
 enum class LibraryTab : std::int32_t { Descriptions = 0, Avatars = 1, Reserved = 2 };
 
+struct LiveOutputSection;
+
 class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
  public:
   BrowserPages();
@@ -128,6 +130,11 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // Unstarted: the header control and the frame's edge indicators (started last by the set-up).
   engine::IEnumerator HeaderStatusRoutine();
 
+  // ---- live output ----
+  // Whether live output is flowing for the current target; empty: the controller's hand-data
+  // query.
+  std::function<bool()> OutputFlowProbe;
+
   // ---- page set-up ----
   // Whether overlays are hidden (the message area hides with them).
   static bool GetOverlaysHidden();
@@ -155,6 +162,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   engine::Coroutine BuildPlaybackControls(engine::VisualElement& controls);
   // Assembles the page: every section in order, then the message area and the header routine.
   void SetUpPage();
+  // Builds the live output section; returns its per-frame shortcut routine.
+  engine::Coroutine BuildLiveOutputSection();
 
   struct RecordingControls;
   struct SelectionDetails;
@@ -162,6 +171,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::shared_ptr<RecordingControls> recording_;
   std::shared_ptr<SelectionDetails> details_;
   std::shared_ptr<AdjustmentBlock> adjustments_;
+  std::shared_ptr<LiveOutputSection> liveOutput_;
+  std::vector<std::shared_ptr<void>> parameterReporters_;
   bool built_ = false;
 };
 

@@ -145,3 +145,27 @@ namespace appweave::browser::BrowserTexts {
 inline constexpr std::string_view kHeaderRecordControl = "header-record-control";
 inline constexpr std::string_view kSettingStopButton = "stop_button";
 }  // namespace appweave::browser::BrowserTexts
+
+// ---- live output ----
+namespace appweave::browser::BrowserTexts {
+inline constexpr std::string_view kLiveOutputSection = "live-output-section";
+inline constexpr std::string_view kLiveOutputToggle = "live-output-toggle";
+inline constexpr std::string_view kOutputOptionChoice = "output-option-choice";
+inline constexpr std::string_view kTargetContainer = "output-target-container";
+inline constexpr std::string_view kOutputTargetChoice = "output-target-choice";
+inline constexpr std::string_view kTargetCommandButton = "target-command-button";
+inline constexpr std::string_view kParameterFieldA = "target-parameter-a";
+inline constexpr std::string_view kParameterFieldB = "target-parameter-b";
+// Choice labels: the options 0..2, the targets 1..4.
+inline constexpr std::string_view kOutputOptionLabels[3] = {"Relaxed hands", "First hand preset", "Second hand preset"};
+inline constexpr std::string_view kOutputTargetLabels[4] = {"Tracking service", "Gloves", "Live studio", "Hand datagrams"};
+// The option values' names in events.
+inline constexpr std::string_view kOutputOptionNames[3] = {"Neutral", "PresetOne", "PresetTwo"};
+inline constexpr std::string_view kKeyTarget = "target";
+inline constexpr std::string_view kSettingOutputOption = "output_option";
+inline constexpr std::string_view kSettingTargetCommand = "target_command";
+inline constexpr std::string_view kSettingParameterA = "target_parameter_a";
+inline constexpr std::string_view kSettingParameterB = "target_parameter_b";
+inline constexpr std::string_view kTriggerButton = "button";
+inline constexpr std::string_view kTriggerShortcut = "shortcut";
+}  // namespace appweave::browser::BrowserTexts

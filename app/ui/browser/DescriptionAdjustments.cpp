@@ -14,6 +14,7 @@
 #include "app/ik/IkRig.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
+#include "app/ui/browser/LiveOutputSection.h"
 #include "app/ui/browser/SelectionLookup.h"
 #include "app/ui/browser/UsageEvents.h"
 #include "app/ui/framework/ElementQuery.h"
@@ -196,6 +197,7 @@ void BrowserPages::OnDestroy() {
     PageTracker::RemovePageChanged(adjustments_->PageChangedId);
     adjustments_->SavePending();
   }
+  if (liveOutput_) liveOutput_->Unsubscribe();
   UiPagePanel::OnDestroy();
 }
 

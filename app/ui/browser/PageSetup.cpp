@@ -74,6 +74,7 @@ void BrowserPages::SetUpPage() {
   BuildLibraryTabs();
   BuildSelectionDetails();
   BuildRecordingControls();
+  BuildLiveOutputSection();
 
   BrowserPages* self = this;
   if (Support) {
@@ -90,7 +91,8 @@ void BrowserPages::SetUpPage() {
     StartCoroutine(RemoteNoticeRoutine(NoticeCheck, Support, noticeHost));
   }
 
-  StartPageFlow();
+  // The page flow shows the content over the page message's backdrop: only with a presenter.
+  if (messagePresenter) StartPageFlow();
   StartCoroutine(CreateRoutineD([self]() -> std::size_t {
     return self->Controller && self->Controller->PendingWaits > 0 ? static_cast<std::size_t>(self->Controller->PendingWaits)
                                                                   : 0u;

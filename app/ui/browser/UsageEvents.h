@@ -34,3 +34,12 @@ namespace appweave::browser::UsageEvents {
 inline constexpr std::int32_t kHeader = 4;
 inline constexpr std::int32_t kHeaderOff = 0;        // the header's off button
 }  // namespace appweave::browser::UsageEvents
+
+namespace appweave::browser::UsageEvents {
+inline constexpr std::int32_t kLiveOutput = 19;
+inline constexpr std::int32_t kTargetCommand = 0;    // the live-studio target's command
+inline constexpr std::int32_t kOutputOn = 5;         // live output switched on (or on at build)
+inline constexpr std::int32_t kOutputOff = 6;        // live output switched off
+inline constexpr std::int32_t kRunStarted = 11;      // an output run started
+inline constexpr std::int32_t kRunEnded = 12;        // an output run ended, with its length
+}  // namespace appweave::browser::UsageEvents
