@@ -32,6 +32,9 @@
 #include "app/ui/framework/seams/SupportSections.h"
 #include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/math/Vector2.h"
+#include "platform/engine/math/Vector3.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/DropdownMenu.h"
 #include "platform/engine/ui/Foldout.h"
@@ -135,6 +138,38 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // query.
   std::function<bool()> OutputFlowProbe;
 
+  // ---- world-anchored labels and the viewport overlay ----
+  // The size factor at a camera distance: 1 up to NearDistance, FarScale from FarDistance on,
+  // linear between.
+  float DistanceScale(float distance) const;
+  // Places the element (inline left/top in its parent, right/bottom auto) at the anchor's point
+  // plus offset turned with the orbit camera, scaled by DistanceScale over the panel's scale
+  // (returned through scale); returns the point.
+  engine::Vector2 PlaceAtWorldPoint(engine::VisualElement& element, const engine::Transform& anchor,
+                                    engine::Vector3 offset, float& scale);
+  std::pair<float, engine::Vector2> PlaceAtWorldPointScaled(engine::VisualElement& element,
+                                                            const engine::Transform& anchor, engine::Vector3 offset);
+  // The label height units above the anchor (along the camera's up), with its title and, when not
+  // empty, its subtitle (marked when it is the marker text).
+  void ShowWorldLabel(engine::VisualElement& label, const engine::Transform& anchor, const std::string& title,
+                      const std::string& subtitle, float height);
+  // The current character's head, or none.
+  engine::Ref<engine::Transform> GetHeadAnchor() const;
+  // Where the head is; empty: the live character's head joint.
+  std::function<engine::Ref<engine::Transform>()> HeadAnchorProbe;
+  // The name label's title: the selected description (after the selected avatar's name), else in
+  // playback the avatar's or the take's name; empty: nothing to name (the label hides); none:
+  // neither a description nor playback (the label keeps its text).
+  std::optional<std::string> NameLabelTitle() const;
+  // Recording runs and no stop is asked for yet.
+  bool CanStopRecording() const;
+  // One frame of the name label.
+  void UpdateNameLabel(engine::VisualElement& label);
+  // Unstarted: the name label every frame for the page's life.
+  engine::IEnumerator NameLabelRoutine(engine::VisualElement& label);
+  // value limited to low..max(low, high), the low limit winning.
+  static float LimitPanelEdge(float value, float low, float high);
+
   // ---- page set-up ----
   // Whether overlays are hidden (the message area hides with them).
   static bool GetOverlaysHidden();
@@ -164,6 +199,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   void SetUpPage();
   // Builds the live output section; returns its per-frame shortcut routine.
   engine::Coroutine BuildLiveOutputSection();
+  // Builds the overlay; returns its per-frame placement routine.
+  engine::Coroutine BuildViewportOverlay();
 
   struct RecordingControls;
   struct SelectionDetails;

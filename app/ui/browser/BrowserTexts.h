@@ -169,3 +169,33 @@ inline constexpr std::string_view kSettingParameterB = "target_parameter_b";
 inline constexpr std::string_view kTriggerButton = "button";
 inline constexpr std::string_view kTriggerShortcut = "shortcut";
 }  // namespace appweave::browser::BrowserTexts
+
+// ---- viewport overlay and world labels ----
+namespace appweave::browser::BrowserTexts {
+inline constexpr std::string_view kOverlayPage = "viewport-overlay-page";
+inline constexpr std::string_view kOverlayRoot = "viewport-overlay-root";
+inline constexpr std::string_view kOverlayRecordingClass = "viewport-overlay--recording";
+inline constexpr std::string_view kOverlayActivityClass = "viewport-overlay--activity";
+inline constexpr std::string_view kGizmoHost = "gizmo-host";
+inline constexpr std::string_view kModeFiveIndicator = "mode-five-indicator";
+// An element of older documents the overlay hides once.
+inline constexpr std::string_view kOverlayRetiredElement = "overlay-retired-hint";
+inline constexpr std::string_view kNameLabel = "name-label";
+inline constexpr std::string_view kLabelTitle = "name-label-title";
+inline constexpr std::string_view kLabelSubtitle = "name-label-subtitle";
+inline constexpr std::string_view kLabelMarkedClass = "world-label__subtitle--marked";
+inline constexpr std::string_view kLabelMarkerText = "Recording";
+inline constexpr std::string_view kLabelSeparator = " - ";
+inline constexpr std::string_view kLabelTakePrefix = "Take ";
+inline constexpr std::string_view kLabelAvatarSuffix = " (playback)";
+inline constexpr std::string_view kLabelObjectName = "Browser name label";
+inline constexpr std::string_view kControlGroup = "control-group";
+inline constexpr std::string_view kPanelAnchor = "panel-anchor";
+inline constexpr std::string_view kFloatingPanel = "floating-panel";
+inline constexpr std::string_view kFirstOffButton = "first-off-button";
+inline constexpr std::string_view kFirstOnButton = "first-on-button";
+inline constexpr std::string_view kSecondOffButton = "second-off-button";
+inline constexpr std::string_view kSecondOnButton = "second-on-button";
+inline constexpr std::string_view kSettingSwitchA = "overlay_switch_a";
+inline constexpr std::string_view kSettingSwitchB = "overlay_switch_b";
+}  // namespace appweave::browser::BrowserTexts

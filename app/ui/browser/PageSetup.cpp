@@ -91,6 +91,8 @@ void BrowserPages::SetUpPage() {
     StartCoroutine(RemoteNoticeRoutine(NoticeCheck, Support, noticeHost));
   }
 
+  BuildViewportOverlay();
+
   // The page flow shows the content over the page message's backdrop: only with a presenter.
   if (messagePresenter) StartPageFlow();
   StartCoroutine(CreateRoutineD([self]() -> std::size_t {

@@ -43,3 +43,7 @@ inline constexpr std::int32_t kOutputOff = 6;        // live output switched off
 inline constexpr std::int32_t kRunStarted = 11;      // an output run started
 inline constexpr std::int32_t kRunEnded = 12;        // an output run ended, with its length
 }  // namespace appweave::browser::UsageEvents
+
+namespace appweave::browser::UsageEvents {
+inline constexpr std::int32_t kOverlay = 23;
+}  // namespace appweave::browser::UsageEvents
