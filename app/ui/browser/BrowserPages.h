@@ -170,6 +170,21 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // value limited to low..max(low, high), the low limit winning.
   static float LimitPanelEdge(float value, float low, float high);
 
+  // ---- guidance hint ----
+  // A take was asked for and waits to start.
+  bool CanStartRecording() const;
+  // "Recording in <n>" while the count-down counts, else the waiting text.
+  std::string GetCountdownText() const;
+  // Which hint text guides from the marker to the guide point (both on the floor): 0 in place
+  // (within tolerance), else 1 to 4 by the signed angle from (1, 1) to the way to go: below -90,
+  // -90 up to 0, 0 up to 90, 90 and more.
+  static int ChooseGuideText(engine::Vector3 marker, engine::Vector3 guide, float tolerance);
+  // The first tracked marker's position, or none (the hint keeps its main text).
+  std::function<std::optional<engine::Vector3>()> FirstMarkerProbe;
+  // The guide point's distance along z and how near counts as there, metres.
+  float GuideDistance = 2.0f;
+  float GuideTolerance = 0.3f;
+
   // ---- page set-up ----
   // Whether overlays are hidden (the message area hides with them).
   static bool GetOverlaysHidden();
@@ -201,6 +216,7 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   engine::Coroutine BuildLiveOutputSection();
   // Builds the overlay; returns its per-frame placement routine.
   engine::Coroutine BuildViewportOverlay();
+  void BuildGuidanceHint();
 
   struct RecordingControls;
   struct SelectionDetails;
@@ -209,6 +225,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::shared_ptr<SelectionDetails> details_;
   std::shared_ptr<AdjustmentBlock> adjustments_;
   std::shared_ptr<LiveOutputSection> liveOutput_;
+  struct GuidanceHint;
+  std::shared_ptr<GuidanceHint> hint_;
   std::vector<std::shared_ptr<void>> parameterReporters_;
   bool built_ = false;
 };

@@ -199,3 +199,21 @@ inline constexpr std::string_view kSecondOnButton = "second-on-button";
 inline constexpr std::string_view kSettingSwitchA = "overlay_switch_a";
 inline constexpr std::string_view kSettingSwitchB = "overlay_switch_b";
 }  // namespace appweave::browser::BrowserTexts
+
+// ---- guidance hint ----
+namespace appweave::browser::BrowserTexts {
+inline constexpr std::string_view kHintPage = "guidance-hint";
+inline constexpr std::string_view kHintSteps = "guidance-steps";
+inline constexpr std::string_view kHintFirstStepPage = "guide-walk-in";
+inline constexpr std::string_view kHintStepArea = "guidance-step-area";
+inline constexpr std::string_view kHintContinueButton = "guidance-continue-button";
+inline constexpr std::string_view kHintMain = "Walk to the guide point";
+inline constexpr std::string_view kHintWaiting = "Get ready";
+inline constexpr std::string_view kHintNoTake = "Select a body description first";
+inline constexpr std::string_view kHintInPlace = "Stay where you are";
+// The way to the guide point, by its angle from the screen's diagonal.
+inline constexpr std::string_view kHintDirections[4] = {"Move back and to the left", "Move back and to the right",
+                                                        "Move forward and to the right", "Move forward and to the left"};
+inline constexpr std::string_view kHintClosing = "Recording";
+inline constexpr std::string_view kCountdownPrefix = "Recording in ";
+}  // namespace appweave::browser::BrowserTexts

@@ -92,6 +92,7 @@ void BrowserPages::SetUpPage() {
   }
 
   BuildViewportOverlay();
+  BuildGuidanceHint();
 
   // The page flow shows the content over the page message's backdrop: only with a presenter.
   if (messagePresenter) StartPageFlow();

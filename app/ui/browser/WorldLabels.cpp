@@ -126,13 +126,15 @@ engine::IEnumerator BrowserPages::NameLabelRoutine(VisualElement& label) {
       if (Object) engine::Object::Destroy(Object);
     }
   } drop{marker};
+  bool logged = false;
   while (true) {
     if (const auto element = labelRef.lock()) {
-      // One bad frame (a missing camera, a text element gone) is logged; the label goes on.
+      // A bad frame (a missing camera, a text element gone) is logged once; the label goes on.
       try {
         UpdateNameLabel(*element);
       } catch (const std::exception& error) {
-        engine::Debug::LogException(error);
+        if (!logged) engine::Debug::LogException(error);
+        logged = true;
       }
     }
     co_yield nullptr;
