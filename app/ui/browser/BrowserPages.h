@@ -157,10 +157,11 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   engine::Ref<engine::Transform> GetHeadAnchor() const;
   // Where the head is; empty: the live character's head joint.
   std::function<engine::Ref<engine::Transform>()> HeadAnchorProbe;
-  // The name label's title: the selected description (after the selected avatar's name), else in
-  // playback the avatar's or the take's name; empty: nothing to name (the label hides); none:
-  // neither a description nor playback (the label keeps its text).
-  std::optional<std::string> NameLabelTitle() const;
+  // The name label's title, composed into title: the selected description (after the selected
+  // avatar's name), else in playback the avatar's or the take's name. None: nothing to name (the
+  // label hides); Keep: neither a description nor playback (the label keeps its text).
+  enum class LabelTitle { Named, None, Keep };
+  LabelTitle NameLabelTitle(std::string& title) const;
   // Recording runs and no stop is asked for yet.
   bool CanStopRecording() const;
   // One frame of the name label.
@@ -227,6 +228,7 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::shared_ptr<LiveOutputSection> liveOutput_;
   struct GuidanceHint;
   std::shared_ptr<GuidanceHint> hint_;
+  std::string labelTitle_;
   std::vector<std::shared_ptr<void>> parameterReporters_;
   bool built_ = false;
 };

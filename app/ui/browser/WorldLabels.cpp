@@ -70,10 +70,12 @@ std::pair<float, engine::Vector2> BrowserPages::PlaceAtWorldPointScaled(VisualEl
 void BrowserPages::ShowWorldLabel(VisualElement& label, const engine::Transform& anchor, const std::string& title,
                                   const std::string& subtitle, float height) {
   PlaceAtWorldPointScaled(label, anchor, engine::Vector3(0, 1, 0) * height);
-  ui::ElementQuery::Require<engine::TextElement>(label, BrowserTexts::kLabelTitle).SetText(title);
+  // Unchanged texts are left alone (no copy, no new layout).
+  auto& first = ui::ElementQuery::Require<engine::TextElement>(label, BrowserTexts::kLabelTitle);
+  if (first.text() != title) first.SetText(title);
   auto& second = ui::ElementQuery::Require<engine::TextElement>(label, BrowserTexts::kLabelSubtitle);
   SetShown(!subtitle.empty(), second);
-  second.SetText(subtitle);
+  if (second.text() != subtitle) second.SetText(subtitle);
   second.EnableInClassList(std::string(BrowserTexts::kLabelMarkedClass), subtitle == BrowserTexts::kLabelMarkerText);
 }
 
@@ -85,17 +87,25 @@ engine::Ref<engine::Transform> BrowserPages::GetHeadAnchor() const {
   return pose->Bones()[kHeadJoint].Transform();
 }
 
-std::optional<std::string> BrowserPages::NameLabelTitle() const {
+BrowserPages::LabelTitle BrowserPages::NameLabelTitle(std::string& title) const {
+  // Composed in place: the caller's buffer keeps its capacity from frame to frame.
+  title.clear();
   const std::shared_ptr<AvatarDescriptorRecord> avatar = SelectedAvatar();
   if (const std::shared_ptr<TakeDetails> entry = SelectedDescription()) {
-    return avatar ? avatar->Name + std::string(BrowserTexts::kLabelSeparator) + entry->Name : entry->Name;
+    if (avatar) title.append(avatar->Name).append(BrowserTexts::kLabelSeparator);
+    title.append(entry->Name);
+    return LabelTitle::Named;
   }
-  if (!AppState::Settings->PlaybackActive) return std::nullopt;
-  if (avatar) return avatar->Name + std::string(BrowserTexts::kLabelAvatarSuffix);
+  if (!AppState::Settings->PlaybackActive) return LabelTitle::Keep;
+  if (avatar) {
+    title.append(avatar->Name).append(BrowserTexts::kLabelAvatarSuffix);
+    return LabelTitle::Named;
+  }
   const std::shared_ptr<TakeRecord> take = Controller ? Controller->CurrentTake : nullptr;
   // No avatar and no named take: nothing to call the character.
-  if (!take || take->Name.empty()) return std::string();
-  return std::string(BrowserTexts::kLabelTakePrefix) + take->Name;
+  if (!take || take->Name.empty()) return LabelTitle::None;
+  title.append(BrowserTexts::kLabelTakePrefix).append(take->Name);
+  return LabelTitle::Named;
 }
 
 bool BrowserPages::CanStopRecording() const { return Controller && Controller->Mode == 4 && !Controller->RequestStopRecording; }
@@ -106,15 +116,15 @@ void BrowserPages::UpdateNameLabel(VisualElement& label) {
   if (AppState::OverlaysHidden) return;
   const engine::Ref<engine::Transform> anchor = GetHeadAnchor();
   if (!anchor) return;
-  const std::optional<std::string> title = NameLabelTitle();
+  const LabelTitle kind = NameLabelTitle(labelTitle_);
   // Neither a description nor playback: the label keeps its last text and place.
-  if (!title) {
+  if (kind == LabelTitle::Keep) {
     Show(label);
     return;
   }
-  if (title->empty()) return;
+  if (kind == LabelTitle::None) return;
   Show(label);
-  ShowWorldLabel(label, *anchor, *title, {}, LabelHeight);
+  ShowWorldLabel(label, *anchor, labelTitle_, {}, LabelHeight);
 }
 
 engine::IEnumerator BrowserPages::NameLabelRoutine(VisualElement& label) {
