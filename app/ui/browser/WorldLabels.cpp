@@ -76,7 +76,8 @@ void BrowserPages::ShowWorldLabel(VisualElement& label, const engine::Transform&
   auto& second = ui::ElementQuery::Require<engine::TextElement>(label, BrowserTexts::kLabelSubtitle);
   SetShown(!subtitle.empty(), second);
   if (second.text() != subtitle) second.SetText(subtitle);
-  second.EnableInClassList(std::string(BrowserTexts::kLabelMarkedClass), subtitle == BrowserTexts::kLabelMarkerText);
+  static const std::string kMarkedClass(BrowserTexts::kLabelMarkedClass);
+  second.EnableInClassList(kMarkedClass, subtitle == BrowserTexts::kLabelMarkerText);
 }
 
 engine::Ref<engine::Transform> BrowserPages::GetHeadAnchor() const {

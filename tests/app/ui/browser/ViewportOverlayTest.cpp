@@ -55,6 +55,21 @@ TEST_F(ViewportOverlayTest, ElementsShrinkWithTheCameraDistanceOverThePanelScale
   EXPECT_NEAR(page_->PlaceAtWorldPointScaled(label, *head_->transform(), engine::Vector3(0, 0, 0)).first, 0.375f, kTol);
 }
 
+TEST_F(ViewportOverlayTest, AWorldLabelsSubtitleShowsWhenGivenAndIsMarkedOnlyForTheMarkerText) {
+  engine::VisualElement& label = Named(Texts::kNameLabel);
+  auto& subtitle = *Root().Q<engine::TextElement>(Texts::kLabelSubtitle);
+  struct Case {
+    std::string text;
+    bool shown, marked;
+  } cases[] = {{std::string(Texts::kLabelMarkerText), true, true}, {"calibrating", true, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    page_->ShowWorldLabel(label, *head_->transform(), "Anna", c.text, page_->LabelHeight);
+    EXPECT_EQ(ui::UiPanelBase::IsShown(subtitle), c.shown) << c.text;
+    EXPECT_EQ(subtitle.ClassListContains(Texts::kLabelMarkedClass), c.marked) << c.text;
+  }
+  EXPECT_EQ(LabelTitle(), "Anna");
+}
+
 TEST_F(ViewportOverlayTest, TheNameLabelNamesTheSelectionOrThePlayedTakeAndOtherwiseHides) {
   workspace_->TakeDetailsList[1]->Selected = true;
   workspace_->Avatars[0]->Selected = true;
