@@ -24,6 +24,7 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/pipeline/UniversalAdditionalCameraData.h"
+#include "player/BrowserPageScene.h"
 #include "player/CharacterTemplate.h"
 
 namespace appweave::player {
@@ -106,6 +107,7 @@ engine::Ref<MainController> BuildStudio() {
   controller->AuxObject->Material = engine::Material::Create(std::string(PointCloudShader::kName));
   // The account refresh runs on the web client (kept across scene loads).
   controller->AccountHost = WebApiClient::FindOrCreate();
+  AddBrowserPage(controller);
   return controller;
 }
 

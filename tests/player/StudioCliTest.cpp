@@ -392,3 +392,33 @@ TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
 }
 
 }  // namespace
+
+// The browser page over the studio's main view, driven by clicks and typed text: after the
+// calibration has made (and selected) one body description, the take name is typed, Record
+// clicked, three seconds recorded and Stop clicked; the workspace then holds that take and it
+// reads back.
+TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"wait_seconds": 0.5},
+    {"screenshot": ")" + (dir_ / "shots" / "idle.png").string() + R"("},
+    {"click": "take-name-field"}, {"type": "browser walk"}, {"wait_seconds": 0.2},
+    {"click": "record-button"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 3},
+    {"screenshot": ")" + (dir_ / "shots" / "recording.png").string() + R"("},
+    {"click": "stop-button"}, {"wait_mode": 1, "timeout": 20},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x720"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("browser walk</color> was added"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "idle.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "recording.png"));
+  const fs::path take = dir_ / "data" / "Workspace" / "takes" / "browser walk";
+  ASSERT_TRUE(fs::is_directory(take)) << log;
+  Child check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log");
+  EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
+  EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
+}
