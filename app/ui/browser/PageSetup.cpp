@@ -64,6 +64,12 @@ void BrowserPages::SetUpPage() {
     control->SelectTab(FrameTab::Studio, third, third);
   }
 
+  BrowserPages* owner = this;
+  StartCoroutine(ValueWatch::Observe([owner] { return !owner->Controller || owner->Controller->PageControlEnabled(); },
+                                     [owner](const bool& enabled) {
+                                       owner->RequirePart(ui::UiTexts::kPartFrameBody).SetEnabled(enabled);
+                                     }));
+
   // The rename editor lives in the page header; a document without one gets the shared overlay.
   VisualElement& header = GetPageHeader();
   if (header.Q(ui::UiTexts::kEditOverlay) == nullptr) {

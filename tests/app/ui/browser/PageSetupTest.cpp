@@ -23,6 +23,34 @@ class PageSetupTest : public BrowserPageTest {
   std::int32_t format_ = 0;
 };
 
+// A controller that keeps the user on its page while Locked.
+class LockingController final : public MainController {
+ public:
+  bool PageControlEnabled() const override { return !Locked; }
+  bool Locked = false;
+};
+
+class PageControlTest : public PageSetupTest {
+ protected:
+  void BeforeBuild() override {
+    PageSetupTest::BeforeBuild();
+    locking_ = controllerObject_->AddComponent<LockingController>();
+    page_->Controller = locking_;
+  }
+  engine::Ref<LockingController> locking_;
+};
+
+TEST_F(PageControlTest, ThePageControlFollowsTheControllersQuery) {
+  engine::VisualElement& body = page_->RequirePart(ui::UiTexts::kPartFrameBody);
+  EXPECT_TRUE(body.enabledSelf());
+  locking_->Locked = true;
+  Frames(1);
+  EXPECT_FALSE(body.enabledSelf());
+  locking_->Locked = false;
+  Frames(1);
+  EXPECT_TRUE(body.enabledSelf());
+}
+
 class NoticeFormatTest : public PageSetupTest {
  protected:
   void BeforeBuild() override {
