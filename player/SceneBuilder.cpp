@@ -32,6 +32,7 @@
 #include "platform/engine/ui/PanelSettings.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/VisualTreeAsset.h"
+#include "player/BrowserPageScene.h"
 #include "player/CharacterTemplate.h"
 #include "player/TakeEditorPage.h"
 
@@ -128,6 +129,7 @@ engine::Ref<MainController> BuildStudio() {
   controller->AuxObject->Material = engine::Material::Create(std::string(PointCloudShader::kName));
   // The account refresh runs on the web client (kept across scene loads).
   controller->AccountHost = WebApiClient::FindOrCreate();
+  AddBrowserPage(controller);
   return controller;
 }
 

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iomanip>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
+#include "platform/engine/render/Texture2D.h"
 #include "platform/engine/render/Texture2D.h"
 
 extern char** environ;
@@ -599,3 +601,52 @@ TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
 }
 
 }  // namespace
+
+// The browser page over the studio's main view, driven by clicks and typed text: after the
+// calibration has made (and selected) one body description, the take name is typed, Record
+// clicked, three seconds recorded and Stop clicked; the workspace then holds that take and it
+// reads back.
+TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"wait_seconds": 0.5},
+    {"screenshot": ")" + (dir_ / "shots" / "idle.png").string() + R"(", "element": "recording-section"},
+    {"click": "take-name-field"}, {"type": "browser walk"}, {"wait_seconds": 0.2},
+    {"click": "record-button"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 3},
+    {"screenshot": ")" + (dir_ / "shots" / "recording.png").string() + R"(", "element": "recording-section"},
+    {"click": "stop-button"}, {"wait_mode": 1, "timeout": 20},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x720"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("browser walk</color> was added"), std::string::npos) << log;
+  // The record control's place (below the 24 px name field, inside the 28 px button) has the
+  // record button's sheet colour while idle and the stop button's while recording.
+  const auto pixel = [](const fs::path& png) {
+    const std::string bytes = ReadFile(png);
+    auto picture = engine::Texture2D::Create(2, 2);
+    EXPECT_TRUE(picture->LoadImage(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
+        << png;
+    return picture->GetPixel(8, picture->height() - 1 - 34);
+  };
+  // The pointer still rests there after the click on Record: the hover shading may move a channel
+  // a few steps, far less than the two colours differ.
+  constexpr float kTolColour = 8.0f / 255.0f;
+  const engine::Color idle = pixel(dir_ / "shots" / "idle.png");
+  EXPECT_NEAR(idle.r, 200.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(idle.g, 48.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(idle.b, 48.0f / 255.0f, kTolColour);
+  const engine::Color recording = pixel(dir_ / "shots" / "recording.png");
+  EXPECT_NEAR(recording.r, 48.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(recording.g, 96.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(recording.b, 200.0f / 255.0f, kTolColour);
+  const fs::path take = dir_ / "data" / "Workspace" / "takes" / "browser walk";
+  ASSERT_TRUE(fs::is_directory(take)) << log;
+  Child check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log");
+  EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
+  EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
+}
