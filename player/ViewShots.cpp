@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/render/Camera.h"
@@ -74,9 +75,12 @@ std::string DescribeAvatar(const engine::Ref<AvatarComponent>& avatar, const std
   if (!skinned.empty() && skinned.front()->rootBone()) root = skinned.front()->rootBone();
   const engine::Vector3 screen = camera->WorldToScreenPoint(root->position());
   if (!(screen.z > 0.0f)) return "the live avatar's root bone is behind the camera";
-  // Screen points count from the bottom left; the PNG's rows from the top.
+  // Screen points count from the bottom left of the camera's target (the screen when it draws
+  // there, whatever part of it the camera covers); the PNG's rows from the top.
+  const engine::Ref<engine::RenderTexture> target = camera->targetTexture();
+  const long height = target ? target->height() : engine::Screen::height();
   const long x = std::lround(std::floor(screen.x));
-  const long y = static_cast<long>(camera->pixelHeight()) - 1 - std::lround(std::floor(screen.y));
+  const long y = height - 1 - std::lround(std::floor(screen.y));
   return "the live avatar's root bone is at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 

@@ -33,10 +33,6 @@ class PageTracker : public engine::MonoBehaviour {
   // that hold a page back override it.
   virtual bool PageControlEnabled() const { return true; }
 
-  // Whether the page over this controller takes input in its page control; a controller that
-  // must keep the user on its page for a while overrides it.
-  virtual bool PageControlEnabled() const { return true; }
-
   // Index of the current sub-page of the main page.
   static inline std::int32_t SubPage = 0;
 
