@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/ik/ProfilePresets.h"
+#include "app/pose/SolverDataC.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/studio/DiagramAnchorTables.h"
+#include "app/ui/studio/DiagramPictures.h"
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/core/Resources.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/ScrollView.h"
@@ -24,6 +30,24 @@ class GalleryBindingOwner final : public ui::UiPanelBase {};
 
 // The row list's look: row height, guide width, indent per level and the guides' colour.
 RowListStyle GalleryRowStyle() { return RowListStyle{22.0f, 2.0f, 12.0f, engine::Color(0.75f, 0.75f, 0.75f, 1)}; }
+
+// A humanoid's joint set-up as the diagrams take it: entries per joint type (3 trunk, 6 neck and
+// head, 1 and 2 legs, 4 and 5 arms, 7 to 16 the fingers), node numbers counted in that order.
+DiagramChains GalleryHumanoidChains(std::vector<std::string>& names) {
+  constexpr std::array<std::pair<std::int32_t, int>, 16> kLengths = {{
+      {3, 4}, {6, 2}, {1, 4}, {2, 4}, {4, 4}, {5, 4}, {7, 3}, {8, 3}, {9, 3}, {10, 3}, {11, 3},
+      {12, 3}, {13, 3}, {14, 3}, {15, 3}, {16, 3}}};
+  DiagramChains chains;
+  for (const auto& [type, length] : kLengths) {
+    for (int i = 0; i < length; ++i) {
+      JointMapEntry entry;
+      entry.nodeIndex = static_cast<std::int32_t>(names.size());
+      chains[type].push_back(entry);
+      names.push_back("joint " + std::to_string(type) + "." + std::to_string(i + 1));
+    }
+  }
+  return chains;
+}
 
 constexpr std::array<const char*, 6> kListItems = {"Walk", "Run", "Jump", "Turn", "Wave", "Sit"};
 
@@ -56,6 +80,40 @@ void UiGalleryView::BindStudioControls() {
   rangeGraph_ = std::make_unique<ui::RangeGraphControl>(*root.Q("gallery-range-front"), *root.Q("gallery-range-side"));
   rangeGraph_->SetSource(&profile_);
   StartCoroutine(rangeGraph_->CreateRoutine());
+  BindStudioEditor();
+}
+
+void UiGalleryView::BindStudioEditor() {
+  engine::VisualElement& root = panel_->visualTree();
+  if (auto* host = root.Q("gallery-config")) {
+    const std::shared_ptr<SolverDataC> data = SolverDataC::CreateDefault();
+    configEditor_ = std::make_unique<ConfigEditorPanel>(*host, *data->Profile, *ProfilePresets::CreateAlternate(),
+                                                        ConfigOptionValues::From(*data), *bindingOwner_);
+    // The gallery's chain lengths stand in for a character's trunk: the shape rows show.
+    configEditor_->SetSubjects(&profile_, nullptr, false, false);
+    configEditor_->SetActive(true);
+  }
+  if (root.Q("gallery-diagram-body") == nullptr) return;
+  std::string error;
+  const auto tables =
+      DiagramAnchorTables::Load(engine::Resources::Folder() / DiagramAnchorTables::kDataFile, error);
+  if (!tables) {
+    engine::Debug::LogError("gallery: no diagram anchors: " + error);
+    return;
+  }
+  MainStudioPanel::Settings settings;
+  DiagramPictures::ApplyTo(*tables, settings);
+  std::vector<std::string> names;
+  const DiagramChains chains = GalleryHumanoidChains(names);
+  constexpr std::array<const char*, 3> kHosts = {"gallery-diagram-body", "gallery-diagram-hand-1",
+                                                 "gallery-diagram-hand-2"};
+  for (int kind = 0; kind < 3; ++kind) {
+    auto* host = root.Q(kHosts[static_cast<std::size_t>(kind)]);
+    if (host == nullptr) continue;
+    auto& diagram = diagrams_[static_cast<std::size_t>(kind)];
+    diagram = std::make_unique<PropertyRowsPanel>(*host, kind, settings, names);
+    diagram->Show(chains, true, nullptr);
+  }
 }
 
 void UiGalleryView::FillLists() {
@@ -88,6 +146,11 @@ void UiGalleryView::OnDestroy() {
   if (rangeGraph_) rangeGraph_->BeginEdit();
   if (optionsView_) optionsView_->Unbind();
   if (playbackBar_) playbackBar_->Unbind();
+  for (auto& diagram : diagrams_) {
+    if (diagram) diagram->Unbind();
+    diagram.reset();
+  }
+  configEditor_.reset();
   rangeGraph_.reset();
   optionsView_.reset();
   playbackBar_.reset();

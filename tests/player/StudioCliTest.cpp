@@ -475,7 +475,7 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   for (const char* name : {"page", "slider-row", "on-off-bar", "gradient-strip", "gradient-fills", "gradient-button",
                            "progress-pulse", "choice", "row-list", "list-view", "slider-row-dragged",
                            "on-off-bar-clicked", "choice-toggled", "page-after", "playback-bar", "skeleton-options",
-                           "range-graph", "playback-bar-playing"}) {
+                           "range-graph", "playback-bar-playing", "config-editor", "diagrams"}) {
     SCOPED_TRACE(name);
     EXPECT_GT(fs::file_size(shots / (std::string(name) + ".png")), 0u);
   }
@@ -496,6 +496,23 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   };
   expectColour(50, 20, 0x3a, 0x6e, 0xa5);  // the centre
   expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
+
+  // The joint set-up diagrams show their markers in the gallery's marker colour (#e0b040).
+  const std::string diagramBytes = ReadFile(shots / "diagrams.png");
+  auto diagrams = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(diagrams->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(diagramBytes.data()), diagramBytes.size())));
+  int markerPixels = 0;
+  for (int y = 0; y < diagrams->height(); ++y) {
+    for (int x = 0; x < diagrams->width(); ++x) {
+      const engine::Color c = diagrams->GetPixel(x, y);
+      if (std::abs(c.r - 0xe0 / 255.0f) <= kTolChannel && std::abs(c.g - 0xb0 / 255.0f) <= kTolChannel &&
+          std::abs(c.b - 0x40 / 255.0f) <= kTolChannel) {
+        ++markerPixels;
+      }
+    }
+  }
+  EXPECT_GT(markerPixels, 0);
 }
 
 // The guided service set-up paged through against the fake on this machine (the discovery asks a

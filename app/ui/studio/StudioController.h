@@ -196,6 +196,23 @@ class StudioController {
   // editor write; empty without a definition.
   std::string ExportDefinitionJson(const std::function<void(SolverDataC&)>& applyListPanel) const;
 
+  // ---- the preview view's focus, pose and options (StudioControllerPreview.cpp) ----
+  // Two targets this close (squared distance) are the same: the user has not moved the view.
+  static constexpr float kSameFocusSq = 1e-10f;
+  // The focus rule: while the preview view still turns around the last focus point, only its
+  // target moves to the box's centre (the user's zoom stays); otherwise the box is framed. The
+  // centre is remembered as the new focus point.
+  void FocusPreview(engine::Vector3 centre, engine::Vector3 size);
+  const std::optional<engine::Vector3>& RememberedFocus() const { return rememberedFocus_; }
+  // Bone i of the main avatar takes the local position and rotation of bone i of the preview
+  // view's character, for the bones both have. Allocates nothing once the scratch lists grew.
+  void CopyReferencePose(std::span<const engine::Ref<engine::Transform>> mainBones);
+  // The preview view binds a copy of the current definition carrying copied options, the solver
+  // data written by the set-up list (applyListPanel, when given) and then the editor, with its
+  // chain stage switched on; when binding fails the preview is posed from the set-up's local
+  // matrices instead. Returns whether the binding held; nothing (false) without a definition.
+  bool ApplyOptionsToReference(const std::function<void(SolverDataC&)>& applyListPanel);
+
   // ---- guide preview (StudioControllerGuide.cpp) ----
   // The editor on its document, when there is one: it then follows the subjects too.
   ConfigEditorPanel* configPanel = nullptr;
@@ -352,6 +369,12 @@ class StudioController {
   std::vector<std::vector<engine::Vector3>> referenceTrailLines_;
   std::vector<engine::Vector3> trunkPoints_;
   std::vector<engine::Quaternion> trunkRotations_;
+  std::optional<engine::Vector3> rememberedFocus_;
+  std::vector<engine::Vector3> posePositions_;
+  std::vector<engine::Quaternion> poseRotations_;
+  // A copy of the current definition with copied options whose solver data the set-up list (when
+  // given) and then the editor wrote; null without a definition.
+  std::shared_ptr<SkeletonDefinitionA> MakeDefinitionCopy(const std::function<void(SolverDataC&)>& applyListPanel) const;
 };
 
 }  // namespace appweave

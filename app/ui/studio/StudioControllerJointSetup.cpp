@@ -38,15 +38,21 @@ SkeletonOptions StudioController::CopySkeletonOptions(const SkeletonOptions& opt
   return copy;
 }
 
-std::string StudioController::ExportDefinitionJson(const std::function<void(SolverDataC&)>& applyListPanel) const {
-  if (!currentDefinition) return {};
+std::shared_ptr<SkeletonDefinitionA> StudioController::MakeDefinitionCopy(
+    const std::function<void(SolverDataC&)>& applyListPanel) const {
+  if (!currentDefinition) return nullptr;
   const std::shared_ptr<SkeletonDefinitionA> copy = SkeletonDefinitionA::Create(currentDefinition.get());
   copy->SetOptions(std::make_shared<SkeletonOptions>(CopySkeletonOptions(skeletonOptions ? *skeletonOptions : SkeletonOptions{})));
   if (const std::shared_ptr<SolverDataC>& data = copy->Data()) {
     if (applyListPanel) applyListPanel(*data);
     if (configEditor != nullptr) configEditor->ApplyTo(*data);
   }
-  return copy->ToJson();
+  return copy;
+}
+
+std::string StudioController::ExportDefinitionJson(const std::function<void(SolverDataC&)>& applyListPanel) const {
+  const std::shared_ptr<SkeletonDefinitionA> copy = MakeDefinitionCopy(applyListPanel);
+  return copy ? copy->ToJson() : std::string();
 }
 
 void StudioController::RebuildJointSetup() {

@@ -347,6 +347,17 @@ void StudioViewportCamera::ApplyLocalMatrices(std::span<const engine::Matrix4x4>
   ApplyCameraTransform();
 }
 
+void StudioViewportCamera::ReadLocalPose(std::vector<engine::Vector3>& positions,
+                                         std::vector<engine::Quaternion>& rotations) const {
+  positions.clear();
+  rotations.clear();
+  if (avatar_ == nullptr) return;
+  for (const engine::Ref<engine::Transform>& bone : GetAvatarJoints()) {
+    positions.push_back(bone != nullptr ? bone->localPosition() : engine::Vector3());
+    rotations.push_back(bone != nullptr ? bone->localRotation() : engine::Quaternion::identity);
+  }
+}
+
 bool StudioViewportCamera::Rebind(std::shared_ptr<ISkeletonDefinitionA> definition) {
   if (avatar_->solverHost == nullptr) return false;
   avatar_->solverHost->Rebind(std::move(definition));

@@ -134,6 +134,10 @@ class StudioViewportCamera final : public ViewportCamera,
   void FrameBounds(engine::Vector3 centre, engine::Vector3 size) override { FrameBounds(engine::Bounds(centre, size)); }
   void Redraw() override { RequestRepaint(); }
   engine::IEnumerator CreateFocusRoutine(std::int32_t index) override;
+  engine::Vector3 CurrentTarget() const override { return pivot_; }
+  void ReadLocalPose(std::vector<engine::Vector3>& positions,
+                     std::vector<engine::Quaternion>& rotations) const override;
+  bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) override { return Rebind(definition); }
 
   // ---- the overlays' view seam ----
   std::int32_t OverlayLayer() const override { return layer_; }

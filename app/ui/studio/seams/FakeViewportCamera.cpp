@@ -79,6 +79,7 @@ void FakeViewportCamera::FrameBounds(engine::Vector3 centre, engine::Vector3 siz
   Count("FrameBounds");
   boundsCentre = centre;
   boundsSize = size;
+  target = centre;  // framing turns the view around the box's centre, as the real view does
 }
 
 void FakeViewportCamera::Redraw() { Count("Redraw"); }
@@ -87,6 +88,18 @@ engine::IEnumerator FakeViewportCamera::CreateFocusRoutine(std::int32_t index) {
   Count("CreateFocusRoutine");
   focused.push_back(index);
   return engine::IEnumerator();
+}
+
+void FakeViewportCamera::ReadLocalPose(std::vector<engine::Vector3>& positions,
+                                       std::vector<engine::Quaternion>& rotations) const {
+  positions.assign(posePositions.begin(), posePositions.end());
+  rotations.assign(poseRotations.begin(), poseRotations.end());
+}
+
+bool FakeViewportCamera::BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) {
+  Count("BindDefinition");
+  boundDefinition = definition;
+  return bindResult;
 }
 
 void FakeViewportCamera::Count(std::string_view name) {

@@ -34,6 +34,12 @@ class FakeViewportCamera : public ViewportCamera {
   void Redraw() override;
   // Records the index; the routine does nothing.
   engine::IEnumerator CreateFocusRoutine(std::int32_t index) override;
+  engine::Vector3 CurrentTarget() const override { return target; }
+  // Hands out poseRotations and posePositions.
+  void ReadLocalPose(std::vector<engine::Vector3>& positions,
+                     std::vector<engine::Quaternion>& rotations) const override;
+  // Keeps the definition; answers bindResult.
+  bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) override;
 
   // How often each operation ran, by name.
   int Calls(std::string_view name) const;
@@ -56,6 +62,10 @@ class FakeViewportCamera : public ViewportCamera {
   engine::Vector3 boundsCentre;
   engine::Vector3 boundsSize;
   std::vector<std::int32_t> focused;
+  std::vector<engine::Vector3> posePositions;
+  std::vector<engine::Quaternion> poseRotations;
+  bool bindResult = true;
+  std::shared_ptr<ISkeletonDefinitionA> boundDefinition;
 
  private:
   // Counts without building a text once the name has been seen (the benchmark counts allocations).

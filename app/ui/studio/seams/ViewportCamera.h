@@ -10,10 +10,12 @@
 
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/math/Matrix4x4.h"
+#include "platform/engine/math/Quaternion.h"
 #include "platform/engine/math/Vector3.h"
 
 namespace appweave {
 
+class ISkeletonDefinitionA;
 class SolverDataC;
 
 class ViewportCamera {
@@ -50,6 +52,14 @@ class ViewportCamera {
   virtual void Redraw() = 0;
   // An unstarted routine that turns the view to object index; the caller starts it.
   virtual engine::IEnumerator CreateFocusRoutine(std::int32_t index) = 0;
+  // The point the view turns around (where SetTarget or framing last put it).
+  virtual engine::Vector3 CurrentTarget() const = 0;
+  // The local position and rotation of every bone of the view's character, in bone order; the
+  // lists are refilled (their capacity is kept).
+  virtual void ReadLocalPose(std::vector<engine::Vector3>& positions,
+                             std::vector<engine::Quaternion>& rotations) const = 0;
+  // Binds the view character's solver to the definition; false when it is not ready afterwards.
+  virtual bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) = 0;
 };
 
 }  // namespace appweave

@@ -11,6 +11,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/StudioJointPanels.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/FakeStudioWidgets.h"
 #include "platform/engine/render/Texture2D.h"
@@ -93,6 +94,21 @@ TEST_F(StudioJointPickTest, RowButtonsAndMarkersReachTheController) {
   engine::PointerEnterEvent after;
   panels->bodyMap->Marker(4)->SendEvent(after);
   EXPECT_EQ(panels->bodyRows->HoveredRow(), -1);
+}
+
+TEST_F(StudioJointPickTest, TheSetUpsHintRowsFillTheIssueListUntilThePanelsGo) {
+  ASSERT_TRUE(controller.setHintRows);
+  controller.setHintRows({{"Spine has one node", false}, {"No trunk", true}});
+  EXPECT_EQ(panels->issueList->GetItemCount(), 2);
+  // Flagged rows come first: the summary is the error.
+  auto* summary = Root().Q<engine::TextElement>(StudioPanelTexts::kIssueSummary);
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->text(), "No trunk");
+  controller.setHintRows({});
+  EXPECT_EQ(panels->issueList->GetItemCount(), 0);
+
+  panels->Dispose();
+  EXPECT_FALSE(controller.setHintRows);
 }
 
 }  // namespace

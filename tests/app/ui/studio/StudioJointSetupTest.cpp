@@ -16,6 +16,7 @@
 #include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/seams/FakeStudioWidgets.h"
+#include "app/ui/studio/seams/FakeViewportCamera.h"
 #include "platform/engine/core/Resources.h"
 #include "platform/engine/ui/TextElement.h"
 #include "tests/app/solver_gen1/Gen1TestRig.h"
@@ -132,6 +133,38 @@ TEST_F(StudioJointSetupTest, TheExportCarriesTheListsAndTheEditorsSolverData) {
   EXPECT_EQ(read->Data()->Profile->Row2.HalfWidth, 0.75f);
   // The controller's own definition keeps its data.
   EXPECT_NE(controller.currentDefinition->Data()->Profile->Row2.HalfWidth, 0.75f);
+}
+
+TEST_F(StudioJointSetupTest, TheReferenceBindsACopyWithTheChainStageOnOrFallsBackToTheSetUpPose) {
+  FakeViewportCamera preview;
+  controller.previewView = &preview;
+  EXPECT_FALSE(controller.ApplyOptionsToReference(nullptr));  // no definition yet
+  EXPECT_EQ(preview.Calls("BindDefinition"), 0);
+  controller.RebuildJointSetup();
+  editor.PrimaryProfile().Row2.HalfWidth = 0.75f;
+  std::vector<std::string> order;
+  const auto list = [&order](SolverDataC& data) {
+    order.push_back("list");
+    data.Profile->Row2.HalfWidth = 0.5f;  // the editor writes after the list: its value wins
+  };
+  EXPECT_TRUE(controller.ApplyOptionsToReference(list));
+  EXPECT_EQ(order.size(), 1u);
+  const auto* bound = dynamic_cast<SkeletonDefinitionA*>(preview.boundDefinition.get());
+  ASSERT_NE(bound, nullptr);
+  ASSERT_NE(bound, controller.currentDefinition.get());
+  ASSERT_NE(bound->Data(), nullptr);
+  EXPECT_EQ(bound->Data()->Profile->Row2.HalfWidth, 0.75f);
+  ASSERT_NE(bound->Data()->ChainStage, nullptr);
+  EXPECT_TRUE(bound->Data()->ChainStage->Enabled);
+  EXPECT_EQ(preview.Calls("PoseFromLocalMatrices"), 0);
+  // The controller's own definition keeps its data.
+  EXPECT_NE(controller.currentDefinition->Data()->Profile->Row2.HalfWidth, 0.75f);
+
+  preview.bindResult = false;
+  EXPECT_FALSE(controller.ApplyOptionsToReference(nullptr));
+  EXPECT_EQ(preview.Calls("PoseFromLocalMatrices"), 1);
+  EXPECT_EQ(preview.localMatrices.size(), controller.localMatrices.size());
+  EXPECT_FALSE(preview.localMatrices.empty());
 }
 
 }  // namespace

@@ -190,5 +190,29 @@ TEST_F(StudioViewportCameraTest, DisposeLetsGoOfTheElementAndItsObjects) {
   EXPECT_TRUE(avatar == nullptr);
 }
 
+TEST_F(StudioViewportCameraTest, TheStudioReadsItsTargetAndBonePoseAndABindWithoutSolverFails) {
+  Setup(false);
+  view->FrameBounds(Vector3(200, 1.2f, 0.3f), Vector3(1, 1, 1));
+  EXPECT_EQ(view->CurrentTarget(), Vector3(200, 1.2f, 0.3f));
+  view->SetTarget(Vector3(201, 1, 0));
+  EXPECT_EQ(view->CurrentTarget(), Vector3(201, 1, 0));
+
+  const auto& bones = view->GetAvatarJoints();
+  ASSERT_EQ(bones.size(), 3u);
+  const engine::Quaternion turn = engine::Quaternion::AngleAxis(30.0f, Vector3(1, 0, 0));
+  bones[1]->SetLocalPositionAndRotation(Vector3(0, 0.4f, 0.05f), turn);
+  std::vector<Vector3> positions{Vector3(7, 7, 7), Vector3(7, 7, 7), Vector3(7, 7, 7), Vector3(7, 7, 7)};
+  std::vector<engine::Quaternion> rotations;
+  view->ReadLocalPose(positions, rotations);  // refilled, not appended to
+  ASSERT_EQ(positions.size(), 3u);
+  ASSERT_EQ(rotations.size(), 3u);
+  EXPECT_EQ(positions[1], Vector3(0, 0.4f, 0.05f));
+  EXPECT_TRUE(rotations[1] == turn);
+  EXPECT_EQ(positions[2], bones[2]->localPosition());
+  // The hand-made figure has no solver host: binding cannot hold.
+  ASSERT_EQ(avatar->solverHost, nullptr);
+  EXPECT_FALSE(view->BindDefinition(nullptr));
+}
+
 }  // namespace
 }  // namespace appweave
