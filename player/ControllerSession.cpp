@@ -238,6 +238,18 @@ void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }
 
 void ControllerSession::Type(const std::string& text) { UiSteps::Type(text); }
 
+std::string ControllerSession::LocateStudioBone(const std::string& bone, float& screenX, float& screenY, long& pixelX,
+                                                long& pixelY) {
+  if (!scene_.Studio) return "the avatar set-up studio needs the studio scene";
+  const engine::Ref<StudioViewsPage> page = scene_.Studio->gameObject()->GetComponent<StudioViewsPage>();
+  if (!page) return "the studio is not open";
+  engine::Vector2 screen;
+  std::string failure = page->LocateBone(bone, screen, pixelX, pixelY);
+  screenX = screen.x;
+  screenY = screen.y;
+  return failure;
+}
+
 std::string ControllerSession::DescribeAvatarInShot(const std::string& cameraObject) {
   if (!scene_.Studio) return {};
   return ViewShots::DescribeAvatar(scene_.Studio->LiveAvatar, cameraObject);

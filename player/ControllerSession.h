@@ -48,6 +48,8 @@ class ControllerSession final : public IStudioSession {
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;
   std::string DescribeAvatarInShot(const std::string& cameraObject) override;
+  std::string LocateStudioBone(const std::string& bone, float& screenX, float& screenY, long& pixelX,
+                               long& pixelY) override;
 
   // Makes the scene switch a script asked for, if any: the running scene ends (only the objects
   // kept across loads stay) and the new one is built. Called by the player between frames.

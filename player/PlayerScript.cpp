@@ -240,6 +240,11 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
       step.Guided = mode == "guided";
     }
     step.Seconds = options.contains("timeout") ? Seconds(options["timeout"], index, "timeout") : 60.0;
+  } else if (has("click_bone")) {
+    // A primary click on a bone of the open studio's joint view, named as the avatar names it.
+    step.Action = ScriptAction::ClickBone;
+    step.Text = Text(item["click_bone"], index, "click_bone");
+    if (step.Text.empty()) Fail(index, "click_bone needs a bone's name");
   } else if (has("file_dialog")) {
     step.Action = ScriptAction::FileDialog;
     const Json& paths = item["file_dialog"];

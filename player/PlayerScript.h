@@ -93,6 +93,7 @@ enum class ScriptAction {
   Drag,
   OpenStudio,
   FileDialog,
+  ClickBone,
   Screenshot,
   Log,
   Quit,

@@ -177,6 +177,26 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         co_yield nullptr;
         break;
       }
+      case ScriptAction::ClickBone: {
+        float x = 0.0f;
+        float y = 0.0f;
+        long pixelX = 0;
+        long pixelY = 0;
+        const std::string failure = session.LocateStudioBone(step.Text, x, y, pixelX, pixelY);
+        if (!failure.empty()) {
+          Finish(outcome, 1, StepName(i) + failure);
+          co_return;
+        }
+        // Logged before the click, where the view's shot shows the bone (as a camera shot tells
+        // where the live avatar lies).
+        engine::Debug::Log("script: bone " + step.Text + " is at pixel (" + std::to_string(pixelX) + ", " +
+                           std::to_string(pixelY) + ") of the joint view");
+        session.Pointer(x, y, true, 0);
+        co_yield nullptr;
+        session.Pointer(x, y, false, 0);
+        co_yield nullptr;
+        break;
+      }
       case ScriptAction::FileDialog:
         if (!filebrowser::FileBrowser::QueueAnswer(step.Paths)) {
           Finish(outcome, 1, StepName(i) + "too many file dialog answers are waiting");

@@ -65,6 +65,12 @@ class IStudioSession {
   // After a camera's shot: where the live avatar lies in it (ViewShots::DescribeAvatar); empty
   // when the scene has no live avatar to speak of.
   virtual std::string DescribeAvatarInShot(const std::string& /*cameraObject*/) { return {}; }
+  // Where the open studio's joint view shows the bone of that name (StudioViewsPage::LocateBone);
+  // empty on success, else the reason.
+  virtual std::string LocateStudioBone(const std::string& /*bone*/, float& /*screenX*/, float& /*screenY*/,
+                                       long& /*pixelX*/, long& /*pixelY*/) {
+    return "the avatar set-up studio is not in this scene";
+  }
 };
 
 }  // namespace appweave::player

@@ -1,5 +1,6 @@
 #include "player/StudioViewsPage.h"
 
+#include <cmath>
 #include <exception>
 
 #include "app/core/AppState.h"
@@ -18,6 +19,30 @@
 #include "player/CharacterTemplate.h"
 
 namespace appweave::player {
+
+std::string StudioViewsPage::LocateBone(const std::string& bone, engine::Vector2& screen, long& pixelX,
+                                        long& pixelY) const {
+  if (opening_ == nullptr || !opening_->IsOpen() || panel_ == nullptr) return "the studio is not open";
+  const auto& view = opening_->JointView();
+  if (view == nullptr || view->Element() == nullptr || !view->ViewCamera()) return "the studio has no joint view";
+  const auto& joints = view->GetAvatarJoints();
+  std::int32_t found = -1;
+  for (std::size_t i = 0; i < joints.size() && found < 0; ++i) {
+    if (joints[i] != nullptr && joints[i]->gameObject()->name() == bone) found = static_cast<std::int32_t>(i);
+  }
+  if (found < 0) return "the joint view's avatar has no bone named \"" + bone + "\"";
+  const engine::Vector3 v = view->ViewCamera()->WorldToViewportPoint(joints[static_cast<std::size_t>(found)]->position());
+  if (!(v.z > 0.0f)) return "the bone \"" + bone + "\" is behind the joint view's camera";
+  panel_->UpdateStylesAndLayout();
+  engine::VisualElement& element = *view->Element();
+  const engine::Rect box = element.layout();
+  // Viewport points count from the bottom left; the element and its shot from the top left.
+  const engine::Vector2 local(box.width * v.x, box.height * (1.0f - v.y));
+  screen = panel_->PanelToScreen(element.LocalToWorld(local));
+  pixelX = std::lround(std::floor(local.x));
+  pixelY = std::lround(std::floor(local.y));
+  return {};
+}
 
 namespace {
 

@@ -22,6 +22,10 @@ class StudioViewsPage final : public engine::MonoBehaviour {
   // Completes with an empty text once the studio is open, else the reason.
   std::shared_ptr<AsyncResult<std::string>> Open(const std::string& avatar, bool guided);
   const std::shared_ptr<StudioOpening>& Opening() const { return opening_; }
+  // Where the open studio's joint view shows the bone of that name: the screen point (pixels, y
+  // up, as the pointer reads) and the pixel of the view's own shot (from its top left). Empty on
+  // success, else the reason (no open studio, no such bone, the bone behind the view's camera).
+  std::string LocateBone(const std::string& bone, engine::Vector2& screen, long& pixelX, long& pixelY) const;
   engine::Panel* panel() const { return panel_.get(); }
 
  protected:

@@ -133,6 +133,13 @@ TEST(PlayerScriptTest, DragEndsAndStudioOpeningsAreRead) {
   EXPECT_DOUBLE_EQ(script.Steps[4].Seconds, 60.0);
 }
 
+TEST(PlayerScriptTest, BoneClicksNameTheBone) {
+  const PlayerScript script = PlayerScript::Parse(R"({"steps": [{"click_bone": "LeftHand"}]})");
+  ASSERT_EQ(script.Steps.size(), 1u);
+  EXPECT_EQ(script.Steps[0].Action, ScriptAction::ClickBone);
+  EXPECT_EQ(script.Steps[0].Text, "LeftHand");
+}
+
 TEST(PlayerScriptTest, FileDialogAnswersAreRead) {
   const PlayerScript script = PlayerScript::Parse(R"({"steps": [
     {"file_dialog": ["m/a.glb", "m/b.vrm"]},
@@ -188,6 +195,8 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"drag": {"from": "a", "to": "b", "hold": -1}}]})", "hold is out of range"},
       {R"({"steps": [{"drag": {"from": "a", "to": "b", "button": 3}}]})", "button is out of range"},
       {R"({"steps": [{"open_studio": "robot"}]})", "open_studio needs an object"},
+      {R"({"steps": [{"click_bone": ""}]})", "click_bone needs a bone's name"},
+      {R"({"steps": [{"click_bone": 3}]})", "click_bone needs a text"},
       {R"({"steps": [{"open_studio": {"mode": "view"}}]})", "mode must be edit or guided"},
       {R"({"steps": [{"open_studio": {"avatar": ""}}]})", "avatar is empty"},
       {R"({"steps": [{"open_studio": {"path": "a"}}]})", "unknown member \"path\""},

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +90,20 @@ class Child {
   bool exited_ = false;
   fs::path log_;
 };
+
+// Writes the generated humanoid's files into dir / "humanoid".
+void GenerateHumanoid(const fs::path& dir) {
+  Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir / "humanoid").string()}, dir / "humanoid.log");
+  ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+}
+
+// The PNG file as an image (rows counted from the bottom).
+engine::Ref<engine::Texture2D> LoadPng(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  auto image = engine::Texture2D::Create(2, 2);
+  EXPECT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  return image;
+}
 
 class StudioCliTest : public ::testing::Test {
  protected:
@@ -457,6 +472,51 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
   EXPECT_GT(drawnNearCentre, 0);
   EXPECT_NE(before, after);
   EXPECT_GT(fs::file_size(shots / "page.png"), 0u);
+}
+
+// A row's select button, then a click on the hips in the joint view: the log tells where the
+// hips lie in the view's shot, and there their marker turns from its base white to the focus red
+// (the markers draw over the figure, which would otherwise hide them).
+TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const fs::path shots = dir_ / "shots";
+  const std::string avatar = (dir_ / "humanoid" / "humanoid.fbx").string();
+  const fs::path script = WriteScript(R"({"steps": [{"add_avatar": {"path": ")" + avatar + R"(", "timeout": 60}},
+    {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
+    {"screenshot": ")" + (shots / "before.png").string() + R"(", "element": "studio-joint-view"},
+    {"click": "joint-row-select"},
+    {"click_bone": "Hips"},
+    {"wait_seconds": 0.2},
+    {"screenshot": ")" + (shots / "after.png").string() + R"(", "element": "studio-joint-view"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  const std::string said = "script: bone Hips is at pixel (";
+  const std::size_t at = log.find(said);
+  ASSERT_NE(at, std::string::npos) << log;
+  int x = -1;
+  int y = -1;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + said.size(), "%d, %d)", &x, &y), 2) << log;
+
+  const auto before = LoadPng(shots / "before.png");
+  const auto after = LoadPng(shots / "after.png");
+  ASSERT_GE(x, 0);
+  ASSERT_LT(x, after->width());
+  ASSERT_GE(y, 0);
+  ASSERT_LT(y, after->height());
+  constexpr float kTolChannel = 1.5f / 255.0f;
+  // The log counts rows from the top, the loaded image from the bottom.
+  const int row = after->height() - 1 - y;
+  const engine::Color base = before->GetPixel(x, row);
+  EXPECT_NEAR(base.r, 1.0f, kTolChannel);
+  EXPECT_NEAR(base.g, 1.0f, kTolChannel);
+  EXPECT_NEAR(base.b, 1.0f, kTolChannel);
+  const engine::Color focused = after->GetPixel(x, row);
+  EXPECT_NEAR(focused.r, 1.0f, kTolChannel);
+  EXPECT_NEAR(focused.g, 0.0f, kTolChannel);
+  EXPECT_NEAR(focused.b, 0.0f, kTolChannel);
 }
 
 // The gallery scene with its own script: every control's PNG is written, and the gradient button

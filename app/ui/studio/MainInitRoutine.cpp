@@ -1,4 +1,5 @@
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioController.h"
 
 #include <algorithm>
 #include <exception>
@@ -136,6 +137,9 @@ void StudioOpening::BuildJointPanels() {
   jointPanels_->fingerRows->rowActivated.Add([weak](std::int32_t row) {
     if (const auto live = weak.lock()) live->PickRow(true, row);
   });
+  jointPanels_->weightsPanel->rowPressed.Add([weak] {
+    if (const auto live = weak.lock()) live->PauseAtFrame(StudioController::kStartFrame);
+  });
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
     if (const auto live = weak.lock()) live->ChooseBone(bone);
   });
@@ -189,6 +193,12 @@ void StudioOpening::ShowTab(std::int32_t index) {
   }
   activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
   clipTime_ = 0.0f;
+  clipPaused_ = false;
+}
+
+void StudioOpening::PauseAtFrame(std::int32_t frame) {
+  clipTime_ = static_cast<float>(frame) / StudioController::kClipFramesPerSecond;
+  clipPaused_ = true;
 }
 
 void StudioOpening::PickRow(bool fingers, std::int32_t row) {

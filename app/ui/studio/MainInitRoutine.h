@@ -112,6 +112,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // header and plays the tab's built-in clip from its start.
   void GoToTab(std::int32_t index, const std::string& trigger);
   void ShowTab(std::int32_t index);
+  // Holds the built-in clip paused at frame / 60 s (a press into a hand weight row pauses at the
+  // start frame); showing a tab plays again.
+  void PauseAtFrame(std::int32_t frame);
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -136,7 +139,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void RefreshOverlays() override;
   float ClipTime() const override { return clipTime_; }
   void SetClipTime(float time) override { clipTime_ = time; }
-  bool BarPaused() const override { return false; }
+  bool BarPaused() const override { return clipPaused_; }
   void SetBarPosition(float) override {}
   void SetBarVisible(bool) override {}
   void DrawClipCharacter(std::int32_t) override { RefreshOverlays(); }
@@ -188,6 +191,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;
   float clipTime_ = 0.0f;
+  bool clipPaused_ = false;
   Choice choice_ = Choice::None;
   bool open_ = false;
   bool closed_ = false;

@@ -116,6 +116,12 @@ void StudioJointPanels::Connect(StudioController& controller) {
   controller.detailPanel1 = bodyMap.get();
   controller.detailPanel2 = handMapA.get();
   controller.detailPanel3 = handMapB.get();
+  // Pressing into a weight row's number shows the hand at rest: the built-in clip pauses at its
+  // start frame while the value is edited.
+  if (weightsPanel) {
+    const int pressed = weightsPanel->rowPressed.Add([&controller] { controller.SeekToStartFrame(); });
+    unbind_.push_back([held = weightsPanel, pressed] { held->rowPressed.Remove(pressed); });
+  }
   struct Side {
     std::shared_ptr<JointRecordCatalog> list;
     std::vector<MarkerMapPanel*> maps;

@@ -65,7 +65,8 @@ class StudioJointPanels {
   // Makes the lists and pictures the controller's record lists and detail panels (body first,
   // fingers second) and hands their user actions to it: a row's select button or a marker's click
   // picks the row (a marker of an assigned row focuses its bone instead), entering a row or marker
-  // hovers it. The controller must outlive the panels or their Dispose.
+  // hovers it; a press into a weight row's number pauses the clip at the start frame. The
+  // controller must outlive the panels or their Dispose.
   void Connect(StudioController& controller);
   void Dispose();
 

@@ -15,12 +15,18 @@
 #include "platform/engine/core/Object.h"
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/render/MeshFilter.h"
+#include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/raster/RasterState.h"
 #include "platform/engine/render/SkinnedMeshRenderer.h"
 
 namespace appweave {
 
 namespace {
+
+constexpr std::string_view kDepthTestProperty = "_ZTest";
+// After the opaque figure and the bone lines.
+constexpr int kMarkerQueue = engine::Material::kGeometryQueue + 2000;
 
 // The world box of a mesh's local bounds under a transform.
 engine::Bounds WorldBox(const engine::Bounds& local, const engine::Matrix4x4& toWorld) {
@@ -127,6 +133,11 @@ void StudioViewportCamera::SetupWithAvatar(engine::Ref<AvatarComponent> avatar, 
   if (withOverlays) {
     markerOverlay_ = engine::GameObject::Create(avatarObject->name() + " Markers")->AddComponent<TransformMarkerOverlay>();
     markerOverlay_->markerPrefab = ViewSceneAssets::MakeTransformMarkerTemplate();
+    // A bone's marker sits inside the avatar's body, which hides it: the markers draw after the
+    // figure without a depth test, so every bone shows its marker and the marker's colour its state.
+    const engine::Ref<engine::Material> markerMaterial = markerOverlay_->markerPrefab->markerRenderer->sharedMaterial();
+    markerMaterial->SetInt(kDepthTestProperty, static_cast<int>(engine::CompareFunction::Always));
+    markerMaterial->SetRenderQueue(kMarkerQueue);
     markerOverlay_->linePrefab = ViewSceneAssets::MakeMarkerLineTemplate();
     markerOverlay_->markerSizeFactor = 0.01f;
     markerOverlay_->lineWidthFactor = 0.002f;

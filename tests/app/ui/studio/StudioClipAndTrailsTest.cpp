@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/ik/ChainPassSet.h"
@@ -74,6 +75,21 @@ TEST_F(StudioClipTest, SeekingToAFramePausesTheBarThereAndResetsTheSolverHistory
   EXPECT_NEAR(controller.clipTime, 238.0f / 60.0f, kTol);
   EXPECT_EQ(bar.Position(), 1.0f);
   EXPECT_FALSE(std::isnan(bar.Position()));
+}
+
+TEST_F(StudioClipTest, SeekValueSevenFollowsTheSpringSwitchOfTheOpenConfiguration) {
+  ConfigOptionValues options;
+  ConfigEditorModel editor(ProfilePresets::DefaultProfile(), *ProfilePresets::CreateAlternate(), options);
+  controller.configEditor = &editor;
+  for (const auto& [spring, frame] : {std::pair{false, 2532}, std::pair{true, 1277}}) {
+    editor.SetOptionCFlag(spring);
+    bar.SetPlaying(true);
+    controller.SeekToStepFrame(7);
+    EXPECT_NEAR(controller.clipTime, static_cast<float>(frame) / 60.0f, kTol) << spring;
+    EXPECT_NEAR(bar.Position(), static_cast<float>(frame) / 6000.0f, kTol) << spring;
+    EXPECT_TRUE(bar.IsPaused()) << spring;
+  }
+  controller.configEditor = nullptr;
 }
 
 TEST_F(StudioClipTest, ABarMoveGoesToThatFractionUnlessTheClipHasNoLength) {

@@ -16,6 +16,7 @@
 #include "app/ui/studio/seams/FakeStudioWidgets.h"
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/NumberFields.h"
 #include "platform/engine/ui/UiEvents.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
@@ -109,6 +110,24 @@ TEST_F(StudioJointPickTest, TheSetUpsHintRowsFillTheIssueListUntilThePanelsGo) {
 
   panels->Dispose();
   EXPECT_FALSE(controller.setHintRows);
+}
+
+TEST_F(StudioJointPickTest, APrimaryPressIntoAWeightRowPausesTheClipAtItsStartFrame) {
+  constexpr float kTolS = 1e-5f;
+  controller.clipDuration = [] { return 100.0f; };
+  controller.clipTime = 50.0f;
+  ui::UiPanelBase::Show(*Root().Q(StudioPanelTexts::kWeightsSection));
+  Frames(2);
+  auto& field = *Root().Q(StudioPanelTexts::kWeightRowNames[1])->Q<engine::FloatField>("slider-row-field");
+  Click(field, 1);  // the secondary button leaves the clip alone
+  EXPECT_EQ(controller.clipTime, 50.0f);
+  Click(field);
+  EXPECT_NEAR(controller.clipTime, 238.0f / 60.0f, kTolS);
+
+  panels->Dispose();
+  controller.clipTime = 50.0f;
+  Click(field);
+  EXPECT_EQ(controller.clipTime, 50.0f);
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/NumberFields.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
@@ -179,6 +181,23 @@ TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReporting
   EXPECT_EQ(std::get<std::string>(first.properties[1].second), opening->JointPanels()->tabTelemetryNames[0]);
   EXPECT_EQ(std::get<std::string>(first.properties[3].second), "button");
   EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[3].second), "header");
+}
+
+TEST_F(StudioOpeningClickThroughTest, AWeightRowPressHoldsTheClipAtItsStartFrameUntilATabPlaysAgain) {
+  constexpr float kTolS = 1e-5f;
+  ASSERT_TRUE(opening->IsOpen());
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));  // a short page keeps the side area on screen
+  ui::UiPanelBase::Show(Find(StudioPanelTexts::kWeightsSection));
+  Frames(3);
+  auto& field = *Find(StudioPanelTexts::kWeightRowNames[0]).Q<engine::FloatField>("slider-row-field");
+  Click(field);
+  EXPECT_NEAR(opening->ClipTime(), 238.0f / 60.0f, kTolS);
+  EXPECT_TRUE(opening->BarPaused());
+  Frames(3);  // the loop holds a paused clip
+  EXPECT_NEAR(opening->ClipTime(), 238.0f / 60.0f, kTolS);
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  EXPECT_FALSE(opening->BarPaused());
+  EXPECT_EQ(opening->ClipTime(), 0.0f);
 }
 
 TEST_F(StudioOpeningClickThroughTest, CancelAsksOnlyAfterAChangeAndAGuidedApplyWithGapsAsksFirst) {
