@@ -9,6 +9,8 @@
 
 #include "app/avatar/BackdropCapture.h"
 #include "app/core/TakeRecord.h"
+#include "app/ui/framework/seams/ExportFlow.h"
+#include "app/ui/pages/PageServicesInstall.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "tests/app/ui/pages/PagesTestSupport.h"
@@ -177,6 +179,21 @@ TEST_F(ExportFlowTest, OneTakeTakesTheSavePathWithOneExtensionAndACancelWritesNo
   Run(Flow(), {});
   EXPECT_EQ(Outcome(), "true - 0 0");
   EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), asked);
+}
+
+TEST_F(ExportFlowTest, TheFrameworksExportSeamRunsThisFlowOnceThePageServicesAreInstalled) {
+  ExportFlowSeam::Install(nullptr);
+  InstallPageServices();
+  ASSERT_TRUE(ExportFlowSeam::IsInstalled());
+  // A cancelled save dialog: the flow's own outcome event, nothing written.
+  ExportFlow::LastFolder().Set(folder_.path());
+  filebrowser::FileBrowser::QueueAnswer({});
+  const engine::Coroutine run = page->StartCoroutine(ExportFlowSeam::Get().ExportRoutine(*page, {Take("Run")}, {}, options));
+  for (int i = 0; i < 600 && !run.IsFinished(); ++i) Frame();
+  ASSERT_TRUE(run.IsFinished());
+  EXPECT_EQ(Outcome(), "false cancelled 0 0");
+  EXPECT_EQ(filebrowser::FileBrowser::Requests()[0].DefaultName, "Run_target1.fbx");
+  ExportFlowSeam::Install(nullptr);
 }
 
 }  // namespace
