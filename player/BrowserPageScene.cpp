@@ -11,6 +11,7 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/PanelSettings.h"
 #include "platform/engine/ui/UIDocument.h"
+#include "platform/scenegizmo/SceneGizmo.h"
 
 namespace appweave::player {
 
@@ -27,6 +28,10 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   const auto page = object->AddComponent<browser::BrowserPages>();
   page->Controller = controller;
   page->OrbitCamera = controller->CameraController;
+  // The overlay's orientation gizmo draws from a gizmo object of the scene.
+  const auto gizmo = engine::GameObject::Create("Gizmo");
+  gizmo->AddComponent<scenegizmo::SceneGizmo>();
+  page->GizmoSource = gizmo;
   page->ListItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
 }
 

@@ -67,6 +67,9 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::shared_ptr<const engine::VisualTreeAsset> ListItemTemplate;
   // The lists' inline rename editor; made by BuildPage.
   std::unique_ptr<ui::ScrollLayoutHelper> LayoutHelper;
+  // The orientation gizmo in the overlay's gizmo host (none without a gizmo source); made by the
+  // overlay's build.
+  std::unique_ptr<OrientationGizmoBinding> Gizmo;
 
   // IBrowserPages.
   std::int32_t PreviewMode() const override { return AdjustmentEditState; }

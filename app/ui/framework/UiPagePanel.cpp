@@ -11,7 +11,9 @@
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/Panel.h"
+#include "platform/scenegizmo/SceneGizmo.h"
 
 namespace appweave::ui {
 
@@ -228,6 +230,19 @@ engine::IEnumerator UiPagePanel::CreateRoutineD(std::function<std::size_t()> pen
 PageUiHelpers& UiPagePanel::GetHandlers() {
   if (!progressHelper_) progressHelper_ = std::make_unique<PageUiHelpers>(*this);
   return *progressHelper_;
+}
+
+std::unique_ptr<OrientationGizmoBinding> UiPagePanel::SetupOrientationGizmo(const engine::Ref<engine::Object>& gizmoObject,
+                                                                         engine::VisualElement& host,
+                                                                         std::shared_ptr<IOrbitCameraController> camera,
+                                                                         engine::MonoBehaviour& page) {
+  const auto object = engine::DynamicRefCast<engine::GameObject>(gizmoObject);
+  if (!object || !object->GetComponent<scenegizmo::SceneGizmo>() || !camera) {
+    engine::Debug::LogWarning("No orientation gizmo in \"" + host.name() + "\": " +
+                              (!camera ? std::string("no orbit camera") : std::string("no gizmo object")));
+    return nullptr;
+  }
+  return std::make_unique<OrientationGizmoBinding>(*object, host, std::move(camera), page);
 }
 
 }  // namespace appweave::ui

@@ -15,8 +15,10 @@
 #include <string_view>
 
 #include "app/avatar/BackdropCapture.h"
+#include "app/ui/framework/OrientationGizmoBinding.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/seams/MessagePresenter.h"
+#include "app/ui/framework/seams/OrbitCameraSeam.h"
 
 namespace appweave::ui {
 
@@ -65,6 +67,14 @@ class UiPagePanel : public UiPanelBase {
 
   // A part of the page frame by its name (InvalidDataError when missing).
   engine::VisualElement& RequirePart(std::string_view partName);
+
+  // Shows the scene-orientation gizmo carried by gizmoObject (a game object with a SceneGizmo) in
+  // host, mirroring and steering the orbit camera; page runs its hover routine and the caller keeps
+  // the binding. Null, logged, when the object, its gizmo or the camera is missing: the host
+  // stays empty and the page works on.
+  static std::unique_ptr<OrientationGizmoBinding> SetupOrientationGizmo(
+      const engine::Ref<engine::Object>& gizmoObject, engine::VisualElement& host,
+      std::shared_ptr<IOrbitCameraController> camera, engine::MonoBehaviour& page);
 
  private:
   MessagePresenter& RequirePresenter() const;

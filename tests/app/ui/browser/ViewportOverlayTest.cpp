@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/core/TakeRecord.h"
+#include "app/ui/framework/OrbitCameraAdapter.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/scenegizmo/SceneGizmo.h"
 #include "tests/app/core/RecordingViewSceneObjects.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
 
@@ -20,6 +22,9 @@ class ViewportOverlayTest : public BrowserPageTest {
     cameraObject_ = engine::GameObject::Create("orbit camera");
     cameraObject_->AddComponent<engine::Camera>();
     page_->OrbitCamera = cameraObject_->AddComponent<test_support::RecordingOrbitCamera>();
+    gizmoObject_ = engine::GameObject::Create("gizmo");
+    gizmoObject_->AddComponent<scenegizmo::SceneGizmo>();
+    page_->GizmoSource = gizmoObject_;
     head_ = engine::GameObject::Create("head");
     head_->transform()->SetPosition(engine::Vector3(0, 0, 3));
     page_->HeadAnchorProbe = [this] { return withHead_ ? head_->transform() : engine::Ref<engine::Transform>(); };
@@ -28,6 +33,7 @@ class ViewportOverlayTest : public BrowserPageTest {
     engine::Object::DestroyImmediate(cameraObject_);
     engine::Object::DestroyImmediate(head_);
     BrowserPageTest::TearDown();
+    engine::Object::DestroyImmediate(gizmoObject_);
   }
   engine::VisualElement& Named(std::string_view name) { return *Root().Q(name); }
   bool Shown(std::string_view name) { return ui::UiPanelBase::IsShown(Named(name)); }
@@ -35,6 +41,7 @@ class ViewportOverlayTest : public BrowserPageTest {
 
   engine::Ref<engine::GameObject> cameraObject_;
   engine::Ref<engine::GameObject> head_;
+  engine::Ref<engine::GameObject> gizmoObject_;
   bool withHead_ = true;
 };
 
@@ -125,6 +132,20 @@ TEST_F(ViewportOverlayTest, TheRootClassesFollowTheModeAndTheActivityAndTheGizmo
   }
   AppState::ActivityRunning = false;
   AppState::OverlaysHidden = false;
+}
+
+TEST_F(ViewportOverlayTest, TheGizmoHostShowsTheSceneGizmoOfThePagesOrbitCamera) {
+  ASSERT_NE(page_->Gizmo, nullptr);
+  EXPECT_EQ(Named(Texts::kGizmoHost).style().backgroundImage().get(),
+            gizmoObject_->GetComponent<scenegizmo::SceneGizmo>()->renderTexture().get());
+  EXPECT_EQ(page_->Gizmo->ViewName(), "PlusZ");  // the orbit camera looks along +z
+  // Without a gizmo object or a camera there is nothing to bind; the page goes on.
+  const auto bare = engine::GameObject::Create("bare");
+  EXPECT_EQ(ui::UiPagePanel::SetupOrientationGizmo(bare, Named(Texts::kGizmoHost),
+                                                   std::make_shared<OrbitCameraAdapter>(page_->OrbitCamera), *page_),
+            nullptr);
+  EXPECT_EQ(ui::UiPagePanel::SetupOrientationGizmo(gizmoObject_, Named(Texts::kGizmoHost), nullptr, *page_), nullptr);
+  engine::Object::DestroyImmediate(bare);
 }
 
 TEST_F(ViewportOverlayTest, TheSwitchButtonsShowTheOtherWayAndEachClickReportsItsConstants) {
