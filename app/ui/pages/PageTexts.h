@@ -164,3 +164,28 @@ inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "R
 // A word's text ends in this many characters that are not shown.
 inline constexpr std::size_t kReportWordTrim = 4;
 }  // namespace appweave::ui::PageTexts
+
+// ---- Stream status report view ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kReportPanel = "stream-report";
+inline constexpr std::string_view kReportSubArea = "stream-report-area";
+inline constexpr std::string_view kReportRunningMark = "stream-report-mark";
+inline constexpr std::string_view kReportRunningClass = "stream-report-mark--running";
+inline constexpr std::string_view kReportHeader = "report-header";
+inline constexpr std::string_view kReportHeaderDetail = "report-header-detail";
+inline constexpr std::string_view kReportSummaryName = "report-summary-name";
+inline constexpr std::string_view kReportSummaryValue = "report-summary-value";
+inline constexpr std::string_view kReportFurther = "report-further";
+inline constexpr std::string_view kReportWords = "report-words";
+inline constexpr std::string_view kReportWordsListedClass = "report-words--listed";
+inline constexpr std::array<std::string_view, 3> kReportRows{"report-row-1", "report-row-2", "report-row-3"};
+inline constexpr std::string_view kReportRowMain = "report-row-main";
+inline constexpr std::string_view kReportRowSecond = "report-row-second";
+inline constexpr std::array<std::string_view, 3> kReportWordGroups{"report-word-1", "report-word-2", "report-word-3"};
+inline constexpr std::string_view kReportWordRow = "report-word-row";
+inline constexpr std::string_view kReportWordName = "report-word-name";
+inline constexpr std::string_view kReportWordValue = "report-word-value";
+inline constexpr std::string_view kStreamNoticeFoldout = "stream-notice";
+inline constexpr std::string_view kStreamNoticeLabel = "stream-notice-label";
+inline constexpr std::string_view kReportRefreshFailed = "Stream status report: the refresh failed";
+}  // namespace appweave::ui::PageTexts
