@@ -189,3 +189,23 @@ inline constexpr std::string_view kStreamNoticeFoldout = "stream-notice";
 inline constexpr std::string_view kStreamNoticeLabel = "stream-notice-label";
 inline constexpr std::string_view kReportRefreshFailed = "Stream status report: the refresh failed";
 }  // namespace appweave::ui::PageTexts
+
+// ---- Stream output settings section ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kStreamHostField = "stream-host-field";
+inline constexpr std::string_view kStreamPortField = "stream-port-field";
+// The option toggles' names are also their names in usage events and the stream's feature list.
+inline constexpr std::string_view kStreamOptionA = "second-port";
+inline constexpr std::string_view kStreamOptionB = "fingers";
+inline constexpr std::string_view kStreamFormatButton = "stream-format-button";
+inline constexpr std::string_view kStreamFormatButtonText = "{0}";
+inline constexpr std::string_view kStreamParams = "format-params";
+inline constexpr std::array<std::string_view, 3> kStreamParamFields{"format-param-a", "format-param-b", "format-param-c"};
+inline constexpr std::string_view kStreamExtra = "stream-extra";
+inline constexpr std::string_view kEventKeyItem = "item";
+inline constexpr std::string_view kEventKeyOld = "old";
+inline constexpr std::string_view kEventKeyNew = "new";
+inline constexpr std::string_view kEventKeyDetail = "detail";
+inline constexpr std::string_view kStreamBadHost = "Stream output: the host is no IPv4 address; the default host is used";
+inline constexpr std::string_view kStreamBadPort = "Stream output: the port is outside 1..65535; the default port is used";
+}  // namespace appweave::ui::PageTexts
