@@ -209,3 +209,19 @@ inline constexpr std::string_view kEventKeyDetail = "detail";
 inline constexpr std::string_view kStreamBadHost = "Stream output: the host is no IPv4 address; the default host is used";
 inline constexpr std::string_view kStreamBadPort = "Stream output: the port is outside 1..65535; the default port is used";
 }  // namespace appweave::ui::PageTexts
+
+// ---- Remote notice of the stream format menu ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kNoticeSeenKey = "stream_remote_notice_seen";
+inline constexpr std::string_view kNoticeKeySeparator = "\n--\n";
+inline constexpr std::string_view kNoticeTitleKey = "remote_notice_title";
+inline constexpr std::string_view kNoticeBodyKey = "remote_notice_body";
+// The service writes line breaks as this text.
+inline constexpr std::string_view kNoticeLineBreakText = "\\n";
+inline constexpr std::string_view kNoticeName = "remote_notice";
+inline constexpr std::string_view kNoticeSourceKey = "stream_format_menu";
+inline constexpr std::string_view kNoticeConfirm = "Learn more";
+inline constexpr std::string_view kNoticeAddress = "https://appweave.example/remote-control";
+inline constexpr std::string_view kNoticeFetchFailed = "Remote notice: the service's texts could not be read";
+inline constexpr std::int32_t kNoticeRowFormat = 10;
+}  // namespace appweave::ui::PageTexts

@@ -15,6 +15,7 @@
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/RemoteNoticeCheck.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/ui/Button.h"
 
@@ -130,7 +131,6 @@ engine::DropdownMenu BuildFormatMenu() {
 
 void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engine::Ref<ContextMenuPanel>& contextMenu,
            const engine::Ref<PopupLayerService>& popupService, bool showOptionB, OptionAChanged onOptionAChanged) {
-  (void)popupService;
   const auto hostField = Hold<engine::TextField>(root, texts::kStreamHostField);
   const auto portField = Hold<engine::IntegerField>(root, texts::kStreamPortField);
   const auto optionA = Hold<engine::Toggle>(root, texts::kStreamOptionA);
@@ -163,7 +163,15 @@ void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engi
   for (const std::int32_t format : FormatList()) names.push_back(OutputFormats::GetDisplayName(format));
   const auto button = Hold<engine::Button>(root, texts::kStreamFormatButton);
   contextMenu->BindChoiceButton(*button, std::string(texts::kStreamFormatButtonText), std::move(names),
-                                [] { return FormatIndex(Settings().OscOutputFormat); }, [] { return BuildFormatMenu(); },
+                                [] { return FormatIndex(Settings().OscOutputFormat); },
+                                [host, popupService, weak = std::weak_ptr<VisualElement>(button)] {
+                                  engine::DropdownMenu menu = BuildFormatMenu();
+                                  if (host) {
+                                    host->StartCoroutine(RemoteNoticeCheck::MenuOpenRoutine(
+                                        weak, popupService, OutputFormats::GetDisplayName(texts::kNoticeRowFormat)));
+                                  }
+                                  return menu;
+                                },
                                 true);
 
   host->StartCoroutine(ValueWatch::Observe([] { return AppState::ActivityRunning; },

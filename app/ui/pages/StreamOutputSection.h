@@ -26,7 +26,7 @@ using OptionAChanged = std::function<void(engine::Toggle&, bool)>;
 
 // Finds the section's elements below root and binds them (InvalidDataError for a missing one).
 // showOptionB: whether the second option may be shown; onOptionAChanged applies the first option
-// to the settings (the view may ask first).
+// to the settings (the view may ask first). Opening the format menu checks for the remote notice.
 void Build(engine::VisualElement& root, const engine::Ref<UiPanelBase>& host,
            const engine::Ref<ContextMenuPanel>& contextMenu, const engine::Ref<PopupLayerService>& popupService,
            bool showOptionB, OptionAChanged onOptionAChanged);
