@@ -36,10 +36,6 @@ constexpr std::array<std::int32_t, 10> kFormats{0, 1, 2, 3, 4, 5, 8, 9, 10, 11};
 
 AppSettings& Settings() { return *AppState::Settings; }
 
-template <class T = VisualElement>
-std::shared_ptr<T> Hold(VisualElement& scope, std::string_view name) {
-  return std::static_pointer_cast<T>(ElementQuery::Require<T>(scope, name).shared_from_this());
-}
 
 void SendChange(TelemetryProperties payload) { Telemetry::Send(kCategoryStream, kKindChange, payload); }
 
@@ -131,10 +127,10 @@ engine::DropdownMenu BuildFormatMenu() {
 
 void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engine::Ref<ContextMenuPanel>& contextMenu,
            const engine::Ref<PopupLayerService>& popupService, bool showOptionB, OptionAChanged onOptionAChanged) {
-  const auto hostField = Hold<engine::TextField>(root, texts::kStreamHostField);
-  const auto portField = Hold<engine::IntegerField>(root, texts::kStreamPortField);
-  const auto optionA = Hold<engine::Toggle>(root, texts::kStreamOptionA);
-  const auto optionB = Hold<engine::Toggle>(root, texts::kStreamOptionB);
+  const auto hostField = ElementQuery::RequireShared<engine::TextField>(root, texts::kStreamHostField);
+  const auto portField = ElementQuery::RequireShared<engine::IntegerField>(root, texts::kStreamPortField);
+  const auto optionA = ElementQuery::RequireShared<engine::Toggle>(root, texts::kStreamOptionA);
+  const auto optionB = ElementQuery::RequireShared<engine::Toggle>(root, texts::kStreamOptionB);
 
   hostField->RegisterCallback<engine::FocusOutEvent>(
       [weak = std::weak_ptr(hostField)](engine::FocusOutEvent&) {
@@ -161,7 +157,7 @@ void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engi
 
   std::vector<std::string> names;
   for (const std::int32_t format : FormatList()) names.push_back(OutputFormats::GetDisplayName(format));
-  const auto button = Hold<engine::Button>(root, texts::kStreamFormatButton);
+  const auto button = ElementQuery::RequireShared<engine::Button>(root, texts::kStreamFormatButton);
   contextMenu->BindChoiceButton(*button, std::string(texts::kStreamFormatButtonText), std::move(names),
                                 [] { return FormatIndex(Settings().OscOutputFormat); },
                                 [host, popupService, weak = std::weak_ptr<VisualElement>(button)] {
@@ -196,7 +192,7 @@ void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engi
     ReportToggleChange(texts::kStreamOptionB, old, value);
   });
 
-  const auto params = Hold(root, texts::kStreamParams);
+  const auto params = ElementQuery::RequireShared(root, texts::kStreamParams);
   float AppSettings::* const scales[3] = {&AppSettings::PositionScale, &AppSettings::RootScale,
                                           &AppSettings::MarkedBoneScale};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -206,7 +202,7 @@ void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engi
                          [scale] { return Settings().*scale; });
   }
 
-  const auto extra = Hold(root, texts::kStreamExtra);
+  const auto extra = ElementQuery::RequireShared(root, texts::kStreamExtra);
   host->StartCoroutine(ValueWatch::Observe([] { return Settings().OscOutputFormat; },
                                            [hostField, portField, extra, params](const std::int32_t& format) {
                                              UiPanelBase::SetShown(format != kRemoteFormat,

@@ -19,12 +19,6 @@ namespace texts = PageTexts;
 using engine::TextElement;
 using engine::VisualElement;
 
-// The element below scope named name, held so that the view never points at a freed element.
-template <class T = VisualElement>
-std::shared_ptr<T> Hold(VisualElement& scope, std::string_view name) {
-  return std::static_pointer_cast<T>(ElementQuery::Require<T>(scope, name).shared_from_this());
-}
-
 void SetPlain(TextElement& label, std::string_view text) {
   if (label.text() != text) label.SetText(std::string(text));
 }
@@ -32,27 +26,27 @@ void SetPlain(TextElement& label, std::string_view text) {
 }  // namespace
 
 StreamReportView::StreamReportView(VisualElement& root)
-    : panel_(Hold(root, texts::kReportPanel)),
-      subArea_(Hold(*panel_, texts::kReportSubArea)),
-      header_(Hold<TextElement>(*panel_, texts::kReportHeader)),
-      headerDetail_(Hold<TextElement>(*panel_, texts::kReportHeaderDetail)),
-      summaryName_(Hold<TextElement>(*panel_, texts::kReportSummaryName)),
-      summaryValue_(Hold<TextElement>(*panel_, texts::kReportSummaryValue)),
-      further_(Hold<TextElement>(*panel_, texts::kReportFurther)),
-      words_(Hold(*panel_, texts::kReportWords)),
-      noticeFoldout_(Hold<engine::Foldout>(root, texts::kStreamNoticeFoldout)),
-      noticeLabel_(Hold<TextElement>(*noticeFoldout_, texts::kStreamNoticeLabel)) {
+    : panel_(ElementQuery::RequireShared(root, texts::kReportPanel)),
+      subArea_(ElementQuery::RequireShared(*panel_, texts::kReportSubArea)),
+      header_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportHeader)),
+      headerDetail_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportHeaderDetail)),
+      summaryName_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportSummaryName)),
+      summaryValue_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportSummaryValue)),
+      further_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportFurther)),
+      words_(ElementQuery::RequireShared(*panel_, texts::kReportWords)),
+      noticeFoldout_(ElementQuery::RequireShared<engine::Foldout>(root, texts::kStreamNoticeFoldout)),
+      noticeLabel_(ElementQuery::RequireShared<TextElement>(*noticeFoldout_, texts::kStreamNoticeLabel)) {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    rows_[i].Row = Hold(*words_, texts::kReportRows[i]);
-    rows_[i].Main = Hold<TextElement>(*rows_[i].Row, texts::kReportRowMain);
-    if (i < 2) rows_[i].Second = Hold<TextElement>(*rows_[i].Row, texts::kReportRowSecond);
+    rows_[i].Row = ElementQuery::RequireShared(*words_, texts::kReportRows[i]);
+    rows_[i].Main = ElementQuery::RequireShared<TextElement>(*rows_[i].Row, texts::kReportRowMain);
+    if (i < 2) rows_[i].Second = ElementQuery::RequireShared<TextElement>(*rows_[i].Row, texts::kReportRowSecond);
   }
   for (std::size_t i = 0; i < wordGroups_.size(); ++i) {
     WordElements& group = wordGroups_[i];
-    group.Group = Hold(*words_, texts::kReportWordGroups[i]);
-    group.Row = Hold(*group.Group, texts::kReportWordRow);
-    group.Name = Hold<TextElement>(*group.Row, texts::kReportWordName);
-    group.Value = Hold<TextElement>(*group.Row, texts::kReportWordValue);
+    group.Group = ElementQuery::RequireShared(*words_, texts::kReportWordGroups[i]);
+    group.Row = ElementQuery::RequireShared(*group.Group, texts::kReportWordRow);
+    group.Name = ElementQuery::RequireShared<TextElement>(*group.Row, texts::kReportWordName);
+    group.Value = ElementQuery::RequireShared<TextElement>(*group.Row, texts::kReportWordValue);
   }
 }
 
