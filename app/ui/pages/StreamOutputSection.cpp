@@ -39,10 +39,15 @@ AppSettings& Settings() { return *AppState::Settings; }
 
 void SendChange(TelemetryProperties payload) { Telemetry::Send(kCategoryStream, kKindChange, payload); }
 
+// The format's place in FormatList, -1 when absent; read every frame, so it builds no list.
 std::int32_t FormatIndex(std::int32_t format) {
-  const std::vector<std::int32_t> list = FormatList();
-  const auto at = std::find(list.begin(), list.end(), format);
-  return at == list.end() ? -1 : static_cast<std::int32_t>(at - list.begin());
+  std::int32_t index = 0;
+  for (const std::int32_t each : kFormats) {
+    if (!PlatformInfo::IsSupportedFeature(each)) continue;
+    if (each == format) return index;
+    ++index;
+  }
+  return -1;
 }
 
 }  // namespace
