@@ -12,6 +12,8 @@
 #include "app/core/CompanionLauncher.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/pages/StreamControlSection.h"
+#include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/UiRasterizer.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave::ui {
@@ -229,6 +231,28 @@ TEST_F(StreamControlSectionTest, StartingListsTheFeaturesAndABlockedStreamNeverS
   EXPECT_FALSE(AppState::ActivityRunning);
   section->StartStop();  // and cannot start again
   EXPECT_FALSE(AppState::ActivityRunning);
+}
+
+TEST_F(StreamControlSectionTest, TheMainButtonIsDrawnGreenWhileStoppedAndRedWhileStreaming) {
+  constexpr float kTolChannel = 1.5f / 255.0f;
+  Build();
+  AppState::StreamActive = true;
+  Frames(1);
+  const auto colourAtEdge = [this] {
+    auto& button = Find("stream-main-button");
+    const auto image = engine::UiRasterizer::RenderElement(PanelOf(), button);
+    // Beside the label: the button's own background.
+    return image->GetPixel(image->width() - 4, image->height() / 2);
+  };
+  const auto expectColour = [&](engine::Color c, float r, float g, float b) {
+    EXPECT_NEAR(c.r, r / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.g, g / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
+  };
+  expectColour(colourAtEdge(), 0x2F, 0x7D, 0x4A);  // the sheet's idle colour
+  AppState::ActivityRunning = true;
+  Frames(1);
+  expectColour(colourAtEdge(), 0xB3, 0x3A, 0x3A);  // streaming
 }
 
 }  // namespace
