@@ -233,6 +233,39 @@ TEST_F(StreamControlSectionTest, StartingListsTheFeaturesAndABlockedStreamNeverS
   EXPECT_FALSE(AppState::ActivityRunning);
 }
 
+TEST_F(StreamControlSectionTest, TheHelpLinkFollowsTheFormatAndElevenErrorsEndTheStream) {
+  auto messages = std::make_shared<test_support::RecordingMessages>();
+  const appweave::test_support::ScopedSeam<IMessageQueue> messageSeam{messages};
+  Build();
+  struct Case {
+    int format;
+    const char* url;
+  };
+  for (const Case c : {Case{1, "https://appweave.example/help/streaming#skeleton"},
+                       Case{5, "https://appweave.example/help/streaming"}}) {
+    AppState::Settings->OscOutputFormat = c.format;
+    Click(Find("stream-help-button"));
+    ASSERT_FALSE(state.Opened.empty());
+    EXPECT_EQ(state.Opened.back(), c.url);
+    EXPECT_EQ(LastEvent().Category, 3);
+    EXPECT_EQ(LastEvent().Kind, 2);
+  }
+
+  AppState::StreamActive = true;
+  section->StartStop();
+  Frames(1);
+  ASSERT_TRUE(AppState::ActivityRunning);
+  AppState::StreamErrorCount = 10;
+  Frames(1);
+  EXPECT_TRUE(AppState::ActivityRunning);
+  EXPECT_TRUE(messages->Messages.empty());
+  AppState::StreamErrorCount = 11;
+  Frames(1);
+  EXPECT_FALSE(AppState::ActivityRunning);
+  ASSERT_EQ(messages->Messages.size(), 1u);
+  EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
+}
+
 TEST_F(StreamControlSectionTest, TheMainButtonIsDrawnGreenWhileStoppedAndRedWhileStreaming) {
   constexpr float kTolChannel = 1.5f / 255.0f;
   Build();
