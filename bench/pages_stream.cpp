@@ -123,10 +123,10 @@ void BM_RefreshStatusReportView(benchmark::State& state) {
   StreamScene scene(false);
   auto view = std::make_shared<appweave::ui::StreamReportView>(
       *scene.host->GetComponent<engine::UIDocument>()->rootVisualElement());
-  const std::string text = FortyLineReport();
-  view->Refresh(text, "");
+  appweave::AppState::StreamingStatus = FortyLineReport();
+  view->Refresh();
   for (auto _ : state) {
-    view->Refresh(text, "");
+    view->Refresh();
     benchmark::DoNotOptimize(view.get());
   }
 }

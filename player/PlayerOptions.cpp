@@ -25,7 +25,7 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 }  // namespace
 
 const char* PlayerOptions::Usage() {
-  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery|setup] [--script FILE] [--seconds S]\n"
+  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery|setup|start] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
          "              [--image-port N] [--cloud-port N] [--screen WxH] [--render]\n"
          "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE\n"

@@ -32,7 +32,9 @@
 #include "platform/engine/ui/PanelSettings.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/VisualTreeAsset.h"
+#include "player/BrowserPageScene.h"
 #include "player/CharacterTemplate.h"
+#include "player/TakeEditorPage.h"
 
 namespace appweave::player {
 
@@ -127,6 +129,7 @@ engine::Ref<MainController> BuildStudio() {
   controller->AuxObject->Material = engine::Material::Create(std::string(PointCloudShader::kName));
   // The account refresh runs on the web client (kept across scene loads).
   controller->AccountHost = WebApiClient::FindOrCreate();
+  AddBrowserPage(controller);
   return controller;
 }
 
@@ -140,6 +143,7 @@ engine::Ref<TakeReviewController> BuildReview() {
   review->ViewRenderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   review->PrimarySlot = Part<AvatarSlot>("Slot");
   review->GhostSlot = Part<AvatarSlot>("Ghost");
+  AddTakeEditorPage(review);
   return review;
 }
 
@@ -185,6 +189,7 @@ BuiltScene BuildScene(SceneKind kind) {
     case SceneKind::PointCloud: scene.PointCloud = BuildPointCloud(); break;
     case SceneKind::UiGallery: scene.Gallery = Part<UiGalleryView>("Gallery"); break;
     case SceneKind::Setup: scene.Setup = Part<SetupSceneView>("Setup"); break;
+    case SceneKind::Start: scene.Start = Part<StartPageView>("Start"); break;
   }
   return scene;
 }

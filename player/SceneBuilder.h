@@ -10,6 +10,7 @@
 #include "platform/engine/core/Ref.h"
 #include "player/SceneKind.h"
 #include "player/SetupSceneView.h"
+#include "player/StartPageView.h"
 #include "player/UiGalleryView.h"
 
 namespace appweave::player {
@@ -22,6 +23,7 @@ struct BuiltScene {
   engine::Ref<PointCloudViewController> PointCloud;
   engine::Ref<UiGalleryView> Gallery;
   engine::Ref<SetupSceneView> Setup;
+  engine::Ref<StartPageView> Start;
 };
 
 // Creates the scene's objects; their behaviours start on the next frame.

@@ -17,6 +17,7 @@ std::string_view SceneKindName(SceneKind kind) {
     case SceneKind::PointCloud: return "pointcloud";
     case SceneKind::UiGallery: return "ui-gallery";
     case SceneKind::Setup: return "setup";
+    case SceneKind::Start: return "start";
   }
   return "studio";
 }

@@ -7,12 +7,13 @@
 
 namespace appweave::player {
 
-enum class SceneKind { Studio, Review, AreaSetup, PointCloud, UiGallery, Setup };
+enum class SceneKind { Studio, Review, AreaSetup, PointCloud, UiGallery, Setup, Start };
 // Every kind, in declaration order.
 inline constexpr std::array kSceneKinds{SceneKind::Studio, SceneKind::Review, SceneKind::AreaSetup,
-                                        SceneKind::PointCloud, SceneKind::UiGallery, SceneKind::Setup};
+                                        SceneKind::PointCloud, SceneKind::UiGallery, SceneKind::Setup,
+                                        SceneKind::Start};
 
-// "studio", "review", "area", "pointcloud", "ui-gallery" or "setup"; none for another text.
+// "studio", "review", "area", "pointcloud", "ui-gallery", "setup" or "start"; none for another text.
 std::optional<SceneKind> SceneKindNamed(std::string_view name);
 // The name SceneKindNamed reads.
 std::string_view SceneKindName(SceneKind kind);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "platform/engine/core/RuntimeInitializeOnLoad.h"
 #include "platform/engine/gui/GUIPass.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/filebrowser/FileBrowser.h"
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
 #include "player/ScriptRunner.h"
@@ -100,6 +102,10 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   try {
     InstallApplicationServices(WebOptions(options));
     if (options.Host) LocalServiceConfig::SetHost(*options.Host);
+    // Unscripted on a desktop, the desktop's own dialog program answers the file dialogs.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!script && ((display && *display) || (wayland && *wayland))) filebrowser::FileBrowser::UseDesktopDialogs("zenity");
     LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, options.ObjsPort);
     LocalServiceConfig::SetStreamPort(LinkStream::CameraImage, options.ImagePort);
     LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, options.CloudPort);

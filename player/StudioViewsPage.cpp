@@ -8,11 +8,13 @@
 #include "app/core/JsonStore.h"
 #include "app/core/StoragePathRules.h"
 #include "app/core/Workspace.h"
-#include "app/ui/studio/StudioViewsLayout.h"
+#include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/render/Texture2D.h"
 #include "player/CharacterTemplate.h"
 
 namespace appweave::player {
@@ -20,6 +22,14 @@ namespace appweave::player {
 namespace {
 
 using TextResult = AsyncResult<std::string>;
+
+// The side panels' slider rows bind through a panel component; this one prepares no document.
+class StudioSliderBinder final : public ui::UiPanelBase {};
+
+// Blank pictures of the joint maps' sizes (the markers carry the assignments).
+constexpr int kBodyPictureWidth = 512;
+constexpr int kBodyPictureHeight = 1024;
+constexpr int kHandPictureSize = 512;
 
 // Completes the result once the opening is open (or closed without opening).
 engine::IEnumerator AwaitOpen(std::weak_ptr<StudioOpening> opening, std::shared_ptr<TextResult> result) {
@@ -60,8 +70,12 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   if (panel_ == nullptr) {
     panel_ = std::make_unique<engine::Panel>();
     panel_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
-    root_ = StudioViewsLayout::Build();
-    panel_->visualTree().Add(root_);
+    LoadUiDocument(StudioEditorNames::kDocument)->CloneTree(panel_->visualTree());
+    engine::VisualElement* editor = panel_->visualTree().Q(StudioEditorNames::kEditorRoot);
+    if (editor == nullptr) return TextResult::Completed("the studio editor document has no editor root");
+    root_ = editor->shared_from_this();
+    binder_ = gameObject()->AddComponent<StudioSliderBinder>();
+    binder_->SetEnabled(false);
   }
   if (characterTemplate_ == nullptr) {
     characterTemplate_ = CharacterTemplate::Build();
@@ -82,6 +96,9 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
     return false;
   };
   options.clipSet = ClipSets::Create(characterTemplate_);
+  options.panel = binder_.get();
+  options.bodyTexture = engine::Texture2D::Create(kBodyPictureWidth, kBodyPictureHeight);
+  options.handTexture = engine::Texture2D::Create(kHandPictureSize, kHandPictureSize);
   options.writeBack = [] {
     if (AppState::CurrentWorkspace != nullptr) JsonStore::Save(*AppState::CurrentWorkspace);
   };

@@ -1,6 +1,7 @@
-// `StudioViewsPage`: the avatar set-up studio in the player: a UI panel holding the studio's
-// editor elements, on which a script's open_studio step runs one opening for a workspace avatar
-// (its avatar file built into both views, the built-in clips on copies of the player's character).
+// `StudioViewsPage`: the avatar set-up studio in the player: a UI panel holding the studio editor
+// document (views, joint lists, pictures, side panels), on which a script's open_studio step runs
+// one opening for a workspace avatar (its avatar file built into both views, the built-in clips on
+// copies of the player's character).
 // Apply saves the workspace. The page lets go of its panel and ends the opening when destroyed.
 // Main thread only.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/foundation/AsyncResult.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/ui/Panel.h"
@@ -30,6 +32,7 @@ class StudioViewsPage final : public engine::MonoBehaviour {
   std::shared_ptr<engine::VisualElement> root_;
   std::shared_ptr<StudioOpening> opening_;
   engine::Ref<engine::GameObject> characterTemplate_;
+  engine::Ref<ui::UiPanelBase> binder_;  // binds the side panels' slider rows
 };
 
 }  // namespace appweave::player

@@ -104,6 +104,9 @@ class AppSettings {
   float LayoutSize1 = -1.0f;                                      // 36
   float LayoutSize2 = -1.0f;                                      // 37
   bool MirrorViewport = false;                                    // 38 camera picture copied mirrored
+  // Export file names: a first and a second name suffix (off; not stored).
+  bool NameFlagA = false;
+  bool NameFlagB = false;
 
   // The defaults above; OscHost is the default host text.
   AppSettings();

@@ -83,6 +83,8 @@ class MainController : public PageTracker, public IFrameConverter {
   bool RequestRecord = false;
   bool RequestCancelCountdown = false;
   bool RequestStopRecording = false;
+  // Set by the views to let the next take start without the subject at the guide point.
+  bool PositionOverride = false;
   // Seconds left of the count-down; the largest float while none runs.
   float CountdownSeconds = std::numeric_limits<float>::max();
   // The take's salvage folder; set while stores still have to be saved.

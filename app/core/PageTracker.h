@@ -25,6 +25,9 @@ class PageTracker : public engine::MonoBehaviour {
   std::int32_t PendingWaits = 0;
   // The controller's per-frame work runs while set.
   bool Running = false;
+  // Whether the user may switch the workspace now (a controller clears it while a switch would
+  // break its work).
+  bool CanChangeWorkspace = true;
 
   // Whether a page bound to this controller offers its page control (step buttons); controllers
   // that hold a page back override it.

@@ -125,6 +125,9 @@ inline constexpr const char* kTitle = "title";
 inline constexpr const char* kImageUrl = "image_url";
 inline constexpr const char* kLink = "link";
 inline constexpr const char* kCompleted = "completed";
+// Announcements.
+inline constexpr const char* kPublished = "published";
+inline constexpr const char* kRequiresAck = "requires_ack";
 // Errors.
 inline constexpr const char* kResult = "result";
 inline constexpr const char* kError = "error";

@@ -201,11 +201,19 @@ struct ListEntryRecord {
   std::string Title;
   std::string Text;
   std::string Link;
+  // Only published announcements are shown; one that requires an acknowledgement is confirmed
+  // only after its tick; the picture address may be empty.
+  bool Published = false;
+  bool RequiresAck = false;
+  std::string PictureUrl;
   static constexpr auto JsonFields() {
     return std::tuple{engine::JsonField(web_member::kId, &ListEntryRecord::Id),
                       engine::JsonField(web_member::kTitle, &ListEntryRecord::Title),
                       engine::JsonField(web_member::kText, &ListEntryRecord::Text),
-                      engine::JsonField(web_member::kLink, &ListEntryRecord::Link)};
+                      engine::JsonField(web_member::kLink, &ListEntryRecord::Link),
+                      engine::JsonField(web_member::kPublished, &ListEntryRecord::Published),
+                      engine::JsonField(web_member::kRequiresAck, &ListEntryRecord::RequiresAck),
+                      engine::JsonField(web_member::kImageUrl, &ListEntryRecord::PictureUrl)};
   }
 };
 

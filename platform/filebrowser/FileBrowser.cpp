@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/engine/base/Debug.h"
+#include "platform/filebrowser/DesktopDialog.h"
 
 namespace filebrowser {
 
@@ -12,6 +13,7 @@ namespace {
 struct DialogState {
   std::deque<std::vector<std::string>> Answers;
   std::vector<FileDialogRequest> Requests;
+  std::string DesktopProgram;
 };
 
 DialogState& State() {
@@ -19,20 +21,47 @@ DialogState& State() {
   return state;
 }
 
-}  // namespace
-
-std::vector<std::string> FileBrowser::OpenFilePanel(const FileDialogRequest& request) {
+// The queued answer, else the desktop's dialog, else a cancel.
+std::vector<std::string> Answer(const FileDialogRequest& request) {
   DialogState& state = State();
   state.Requests.push_back(request);
-  if (state.Answers.empty()) {
+  std::vector<std::string> paths;
+  if (!state.Answers.empty()) {
+    paths = std::move(state.Answers.front());
+    state.Answers.pop_front();
+  } else if (!state.DesktopProgram.empty()) {
+    paths = DesktopDialog::Run(state.DesktopProgram, DesktopDialog::Arguments(request)).value_or(std::vector<std::string>{});
+  } else {
     engine::Debug::LogWarning("file dialog \"" + request.Title + "\": no answer is queued; treated as cancelled");
     return {};
   }
-  std::vector<std::string> paths = std::move(state.Answers.front());
-  state.Answers.pop_front();
-  if (!request.Multiselect && paths.size() > 1) paths.resize(1);
+  const bool single = !request.Multiselect || request.Kind == FileDialogKind::SaveFile;
+  if (single && paths.size() > 1) paths.resize(1);
   return paths;
 }
+
+}  // namespace
+
+std::vector<std::string> FileBrowser::OpenFilePanel(const FileDialogRequest& request) {
+  FileDialogRequest open = request;
+  open.Kind = FileDialogKind::OpenFile;
+  return Answer(open);
+}
+
+std::string FileBrowser::SaveFilePanel(FileDialogRequest request) {
+  request.Kind = FileDialogKind::SaveFile;
+  if (request.Filters.size() > 1) request.Filters.resize(1);
+  const std::vector<std::string> paths = Answer(request);
+  return paths.empty() ? std::string() : paths.front();
+}
+
+std::vector<std::string> FileBrowser::OpenFolderPanel(FileDialogRequest request) {
+  request.Kind = FileDialogKind::OpenFolder;
+  request.Filters.clear();
+  return Answer(request);
+}
+
+void FileBrowser::UseDesktopDialogs(std::string program) { State().DesktopProgram = std::move(program); }
 
 bool FileBrowser::QueueAnswer(std::vector<std::string> paths) {
   DialogState& state = State();
@@ -48,6 +77,7 @@ const std::vector<FileDialogRequest>& FileBrowser::Requests() { return State().R
 void FileBrowser::Reset() {
   State().Answers.clear();
   State().Requests.clear();
+  State().DesktopProgram.clear();
 }
 
 }  // namespace filebrowser

@@ -1,5 +1,6 @@
-// What an open-file dialog is asked to show: its title, the folder it starts in, the file-type
-// filters and whether several files may be chosen. Pure data.
+// What a file dialog is asked to show: which dialog (open files, save a file, choose folders), its
+// title, the folder it starts in, the file name a save dialog proposes, the file-type filters and
+// whether several entries may be chosen. Pure data.
 #pragma once
 
 #include <string>
@@ -15,11 +16,17 @@ struct FileFilter {
   bool operator==(const FileFilter&) const = default;
 };
 
+enum class FileDialogKind { OpenFile, SaveFile, OpenFolder };
+
 struct FileDialogRequest {
   std::string Title;
   std::string StartFolder;
-  std::vector<FileFilter> Filters;
+  std::vector<FileFilter> Filters{};
   bool Multiselect = false;
+  // The save dialog's proposed file name.
+  std::string DefaultName{};
+  // Set by the dialog call that shows it.
+  FileDialogKind Kind = FileDialogKind::OpenFile;
   bool operator==(const FileDialogRequest&) const = default;
 };
 

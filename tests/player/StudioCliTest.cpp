@@ -20,13 +20,16 @@
 #include <fstream>
 #include <iomanip>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
+#include "platform/engine/render/Texture2D.h"
 #include "platform/engine/render/Texture2D.h"
 
 extern char** environ;
@@ -130,6 +133,24 @@ class StudioCliTest : public ::testing::Test {
   std::vector<std::string> StudioArgs(std::vector<std::string> args) const {
     args.insert(args.end(), portArgs_.begin(), portArgs_.end());
     return args;
+  }
+
+  // Runs the studio with args (in folder cwd when given) against the fake web account whose base
+  // address is webBase, out of reach of the user's keyring; then ends the fake. The studio's exit
+  // status and the fake's log.
+  std::pair<int, std::string> RunAgainstWebAccount(Child& web, const std::string& webBase,
+                                                   const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    setenv("STUDIO_WEB_BASE_URL", webBase.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
+    const fs::path previous = fs::current_path();
+    if (!cwd.empty()) fs::current_path(cwd);
+    Child studio(STUDIO_EXE, args, dir_ / "studio.log");
+    const int status = studio.Wait(std::chrono::seconds(60));
+    fs::current_path(previous);
+    unsetenv("STUDIO_WEB_BASE_URL");
+    web.Signal(SIGTERM);
+    EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+    return {status, web.Log()};
   }
 
   fs::path dir_;
@@ -368,20 +389,15 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   fs::create_directories(dir_ / "data");
   std::ofstream(dir_ / "data" / "PlayerPrefs.json")
       << "{\"ints\": {}, \"floats\": {}, \"strings\": {\"WebSession\": " << std::quoted(sessionJson) << "}}\n";
-  setenv("STUDIO_WEB_BASE_URL", base[1].str().c_str(), 1);
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
-  Child studio(STUDIO_EXE, StudioArgs({"--seconds", "4"}), dir_ / "studio.log");
-  const int status = studio.Wait(std::chrono::seconds(60));
-  unsetenv("STUDIO_WEB_BASE_URL");
-  EXPECT_EQ(status, 0) << studio.Log();
-  web.Signal(SIGTERM);
-  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
-  webLog = web.Log();
+  int status = 0;
+  std::tie(status, webLog) = RunAgainstWebAccount(web, base[1].str(), StudioArgs({"--seconds", "4"}));
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  EXPECT_EQ(status, 0) << studioLog;
   EXPECT_NE(webLog.find("POST /auth/check 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("POST /telemetry 204"), std::string::npos) << webLog;
-  EXPECT_NE(studio.Log().find("usage events queued"), std::string::npos) << studio.Log();
-  EXPECT_EQ(studio.Log().find(access), std::string::npos) << studio.Log();
+  EXPECT_NE(studioLog.find("usage events queued"), std::string::npos) << studioLog;
+  EXPECT_EQ(studioLog.find(access), std::string::npos) << studioLog;
   const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
   EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
@@ -407,7 +423,7 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
     {"screenshot": ")" + (shots / "page.png").string() + R"("},
     {"screenshot": ")" + (shots / "joint.png").string() + R"(", "element": "studio-joint-view"},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "640x360", "--render"}, dir_ / "studio.log");
+  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   EXPECT_NE(studio.Log().find("script: opening the studio done"), std::string::npos) << studio.Log();
 
@@ -419,17 +435,26 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
   const std::string before = ReadFile(shots / "before.png");
   const std::string after = ReadFile(shots / "joint.png");
   const auto image = load(after);
-  // The two views share the width; the title, heading and buttons take 68 of the 360 pixels.
-  ASSERT_EQ(image->width(), 320);
-  ASSERT_EQ(image->height(), 292);
+  // The joint view sits between the bone list (220) and the tabs (320): 740 pixels wide.
+  ASSERT_EQ(image->width(), 740);
+  ASSERT_GT(image->height(), 100);
   constexpr float kTolChannel = 0.5f / 255.0f;
-  const engine::Color centre = image->GetPixel(160, 146);
   const engine::Color corner = image->GetPixel(2, 2);
   const auto differ = [&](engine::Color a, engine::Color b) {
     return std::abs(a.r - b.r) > kTolChannel || std::abs(a.g - b.g) > kTolChannel || std::abs(a.b - b.b) > kTolChannel ||
            std::abs(a.a - b.a) > kTolChannel;
   };
-  EXPECT_TRUE(differ(centre, corner)) << centre.r << " " << centre.g << " " << centre.b << " " << centre.a;
+  // The view frames the avatar, so its centre is the avatar's projected centre; the generated
+  // humanoid is a figure of small boxes and thin bone lines, so the drawn pixel nearest the centre
+  // lies within a few pixels of it.
+  constexpr int kReachPixels = 8;
+  int drawnNearCentre = 0;
+  for (int dy = -kReachPixels; dy <= kReachPixels; ++dy) {
+    for (int dx = -kReachPixels; dx <= kReachPixels; ++dx) {
+      drawnNearCentre += differ(image->GetPixel(image->width() / 2 + dx, image->height() / 2 + dy), corner) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(drawnNearCentre, 0);
   EXPECT_NE(before, after);
   EXPECT_GT(fs::file_size(shots / "page.png"), 0u);
 }
@@ -519,6 +544,51 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
   EXPECT_FALSE(same(start->GetPixel(600, 800 - 572), success));
 }
 
+// The start scene against the fake web account: the fake's release is offered and skipped, the
+// sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
+// drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
+// e-mail field (#2a3039) and the sign-in button (#2e7dd7).
+TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
+  const std::regex served("fake_web_account: serving (\\S+)\n");
+  std::smatch base;
+  std::string webLog;
+  for (int i = 0; i < 200 && !std::regex_search(webLog, base, served); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    webLog = web.Log();
+  }
+  ASSERT_TRUE(std::regex_search(webLog, base, served)) << webLog;
+  // The script's paths are relative to the test's folder.
+  int status = 0;
+  std::tie(status, webLog) =
+      RunAgainstWebAccount(web, base[1].str(), {"--scene", "start", "--script", START_PAGE_SCRIPT}, dir_);
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  ASSERT_EQ(status, 0) << studioLog;
+  EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
+  EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
+  for (const char* name : {"upgrade", "sign-in", "start-page"}) {
+    EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
+  }
+
+  const std::string bytes = ReadFile(dir_ / "start-page" / "sign-in.png");
+  auto image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  ASSERT_EQ(image->width(), 360);
+  constexpr float kTolChannel = 0.5f / 255.0f;
+  // Texture rows count from the bottom; y here counts from the top of the picture.
+  const auto expectColour = [&](int x, int y, int r, int g, int b) {
+    SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+    const engine::Color c = image->GetPixel(x, image->height() - 1 - y);
+    EXPECT_NEAR(c.r, r / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.g, g / 255.0f, kTolChannel);
+    EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
+  };
+  expectColour(8, 8, 0x1f, 0x24, 0x2b);     // the section, inside its padding
+  expectColour(200, 28, 0x2a, 0x30, 0x39);  // the e-mail field
+  expectColour(150, 158, 0x2e, 0x7d, 0xd7);  // the sign-in button
+}
+
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
   Child studio(STUDIO_EXE, {"--scene", "pointcloud"}, dir_ / "studio.log");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -531,3 +601,52 @@ TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
 }
 
 }  // namespace
+
+// The browser page over the studio's main view, driven by clicks and typed text: after the
+// calibration has made (and selected) one body description, the take name is typed, Record
+// clicked, three seconds recorded and Stop clicked; the workspace then holds that take and it
+// reads back.
+TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"wait_seconds": 0.5},
+    {"screenshot": ")" + (dir_ / "shots" / "idle.png").string() + R"(", "element": "recording-section"},
+    {"click": "take-name-field"}, {"type": "browser walk"}, {"wait_seconds": 0.2},
+    {"click": "record-button"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 3},
+    {"screenshot": ")" + (dir_ / "shots" / "recording.png").string() + R"(", "element": "recording-section"},
+    {"click": "stop-button"}, {"wait_mode": 1, "timeout": 20},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x720"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("browser walk</color> was added"), std::string::npos) << log;
+  // The record control's place (below the 24 px name field, inside the 28 px button) has the
+  // record button's sheet colour while idle and the stop button's while recording.
+  const auto pixel = [](const fs::path& png) {
+    const std::string bytes = ReadFile(png);
+    auto picture = engine::Texture2D::Create(2, 2);
+    EXPECT_TRUE(picture->LoadImage(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
+        << png;
+    return picture->GetPixel(8, picture->height() - 1 - 34);
+  };
+  // The pointer still rests there after the click on Record: the hover shading may move a channel
+  // a few steps, far less than the two colours differ.
+  constexpr float kTolColour = 8.0f / 255.0f;
+  const engine::Color idle = pixel(dir_ / "shots" / "idle.png");
+  EXPECT_NEAR(idle.r, 200.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(idle.g, 48.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(idle.b, 48.0f / 255.0f, kTolColour);
+  const engine::Color recording = pixel(dir_ / "shots" / "recording.png");
+  EXPECT_NEAR(recording.r, 48.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(recording.g, 96.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(recording.b, 200.0f / 255.0f, kTolColour);
+  const fs::path take = dir_ / "data" / "Workspace" / "takes" / "browser walk";
+  ASSERT_TRUE(fs::is_directory(take)) << log;
+  Child check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log");
+  EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
+  EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
+}

@@ -37,14 +37,7 @@ void BrowserPages::OnDocumentReady() { BuildPage(); }
 void BrowserPages::BuildPage() {
   if (built_) return;
   built_ = true;
-  // The rename editor lives in the page header; a document without one gets the shared overlay.
-  engine::VisualElement& header = GetPageHeader();
-  if (header.Q(ui::UiTexts::kEditOverlay) == nullptr) {
-    engine::VisualTreeAsset::Load(ui::UiTexts::kEditOverlayDocument)->CloneTree(header);
-  }
-  LayoutHelper = std::make_unique<ui::ScrollLayoutHelper>(*this);
-  BuildLibraryTabs();
-  BuildRecordingControls();
+  SetUpPage();
 }
 
 }  // namespace appweave::browser

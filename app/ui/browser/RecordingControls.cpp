@@ -196,8 +196,7 @@ struct BrowserPages::RecordingControls {
       if (mode == 3) {
         ui::UiPanelBase::Hide({self->RecordButton, self->StopButton});
         ui::UiPanelBase::Show(*self->CountdownArea);
-        const auto seconds = self->Owner->Controller->GetCountdownSeconds();
-        self->CountdownLabel->SetText(seconds ? std::to_string(*seconds) : std::string(BrowserTexts::kCountdownWaiting));
+        self->CountdownLabel->SetText(self->Owner->GetCountdownText());
       } else if (mode == 4) {
         ui::UiPanelBase::Hide({self->RecordButton, self->CountdownArea});
         ui::UiPanelBase::Show(*self->StopButton);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/avatar/seams/SeamRegistry.h"
+#include "app/core/ItemEditRoutine.h"
 #include "app/core/SceneObjects.h"
 #include "platform/engine/base/IEnumerator.h"
 
@@ -29,6 +30,9 @@ class IStudioItemRequests {
   // The shared callbacks of count files and the routine that ends after the last, then runs
   // refresh.
   virtual ItemBatchRequest MakeItemRequest(int count, std::function<void()> retry, engine::IEnumerator refresh) = 0;
+  // The editor through which an avatar put into the scene is confirmed; none: the details' add
+  // button does nothing (logged).
+  virtual std::shared_ptr<IEntryEditor> MakeItemFilter() { return nullptr; }
 };
 
 using StudioItemRequestsSeam = SeamRegistry<IStudioItemRequests>;

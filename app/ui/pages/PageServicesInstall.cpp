@@ -1,6 +1,7 @@
 #include "app/ui/pages/PageServicesInstall.h"
 
 #include "app/ui/pages/LabeledButton.h"
+#include "app/ui/pages/ScrollerAutoHide.h"
 #include "app/ui/pages/UiPointerTracker.h"
 
 namespace appweave::ui {
@@ -8,6 +9,7 @@ namespace appweave::ui {
 void InstallPageServices() {
   RegisterPageElements();
   UiPointerTracker::InstallPointerOverPanel();
+  PageUiEventHooks::Install();
 }
 
 }  // namespace appweave::ui

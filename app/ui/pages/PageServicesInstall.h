@@ -1,6 +1,7 @@
 // Installs the page services at start-up: the custom elements of their documents (LabeledButton)
 // and the pointer tracker's answer to whether the mouse is over the UI (read by the viewport's
-// orbit camera). Idempotent. Main thread only.
+// orbit camera), and the UI event hooks that make scroll bars hide themselves. Idempotent. Main
+// thread only.
 #pragma once
 
 namespace appweave::ui {

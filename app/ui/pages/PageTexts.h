@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace appweave::ui::PageTexts {
@@ -165,28 +166,231 @@ inline constexpr std::array<std::string_view, 4> kReportOwnPrefixes{"Target", "R
 inline constexpr std::size_t kReportWordTrim = 4;
 }  // namespace appweave::ui::PageTexts
 
+// ---- Self-hiding scroll bars ----
+namespace appweave::ui::PageTexts {
+// On a scroll bar whose hiding is set up.
+inline constexpr std::string_view kAutoScrollerClass = "scroller--auto-hide";
+// Shows a scroll bar; the pages' sheets hide scroll bars without it.
+inline constexpr std::string_view kScrollerVisibleClass = "scroller--visible";
+// A bar hides this long after the last activity on it or its view.
+inline constexpr std::int64_t kScrollerHideDelayMs = 1000;
+}  // namespace appweave::ui::PageTexts
+
 // ---- Stream status report view ----
 namespace appweave::ui::PageTexts {
 inline constexpr std::string_view kReportPanel = "stream-report";
-inline constexpr std::string_view kReportSubArea = "stream-report-area";
-inline constexpr std::string_view kReportRunningMark = "stream-report-mark";
-inline constexpr std::string_view kReportRunningClass = "stream-report-mark--running";
-inline constexpr std::string_view kReportHeader = "report-header";
-inline constexpr std::string_view kReportHeaderDetail = "report-header-detail";
-inline constexpr std::string_view kReportSummaryName = "report-summary-name";
-inline constexpr std::string_view kReportSummaryValue = "report-summary-value";
-inline constexpr std::string_view kReportFurther = "report-further";
-inline constexpr std::string_view kReportWords = "report-words";
-inline constexpr std::string_view kReportWordsListedClass = "report-words--listed";
-inline constexpr std::array<std::string_view, 3> kReportRows{"report-row-1", "report-row-2", "report-row-3"};
-inline constexpr std::string_view kReportRowMain = "report-row-main";
-inline constexpr std::string_view kReportRowSecond = "report-row-second";
-inline constexpr std::array<std::string_view, 3> kReportWordGroups{"report-word-1", "report-word-2", "report-word-3"};
-inline constexpr std::string_view kReportWordRow = "report-word-row";
-inline constexpr std::string_view kReportWordName = "report-word-name";
-inline constexpr std::string_view kReportWordValue = "report-word-value";
-inline constexpr std::string_view kStreamNoticeFoldout = "stream-notice";
-inline constexpr std::string_view kStreamNoticeLabel = "stream-notice-label";
+inline constexpr std::string_view kReportArea = "stream-report__area";
+inline constexpr std::string_view kReportHeaderLabel = "stream-report__header";
+inline constexpr std::string_view kReportHeaderDetailLabel = "stream-report__header-detail";
+inline constexpr std::string_view kReportSummaryNameLabel = "stream-report__summary-name";
+inline constexpr std::string_view kReportSummaryValueLabel = "stream-report__summary-value";
+inline constexpr std::string_view kReportFurtherLabel = "stream-report__further";
+inline constexpr std::string_view kReportWordContainer = "stream-report__words";
+inline constexpr std::array<std::string_view, 3> kReportRows{"stream-report__row-1", "stream-report__row-2",
+                                                             "stream-report__row-3"};
+inline constexpr std::string_view kReportRowMainLabel = "stream-report__row-main";
+inline constexpr std::string_view kReportRowSecondLabel = "stream-report__row-second";
+inline constexpr std::array<std::string_view, 3> kReportWordGroups{"stream-report__word-group-1", "stream-report__word-group-2",
+                                                                   "stream-report__word-group-3"};
+inline constexpr std::string_view kReportWordRow = "stream-report__word-row";
+inline constexpr std::string_view kReportWordNameLabel = "stream-report__word-name";
+inline constexpr std::string_view kReportWordValueLabel = "stream-report__word-value";
+inline constexpr std::string_view kReportNoticeFoldout = "stream-report__notice";
+inline constexpr std::string_view kReportNoticeLabel = "stream-report__notice-text";
+// On the word container while the report lists words.
+inline constexpr std::string_view kReportWordsListedClass = "stream-report__words--listed";
+// Colour markers: "<color=good>" becomes "<color=#RRGGBBAA>" with the label's "--report-good-color".
+inline constexpr std::array<std::string_view, 4> kReportColorKeys{"good", "warn", "bad", "info"};
+inline constexpr std::string_view kReportMarkerOpen = "<color=";
+inline constexpr std::string_view kReportColorOpen = "<color=#";
+inline constexpr std::string_view kReportMarkerClose = ">";
+inline constexpr std::string_view kReportColorPrefix = "--report-";
+inline constexpr std::string_view kReportColorSuffix = "-color";
+}  // namespace appweave::ui::PageTexts
+
+// ---- start page ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kStartPageDocument = "UI/Pages/StartPage.xml";
+inline constexpr std::string_view kStartRoot = "start-root";
+inline constexpr std::string_view kStartVersionLabel = "start-version";
+inline constexpr std::string_view kStartSections = "start-sections";
+inline constexpr std::string_view kStartMessageSection = "start-message";
+// Every section's text label carries this name.
+inline constexpr std::string_view kStartSectionLabel = "start-section-label";
+inline constexpr std::string_view kStartBusy = "start-busy";
+inline constexpr std::string_view kStartBusySpinner = "start-busy-spinner";
+inline constexpr std::string_view kStartBusyText = "start-busy-text";
+inline constexpr std::string_view kStartBusyCancel = "start-busy-cancel";
+inline constexpr std::string_view kStartShowcaseHost = "start-showcase-host";
+inline constexpr std::string_view kStartShowcase = "start-showcase";
+// Sign-in section. The e-mail field's, the sign-up button's and the browser button's names are
+// also the sign-in methods reported, and the first two the field kinds of error messages.
+inline constexpr std::string_view kSignInSection = "sign-in-section";
+inline constexpr std::string_view kSignInEmail = "email";
+inline constexpr std::string_view kSignInPassword = "password";
+inline constexpr std::string_view kSignInConfirm = "password-confirm";
+inline constexpr std::string_view kSignInButton = "sign-in";
+inline constexpr std::string_view kSignUpButton = "sign-up";
+inline constexpr std::string_view kSignInResetButton = "reset-password";
+inline constexpr std::string_view kSignInBrowserButton = "browser";
+inline constexpr std::string_view kSignInToSignUp = "to-sign-up";
+inline constexpr std::string_view kSignInToSignIn = "to-sign-in";
+inline constexpr std::string_view kSignInError = "sign-in-error";
+inline constexpr std::string_view kSignInShowPassword = "show-password";
+inline constexpr std::string_view kSignInHidePassword = "hide-password";
+// Upgrade section.
+inline constexpr std::string_view kUpgradeSection = "upgrade-section";
+inline constexpr std::string_view kUpgradeNotes = "upgrade-notes";
+inline constexpr std::string_view kUpgradeButton = "upgrade-update";
+inline constexpr std::string_view kUpgradeSkip = "upgrade-skip";
+inline constexpr int kUpgradeNotesFormatNumber = 140;
+// Account check section.
+inline constexpr std::string_view kAccountSection = "account-section";
+inline constexpr std::string_view kAccountRetry = "account-retry";
+inline constexpr std::string_view kAccountResend = "account-resend";
+inline constexpr std::string_view kAccountSignOut = "account-sign-out";
+// Texts.
+inline constexpr std::string_view kStartVersionPrefix = "Version ";
+inline constexpr std::string_view kStartBusyReach = "Connecting…";
+inline constexpr std::string_view kStartBusyReleases = "Checking for updates…";
+inline constexpr std::string_view kStartBusyAnnouncements = "Loading news…";
+inline constexpr std::string_view kStartOffline = "The web service cannot be reached. Starting offline…";
+inline constexpr std::string_view kStartReleasesFailed =
+    "The list of releases could not be loaded. Please check your connection and restart.";
+inline constexpr std::string_view kSignInBusyAccount = "Checking your sign-in…";
+inline constexpr std::string_view kSignInBusySignIn = "Signing in…";
+inline constexpr std::string_view kSignInBusyReset = "Requesting a new password…";
+inline constexpr std::string_view kSignInBusyBrowser = "Waiting for the browser sign-in…";
+inline constexpr std::string_view kSignInBusyFlag = "Checking your account…";
+inline constexpr std::string_view kSignInBusyResend = "Sending the e-mail again…";
+inline constexpr std::string_view kSignInE1 = "Please fill in every field.";
+inline constexpr std::string_view kSignInE2 = "The passwords do not match.";
+inline constexpr std::string_view kSignInE3 = "Please enter your e-mail address.";
+inline constexpr std::string_view kSignInC1 = "The browser sign-in was cancelled.";
+inline constexpr std::string_view kSignInC2 = "The browser sign-in did not complete.";
+inline constexpr std::string_view kSignInMethodStored = "stored-session";
+inline constexpr std::string_view kSignInMethodReset = "reset";
+inline constexpr std::string_view kSignInResetPrefix = "We sent an e-mail to ";
+inline constexpr std::string_view kSignInResetSuffix = " with a link to choose a new password.";
+inline constexpr std::string_view kErrorDefaultMessage = "Something went wrong. Please try again.";
+inline constexpr std::string_view kErrorDefaultKind = "unknown";
+inline constexpr std::string_view kErrorGeneralKind = "general";
+// The service's wording that the form replaces with its own.
+inline constexpr std::string_view kErrorReplacedMessage = "Unable to log in with provided credentials.";
+inline constexpr std::string_view kErrorReplacingMessage = "The e-mail address or the password is not right.";
+// Members of the service's error document, in the order they are read.
+inline constexpr std::string_view kErrorMemberEmail = "email";
+inline constexpr std::string_view kErrorMemberPassword = "password";
+inline constexpr std::string_view kErrorMemberGeneral = "non_field_errors";
+inline constexpr std::string_view kAccountCheckPrefix = "Please confirm the account ";
+inline constexpr std::string_view kAccountCheckSuffix = " through the link in the e-mail we sent you.";
+// Events.
+inline constexpr std::string_view kEventKeySuccess = "success";
+inline constexpr std::string_view kEventKeyMethod = "method";
+inline constexpr std::string_view kEventKeyMessage = "message";
+inline constexpr std::string_view kEventKeyDetailA = "detail_a";
+inline constexpr std::string_view kEventKeyDetailB = "detail_b";
+inline constexpr std::string_view kEventKeyFieldKind = "field";
+inline constexpr std::string_view kEventKeySignOutSource = "source";
+inline constexpr std::string_view kEventSignOutSource = "account_check";
+inline constexpr std::string_view kEventSignOutMessage = "signed_out";
+inline constexpr std::string_view kEventKeySignOutUser = "user_action";
+// Release list log texts.
+inline constexpr std::string_view kStartRunningReleaseLog = "Start page: release list read";
+}  // namespace appweave::ui::PageTexts
+
+// ---- announcements ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kAnnouncementSeenKey = "announcements.seen";
+inline constexpr std::string_view kAnnouncementSection = "announcement-section";
+inline constexpr std::string_view kAnnouncementTitle = "announcement-title";
+inline constexpr std::string_view kAnnouncementText = "announcement-text";
+inline constexpr std::string_view kAnnouncementTick = "announcement-tick";
+inline constexpr std::string_view kAnnouncementConfirm = "announcement-confirm";
+inline constexpr std::string_view kAnnouncementPicture = "announcement-picture";
+inline constexpr std::string_view kEventKeyAnnouncementId = "id";
+}  // namespace appweave::ui::PageTexts
+
+// ---- menu bar ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kMenuBarDocument = "UI/Pages/MenuBar.xml";
+inline constexpr std::string_view kMenuBar = "menu-bar";
+inline constexpr std::string_view kMenuAccount = "menu-account";
+inline constexpr std::string_view kMenuAccountBadge = "menu-account-badge";
+inline constexpr std::string_view kMenuAccountSignedOut = "menu-account-signed-out";
+inline constexpr std::string_view kMenuAccountSignedInClass = "menu-bar__account--signed-in";
+inline constexpr std::string_view kMenuAbout = "menu-about";
+inline constexpr std::string_view kMenuLink = "menu-link";
+inline constexpr std::string_view kMenuWorkspace = "menu-workspace";
+inline constexpr std::string_view kMenuFolderWindows = "menu-folder-windows";
+inline constexpr std::string_view kMenuFolderMac = "menu-folder-mac";
+inline constexpr std::string_view kMenuFolderLinux = "menu-folder-linux";
+inline constexpr std::string_view kMenuCapability = "menu-capability";
+// The user menu's page names.
+inline constexpr std::string_view kMenuAccountPage = "account";
+inline constexpr std::string_view kMenuAboutPage = "about";
+// Workspace switch results.
+inline constexpr std::string_view kWorkspaceUnchanged = "unchanged";
+inline constexpr std::string_view kWorkspaceOpened = "opened";
+inline constexpr std::string_view kWorkspaceNotWorkspace = "not_a_workspace";
+inline constexpr std::string_view kWorkspaceCancelled = "cancelled";
+inline constexpr std::string_view kWorkspaceSourceRecent = "recent";
+inline constexpr std::string_view kWorkspaceSourceBrowse = "browse";
+inline constexpr std::string_view kWorkspaceBrowseLabel = "Browse…";
+inline constexpr std::string_view kWorkspaceDialogTitle = "Choose a workspace folder";
+// A folder holding this file but no workspace index belongs to something else.
+inline constexpr std::string_view kWorkspaceMarkerFile = ".studio-folder";
+inline constexpr std::string_view kWorkspaceNoticeTitle = "Not a workspace";
+inline constexpr std::string_view kWorkspaceNoticeText =
+    "This folder belongs to another part of the studio and cannot be opened as a workspace.";
+// Remembered folders are shown with forward slashes.
+inline constexpr std::string_view kWorkspacePathSearch = "\\";
+inline constexpr std::string_view kWorkspacePathReplace = "/";
+inline constexpr float kWorkspaceMenuOffset = 5.0f;
+// Events and links.
+inline constexpr std::string_view kEventKeyLinkName = "link";
+inline constexpr std::string_view kEventKeyLinkDetail = "detail";
+inline constexpr std::string_view kEventKeyFailure = "failure";
+inline constexpr std::string_view kMenuAccountKey = "menu_account";
+inline constexpr std::string_view kMenuAboutKey = "menu_about";
+inline constexpr std::string_view kMenuFolderKey = "menu_folder";
+inline constexpr std::string_view kMenuLinkName = "help";
+inline constexpr std::string_view kMenuLinkAddress = "https://help.example.org/studio";
+inline constexpr std::string_view kMenuMacFolderPrefix = "file://";
+inline constexpr std::string_view kMenuLinuxFolderPrefix = "file://";
+inline constexpr std::string_view kMenuSignedInTooltip = "Signed in as ";
+inline constexpr std::string_view kMenuSignedOutTooltip = "Not signed in";
+}  // namespace appweave::ui::PageTexts
+
+// ---- export flow ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kExportLastFolderKey = "export.last_folder";
+inline constexpr std::string_view kExportDialogTitle = "Export takes";
+inline constexpr std::string_view kExportNameSuffixA = "_named";
+inline constexpr std::string_view kExportNameSuffixB = "_full";
+inline constexpr std::string_view kExportExtensionSeparator = ".";
+inline constexpr std::string_view kExportLogFileName = "export_log.txt";
+inline constexpr std::string_view kExportProgressText = "Exporting takes…";
+inline constexpr std::string_view kExportClosingText = "Export finished";
+inline constexpr std::string_view kExportSuccess = " was exported.";
+inline constexpr std::string_view kExportFailure = "The export of ";
+inline constexpr std::string_view kExportFailureSeparator = " failed: ";
+inline constexpr std::string_view kExportAllDone = "Takes exported: ";
+inline constexpr std::string_view kExportLogFailed = "The export log could not be written.";
+// Event keys and values.
+inline constexpr std::string_view kEventKeyExportAction = "action";
+inline constexpr std::string_view kEventExportAction = "export";
+inline constexpr std::string_view kEventKeyReason = "reason";
+inline constexpr std::string_view kEventKeySuccessCount = "success_count";
+inline constexpr std::string_view kEventKeyFailures = "failures";
+inline constexpr std::string_view kEventExportCancelled = "cancelled";
+inline constexpr std::string_view kEventExportPartial = "partial";
+}  // namespace appweave::ui::PageTexts
+
+// ---- Stream control section: the report's running mark and its refresh ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kReportRunningMark = "stream-report__mark";
+inline constexpr std::string_view kReportRunningClass = "stream-report__mark--running";
 inline constexpr std::string_view kReportRefreshFailed = "Stream status report: the refresh failed";
 }  // namespace appweave::ui::PageTexts
 
@@ -256,8 +460,6 @@ inline constexpr std::string_view kStreamQuitReason = "quit";
 inline constexpr std::string_view kStreamErrorReason = "errors";
 inline constexpr std::string_view kStreamTooManyErrors = "The stream ended after repeated errors.";
 inline constexpr std::string_view kCheckName = "remote_check";
-inline constexpr std::string_view kEventKeySuccess = "success";
-inline constexpr std::string_view kEventKeyReason = "reason";
 inline constexpr std::string_view kCheckCountdownPrefix = "Checking in ";
 inline constexpr std::string_view kCheckWaiting = "Waiting for the receiver...";
 inline constexpr std::string_view kCheckIdle = "Check the receiver";

@@ -1,5 +1,6 @@
 #include "app/ui/pages/StreamControlSection.h"
 
+#include <exception>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -13,15 +14,18 @@
 #include "app/core/PageTracker.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
+#include "app/foundation/CoroutineUtil.h"
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/ToneClip.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitForSecondsRealtime.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/UiEvents.h"
 
 namespace appweave::ui {
@@ -70,6 +74,8 @@ struct StreamControlSection::Elements {
   std::shared_ptr<VisualElement> checkArea;
   std::shared_ptr<engine::Button> checkButton;
   std::shared_ptr<engine::TextElement> checkLabel;
+  std::shared_ptr<VisualElement> reportMark;
+  std::shared_ptr<engine::Foldout> noticeFoldout;
 };
 
 std::shared_ptr<StreamControlSection> StreamControlSection::Build(VisualElement& root, Arguments arguments) {
@@ -100,6 +106,8 @@ std::shared_ptr<StreamControlSection> StreamControlSection::Build(VisualElement&
   elements->mainInner = ElementQuery::RequireShared(*elements->mainButton, texts::kStreamMainInner);
   elements->stateLabel = ElementQuery::RequireShared<engine::TextElement>(*elements->mainButton, texts::kStreamStateLabel);
   s.report_ = std::make_shared<StreamReportView>(root);
+  elements->reportMark = ElementQuery::RequireShared(root, texts::kReportRunningMark);
+  elements->noticeFoldout = ElementQuery::RequireShared<engine::Foldout>(root, texts::kReportNoticeFoldout);
   // The main button stops or starts; a check cannot outlive the stream it checks.
   UiPanelBase::OnClick(*elements->mainButton, [weak] {
     const auto self = weak.lock();
@@ -137,16 +145,14 @@ std::shared_ptr<StreamControlSection> StreamControlSection::Build(VisualElement&
                                              AppState::StreamErrorCount = 0;
                                            }));
   host->StartCoroutine(ValueWatch::Observe([] { return AppState::ActivityRunning; },
-                                           [elements, report = s.report_](const bool& running) {
+                                           [elements](const bool& running) {
                                              elements->stateLabel->SetText(std::string(
                                                  running ? texts::kStreamStateRunning : texts::kStreamStateStopped));
-                                             if (auto* mark = report->SubArea().Q(texts::kReportRunningMark)) {
-                                               mark->EnableInClassList(texts::kReportRunningClass, running);
-                                             }
+                                             elements->reportMark->EnableInClassList(texts::kReportRunningClass, running);
                                            }));
   host->StartCoroutine(ValueWatch::Observe([] { return Settings().OscOutputFormat; },
-                                           [report = s.report_](const std::int32_t&) {
-                                             report->NoticeFoldout().SetValue(false);
+                                           [elements](const std::int32_t&) {
+                                             elements->noticeFoldout->SetValue(false);
                                            }));
   host->StartCoroutine(ValueWatch::Observe(
       [weak]() -> std::optional<std::string> {
@@ -156,7 +162,7 @@ std::shared_ptr<StreamControlSection> StreamControlSection::Build(VisualElement&
       [](const std::optional<std::string>& name) {
         ActivityTimer::ReplaceFirstValue(name ? TelemetryValue(*name) : TelemetryValue());
       }));
-  StreamReportView::RunRefresh(host, [report = s.report_] { report->RefreshStatusReport(); }, kRefreshSeconds);
+  RunRefresh(host, [report = s.report_] { report->Refresh(); }, kRefreshSeconds);
 
   elements->checkArea = ElementQuery::RequireShared(root, texts::kStreamCheckArea);
   elements->checkButton = ElementQuery::RequireShared<engine::Button>(*elements->checkArea, texts::kStreamCheckButton);
@@ -287,7 +293,23 @@ void StreamControlSection::Unsubscribe() {
   PageTracker::RemovePageChanged(pageHandler_);
 }
 
-void StreamControlSection::RefreshStatusReport() { report_->RefreshStatusReport(); }
+void StreamControlSection::RefreshStatusReport() { report_->Refresh(); }
+
+engine::Coroutine StreamControlSection::RunRefresh(const engine::Ref<engine::MonoBehaviour>& host,
+                                                   std::function<void()> refresh, float seconds) {
+  return CoroutineUtil::RunRepeating(
+      host,
+      [refresh = std::move(refresh)] {
+        // One bad report must not end the refreshes of every later one.
+        try {
+          refresh();
+        } catch (...) {
+          engine::Debug::LogError(texts::kReportRefreshFailed);
+          engine::Debug::LogException(std::current_exception());
+        }
+      },
+      seconds);
+}
 
 void StreamControlSection::FinishCheck(bool success, std::optional<std::string_view> reason,
                                        std::optional<std::string_view> text) {

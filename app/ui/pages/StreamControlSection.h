@@ -62,6 +62,10 @@ class StreamControlSection : public std::enable_shared_from_this<StreamControlSe
   void ReportCheckUnavailable();
   void OnQuit();
   void RefreshStatusReport();
+  // Runs refresh on host every `seconds` of game time, the first at once. A refresh that throws
+  // is written to the log and the routine goes on.
+  static engine::Coroutine RunRefresh(const engine::Ref<engine::MonoBehaviour>& host, std::function<void()> refresh,
+                                      float seconds);
 
   const std::optional<std::string>& CheckProgress() const { return checkProgress_; }
   const std::optional<std::string>& CheckResult() const { return checkResult_; }

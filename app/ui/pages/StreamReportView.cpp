@@ -1,113 +1,109 @@
 #include "app/ui/pages/StreamReportView.h"
 
-#include <exception>
-#include <string>
-#include <utility>
-
 #include "app/core/AppState.h"
-#include "app/foundation/CoroutineUtil.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/pages/PageTexts.h"
-#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/ColorUtility.h"
 
 namespace appweave::ui {
 
 namespace {
 
-namespace texts = PageTexts;
+namespace P = PageTexts;
 using engine::TextElement;
-using engine::VisualElement;
 
-void SetPlain(TextElement& label, std::string_view text) {
-  if (label.text() != text) label.SetText(std::string(text));
+// Sets label from text and shows it exactly when the text is not empty.
+void SetColoredShown(TextElement& label, std::string_view text) {
+  StreamReportView::ApplyThemeColors(label, text);
+  UiPanelBase::SetShown(!label.text().empty(), label);
 }
 
 }  // namespace
 
-StreamReportView::StreamReportView(VisualElement& root)
-    : panel_(ElementQuery::RequireShared(root, texts::kReportPanel)),
-      subArea_(ElementQuery::RequireShared(*panel_, texts::kReportSubArea)),
-      header_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportHeader)),
-      headerDetail_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportHeaderDetail)),
-      summaryName_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportSummaryName)),
-      summaryValue_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportSummaryValue)),
-      further_(ElementQuery::RequireShared<TextElement>(*panel_, texts::kReportFurther)),
-      words_(ElementQuery::RequireShared(*panel_, texts::kReportWords)),
-      noticeFoldout_(ElementQuery::RequireShared<engine::Foldout>(root, texts::kStreamNoticeFoldout)),
-      noticeLabel_(ElementQuery::RequireShared<TextElement>(*noticeFoldout_, texts::kStreamNoticeLabel)) {
+StreamReportView::StreamReportView(engine::VisualElement& root) {
+  panel_ = &ElementQuery::Require<engine::VisualElement>(root, P::kReportPanel);
+  auto& area = ElementQuery::Require<engine::VisualElement>(*panel_, P::kReportArea);
+  header_ = &ElementQuery::Require<TextElement>(area, P::kReportHeaderLabel);
+  headerDetail_ = &ElementQuery::Require<TextElement>(area, P::kReportHeaderDetailLabel);
+  summaryName_ = &ElementQuery::Require<TextElement>(area, P::kReportSummaryNameLabel);
+  summaryValue_ = &ElementQuery::Require<TextElement>(area, P::kReportSummaryValueLabel);
+  further_ = &ElementQuery::Require<TextElement>(area, P::kReportFurtherLabel);
+  words_ = &ElementQuery::Require<engine::VisualElement>(area, P::kReportWordContainer);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    rows_[i].Row = ElementQuery::RequireShared(*words_, texts::kReportRows[i]);
-    rows_[i].Main = ElementQuery::RequireShared<TextElement>(*rows_[i].Row, texts::kReportRowMain);
-    if (i < 2) rows_[i].Second = ElementQuery::RequireShared<TextElement>(*rows_[i].Row, texts::kReportRowSecond);
+    KeyRow& row = rows_[i];
+    row.Row = &ElementQuery::Require<engine::VisualElement>(*words_, P::kReportRows[i]);
+    row.Main = &ElementQuery::Require<TextElement>(*row.Row, P::kReportRowMainLabel);
+    if (i < 2) row.Second = &ElementQuery::Require<TextElement>(*row.Row, P::kReportRowSecondLabel);
   }
-  for (std::size_t i = 0; i < wordGroups_.size(); ++i) {
-    WordElements& group = wordGroups_[i];
-    group.Group = ElementQuery::RequireShared(*words_, texts::kReportWordGroups[i]);
-    group.Row = ElementQuery::RequireShared(*group.Group, texts::kReportWordRow);
-    group.Name = ElementQuery::RequireShared<TextElement>(*group.Row, texts::kReportWordName);
-    group.Value = ElementQuery::RequireShared<TextElement>(*group.Row, texts::kReportWordValue);
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    WordGroup& group = groups_[i];
+    group.Group = &ElementQuery::Require<engine::VisualElement>(*words_, P::kReportWordGroups[i]);
+    group.Row = &ElementQuery::Require<engine::VisualElement>(*group.Group, P::kReportWordRow);
+    group.Name = &ElementQuery::Require<TextElement>(*group.Row, P::kReportWordNameLabel);
+    group.Value = &ElementQuery::Require<TextElement>(*group.Row, P::kReportWordValueLabel);
   }
+  noticeFoldout_ = &ElementQuery::Require<engine::Foldout>(root, P::kReportNoticeFoldout);
+  notice_ = &ElementQuery::Require<TextElement>(*noticeFoldout_, P::kReportNoticeLabel);
+}
+
+std::string StreamReportView::ThemeColored(const engine::VisualElement& label, std::string_view text) {
+  std::string out(text);
+  for (const std::string_view key : P::kReportColorKeys) {
+    const std::string marker = std::string(P::kReportMarkerOpen) + std::string(key) + std::string(P::kReportMarkerClose);
+    std::size_t at = out.find(marker);
+    if (at == std::string::npos) continue;
+    const std::string property = std::string(P::kReportColorPrefix) + std::string(key) + std::string(P::kReportColorSuffix);
+    const engine::CustomStyleValue* custom = label.computedStyle().FindCustom(property);
+    const engine::Color color =
+        custom != nullptr && custom->kind == engine::CustomStyleValue::Kind::Color ? custom->color : engine::Color(0, 0, 0, 0);
+    const std::string tag = std::string(P::kReportColorOpen) + engine::ColorUtility::ToHtmlStringRGBA(color) +
+                            std::string(P::kReportMarkerClose);
+    for (; at != std::string::npos; at = out.find(marker, at + tag.size())) out.replace(at, marker.size(), tag);
+  }
+  return out;
 }
 
 void StreamReportView::ApplyThemeColors(TextElement& label, std::string_view text) {
-  SetPlain(label, UiPanelBase::ReplacePlaceholders(label, text));
+  label.SetText(ThemeColored(label, text));
 }
 
-void StreamReportView::Refresh(std::string_view report, std::string_view notice) {
-  report_.Parse(report);
+void StreamReportView::Refresh() {
+  report_.Parse(AppState::StreamingStatus);
   UiPanelBase::SetShown(report_.HasLines, *panel_);
   if (!report_.HasLines) return;
 
   ApplyThemeColors(*header_, report_.Header);
-  SetPlain(*headerDetail_, report_.HeaderDetail);
-  UiPanelBase::SetShown(!headerDetail_->text().empty(), *headerDetail_);
-  SetPlain(*summaryName_, report_.SummaryName);
+  headerDetail_->SetText(report_.HeaderDetail);
+  UiPanelBase::SetShown(!report_.HeaderDetail.empty(), *headerDetail_);
+  summaryName_->SetText(report_.SummaryName);
   ApplyThemeColors(*summaryValue_, report_.SummaryValue);
 
   bool anyRow = false;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const StreamStatusReport::Row& row = report_.Rows[i];
-    anyRow = anyRow || row.Present;
-    UiPanelBase::SetShown(row.Present, *rows_[i].Row);
-    ApplyThemeColors(*rows_[i].Main, row.Main);
-    if (rows_[i].Second) ApplyThemeColors(*rows_[i].Second, row.Second);
+    const StreamStatusReport::Row& value = report_.Rows[i];
+    KeyRow& row = rows_[i];
+    anyRow = anyRow || value.Present;
+    UiPanelBase::SetShown(value.Present, *row.Row);
+    ApplyThemeColors(*row.Main, value.Main);
+    if (row.Second != nullptr) ApplyThemeColors(*row.Second, value.Second);
   }
+  SetColoredShown(*further_, report_.FurtherLines);
 
-  ApplyThemeColors(*further_, report_.FurtherLines);
-  UiPanelBase::SetShown(!further_->text().empty(), *further_);
-
-  words_->EnableInClassList(texts::kReportWordsListedClass, report_.HasWordList);
+  words_->EnableInClassList(P::kReportWordsListedClass, report_.HasWordList);
   UiPanelBase::SetShown(anyRow || report_.WordCount > 0, *words_);
-  for (std::size_t i = 0; i < wordGroups_.size(); ++i) {
-    WordElements& group = wordGroups_[i];
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    WordGroup& group = groups_[i];
     const bool hasWord = i < report_.WordCount;
     UiPanelBase::SetShown(report_.Rows[i].Present || hasWord, *group.Group);
     UiPanelBase::SetShown(hasWord, *group.Row);
-    SetPlain(*group.Name, report_.Words[i].Name);
+    if (!hasWord) continue;
+    group.Name->SetText(report_.Words[i].Name);
     ApplyThemeColors(*group.Value, report_.Words[i].Value);
   }
 
-  ApplyThemeColors(*noticeLabel_, notice);
-  UiPanelBase::SetShown(!noticeLabel_->text().empty(), *noticeFoldout_);
-}
-
-void StreamReportView::RefreshStatusReport() { Refresh(AppState::StreamingStatus, AppState::StreamingStatusText); }
-
-engine::Coroutine StreamReportView::RunRefresh(const engine::Ref<engine::MonoBehaviour>& host,
-                                               std::function<void()> refresh, float seconds) {
-  return CoroutineUtil::RunRepeating(
-      host,
-      [refresh = std::move(refresh)] {
-        // One bad report must not end the refreshes of every later one.
-        try {
-          refresh();
-        } catch (...) {
-          engine::Debug::LogError(texts::kReportRefreshFailed);
-          engine::Debug::LogException(std::current_exception());
-        }
-      },
-      seconds);
+  ApplyThemeColors(*notice_, AppState::StreamingStatusText);
+  UiPanelBase::SetShown(!notice_->text().empty(), *noticeFoldout_);
 }
 
 }  // namespace appweave::ui

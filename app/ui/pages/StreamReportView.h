@@ -1,74 +1,64 @@
-// `StreamReportView`: the labels of the stream control section that show the stream sender's
-// status report and notice. A refresh reads both texts again, shows each part where it has a
-// place, hides the parts the report lacks and resolves the palette colour markers of every shown
-// text against the style of its own label. With no report line nothing changes (the notice too).
-// The repeating refresh outlives a failing refresh: the failure is logged and the next one runs.
-// Main thread only.
+// `StreamReportView`: the status report part of the stream control section. It finds its labels
+// once under the section root (an InvalidDataError names a missing one) and, on each Refresh
+// (every 0.5 s from the section's routine), rebuilds them from the stream sender's report and
+// notice (`AppState::StreamingStatus`, `StreamingStatusText`): header and detail, summary, three
+// keyed rows, the further lines, up to three words and the notice foldout; each part the report
+// lacks is hidden. With an empty report nothing changes but the panel, which hides. Colour
+// markers in the texts become rich-text colours from the label's style sheet (ApplyThemeColors).
+// Main thread only; the elements must outlive the view (the section owns both).
 #pragma once
 
 #include <array>
-#include <functional>
-#include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/ui/pages/StreamStatusReport.h"
-#include "platform/engine/base/Coroutine.h"
-#include "platform/engine/core/MonoBehaviour.h"
-#include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/VisualElement.h"
 
 namespace appweave::ui {
 
 class StreamReportView {
  public:
-  // The report's elements below root (the section's root); throws InvalidDataError when one is
-  // missing. The view keeps the elements alive.
-  explicit StreamReportView(engine::VisualElement& root);
+  explicit StreamReportView(engine::VisualElement& sectionRoot);
 
-  // Sets text into label, its palette markers replaced by the colours of the label's style.
-  static void ApplyThemeColors(engine::TextElement& label, std::string_view text);
-
-  // Shows report and notice (the sender's texts).
-  void Refresh(std::string_view report, std::string_view notice);
-  // Refresh with the application state's report and notice.
-  void RefreshStatusReport();
-
-  // Runs refresh on host every `seconds` of game time, the first at once. A refresh that throws
-  // is written to the log and the routine goes on.
-  static engine::Coroutine RunRefresh(const engine::Ref<engine::MonoBehaviour>& host,
-                                      std::function<void()> refresh, float seconds);
-
-  engine::Foldout& NoticeFoldout() { return *noticeFoldout_; }
-  engine::VisualElement& SubArea() { return *subArea_; }
+  void Refresh();
+  // The report's rows, read by the last Refresh.
   const StreamStatusReport& Report() const { return report_; }
 
+  // Sets label's text to text with every colour marker ("<color=good>") replaced, key by key in
+  // order, by the colour of the label's custom style property for that key ("<color=#RRGGBBAA>");
+  // an undefined property gives transparent black.
+  static void ApplyThemeColors(engine::TextElement& label, std::string_view text);
+  // text with the markers replaced as ApplyThemeColors does (without setting it).
+  static std::string ThemeColored(const engine::VisualElement& label, std::string_view text);
+
  private:
-  struct RowElements {
-    std::shared_ptr<engine::VisualElement> Row;
-    std::shared_ptr<engine::TextElement> Main;
-    std::shared_ptr<engine::TextElement> Second;  // rows 1 and 2
+  struct KeyRow {
+    engine::VisualElement* Row = nullptr;
+    engine::TextElement* Main = nullptr;
+    engine::TextElement* Second = nullptr;  // rows 1 and 2 only
   };
-  struct WordElements {
-    std::shared_ptr<engine::VisualElement> Group;
-    std::shared_ptr<engine::VisualElement> Row;
-    std::shared_ptr<engine::TextElement> Name;
-    std::shared_ptr<engine::TextElement> Value;
+  struct WordGroup {
+    engine::VisualElement* Group = nullptr;
+    engine::VisualElement* Row = nullptr;
+    engine::TextElement* Name = nullptr;
+    engine::TextElement* Value = nullptr;
   };
 
   StreamStatusReport report_;
-  std::shared_ptr<engine::VisualElement> panel_;
-  std::shared_ptr<engine::VisualElement> subArea_;
-  std::shared_ptr<engine::TextElement> header_;
-  std::shared_ptr<engine::TextElement> headerDetail_;
-  std::shared_ptr<engine::TextElement> summaryName_;
-  std::shared_ptr<engine::TextElement> summaryValue_;
-  std::shared_ptr<engine::TextElement> further_;
-  std::shared_ptr<engine::VisualElement> words_;
-  std::array<RowElements, 3> rows_;
-  std::array<WordElements, 3> wordGroups_;
-  std::shared_ptr<engine::Foldout> noticeFoldout_;
-  std::shared_ptr<engine::TextElement> noticeLabel_;
+  engine::VisualElement* panel_ = nullptr;
+  engine::TextElement* header_ = nullptr;
+  engine::TextElement* headerDetail_ = nullptr;
+  engine::TextElement* summaryName_ = nullptr;
+  engine::TextElement* summaryValue_ = nullptr;
+  engine::TextElement* further_ = nullptr;
+  engine::VisualElement* words_ = nullptr;
+  std::array<KeyRow, 3> rows_{};
+  std::array<WordGroup, 3> groups_{};
+  engine::Foldout* noticeFoldout_ = nullptr;
+  engine::TextElement* notice_ = nullptr;
 };
 
 }  // namespace appweave::ui

@@ -11,7 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Vector2.h"
+#include "platform/engine/math/Vector4.h"
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/render/Camera.h"
 
@@ -33,12 +35,15 @@ class BonePicker {
   static std::int32_t Pick(const engine::Camera& camera, std::span<const engine::Vector3> bones,
                            const std::vector<bool>* excluded, ScaleOf&& scaleOf, float width, float height,
                            engine::Vector2 point) {
+    // The camera's matrices once for all bones: the same mapping as Camera::WorldToViewportPoint.
+    const engine::Matrix4x4 toCamera = camera.worldToCameraMatrix();
+    const engine::Matrix4x4 projection = camera.projectionMatrix();
     std::int32_t best = -1;
     float bestDistance = std::numeric_limits<float>::max();
     float bestDepth = 0.0f;
     for (std::size_t i = 0; i < bones.size(); ++i) {
       if (excluded != nullptr && i < excluded->size() && (*excluded)[i]) continue;
-      const engine::Vector3 v = camera.WorldToViewportPoint(bones[i]);
+      const engine::Vector3 v = ViewportPoint(toCamera, projection, bones[i]);
       if (v.z <= 0.0f) continue;
       const float dx = width * v.x - point.x;
       const float dy = height * (1.0f - v.y) - point.y;
@@ -53,6 +58,15 @@ class BonePicker {
       }
     }
     return best;
+  }
+
+  // A world point in viewport coordinates (x, y in 0..1 across the view, z the depth in front).
+  static engine::Vector3 ViewportPoint(const engine::Matrix4x4& toCamera, const engine::Matrix4x4& projection,
+                                       engine::Vector3 world) {
+    const engine::Vector3 v = toCamera.MultiplyPoint3x4(world);
+    const engine::Vector4 clip = projection * engine::Vector4(v.x, v.y, v.z, 1.0f);
+    if (clip.w == 0.0f) return engine::Vector3(0.0f, 0.0f, -v.z);
+    return engine::Vector3(clip.x / clip.w * 0.5f + 0.5f, clip.y / clip.w * 0.5f + 0.5f, -v.z);
   }
 };
 

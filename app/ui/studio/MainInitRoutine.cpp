@@ -1,12 +1,16 @@
 #include "app/ui/studio/MainInitRoutine.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
+#include "app/pose/JointSetupBuilder.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/WaitUntil.h"
 
@@ -15,6 +19,12 @@ namespace appweave {
 namespace {
 
 namespace T = StudioViewTexts;
+
+// The usage event each opening sends once, with its mode.
+constexpr std::int32_t kStudioCategory = 16;
+constexpr std::int32_t kOpenedKind = 2;
+constexpr std::int32_t kChangedKind = 1;
+constexpr std::int32_t kTabCount = 5;
 
 SkeletonOptions* OptionsOf(const AvatarDescriptor& descriptor) {
   auto* definition = dynamic_cast<SkeletonDefinitionA*>(descriptor.definition.get());
@@ -96,6 +106,110 @@ void StudioOpening::BuildViews() {
   setup(*jointView_, *jointElement, 0);
   setup(*previewView_, *previewElement, 1);
   previewView_->SetActive(false);
+  BuildJointPanels();
+}
+
+void StudioOpening::BuildJointPanels() {
+  if (options_.panel == nullptr || root_->Q(StudioEditorNames::kBodyRows) == nullptr) return;
+  const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (definition == nullptr || definition->Data() == nullptr) {
+    throw ArgumentMissingError("the studio's joint lists need the avatar's definition and solver data");
+  }
+  StudioJointPanelsSetup setup;
+  setup.editorRoot = root_.get();
+  for (const auto& bone : jointView_->GetAvatarJoints()) {
+    setup.jointNames.push_back(bone != nullptr ? bone->gameObject()->name() : std::string());
+    setup.bonePositions.push_back(bone != nullptr ? bone->position() : engine::Vector3::zero);
+  }
+  setup.boneParents = jointView_->Avatar()->rig->ParentIndices();
+  boneParents_ = setup.boneParents;
+  setup.definition = definition;
+  setup.solverData = definition->Data().get();
+  setup.panel = options_.panel;
+  setup.bodyTexture = options_.bodyTexture;
+  setup.handTexture = options_.handTexture;
+  jointPanels_ = std::make_unique<StudioJointPanels>(setup);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  jointPanels_->bodyRows->rowActivated.Add([weak](std::int32_t row) {
+    if (const auto live = weak.lock()) live->PickRow(false, row);
+  });
+  jointPanels_->fingerRows->rowActivated.Add([weak](std::int32_t row) {
+    if (const auto live = weak.lock()) live->PickRow(true, row);
+  });
+  jointView_->AddBoneSelected([weak](std::int32_t bone) {
+    if (const auto live = weak.lock()) live->ChooseBone(bone);
+  });
+}
+
+void StudioOpening::BindTabs() {
+  if (jointPanels_ == nullptr || root_->Q(StudioEditorNames::kTabStrip) == nullptr) return;
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  const auto bind = [&](const std::string& name, std::function<void(StudioOpening&)> action) {
+    auto* button = dynamic_cast<engine::Button*>(root_->Q(name));
+    if (button == nullptr) throw ArgumentMissingError("the studio has no button named " + name);
+    tabClicks_.emplace_back(button, button->clickable().AddClicked([weak, action] {
+      if (const auto live = weak.lock()) action(*live);
+    }));
+  };
+  bind(StudioEditorNames::kPreviousTabButton,
+       [](StudioOpening& o) { o.GoToTab(o.activeTab_ - 1, T::kTabButtonTrigger); });
+  bind(StudioEditorNames::kNextTabButton, [](StudioOpening& o) { o.GoToTab(o.activeTab_ + 1, T::kTabButtonTrigger); });
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    bind(StudioEditorNames::kTabHeaderPrefix + std::to_string(i), [i](StudioOpening& o) {
+      // Guided, a header opens only a tab already reached.
+      if (o.options_.editMode || i <= o.furthestTab_) o.GoToTab(i, T::kTabHeaderTrigger);
+    });
+  }
+  ShowTab(0);
+}
+
+void StudioOpening::GoToTab(std::int32_t index, const std::string& trigger) {
+  if (jointPanels_ == nullptr || index == activeTab_ || index < 0 || index >= kTabCount) return;
+  const auto& names = jointPanels_->tabTelemetryNames;
+  Telemetry::Send(kStudioCategory, kChangedKind,
+                  {{"setting", std::string(T::kTabSetting)},
+                   {"previous", names[static_cast<std::size_t>(activeTab_)]},
+                   {"value", names[static_cast<std::size_t>(index)]},
+                   {"trigger", trigger},
+                   {T::kModeKey, std::string(T::kModeNames[options_.editMode ? 0 : 1])}});
+  ShowTab(index);
+}
+
+void StudioOpening::ShowTab(std::int32_t index) {
+  if (jointPanels_ == nullptr || index < 0 || index >= kTabCount) return;
+  activeTab_ = index;
+  furthestTab_ = std::max(furthestTab_, index);
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    if (auto* page = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(i))) {
+      ui::UiPanelBase::SetShown(i == index, *page);
+    }
+    if (auto* header = root_->Q(StudioEditorNames::kTabHeaderPrefix + std::to_string(i))) {
+      header->EnableInClassList(T::kTabSelectedClass, i == index);
+    }
+  }
+  activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
+  clipTime_ = 0.0f;
+}
+
+void StudioOpening::PickRow(bool fingers, std::int32_t row) {
+  if (jointPanels_ == nullptr) return;
+  const bool same = pickedRow_ == row && pickedFingers_ == fingers;
+  pickedFingers_ = fingers;
+  pickedRow_ = same ? -1 : row;
+  jointPanels_->bodyRows->SetSelectedRow(!fingers && !same ? row : -1);
+  jointPanels_->fingerRows->SetSelectedRow(fingers && !same ? row : -1);
+}
+
+void StudioOpening::ChooseBone(std::int32_t bone) {
+  if (jointPanels_ == nullptr || pickedRow_ < 0 || bone < 0) return;
+  JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
+  JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
+  const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
+  if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  other.Unassign(bone);
+  list.Assign(pickedRow_, bone);
+  list.SetSelectedRow(-1);
+  pickedRow_ = -1;
 }
 
 engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening> opening) {
@@ -126,7 +240,11 @@ engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening
   opening->cancelClick_ = opening->cancel_->clickable().AddClicked([weak] {
     if (const auto live = weak.lock()) live->Choose(Choice::Cancel);
   });
+  opening->BindTabs();
+  opening->initialSnapshot_ = opening->Snapshot();
   if (opening->busyElement_ != nullptr) opening->busyElement_->RemoveFromClassList(T::kBusyClass);
+  Telemetry::Send(kStudioCategory, kOpenedKind,
+                  {{T::kModeKey, std::string(T::kModeNames[opening->options_.editMode ? 0 : 1])}});
   opening->open_ = true;
 
   StudioOpening* waiting = opening.get();
@@ -136,7 +254,67 @@ engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening
 }
 
 void StudioOpening::Choose(Choice choice) {
-  if (open_ && choice_ == Choice::None) choice_ = choice;
+  if (!open_ || choice_ != Choice::None || asking_) return;
+  bool ask = false;
+  if (options_.showDialog && jointPanels_ != nullptr) {
+    if (choice == Choice::Cancel) {
+      ask = !options_.editMode || Snapshot() != initialSnapshot_;
+    } else if (!options_.editMode) {
+      const auto& body = jointPanels_->bodyRows->GetAssignments();
+      ask = std::find(body.begin(), body.end(), -1) != body.end();
+    }
+  }
+  if (!ask) {
+    choice_ = choice;
+    return;
+  }
+  asking_ = true;
+  host_->StartCoroutine(AskRoutine(weak_from_this(), choice));
+}
+
+engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice) {
+  const bool cancel = choice == Choice::Cancel;
+  auto first = std::make_shared<ui::DialogButton>(
+      ui::DialogButton{cancel ? T::kDiscardConfirm : T::kProblemsApply, 2, false});
+  auto second = std::make_shared<ui::DialogButton>(
+      ui::DialogButton{cancel ? T::kDiscardKeep : T::kProblemsReview, 1, false});
+  engine::IEnumerator dialog;
+  {
+    const auto live = opening.lock();
+    if (live == nullptr) co_return;
+    dialog = live->options_.showDialog(cancel ? T::kDiscardTitle : T::kProblemsTitle,
+                                       cancel ? T::kDiscardBody : T::kProblemsBody, first, second);
+  }
+  co_yield dialog;
+  const auto live = opening.lock();
+  if (live == nullptr || !live->open_) co_return;
+  live->asking_ = false;
+  if (first->Pressed) {
+    live->choice_ = choice;
+  } else if (!cancel && second->Pressed) {
+    live->ShowTab(0);
+  }
+}
+
+void StudioOpening::WriteAssignments() {
+  if (jointPanels_ == nullptr) return;
+  auto* definition = dynamic_cast<SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (definition == nullptr) throw ArgumentMissingError("the avatar has no definition to write the joints into");
+  // Body rows first, the finger rows after them (a later pair of a keypoint wins).
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  for (const JointRecordCatalog* list : {jointPanels_->bodyRows.get(), jointPanels_->fingerRows.get()}) {
+    for (const auto& [keypoint, bone] : list->GetKeypointToBoneMap()) pairs.emplace_back(keypoint, bone);
+  }
+  JointSetupBuilder::Build(*definition, boneParents_, pairs, nullptr);
+}
+
+std::vector<std::int32_t> StudioOpening::Snapshot() const {
+  if (jointPanels_ == nullptr) return {};
+  std::vector<std::int32_t> snapshot = jointPanels_->bodyRows->GetAssignments();
+  const auto& fingers = jointPanels_->fingerRows->GetAssignments();
+  snapshot.push_back(-2);  // between the lists
+  snapshot.insert(snapshot.end(), fingers.begin(), fingers.end());
+  return snapshot;
 }
 
 void StudioOpening::Abort() {
@@ -150,9 +328,15 @@ void StudioOpening::Close() {
   if (choice_ == Choice::Cancel) {
     Guarded([&] { WriteFlags(*options_.descriptor, savedFlags_); });
   } else if (choice_ == Choice::Apply) {
-    // Written back first: a request marked applied always has its set-up.
-    if (options_.writeBack) options_.writeBack();
-    if (options_.request != nullptr) options_.request->applied = true;
+    // Written back first: a request marked applied always has its set-up; a failed write leaves
+    // the request unapplied (logged).
+    try {
+      WriteAssignments();
+      if (options_.writeBack) options_.writeBack();
+      if (options_.request != nullptr) options_.request->applied = true;
+    } catch (const std::exception& error) {
+      engine::Debug::LogError(std::string(T::kApplyFailed) + error.what());
+    }
   }
   closed_ = true;
 }
@@ -177,9 +361,16 @@ void StudioOpening::TearDown() {
     if (options_.clipSet != nullptr) options_.clipSet->DestroyInstances();
   });
   Guarded([&] {
+    if (jointPanels_ != nullptr) jointPanels_->Dispose();
+  });
+  Guarded([&] {
     if (apply_ != nullptr && applyClick_ != 0) apply_->clickable().RemoveClicked(applyClick_);
     if (cancel_ != nullptr && cancelClick_ != 0) cancel_->clickable().RemoveClicked(cancelClick_);
     applyClick_ = cancelClick_ = 0;
+  });
+  Guarded([&] {
+    for (const auto& [button, id] : tabClicks_) button->clickable().RemoveClicked(id);
+    tabClicks_.clear();
   });
   Guarded([&] {
     if (busyElement_ != nullptr) busyElement_->RemoveFromClassList(T::kBusyClass);

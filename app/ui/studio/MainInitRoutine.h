@@ -2,12 +2,17 @@
 // editor's elements, sets the definition's three alignment options (the previews solve with the
 // first generation) after saving them, builds the joint view (slot 0, with bone markers and
 // picking) and the preview view (slot 1, inactive), takes the built-in clip set, starts the views'
-// drag routines and the playback loop, and waits for apply or cancel.
+// drag routines and the playback loop, reports the opening once (usage event 16, 2 with its mode)
+// and waits for apply or cancel. On the studio editor
+// document (with joint lists) it also builds the joint side (StudioJointPanels) over the joint
+// view's bones: a row's select button picks the row, and a bone then clicked in the joint view is
+// assigned to it when the row may take it (it leaves the other list).
 //
 // Closing runs every tear-down step even when one fails (each failure is logged): the loop stops,
 // the views are disposed, the clip set's characters destroyed, the buttons let go and the busy
-// class removed. Cancel puts the three options back as they were; apply writes the set-up back
-// and only then marks the request applied. An opening that fails while building also puts the
+// class removed. Cancel puts the three options back as they were; apply writes the lists'
+// assignments into the definition's joint set-up and the set-up back, and only then marks the
+// request applied. An opening that fails while building also puts the
 // options back (logged) and tears down what it built.
 //
 // The opening is held by its routine; callbacks hold it weakly. Main thread only.
@@ -23,7 +28,9 @@
 
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
+#include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/PlaybackLoop.h"
+#include "app/ui/studio/StudioJointPanels.h"
 #include "app/ui/studio/StudioViewportCamera.h"
 #include "app/ui/studio/seams/ClipSet.h"
 #include "platform/engine/base/IEnumerator.h"
@@ -54,6 +61,15 @@ struct StudioOpeningOptions {
   std::shared_ptr<ClipSet> clipSet;
   // Writes the edited set-up back into the descriptor on apply (may be empty).
   std::function<void()> writeBack;
+  // The joint side's slider binder and pictures (the joint side is built only with a panel).
+  ui::UiPanelBase* panel = nullptr;
+  engine::Ref<engine::Texture> bodyTexture;
+  engine::Ref<engine::Texture> handTexture;
+  // Shows a dialog (title, body, first button, second button); ends when it is closed. Empty: the
+  // studio closes without asking.
+  std::function<engine::IEnumerator(std::string, std::string, std::shared_ptr<ui::DialogButton>,
+                                    std::shared_ptr<ui::DialogButton>)>
+      showDialog;
 };
 
 // The saved alignment options of a definition.
@@ -74,7 +90,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The routine of one opening; the caller starts it on the host (or yields it).
   static engine::IEnumerator MainInitRoutine(std::shared_ptr<StudioOpening> opening);
 
-  // What the apply and cancel buttons do.
+  // What the apply and cancel buttons do. With a dialog shower, cancel asks first when the
+  // assignments changed since the opening (guided: always), and a guided apply with body rows
+  // left unassigned asks first: its second button shows the first tab instead of applying.
   void Choose(Choice choice);
   // Closes at once as a cancel would (its owner is going away); nothing once closed.
   void Abort();
@@ -83,6 +101,17 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   Choice Chosen() const { return choice_; }
   const std::shared_ptr<StudioViewportCamera>& JointView() const { return jointView_; }
   const std::shared_ptr<StudioViewportCamera>& PreviewView() const { return previewView_; }
+  // The joint side; null on an editor without joint lists.
+  StudioJointPanels* JointPanels() const { return jointPanels_.get(); }
+  // A row's select button: the row waits for a bone; the same row again lets go.
+  void PickRow(bool fingers, std::int32_t row);
+  // A bone clicked in the joint view: assigned to the picked row when the row may take it.
+  void ChooseBone(std::int32_t bone);
+  // Tabs (on the editor document): GoToTab reports a change of tab (usage event 16, 1) and shows
+  // it, nothing for the shown tab or one outside 0-4; ShowTab shows the tab's page, marks its
+  // header and plays the tab's built-in clip from its start.
+  void GoToTab(std::int32_t index, const std::string& trigger);
+  void ShowTab(std::int32_t index);
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -120,9 +149,16 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
  private:
   void Start();
   void BuildViews();
+  void BuildJointPanels();
+  void BindTabs();
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
+  // On apply: the lists' assignments become the definition's joint set-up.
+  void WriteAssignments();
+  // The assignments of both lists, as the opening compares them.
+  std::vector<std::int32_t> Snapshot() const;
+  static engine::IEnumerator AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice);
 
   engine::Ref<engine::MonoBehaviour> host_;
   std::shared_ptr<engine::VisualElement> root_;
@@ -139,6 +175,15 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::VisualElement* busyElement_ = nullptr;
   std::shared_ptr<StudioViewportCamera> jointView_;
   std::shared_ptr<StudioViewportCamera> previewView_;
+  std::unique_ptr<StudioJointPanels> jointPanels_;
+  std::vector<std::int32_t> boneParents_;
+  bool pickedFingers_ = false;
+  std::int32_t pickedRow_ = -1;
+  std::int32_t furthestTab_ = 0;
+  // (clickable's element, click id) of the tab headers and the previous and next buttons.
+  std::vector<std::pair<engine::Button*, int>> tabClicks_;
+  std::vector<std::int32_t> initialSnapshot_;
+  bool asking_ = false;
   bool stopRequested_ = false;
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;

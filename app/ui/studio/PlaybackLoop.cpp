@@ -55,8 +55,10 @@ bool PlaybackLoop::Frame(PlaybackLoopHost& host, float dt, bool escapePressed) {
 
   host.SetBarVisible(shown);
   if (entry != 0) {
-    std::string error = host.ClipLoadError(entry);
-    host.ShowClipMessage(error.empty() ? std::string(StudioViewTexts::kClipUnavailable) : std::move(error), !shown);
+    // One fallback text for every frame: the loop allocates nothing while clips load fine.
+    static const std::string fallback(StudioViewTexts::kClipUnavailable);
+    const std::string error = host.ClipLoadError(entry);
+    host.ShowClipMessage(error.empty() ? fallback : error, !shown);
   }
   return true;
 }

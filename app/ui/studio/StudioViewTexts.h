@@ -34,8 +34,26 @@ inline constexpr const char* kTitleSeparator2 = ")";
 inline constexpr const char* kApplyCaptions[3] = {"Apply to take", "Apply", "Finish set-up"};
 inline constexpr const char* kHeadings[3] = {"Avatar set-up for a take", "Avatar set-up", "Guided avatar set-up"};
 inline constexpr const char* kCancelCaption = "Cancel";
+// The opening's usage event: its payload key and the mode names (edit, guided).
+inline constexpr const char* kModeKey = "mode";
+inline constexpr const char* kModeNames[2] = {"edit", "guided"};
+// Tab changes: the usage event's setting name, the two triggers, and the shown header's class.
+inline constexpr const char* kTabSetting = "tab";
+inline constexpr const char* kTabButtonTrigger = "button";
+inline constexpr const char* kTabHeaderTrigger = "header";
+inline constexpr const char* kTabSelectedClass = "studio-tab-selected";
+// The close dialogs: discarding changes on cancel (B) and applying a set-up with problems (A).
+inline constexpr const char* kDiscardTitle = "Discard your changes?";
+inline constexpr const char* kDiscardBody = "The avatar's set-up changed. Cancel leaves it as it was before the studio opened.";
+inline constexpr const char* kDiscardConfirm = "Discard";
+inline constexpr const char* kDiscardKeep = "Keep editing";
+inline constexpr const char* kProblemsTitle = "The set-up is not complete";
+inline constexpr const char* kProblemsBody = "Some body joints have no bone. Apply the set-up anyway?";
+inline constexpr const char* kProblemsApply = "Apply anyway";
+inline constexpr const char* kProblemsReview = "Show the body joints";
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
+inline constexpr const char* kApplyFailed = "studio: the set-up could not be written, nothing is applied: ";
 
 }  // namespace appweave::StudioViewTexts

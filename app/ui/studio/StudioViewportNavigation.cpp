@@ -34,7 +34,8 @@ void StudioViewportCamera::OnPointerDown(engine::PointerDownEvent& event) {
     return;
   }
   if (event.button != 0 || markerOverlay_ == nullptr || !contentVisible_) return;
-  const std::int32_t bone = PickBone(engine::Vector2(event.localPosition.x, event.localPosition.y));
+  // The press in the element's own coordinates (the event's position is the panel's).
+  const std::int32_t bone = PickBone(element_->WorldToLocal(engine::Vector2(event.position.x, event.position.y)));
   if (bone < 0) return;
   selectedBone_ = bone;
   SetLabelBone(bone);

@@ -371,6 +371,9 @@ void Panel::SendPointer(const InputChange& change) {
     }
     // Releasing the last button ends a capture.
     if (pressedButtons_ == 0 && GetCapturingElement(0) != nullptr) CapturePointer(0, nullptr);
+    // A capture that ended hands the hover back to what lies under the pointer (a drag released
+    // outside the element it started on leaves it now, not at the next move).
+    if (captor != nullptr && GetCapturingElement(0) == nullptr) UpdateHover(Pick(p), p);
   }
   lastPointer_ = p;
 }

@@ -23,19 +23,60 @@ ScrollView::ScrollView() {
   viewport_ = viewport.get();
   viewport->HierarchyAdd(std::move(content));
   HierarchyAdd(std::move(viewport));
+  auto vertical = std::make_shared<Scroller>(ScrollerDirection::Vertical);
+  auto horizontal = std::make_shared<Scroller>(ScrollerDirection::Horizontal);
+  vertical_ = vertical.get();
+  horizontal_ = horizontal.get();
+  HierarchyAdd(std::move(vertical));
+  HierarchyAdd(std::move(horizontal));
+  for (Scroller* bar : {vertical_, horizontal_}) {
+    bar->RegisterValueChangedCallback([this, bar](ChangeEvent<float>& e) {
+      SetScrollOffset(bar == vertical_ ? Vector2(offset_.x, e.newValue) : Vector2(e.newValue, offset_.y));
+      e.StopPropagation();  // a bar's value is the view's own business, not a field's edit
+    });
+  }
+  UpdateScrollers();
   RegisterCallback<WheelEvent>([this](WheelEvent& e) {
     const Vector2 before = offset_;
     SetScrollOffset(Vector2(offset_.x + e.delta.x * mouseWheelScrollSize, offset_.y + e.delta.y * mouseWheelScrollSize));
     if (!(before == offset_)) e.StopPropagation();  // an inner view that scrolled keeps the wheel
   });
-  content_->RegisterCallback<GeometryChangedEvent>([this](GeometryChangedEvent&) { SetScrollOffset(offset_); });
-  viewport_->RegisterCallback<GeometryChangedEvent>([this](GeometryChangedEvent&) { SetScrollOffset(offset_); });
+  content_->RegisterCallback<GeometryChangedEvent>([this](GeometryChangedEvent&) {
+    UpdateScrollers();
+    SetScrollOffset(offset_);
+  });
+  viewport_->RegisterCallback<GeometryChangedEvent>([this](GeometryChangedEvent&) {
+    UpdateScrollers();
+    SetScrollOffset(offset_);
+  });
+}
+
+Vector2 ScrollView::Range() const {
+  return Vector2(std::max(0.0f, content_->layout().width - viewport_->layout().width),
+                 std::max(0.0f, content_->layout().height - viewport_->layout().height));
 }
 
 Vector2 ScrollView::Clamp(Vector2 o) const {
-  const float maxX = std::max(0.0f, content_->layout().width - viewport_->layout().width);
-  const float maxY = std::max(0.0f, content_->layout().height - viewport_->layout().height);
-  return Vector2(std::clamp(o.x, 0.0f, maxX), std::clamp(o.y, 0.0f, maxY));
+  const Vector2 range = Range();
+  return Vector2(std::clamp(o.x, 0.0f, range.x), std::clamp(o.y, 0.0f, range.y));
+}
+
+void ScrollView::UpdateScrollers() {
+  const Vector2 range = Range();
+  vertical_->SetHighValue(range.y);
+  horizontal_->SetHighValue(range.x);
+  // Hidden while there is nothing to scroll; otherwise the style sheets decide.
+  const auto show = [](Scroller& bar, bool& shown, bool wanted) {
+    if (shown == wanted) return;
+    shown = wanted;
+    if (wanted) {
+      bar.style().Clear(StyleProperty::Display);
+    } else {
+      bar.style().SetDisplay(DisplayStyle::None);
+    }
+  };
+  show(*vertical_, verticalShown_, range.y > 0.0f);
+  show(*horizontal_, horizontalShown_, range.x > 0.0f);
 }
 
 void ScrollView::SetScrollOffset(Vector2 offset) {
@@ -44,6 +85,8 @@ void ScrollView::SetScrollOffset(Vector2 offset) {
   if (next.x == offset_.x && next.y == offset_.y) return;
   offset_ = next;
   content_->style().SetTranslate(Length::Pixels(-offset_.x), Length::Pixels(-offset_.y));
+  vertical_->SetValue(offset_.y);
+  horizontal_->SetValue(offset_.x);
   if (onScroll) onScroll(offset_);
 }
 

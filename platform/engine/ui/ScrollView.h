@@ -1,9 +1,14 @@
 #pragma once
-// A viewport that clips its content and scrolls it vertically (and horizontally) by the wheel
-// or by scrollOffset. The content moves by a transform, so scrolling never re-lays out.
+// A viewport that clips its content and scrolls it vertically (and horizontally) by the wheel,
+// by its two scroll bars (Scroller) or by scrollOffset. The content moves by a transform, so
+// scrolling never re-lays out. A scroll bar follows the offset along its direction (its value
+// changes, with ChangeEvent<float>, whenever the offset does) and sets the offset when dragged;
+// it is displayed only while the content overflows along it. The bars' change events stop at the
+// view.
 
 #include <functional>
 
+#include "platform/engine/ui/Scroller.h"
 #include "platform/engine/ui/VisualElement.h"
 
 namespace engine {
@@ -14,6 +19,8 @@ class ScrollView : public VisualElement {
   std::string_view typeName() const override { return "ScrollView"; }
   VisualElement* contentContainer() override { return content_; }
   VisualElement& contentViewport() { return *viewport_; }
+  Scroller& verticalScroller() { return *vertical_; }
+  Scroller& horizontalScroller() { return *horizontal_; }
 
   Vector2 scrollOffset() const { return offset_; }
   // Sets the offset, clamped to the scrollable range once laid out.
@@ -25,8 +32,16 @@ class ScrollView : public VisualElement {
   std::function<void(Vector2)> onScroll;
 
  private:
+  // The largest offset along each axis (0 where the content fits).
+  Vector2 Range() const;
   Vector2 Clamp(Vector2 offset) const;
+  // The bars' ranges and display from the present layout.
+  void UpdateScrollers();
   VisualElement* viewport_ = nullptr;
+  Scroller* vertical_ = nullptr;
+  Scroller* horizontal_ = nullptr;
+  bool verticalShown_ = true;
+  bool horizontalShown_ = true;
   VisualElement* content_ = nullptr;
   Vector2 offset_;
 };

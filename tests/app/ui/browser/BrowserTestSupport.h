@@ -68,6 +68,7 @@ class BrowserPageTest : public test_support::CoreTest {
     page_ = object_->AddComponent<BrowserPages>();
     page_->Controller = controller_;
     page_->ListItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
+    BeforeBuild();
     Frames(3);
     ASSERT_TRUE(page_->built());
   }
@@ -80,6 +81,9 @@ class BrowserPageTest : public test_support::CoreTest {
     AppState::CurrentWorkspace.reset();
     CoreTest::TearDown();
   }
+
+  // What a test gives the page before it builds (its services and settings).
+  virtual void BeforeBuild() {}
 
   static void Frames(int count) { engine::PlayerLoop::RunFrames(count, kFrame); }
   engine::VisualElement& Root() { return *document_->rootVisualElement(); }

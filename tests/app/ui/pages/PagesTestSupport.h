@@ -34,10 +34,11 @@ inline std::shared_ptr<FakeMessagePresenter> AddPresenterHost(engine::Panel& pan
 
 class PageTest : public FrameworkTest {
  protected:
-  // The page on document (a resources path), with its frame and presenter; two frames run.
-  void MakePage(std::string_view document) {
+  // The page on document (a resources path), with its frame (of frameParts) and presenter; two
+  // frames run.
+  void MakePage(std::string_view document, std::string_view frameParts = kStandInFrameParts) {
     page = MakePanelFromFile<TestPage>(document);
-    Root().Insert(0, StandInPageFrame::Make(kStandInFrameParts));  // beneath the document's elements
+    Root().Insert(0, StandInPageFrame::Make(frameParts));  // beneath the document's elements
     presenter = AddPresenterHost(PanelOf());
     Frames(2);
     page->SetupPageButtons();

@@ -3,6 +3,7 @@
 // and stopping the stream.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -46,9 +47,9 @@ class StreamControlSectionTest : public test_support::FrameworkTest {
     args.blockCondition = std::move(block);
     args.activityName = [] { return std::optional<std::string>("browser"); };
     args.remoteState = [this] {
-      RemoteControlState state = remote;
-      if (connected) state.StatusStamp = state.HeartbeatStamp = OscClock::Now();
-      return state;
+      RemoteControlState scripted = remote;
+      if (connected) scripted.StatusStamp = scripted.HeartbeatStamp = OscClock::Now();
+      return scripted;
     };
     section = StreamControlSection::Build(Root(), std::move(args));
     Frames(1);
@@ -264,6 +265,23 @@ TEST_F(StreamControlSectionTest, TheHelpLinkFollowsTheFormatAndElevenErrorsEndTh
   EXPECT_FALSE(AppState::ActivityRunning);
   ASSERT_EQ(messages->Messages.size(), 1u);
   EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
+}
+
+TEST_F(StreamControlSectionTest, TheReportIsRefreshedTwiceASecondAndAFailingRefreshDoesNotEndTheRoutine) {
+  Build();
+  AppState::StreamingStatus = "STREAM: Live\nSending: 60 fps\n";
+  Frame(0.6);
+  EXPECT_EQ(Find<engine::Label>("stream-report__summary-value").text(), "60 fps");
+  int calls = 0;
+  StreamControlSection::RunRefresh(host, [&] {
+    ++calls;
+    if (calls == 1) throw std::runtime_error("bad report");
+  }, 0.5f);
+  EXPECT_EQ(calls, 1);  // the first refresh runs at once, and throws
+  Frames(33);           // 0.55 s
+  EXPECT_EQ(calls, 2);
+  Frames(30);
+  EXPECT_EQ(calls, 3);
 }
 
 TEST_F(StreamControlSectionTest, TheMainButtonIsDrawnGreenWhileStoppedAndRedWhileStreaming) {

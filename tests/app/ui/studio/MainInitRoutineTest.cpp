@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/StudioViewsLayout.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/UiScriptDriver.h"
+#include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
 #include "tests/platform/engine/render/RenderTestSupport.h"
 
@@ -71,12 +73,7 @@ class MainInitRoutineTest : public ::testing::Test {
   }
 
   StudioOpeningOptions Options() {
-    StudioOpeningOptions options;
-    options.descriptor = descriptor;
-    options.request = request;
-    options.pixelScale = [] { return 1.0f; };
-    options.pointerOver = [](const engine::VisualElement&) { return false; };
-    options.buildAvatar = [](std::int32_t slot) { return test_support::MakeFigure("Figure " + std::to_string(slot)); };
+    StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
     options.clipSet = clips;
     options.writeBack = [this] { log.push_back(request->applied ? "write back after applied" : "write back"); };
     return options;
@@ -137,6 +134,25 @@ TEST_F(MainInitRoutineTest, OpensBothViewsWithTheOptionsSetAndAppliesWritingBack
   opening.reset();
   engine::PlayerLoop::RunFrame(0.016);
   EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(MainInitRoutineTest, EachOpeningIsReportedOnceWithItsMode) {
+  auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
+  TelemetrySeam::Install(telemetry);
+  StudioOpeningOptions guided = Options();
+  guided.editMode = false;
+  Open(guided);
+  Click(T::kCancelButton);
+  Open(Options());
+  Click(T::kApplyButton);
+  TelemetrySeam::Install(nullptr);
+  ASSERT_EQ(telemetry->events.size(), 2u);
+  EXPECT_EQ(telemetry->events[0].category, 16);
+  EXPECT_EQ(telemetry->events[0].kind, 2);
+  ASSERT_EQ(telemetry->events[0].properties.size(), 1u);
+  EXPECT_EQ(telemetry->events[0].properties[0].first, "mode");
+  EXPECT_EQ(std::get<std::string>(telemetry->events[0].properties[0].second), "guided");
+  EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[0].second), "edit");
 }
 
 TEST_F(MainInitRoutineTest, CancelRestoresTheOptionsAndTheStudioOpensAgain) {

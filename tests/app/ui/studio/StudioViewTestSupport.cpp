@@ -35,4 +35,15 @@ engine::Ref<AvatarComponent> MakeFigure(const std::string& name) {
   return avatar;
 }
 
+StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> descriptor,
+                                          std::shared_ptr<StudioOpenRequest> request) {
+  StudioOpeningOptions options;
+  options.descriptor = std::move(descriptor);
+  options.request = std::move(request);
+  options.pixelScale = [] { return 1.0f; };
+  options.pointerOver = [](const engine::VisualElement&) { return false; };
+  options.buildAvatar = [](std::int32_t slot) { return MakeFigure("Figure " + std::to_string(slot)); };
+  return options;
+}
+
 }  // namespace appweave::test_support

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/avatar/AvatarComponent.h"
+#include "app/ui/studio/MainInitRoutine.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/VisualElement.h"
 
@@ -12,5 +13,9 @@ namespace appweave::test_support {
 
 void SetElementSize(engine::VisualElement& element, float width, float height);
 engine::Ref<AvatarComponent> MakeFigure(const std::string& name);
+// Opening options over the descriptor and request: scale 1, the pointer never over a view, each
+// view's avatar a MakeFigure.
+StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> descriptor,
+                                          std::shared_ptr<StudioOpenRequest> request);
 
 }  // namespace appweave::test_support

@@ -16,6 +16,7 @@
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/platform/engine/render/RenderTestSupport.h"
 
 namespace appweave {
@@ -141,19 +142,33 @@ TEST_F(StudioViewportCameraTest, APrimaryClickOnABoneSelectsAndLabelsIt) {
   const Vector3 v = view->ViewCamera()->WorldToViewportPoint(view->GetBone(1)->position());
   engine::PointerDownEvent down;
   down.button = 0;
-  down.localPosition = Vector3(300.0f * v.x, 150.0f * (1.0f - v.y), 0);
+  down.position = Vector3(300.0f * v.x, 150.0f * (1.0f - v.y), 0);  // the element sits at the panel's origin
   element->SendEvent(down);
   EXPECT_EQ(selected, std::vector<std::int32_t>{1});
   EXPECT_EQ(view->SelectedBone(), 1);
   EXPECT_EQ(view->BoneLabel()->text(), "Spine");
   // Empty space: nothing changes.
-  down.localPosition = Vector3(2, 2, 0);
+  down.position = Vector3(2, 2, 0);
   element->SendEvent(down);
   EXPECT_EQ(selected.size(), 1u);
   EXPECT_EQ(view->PickBone(Vector2(2, 2)), -1);
   // Excluded bones are never picked.
   view->SetExcludedBones(std::vector<bool>{false, true, false});
   EXPECT_NE(view->PickBone(Vector2(300.0f * v.x, 150.0f * (1.0f - v.y))), 1);
+}
+
+TEST_F(StudioViewportCameraTest, CameraUpdatesAndPickingAllocateNothingOnceWarm) {
+  Setup(true);
+  view->SelectBone(1);
+  view->ApplyCameraTransform();
+  view->PickBone(Vector2(150, 75));
+  const ::test_support::AllocationScope scope;
+  for (int i = 0; i < 20; ++i) {
+    view->SetDistance(view->FitDistance() * (1.0f + 0.01f * static_cast<float>(i)));
+    view->ApplyCameraTransform();
+    view->PickBone(Vector2(150, 75));
+  }
+  EXPECT_EQ(scope.Count(), 0);
 }
 
 TEST_F(StudioViewportCameraTest, DisposeLetsGoOfTheElementAndItsObjects) {

@@ -1,0 +1,122 @@
+// The browser page's assembly: the page frame, every section in its fixed order, the support
+// page's header sections, the remote notice (one output format only), the busy indicator over the
+// controller's pending work, the 3D view under its element, the message area (hidden with the
+// overlays) and last the header status routine.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/AppSettings.h"
+#include "app/core/AppState.h"
+#include "app/foundation/ValueWatch.h"
+#include "app/ui/browser/BrowserPages.h"
+#include "app/ui/browser/BrowserTexts.h"
+#include "app/ui/framework/CustomFieldElement.h"
+#include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/MessageQueue.h"
+#include "app/ui/framework/UiTexts.h"
+#include "platform/engine/base/EngineException.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/RichText.h"
+
+namespace appweave::browser {
+
+using engine::VisualElement;
+
+namespace {
+
+// The stream format in which the studio asks the web service for a notice.
+constexpr std::int32_t kNoticeFormat = 5;
+
+engine::IEnumerator RemoteNoticeRoutine(std::shared_ptr<ui::IRemoteNoticeCheck> check,
+                                        std::shared_ptr<ui::ISupportSections> support, VisualElement* noticeHost) {
+  const auto pending = check->Start();
+  co_yield nullptr;
+  co_yield pending;
+  if (!pending->Value() || !support) co_return;
+  auto& button = ui::ElementQuery::Require(*noticeHost, BrowserTexts::kNoticeButton);
+  // The service's texts are shown as they are: no markup of theirs reaches the popup.
+  support->ShowLinkPopup(button, 10, std::string(BrowserTexts::kNoticeHeading),
+                         engine::RichText::Escape(pending->Value()->First),
+                         engine::RichText::Escape(pending->Value()->Second));
+}
+
+}  // namespace
+
+bool BrowserPages::GetOverlaysHidden() { return AppState::OverlaysHidden; }
+
+std::optional<std::string> BrowserPages::ActiveTargetText() {
+  const AppSettings& settings = *AppState::Settings;
+  if (!settings.PoseModeEnabled) return std::nullopt;
+  return SettingsEnums::PoseModeName(settings.PoseMode);
+}
+
+void BrowserPages::SetUpPage() {
+  VisualElement& root = GetRootElement(*this);
+  // The page message presenter is the shared overlay's; a panel without it has none.
+  if (root.panel() != nullptr && root.panel()->visualTree().Q(ui::UiTexts::kPresenterHost) != nullptr) {
+    SetupPageButtons();
+  }
+  ApplyPageLayout();
+  if (auto* control = dynamic_cast<CustomFieldElement*>(GetPageControl())) {
+    const bool third = AppState::NavigationFlags.C;
+    control->SelectTab(FrameTab::Studio, third, third);
+  }
+
+  BrowserPages* owner = this;
+  StartCoroutine(ValueWatch::Observe([owner] { return !owner->Controller || owner->Controller->PageControlEnabled(); },
+                                     [owner](const bool& enabled) {
+                                       owner->RequirePart(ui::UiTexts::kPartFrameBody).SetEnabled(enabled);
+                                     }));
+
+  // The rename editor lives in the page header; a document without one gets the shared overlay.
+  VisualElement& header = GetPageHeader();
+  if (header.Q(ui::UiTexts::kEditOverlay) == nullptr) {
+    engine::VisualTreeAsset::Load(ui::UiTexts::kEditOverlayDocument)->CloneTree(header);
+  }
+  LayoutHelper = std::make_unique<ui::ScrollLayoutHelper>(*this);
+
+  BuildLibraryTabs();
+  BuildSelectionDetails();
+  BuildRecordingControls();
+  BuildLiveOutputSection();
+
+  BrowserPages* self = this;
+  if (Support) {
+    Support->BuildFeatureSection(*this, ui::ElementQuery::Require(root, BrowserTexts::kHeaderFeatures), true, true,
+                                 [](VisualElement&, bool value) { AppState::Settings->SecondPortEnabled = value; });
+  }
+  VisualElement* noticeHost = &ui::ElementQuery::Require(
+      ui::ElementQuery::Require(root, BrowserTexts::kPageContainer), BrowserTexts::kNoticeHost);
+  if (Support) {
+    Support->BuildCheckSection(*this, *noticeHost, ui::ElementQuery::Require(root, BrowserTexts::kHeaderContainer), true,
+                               true, [] { return false; }, [] { return ActiveTargetText(); });
+  }
+  if (AppState::Settings->OscOutputFormat == kNoticeFormat && NoticeCheck) {
+    StartCoroutine(RemoteNoticeRoutine(NoticeCheck, Support, noticeHost));
+  }
+
+  BuildViewportOverlay();
+  BuildGuidanceHint();
+
+  // The page flow shows the content over the page message's backdrop: only with a presenter.
+  if (messagePresenter) StartPageFlow();
+  StartCoroutine(CreateRoutineD([self]() -> std::size_t {
+    return self->Controller && self->Controller->PendingWaits > 0 ? static_cast<std::size_t>(self->Controller->PendingWaits)
+                                                                  : 0u;
+  }));
+  if (OrbitCamera) {
+    if (const engine::Ref<engine::Camera> camera = OrbitCamera->GetCamera()) {
+      FitCameraToElement(ui::ElementQuery::Require(root, BrowserTexts::kViewArea), *camera);
+    }
+  }
+
+  Messages = std::make_unique<ui::MessageQueue>(*this);
+  VisualElement* area = &ui::ElementQuery::Require(root, ui::UiTexts::kMessageArea);
+  StartCoroutine(ValueWatch::Observe([] { return GetOverlaysHidden(); },
+                                     [area](const bool& hidden) { SetShown(!hidden, *area); }));
+  StartCoroutine(HeaderStatusRoutine());
+}
+
+}  // namespace appweave::browser

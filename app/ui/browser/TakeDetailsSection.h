@@ -1,0 +1,77 @@
+// The take editor's details: a summary when rows other than the selected take are chosen, the
+// selected take's values (name, length, frames, frame rate, body description, creation time, data
+// or empty, avatar), the trim range as frames and times, and the buttons that make copies of the
+// take (TakeCopies.cpp) and export the action takes. Main thread only.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "app/core/AppSettings.h"
+#include "app/core/RecordedClip.h"
+#include "app/core/TakeRecord.h"
+#include "app/core/Workspace.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Foldout.h"
+#include "platform/engine/ui/TextElement.h"
+
+namespace appweave::browser {
+
+class TakeEditorPanel;
+
+struct TakeDetailsSection {
+  TakeEditorPanel* Owner = nullptr;
+  std::shared_ptr<Workspace> Holder;
+  engine::VisualElement* Section = nullptr;
+  std::shared_ptr<RecordedClip> FallbackClip = std::make_shared<RecordedClip>();
+  engine::VisualElement* ActionArea = nullptr;
+  engine::Foldout* ExportFoldout = nullptr;
+  engine::Label* SummaryLabel = nullptr;
+  std::array<engine::VisualElement*, 3> DetailGroups{};
+  engine::Button* ExportButton = nullptr;
+  engine::Label* NameLabel = nullptr;
+  engine::Label* DurationLabel = nullptr;
+  engine::Label* FramesLabel = nullptr;
+  engine::Label* FrameRateLabel = nullptr;
+  engine::Label* DetailsNameLabel = nullptr;
+  engine::Label* CreatedLabel = nullptr;
+  engine::Label* AvatarLabel = nullptr;
+  engine::VisualElement* EmptyMark = nullptr;
+  engine::VisualElement* DataMark = nullptr;
+  engine::Label* RangeStartLabel = nullptr;
+  engine::Label* RangeEndLabel = nullptr;
+  engine::Label* RangeLengthLabel = nullptr;
+  engine::Button* CropButton = nullptr;
+  engine::Button* AvatarMenuButton = nullptr;
+  engine::Button* ApplyButton = nullptr;
+  std::shared_ptr<AvatarDescriptorRecord> TargetAvatar;
+
+  static std::shared_ptr<TakeDetailsSection> Build(TakeEditorPanel& page);
+
+  // The list's chosen rows, else the selected take, else nothing.
+  std::vector<std::shared_ptr<TakeRecord>> GetActionTakes() const;
+  // The loaded clip of the selected take, else the empty fallback clip.
+  std::shared_ptr<RecordedClip> GetCurrentClip() const;
+  void RefreshSelectionSummary();
+  void OnListSelectionChanged();
+  void SyncListSelection(const std::shared_ptr<TakeRecord>& take);
+  void RefreshDetails();
+  void RefreshRangeLabels(float start, float end, std::int32_t frameCount);
+  void ExportActionTakes(SettingsDataSubsection& options);
+  // Whether cropping to [start, end] of a clip of frameCount frames makes sense: the range covers
+  // at least one frame step and is not the whole clip.
+  static bool CanCrop(std::int32_t frameCount, float start, float end);
+
+  // ---- copies (TakeCopies.cpp) ----
+  void CropToRange();
+  void CopyForAvatar(std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& suffix);
+  void ApplyToTargetAvatar();
+  void CopyWithoutAvatar();
+  void ShowAvatarMenu();
+  void SetTargetAvatar(std::shared_ptr<AvatarDescriptorRecord> avatar);
+  // The menu's entries: the no-avatar entry, then the workspace's avatars in list order.
+  engine::DropdownMenu BuildAvatarMenu();
+};
+
+}  // namespace appweave::browser

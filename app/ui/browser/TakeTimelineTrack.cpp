@@ -1,0 +1,191 @@
+// The timeline's track: the trim range and the playhead drawn with the vector painter, the two
+// handle elements just outside the range ends, and the drag routine that moves the range start
+// (press left of it), the range end (press at or right of it) or the playhead (press inside).
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "app/core/seams/TelemetrySeam.h"
+#include "app/foundation/ValueWatch.h"
+#include "app/ui/browser/TakeEditorEvents.h"
+#include "app/ui/browser/TakeEditorPanel.h"
+#include "app/ui/browser/TakeEditorTexts.h"
+#include "app/ui/browser/TakeTimeline.h"
+#include "app/ui/framework/ElementQuery.h"
+#include "app/ui/pages/UiPointerTracker.h"
+#include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/UiEvents.h"
+
+namespace appweave::browser {
+
+namespace T = TakeEditorTexts;
+
+float TakeTimeline::FractionToX(float fraction, float width, float pad) { return (width - 2.0f * pad) * fraction + pad; }
+
+std::optional<float> TakeTimeline::XToFraction(float x, float width, float pad) {
+  const float inner = width - 2.0f * pad;
+  if (!(inner > 0.0f)) return std::nullopt;
+  return (x - pad) / inner;
+}
+
+std::int32_t TakeTimeline::ZoneOf(float t, const TimelineRange& range) {
+  if (t < range.Start) return kZoneStart;
+  if (t < range.End) return kZoneInside;
+  return kZoneEnd;
+}
+
+std::optional<float> TakeTimeline::ApplyDrag(std::int32_t mode, float t, TimelineRange& range) {
+  switch (mode) {
+    case kZoneStart:
+      range.Start = t;
+      range.Playhead = std::max(range.Playhead, t);
+      range.End = std::max(range.End, t);
+      return t;
+    case kZoneInside:
+      range.Playhead = t;
+      range.Start = std::min(range.Start, t);
+      range.End = std::max(range.End, t);
+      return std::nullopt;
+    case kZoneEnd:
+      range.End = t;
+      range.Playhead = std::min(range.Playhead, t);
+      range.Start = std::min(range.Start, t);
+      return t;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::int32_t TakeTimeline::GetPointerZone() const {
+  if (!TakeEditorPanel::GetSelectedTake() || !Pointer || Track == nullptr || !Pointer->IsOver(*Track)) return kZoneNone;
+  // A track of no inner width (2 pads or less) has no zones: nothing can be dragged on it.
+  const std::optional<float> t = XToFraction(ui::UiPanelBase::MouseToPanel(*Track).x, Track->layout().width, Pad);
+  if (!t) return kZoneNone;
+  return ZoneOf(*t, GetRange());
+}
+
+bool TakeTimeline::IsPressedOnTrack() const {
+  return TakeEditorPanel::GetSelectedTake() != nullptr && Pointer && Track != nullptr && Pointer->IsPressedOver(*Track);
+}
+
+void TakeTimeline::LayoutHandles() {
+  const float w = Track->layout().width;
+  if (!(w > 0.0f)) return;
+  const TimelineRange range = GetRange();
+  StartHandle->style().SetLength(engine::StyleProperty::Left,
+                                 engine::Length::Pixels(FractionToX(range.Start, w, Pad) - Pad));
+  StartHandle->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(Pad));
+  EndHandle->style().SetLength(engine::StyleProperty::Left, engine::Length::Pixels(FractionToX(range.End, w, Pad)));
+  EndHandle->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(Pad));
+}
+
+void TakeTimeline::DrawSegment(engine::Painter2D& painter, float a, float b, float y, float width, float pad,
+                               engine::Color colour, float lineWidth) {
+  painter.strokeColor = colour;
+  painter.lineWidth = lineWidth;
+  painter.BeginPath();
+  painter.MoveTo(engine::Vector2(FractionToX(a, width, pad), y));
+  painter.LineTo(engine::Vector2(FractionToX(b, width, pad), y));
+  painter.Stroke();
+}
+
+void TakeTimeline::DrawTrack(engine::MeshGenerationContext& context) {
+  const float w = Track->layout().width;
+  const float h = Track->layout().height;
+  if (!(w - 2.0f * Pad > 0.0f)) return;  // nothing to draw before the first layout
+  const float y = h / 2.0f;
+  const TimelineRange r = GetRange();
+  // While a drag runs, the dragged part shows highlighted even where the pointer rests on its edge.
+  const std::int32_t z = DragMode != kZoneNone ? DragMode : GetPointerZone();
+  engine::Painter2D& painter = context.painter2D();
+  painter.lineCap = engine::LineCap::Butt;
+  DrawSegment(painter, 0.0f, 1.0f, y, w, Pad, engine::Color(0, 0, 0, 0), h);
+  DrawSegment(painter, 0.0f, r.Start, y, w, Pad, ColourA, kLineWidth);
+  DrawSegment(painter, r.Start, r.Playhead, y, w, Pad, ColourB, kLineWidth);
+  DrawSegment(painter, r.Playhead, r.End, y, w, Pad, ColourA, kLineWidth);
+  DrawSegment(painter, r.End, 1.0f, y, w, Pad, ColourA, kLineWidth);
+  const float n = HandleWidth / (w - 2.0f * Pad);
+  DrawSegment(painter, r.Start - n, r.Start, y, w, Pad, z == kZoneStart ? ColourB : ColourA, kHandleLineWidth);
+  DrawSegment(painter, r.End, r.End + n, y, w, Pad, z == kZoneEnd ? ColourB : ColourA, kHandleLineWidth);
+  painter.fillColor = z == kZoneInside ? ColourB : ColourA;
+  painter.BeginPath();
+  painter.Arc(engine::Vector2(FractionToX(r.Playhead, w, Pad), y), kPlayheadRadius, 0.0f, 360.0f);
+  painter.Fill();
+}
+
+void TakeTimeline::BuildTrack() {
+  Track = &ui::ElementQuery::Require(*Bar, T::kTrack);
+  StartHandle = &ui::ElementQuery::Require(*Track, T::kStartHandle);
+  EndHandle = &ui::ElementQuery::Require(*Track, T::kEndHandle);
+  // The element callbacks hold the timeline weakly: the document may outlive the page.
+  const std::weak_ptr<TakeTimeline> weak = weak_from_this();
+  TakeTimeline* self = this;
+  Track->generateVisualContent = [weak](engine::MeshGenerationContext& context) {
+    if (const auto t = weak.lock()) t->DrawTrack(context);
+  };
+  engine::VisualElement* track = Track;
+  Track->RegisterCallback<engine::GeometryChangedEvent>(
+      std::function<void(engine::GeometryChangedEvent&)>([weak](engine::GeometryChangedEvent&) {
+        if (const auto t = weak.lock()) {
+          t->LayoutHandles();
+          t->Track->MarkDirtyRepaint();
+        }
+      }));
+  Track->RegisterCallback<engine::PointerMoveEvent>(
+      std::function<void(engine::PointerMoveEvent&)>([track](engine::PointerMoveEvent&) { track->MarkDirtyRepaint(); }));
+  Track->RegisterCallback<engine::PointerLeaveEvent>(
+      std::function<void(engine::PointerLeaveEvent&)>([track](engine::PointerLeaveEvent&) { track->MarkDirtyRepaint(); }));
+  Owner->StartCoroutine(ValueWatch::Observe(
+      [self] {
+        const TimelineRange r = self->GetRange();
+        return std::tuple<float, float, float>(r.Start, r.End, r.Playhead);
+      },
+      [self](const std::tuple<float, float, float>&) {
+        self->LayoutHandles();
+        self->Track->MarkDirtyRepaint();
+      }));
+}
+
+engine::IEnumerator TakeTimeline::TrackDragRoutine(std::shared_ptr<TakeTimeline> timeline) {
+  const engine::WaitUntil pressed{[timeline] { return timeline->IsPressedOnTrack(); }};
+  for (;;) {
+    co_yield pressed;
+    timeline->DragMode = timeline->GetPointerZone();
+    const std::shared_ptr<TakeRecord> take = TakeEditorPanel::GetSelectedTake();
+    const TimelineRange atPress = timeline->GetRange();
+    while (engine::Input::GetMouseButton(0) && TakeEditorPanel::GetSelectedTake() == take) {
+      engine::VisualElement& track = *timeline->Track;
+      const std::optional<float> t =
+          XToFraction(ui::UiPanelBase::MouseToPanel(track).x, track.layout().width, timeline->Pad);
+      if (t && timeline->DragMode != kZoneNone) {
+        TimelineRange range = timeline->GetRange();
+        const std::optional<float> preview = ApplyDrag(timeline->DragMode, std::clamp(*t, 0.0f, 1.0f), range);
+        timeline->SetRange(range);
+        if (preview) timeline->Owner->mainController->ComparisonTime = preview;
+      }
+      track.MarkDirtyRepaint();
+      co_yield nullptr;
+    }
+    const std::int32_t mode = timeline->DragMode;
+    if ((mode == kZoneStart || mode == kZoneEnd) && TakeEditorPanel::GetSelectedTake() == take) {
+      const float f = static_cast<float>(timeline->CurrentClip()->FrameCount());
+      const TimelineRange now = timeline->GetRange();
+      const auto oldFrame = static_cast<std::int32_t>(std::floor(f * (mode == kZoneStart ? atPress.Start : atPress.End)));
+      const auto newFrame = static_cast<std::int32_t>(std::floor(f * (mode == kZoneStart ? now.Start : now.End)));
+      if (oldFrame != newFrame) {
+        Telemetry::Send(TakeEditorEvents::kCategory, TakeEditorEvents::kChanged,
+                        {{std::string(T::kKeySetting),
+                          std::string(mode == kZoneStart ? T::kSettingStartHandle : T::kSettingEndHandle)},
+                         {std::string(T::kKeyPrevious), oldFrame},
+                         {std::string(T::kKeyValue), newFrame}});
+      }
+    }
+    timeline->DragMode = kZoneNone;
+    if (timeline->Owner->mainController) timeline->Owner->mainController->ComparisonTime.reset();
+    timeline->Track->MarkDirtyRepaint();
+  }
+}
+
+}  // namespace appweave::browser

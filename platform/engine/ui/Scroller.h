@@ -1,0 +1,45 @@
+#pragma once
+// One scroll bar of a ScrollView: a value over [0, highValue] (the view's scroll offset along the
+// bar's direction) that a press and drag on the bar sets from the pointer (pointer captured while
+// dragging). A change of value sends ChangeEvent<float> to the bar. It draws nothing of its own:
+// style sheets give it its look, and may hide it (class "scroller"). The view keeps it out of the
+// layout (display none) while its content does not overflow along the bar.
+
+#include "platform/engine/ui/UiEvents.h"
+#include "platform/engine/ui/VisualElement.h"
+
+namespace engine {
+
+enum class ScrollerDirection { Vertical, Horizontal };
+
+class Scroller : public VisualElement {
+ public:
+  explicit Scroller(ScrollerDirection direction);
+  std::string_view typeName() const override { return "Scroller"; }
+  ScrollerDirection direction() const { return direction_; }
+
+  float value() const { return value_; }
+  float highValue() const { return highValue_; }
+  // Clamped to [0, highValue]; sends ChangeEvent<float> when the value changes.
+  void SetValue(float v);
+  // A new top of the range; the value is clamped into it without notification.
+  void SetHighValue(float v);
+  CallbackId RegisterValueChangedCallback(std::function<void(ChangeEvent<float>&)> callback) {
+    return RegisterCallback<ChangeEvent<float>>(std::move(callback));
+  }
+
+  // The class every scroll bar carries, and the one of each direction.
+  static constexpr std::string_view kClass = "scroller";
+  static constexpr std::string_view kVerticalClass = "scroller--vertical";
+  static constexpr std::string_view kHorizontalClass = "scroller--horizontal";
+
+ private:
+  float Clamp(float v) const;
+  void SetFromPointer(Vector2 panelPoint);
+  ScrollerDirection direction_;
+  float value_ = 0;
+  float highValue_ = 0;
+  bool dragging_ = false;
+};
+
+}  // namespace engine

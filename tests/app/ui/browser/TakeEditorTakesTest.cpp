@@ -1,0 +1,220 @@
+// The take editor's list, details, copies and export start on generated takes, driven by clicks
+// on the page's rows and buttons.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/core/PacketStore.h"
+#include "app/core/StoragePathRules.h"
+#include "app/foundation/PacketStoreReader.h"
+#include "app/tracking/ObjsFrameSubscriber.h"
+#include "app/ui/browser/TakeDetailsSection.h"
+#include "app/ui/browser/TakeListSection.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/Toggle.h"
+#include "tests/app/ui/browser/TakeEditorTestSupport.h"
+
+namespace appweave::browser {
+namespace {
+
+namespace T = TakeEditorTexts;
+namespace fs = std::filesystem;
+
+class TakeEditorTakesTest : public TakeEditorTest {
+ protected:
+  engine::ListView& List() { return page_->GetTakeListView(); }
+  void ClickRow(int i) {
+    engine::VisualElement& row = *List().GetRootElementForIndex(i);
+    engine::VisualElement& toggle = *row.Q<engine::Toggle>(ui::UiTexts::kListRowToggleName);
+    const engine::Vector2 at = engine::UiScriptDriver::ScreenCentre(*toggle.panel(), toggle);
+    engine::Input::Source().SetMousePosition(engine::Vector3(at.x, at.y, 0));
+    engine::Input::Source().SetMouseButton(0, true);
+    engine::Input::Source().SetMouseButton(0, false);
+    Frames(10);  // no double click with the next one
+  }
+  bool Enabled(std::string_view name) { return Named(name).enabledSelf(); }
+  std::vector<std::uint32_t> FrameIds(const TakeRecord& take) {
+    const PacketStoreReader<link::ObjsFrame> reader(StoragePaths::ResolveRelative(*workspace_, take.DataPath),
+                                                    &ObjsFrameSubscriber::Decode);
+    std::vector<std::uint32_t> ids;
+    for (std::int32_t i = 0; i < reader.Count(); ++i) ids.push_back(reader.GetRecord(i).Message.frame_id());
+    return ids;
+  }
+  const TelemetryValue& Value(const test_support::RecordingTelemetry::Event& event, std::string_view key) {
+    const TelemetryValue* value = Telemetry::Find(event.properties, key);
+    EXPECT_NE(value, nullptr) << key;
+    static const TelemetryValue none;
+    return value ? *value : none;
+  }
+};
+
+TEST_F(TakeEditorTakesTest, CroppingCopiesTheRangeIntoANewTakeAndLeavesTheStoredOne) {
+  SelectAndLoad(0, MakeClip(100));
+  const std::vector<std::uint32_t> source = FrameIds(*Takes()[0]);
+  ASSERT_FALSE(source.empty());
+  controller_->ReviewTimeMin = 0.25f;
+  controller_->ReviewTimeMax = 0.75f;
+  Frames(2);
+  EXPECT_EQ(page_->Details()->RangeLengthLabel->text(), "50 (0:00.83)");  // 50 frames, half of 100/60 s
+  ASSERT_TRUE(Enabled(T::kCropButton));
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCropButton));
+  Frames(2);
+
+  const auto events = telemetry->Of(21, 10);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<bool>(Value(*events[0], T::kKeySuccess)), true);
+  EXPECT_EQ(std::get<std::int32_t>(Value(*events[0], T::kKeyStartFrame)), 25);
+  EXPECT_EQ(std::get<std::int32_t>(Value(*events[0], T::kKeyEndFrame)), 75);
+  EXPECT_EQ(std::get<std::int32_t>(Value(*events[0], T::kKeyFrames)), 50);
+  ASSERT_EQ(Takes().size(), 4u);
+  const std::shared_ptr<TakeRecord> copy = Takes().back();
+  EXPECT_EQ(copy->Name, "Walk" + std::string(T::kCropSuffix));
+  EXPECT_TRUE(copy->Selected);
+  EXPECT_FALSE(Takes()[0]->Selected);
+  // The copy holds the frames of the middle half of the source's frame-id span.
+  const float first = static_cast<float>(source.front());
+  const float span = static_cast<float>(source.back() - source.front());
+  const std::vector<std::uint32_t> copied = FrameIds(*copy);
+  ASSERT_FALSE(copied.empty());
+  EXPECT_GE(static_cast<float>(copied.front()), first + 0.25f * span);
+  EXPECT_LE(static_cast<float>(copied.back()), first + 0.75f * span);
+  // Every source record within those ids, give or take the records of one frame at either end.
+  const auto within = std::count_if(source.begin(), source.end(), [&](std::uint32_t id) {
+    return static_cast<float>(id) >= first + 0.25f * span && static_cast<float>(id) <= first + 0.75f * span;
+  });
+  const double perFrame = static_cast<double>(source.size()) / kTakeFrames;
+  EXPECT_NEAR(static_cast<double>(copied.size()), static_cast<double>(within), perFrame);
+  EXPECT_EQ(FrameIds(*Takes()[0]), source);  // the stored take is untouched
+}
+
+TEST_F(TakeEditorTakesTest, TheCropButtonIsOffForTheWholeClipAndForAOneFrameClip) {
+  struct Case {
+    std::int32_t frames;
+    float start;
+    float end;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {100, 0.0f, 1.0f, false},    // the whole clip
+      {100, 0.5f, 0.505f, false},  // under one frame step: 99 × 0.005 < 1
+      {100, 0.0f, 0.5f, true},
+      {100, 0.5f, 1.0f, true},
+      {1, 0.25f, 0.75f, false},    // a one-frame clip has no frame step
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TakeDetailsSection::CanCrop(c.frames, c.start, c.end), c.enabled) << c.frames << " " << c.start;
+  }
+  SelectAndLoad(0, MakeClip(100));
+  EXPECT_FALSE(Enabled(T::kCropButton));
+  controller_->ReviewTimeMax = 0.5f;
+  Frames(2);
+  EXPECT_TRUE(Enabled(T::kCropButton));
+  SelectAndLoad(1, MakeClip(1));
+  controller_->ReviewTimeMin = 0.25f;
+  controller_->ReviewTimeMax = 0.75f;
+  Frames(2);
+  EXPECT_FALSE(Enabled(T::kCropButton));
+}
+
+TEST_F(TakeEditorTakesTest, DeletingTheSelectedTakeSelectsTheOneMovingIntoItsPlaceOrTheLast) {
+  ClickRow(1);
+  ASSERT_TRUE(Takes()[1]->Selected);
+  ASSERT_EQ(List().selectedIndex(), 1);
+  const std::string jumpStore = StoragePaths::ResolveRelative(*workspace_, Takes()[1]->DataPath);
+  page_->List()->DeleteSelected();
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 2u);
+  EXPECT_EQ(Takes()[1]->Name, "Run");
+  EXPECT_TRUE(Takes()[1]->Selected);
+  EXPECT_TRUE(fs::exists(jumpStore));  // only the index entry goes
+  EXPECT_EQ(Workspace::Load(workspace_->Root)->Takes.size(), 2u);
+  ASSERT_EQ(telemetry->Of(21, 9).size(), 1u);
+
+  // Run, at the end, is deleted: the last take is selected.
+  ASSERT_EQ(List().selectedIndex(), 1);
+  page_->List()->DeleteSelected();
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 1u);
+  EXPECT_TRUE(Takes()[0]->Selected);
+
+  // At index 0 nothing is selected afterwards.
+  ASSERT_EQ(List().selectedIndex(), 0);
+  page_->List()->DeleteSelected();
+  Frames(2);
+  EXPECT_TRUE(Takes().empty());
+  EXPECT_EQ(Named(T::kTakeCountLabel).typeName(), "Label");
+  EXPECT_EQ(static_cast<engine::Label&>(Named(T::kTakeCountLabel)).text(), "Takes: 0");
+}
+
+TEST_F(TakeEditorTakesTest, ATakeRecordedToATargetTheSetUpLacksIsRefusedWithAMessage) {
+  Takes()[2]->SettingsSnapshot->PoseModeEnabled = true;
+  Takes()[2]->SettingsSnapshot->PoseMode = static_cast<std::int32_t>(ReportedModeKind::LiveStudio);
+  ClickRow(0);
+  ASSERT_TRUE(Takes()[0]->Selected);
+  ClickRow(2);
+  EXPECT_TRUE(Takes()[0]->Selected);
+  EXPECT_FALSE(Takes()[2]->Selected);
+  ASSERT_EQ(messages->Count(MessageKind::Error), 1u);
+  EXPECT_NE(messages->posted.back().first.find("Run"), std::string::npos);
+  EXPECT_NE(messages->posted.back().first.find("LiveStudio"), std::string::npos);
+  const auto refusals = telemetry->Of(21, 2);
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(std::get<bool>(Value(*refusals[1], T::kKeySuccess)), false);
+  EXPECT_EQ(std::get<std::string>(Value(*refusals[1], T::kKeyMode)), "LiveStudio");
+  // Live output off: always selectable; clicking the selected take clears the selection.
+  ClickRow(1);
+  EXPECT_TRUE(Takes()[1]->Selected);
+  ClickRow(1);
+  EXPECT_EQ(TakeEditorPanel::GetSelectedTake(), nullptr);
+  EXPECT_EQ(telemetry->Of(21, 3).size(), 1u);
+}
+
+TEST_F(TakeEditorTakesTest, AnExportCoversWholeTakesWhateverRangeTheOptionsHeld) {
+  SettingsDataSubsection& options = AppState::Settings->ChainSettings;
+  options.RangeStart = 0.2f;
+  options.RangeEnd = 0.6f;
+  options.Format = 1;
+  ClickRow(1);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kExportButton));
+  Frames(2);
+  ASSERT_EQ(exports_->calls.size(), 1u);
+  ASSERT_EQ(exports_->calls[0].Takes.size(), 1u);
+  EXPECT_EQ(exports_->calls[0].Takes[0], Takes()[1]);
+  EXPECT_EQ(exports_->calls[0].Options.RangeStart, 0.0f);
+  EXPECT_EQ(exports_->calls[0].Options.RangeEnd, 1.0f);
+  EXPECT_EQ(options.RangeStart, 0.0f);
+  EXPECT_EQ(options.RangeEnd, 1.0f);
+  const auto events = telemetry->Of(21, 5);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(Telemetry::Find(events[0]->properties, T::kKeyFlag), nullptr);
+  // Format 0 carries no format options.
+  options.Format = 0;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kExportButton));
+  Frames(2);
+  ASSERT_EQ(telemetry->Of(21, 5).size(), 2u);
+  EXPECT_EQ(Telemetry::Find(telemetry->Of(21, 5)[1]->properties, T::kKeyFlag), nullptr);
+}
+
+TEST_F(TakeEditorTakesTest, TheTargetAvatarMenuReportsOnlyChangesBetweenSetAndNone) {
+  ClickRow(0);
+  TakeDetailsSection& details = *page_->Details();
+  details.SetTargetAvatar(nullptr);
+  EXPECT_TRUE(telemetry->Of(21, 1).empty());
+  engine::DropdownMenu menu = details.BuildAvatarMenu();
+  ASSERT_EQ(menu.MenuItems().size(), 3u);  // none, robot, knight
+  ASSERT_TRUE(menu.Choose("robot"));
+  Frames(1);
+  EXPECT_EQ(details.TargetAvatar, workspace_->Avatars[0]);
+  EXPECT_TRUE(Enabled(T::kApplyAvatarButton));
+  ASSERT_TRUE(menu.Choose(std::string(T::kNoAvatarText)));
+  Frames(1);
+  EXPECT_EQ(telemetry->Of(21, 1).size(), 2u);
+  EXPECT_FALSE(Enabled(T::kApplyAvatarButton));
+  // Another take clears the target.
+  ASSERT_TRUE(menu.Choose("knight"));
+  ClickRow(1);
+  EXPECT_EQ(details.TargetAvatar, nullptr);
+}
+
+}  // namespace
+}  // namespace appweave::browser

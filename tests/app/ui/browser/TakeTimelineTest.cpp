@@ -1,0 +1,261 @@
+// The take editor's timeline: playback stepping, range handles and the ruler, first as functions
+// with hand-worked values, then on the page driven by clicks, keys and mouse drags.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "tests/app/ui/browser/TakeEditorTestSupport.h"
+
+namespace appweave::browser {
+namespace {
+
+constexpr float kTol = 1e-4f;
+// A drag lands on a pixel: fractions come back within one pixel of the track.
+constexpr float kPixelTol = 0.01f;
+
+TEST(TakeTimelineMath, TickSpacingPicksTheStepAndTheFirstWideEnoughInterval) {
+  struct Case {
+    float duration;
+    float width;
+    std::int32_t step;
+    std::int32_t interval;
+  };
+  const Case cases[] = {
+      {90.0f, 920.0f, 1, 10},       // 10 px/s: 10 s is the first entry of at least 6 s
+      {3600.0f, 200.0f, 60, 1800},  // 0.05 px/s: only minutes, and 1800 s gives 90 px
+      {3600.0f, 1000.0f, 60, 300},  // 0.272 px/s: 300 s gives 81.7 px, 120 s only 32.7
+      {10.0f, 120.0f, 1, 10},       // 10 px/s
+      {1.0f, 10.0f, 60, 1800},      // no inner width: nothing qualifies, the last entry
+  };
+  for (const Case& c : cases) {
+    const auto spacing = TakeTimeline::ChooseTickSpacing(c.duration, c.width, TakeTimeline::kPad,
+                                                         TakeEditorTexts::kTickIntervals);
+    EXPECT_EQ(spacing.Step, c.step) << c.duration << " s on " << c.width << " px";
+    EXPECT_EQ(spacing.Interval, c.interval) << c.duration << " s on " << c.width << " px";
+  }
+  // The table ascends and holds minutes for the minute step.
+  const auto& intervals = TakeEditorTexts::kTickIntervals;
+  EXPECT_TRUE(std::is_sorted(intervals.begin(), intervals.end()));
+  EXPECT_GE(std::count_if(intervals.begin(), intervals.end(), [](std::int32_t v) { return v % 60 == 0; }), 4);
+}
+
+TEST(TakeTimelineMath, TrackGeometryHasNoFractionWithoutInnerWidth) {
+  EXPECT_NEAR(TakeTimeline::FractionToX(0.5f, 120.0f, 10.0f), 60.0f, kTol);
+  EXPECT_NEAR(*TakeTimeline::XToFraction(60.0f, 120.0f, 10.0f), 0.5f, kTol);
+  EXPECT_NEAR(*TakeTimeline::XToFraction(0.0f, 120.0f, 10.0f), -0.1f, kTol);  // not clamped
+  EXPECT_FALSE(TakeTimeline::XToFraction(10.0f, 20.0f, 10.0f).has_value());
+  EXPECT_FALSE(TakeTimeline::XToFraction(5.0f, 12.0f, 10.0f).has_value());
+}
+
+TEST(TakeTimelineMath, DragStepsKeepStartPlayheadEndOrdered) {
+  struct Case {
+    std::int32_t mode;
+    float t;
+    TimelineRange expect;
+    std::optional<float> preview;
+  };
+  const TimelineRange start{0.2f, 0.6f, 0.4f};
+  const Case cases[] = {
+      {kZoneStart, 0.9f, {0.9f, 0.9f, 0.9f}, 0.9f},  // past the end pushes playhead and end
+      {kZoneStart, 0.1f, {0.1f, 0.6f, 0.4f}, 0.1f},
+      {kZoneInside, 0.8f, {0.2f, 0.8f, 0.8f}, std::nullopt},  // widens the range
+      {kZoneInside, 0.1f, {0.1f, 0.6f, 0.1f}, std::nullopt},
+      {kZoneEnd, 0.1f, {0.1f, 0.1f, 0.1f}, 0.1f},
+      {kZoneNone, 0.9f, start, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TimelineRange range = start;
+    const std::optional<float> preview = TakeTimeline::ApplyDrag(c.mode, c.t, range);
+    EXPECT_NEAR(range.Start, c.expect.Start, kTol) << c.mode << " to " << c.t;
+    EXPECT_NEAR(range.End, c.expect.End, kTol) << c.mode << " to " << c.t;
+    EXPECT_NEAR(range.Playhead, c.expect.Playhead, kTol) << c.mode << " to " << c.t;
+    EXPECT_EQ(preview, c.preview) << c.mode << " to " << c.t;
+  }
+}
+
+TEST(TakeTimelineMath, PlaybackStepsWithinTheRange) {
+  struct Case {
+    TimelineRange range;
+    float dt;
+    float duration;
+    float speed;
+    bool loop;
+    float playhead;
+    bool started;
+  };
+  const Case cases[] = {
+      {{0.2f, 0.6f, 0.3f}, 1.0f, 10.0f, 1.0f, false, 0.4f, true},   // 1 s of 10 s
+      {{0.2f, 0.6f, 0.3f}, 1.0f, 10.0f, 2.0f, false, 0.5f, true},   // twice as fast
+      {{0.2f, 0.6f, 0.1f}, 1.0f, 10.0f, 1.0f, false, 0.3f, true},   // left of the range: from its start
+      {{0.2f, 0.6f, 0.9f}, 0.0f, 10.0f, 1.0f, false, 0.6f, true},   // right of it: at its end, not past
+      {{0.2f, 0.6f, 0.9f}, 0.1f, 10.0f, 1.0f, false, 0.2f, false},  // ... then stops on the start
+      {{0.2f, 0.6f, 0.55f}, 1.0f, 10.0f, 1.0f, false, 0.2f, false},
+      {{0.2f, 0.6f, 0.55f}, 1.0f, 10.0f, 1.0f, true, 0.2f, true},   // loop wraps and plays on
+      {{0.2f, 0.6f, 0.3f}, 0.0f, 0.0f, 1.0f, false, 0.2f, false},   // a clip without length
+  };
+  for (const Case& c : cases) {
+    const auto step = TakeTimeline::Advance(c.range, c.dt, c.duration, c.speed, c.loop);
+    EXPECT_NEAR(step.Playhead, c.playhead, kTol) << c.range.Playhead << " +" << c.dt;
+    EXPECT_EQ(step.Started, c.started) << c.range.Playhead << " +" << c.dt;
+  }
+  EXPECT_EQ(TakeTimeline::FrameNumber(100, 0.0f), 1);
+  EXPECT_EQ(TakeTimeline::FrameNumber(100, 1.0f), 100);
+  EXPECT_EQ(TakeTimeline::FrameNumber(100, 0.5f), 50);  // 99 × 0.5 + 1 = 50.5
+  EXPECT_EQ(TakeTimeline::FrameNumber(100, 2.0f), 100);
+}
+
+TEST(TakeTimelineMath, GapsAreStrokedOncePerRun) {
+  auto clip = std::make_shared<RecordedClip>();
+  clip->FrameValues.resize(10);
+  clip->HasData = {false, false, true, true, false, true, true, true, false, false};
+  engine::DisplayList list;
+  engine::Painter2D painter(list);
+  TakeTimeline::PaintGaps(painter, *clip, 120.0f, 6.0f, 10.0f, engine::Color(1, 0, 0, 1));
+  // Runs [0, 2), [4, 5) and [8, 10) at 10 px a frame from x 10, each one stroke at mid-height.
+  std::vector<std::pair<float, float>> runs;
+  float from = 0.0f;
+  for (const engine::PaintCommand& command : list.commands) {
+    if (command.op == engine::PaintOp::MoveTo) from = command.v[0];
+    if (command.op == engine::PaintOp::LineTo) {
+      runs.emplace_back(from, command.v[0]);
+      EXPECT_NEAR(command.v[1], 3.0f, kTol);
+    }
+  }
+  const std::vector<std::pair<float, float>> expected{{10.0f, 30.0f}, {50.0f, 60.0f}, {90.0f, 110.0f}};
+  EXPECT_EQ(runs, expected);
+  EXPECT_EQ(std::count_if(list.commands.begin(), list.commands.end(),
+                          [](const engine::PaintCommand& c) { return c.op == engine::PaintOp::Stroke; }),
+            3);
+  EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 0), 2);
+  EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 8), 10);
+  EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 3), 3);
+}
+
+class TakeTimelineTest : public TakeEditorTest {};
+
+TEST_F(TakeTimelineTest, AtSpeedTwoATenSecondClipCoversTheRangeInFiveSeconds) {
+  SelectAndLoad(0, MakeClip(600));
+  Timeline().SetSpeed(2.0f);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(TakeEditorTexts::kPlayButton));
+  Frames(1);
+  ASSERT_TRUE(Timeline().Started);
+  const float first = controller_->ReviewTime;
+  EXPECT_LE(first, 0.01f + kTol);
+  Frames(90);  // 4.5 s at 0.01 of the clip per 0.05 s frame
+  EXPECT_NEAR(controller_->ReviewTime, first + 0.9f, 1e-3f);
+  EXPECT_TRUE(Timeline().Started);
+  Frames(12);  // past the end within 5 s: stops, resting on the range start
+  EXPECT_FALSE(Timeline().Started);
+  EXPECT_NEAR(controller_->ReviewTime, 0.0f, kTol);
+  EXPECT_EQ(telemetry->Of(21, 13).size(), 1u);
+}
+
+TEST_F(TakeTimelineTest, WithLoopPlaybackWrapsToTheRangeStart) {
+  SelectAndLoad(0, MakeClip(600));
+  controller_->ReviewTimeMin = 0.5f;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(TakeEditorTexts::kLoopOffButton));
+  Frames(1);
+  ASSERT_TRUE(Timeline().Loop);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(TakeEditorTexts::kLoopOnButton)));
+  ASSERT_TRUE(engine::UiScriptDriver::Click(TakeEditorTexts::kPlayButton));
+  Frames(1);
+  Frames(120);  // 6 s on a 5 s range
+  EXPECT_TRUE(Timeline().Started);
+  EXPECT_GE(controller_->ReviewTime, 0.5f);
+  EXPECT_LT(controller_->ReviewTime, 0.5f + 0.01f * 21.0f);
+  // Another take stops playback and resets the range.
+  SelectAndLoad(1, MakeClip(600));
+  EXPECT_FALSE(Timeline().Started);
+  EXPECT_NEAR(controller_->ReviewTimeMin, 0.0f, kTol);
+  EXPECT_NEAR(controller_->ReviewTimeMax, 1.0f, kTol);
+  EXPECT_NEAR(controller_->ReviewTime, 0.0f, kTol);
+}
+
+TEST_F(TakeTimelineTest, SpaceTogglesPlaybackButNotOverAMarkedElement) {
+  SelectAndLoad(0, MakeClip(600));
+  const auto space = [] {
+    engine::Input::Source().PressKey(engine::KeyCode::Space);
+    Frames(1);
+    engine::Input::Source().ReleaseKey(engine::KeyCode::Space);
+    Frames(1);
+  };
+  space();
+  EXPECT_TRUE(Timeline().Started);
+  EXPECT_FALSE(Timeline().Paused);
+  space();
+  EXPECT_TRUE(Timeline().Paused);
+  // The speed row keeps the key (its number field takes typing).
+  engine::VisualElement& speed = Named(TakeEditorTexts::kSpeedRow);
+  MoveTo(speed, {speed.layout().width / 2.0f, speed.layout().height / 2.0f});
+  Frames(1);
+  space();
+  EXPECT_TRUE(Timeline().Paused);
+  EXPECT_EQ(telemetry->Of(21, 14).size(), 1u);
+}
+
+TEST_F(TakeTimelineTest, DraggingTheStartPastTheEndPushesPlayheadAndEnd) {
+  SelectAndLoad(0, MakeClip(600));
+  controller_->ReviewTimeMin = 0.2f;
+  controller_->ReviewTimeMax = 0.6f;
+  controller_->ReviewTime = 0.4f;
+  Frames(1);
+  DragOnTrack(0.1f, 0.8f);
+  EXPECT_NEAR(controller_->ReviewTimeMin, 0.8f, kPixelTol);
+  EXPECT_NEAR(controller_->ReviewTimeMax, controller_->ReviewTimeMin, kTol);
+  EXPECT_NEAR(controller_->ReviewTime, controller_->ReviewTimeMin, kTol);
+  EXPECT_FALSE(controller_->ComparisonTime.has_value());
+  EXPECT_EQ(Timeline().DragMode, kZoneNone);
+  const auto events = telemetry->Of(21, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(*Telemetry::Find(events[0]->properties, TakeEditorTexts::kKeySetting)),
+            TakeEditorTexts::kSettingStartHandle);
+  EXPECT_EQ(std::get<std::int32_t>(*Telemetry::Find(events[0]->properties, TakeEditorTexts::kKeyPrevious)), 120);
+}
+
+TEST_F(TakeTimelineTest, AHandleDragWithinOneFrameReportsNothing) {
+  SelectAndLoad(0, MakeClip(100));
+  controller_->ReviewTimeMin = 0.5f;
+  controller_->ReviewTime = 0.7f;
+  Frames(1);
+  DragOnTrack(0.45f, 0.505f);  // frame 50 before and after
+  EXPECT_NEAR(controller_->ReviewTimeMin, 0.505f, kPixelTol);
+  EXPECT_TRUE(telemetry->Of(21, 1).empty());
+  DragOnTrack(0.45f, 0.525f);  // frame 50 to 52
+  ASSERT_EQ(telemetry->Of(21, 1).size(), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(*Telemetry::Find(telemetry->Of(21, 1)[0]->properties, TakeEditorTexts::kKeyValue)),
+            52);
+}
+
+TEST_F(TakeTimelineTest, ATrackOfTwentyPixelsHasNoZonesAndStaysFinite) {
+  SelectAndLoad(0, MakeClip(100));
+  Timeline().Track->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(20.0f));
+  Frames(2);
+  ASSERT_NEAR(Timeline().Track->layout().width, 20.0f, kTol);
+  DragOnTrack(0.2f, 0.9f);
+  EXPECT_EQ(controller_->ReviewTimeMin, 0.0f);
+  EXPECT_EQ(controller_->ReviewTimeMax, 1.0f);
+  EXPECT_EQ(controller_->ReviewTime, 0.0f);
+  EXPECT_TRUE(std::isfinite(controller_->ReviewTime));
+}
+
+TEST_F(TakeTimelineTest, GapMarkersStartAtEachRunWithoutData) {
+  // Data switching every 10 frames, starting without: five gaps in 100 frames.
+  SelectAndLoad(0, MakeClip(100, [](std::int32_t i) { return (i / 10) % 2 == 1; }));
+  engine::VisualElement& markers = *Timeline().GapMarkers;
+  ASSERT_EQ(markers.childCount(), 5);
+  const auto left = markers.ElementAt(0)->style().Get(engine::StyleProperty::Left).length;
+  EXPECT_EQ(left.unit, engine::LengthUnit::Percent);
+  EXPECT_NEAR(left.value, 0.0f, kTol);
+  EXPECT_NEAR(markers.ElementAt(0)->style().Get(engine::StyleProperty::Width).length.value, 10.0f, kTol);
+  EXPECT_NEAR(markers.ElementAt(4)->style().Get(engine::StyleProperty::Left).length.value, 80.0f, kTol);
+  EXPECT_EQ(markers.ElementAt(0)->tooltip, TakeEditorTexts::kGapTooltip);
+  // The fallback clip of a take not loaded has no frames: no markers, no labels.
+  controller_->ShownTake.reset();
+  Frames(2);
+  EXPECT_EQ(markers.childCount(), 0);
+  EXPECT_EQ(Timeline().RulerLabels->childCount(), 0);
+}
+
+}  // namespace
+}  // namespace appweave::browser

@@ -1,0 +1,83 @@
+// The start page's announcements against the fake web account: which ones show, the tick that
+// gates the confirm button, and the seen list that outlives the run.
+#include <gtest/gtest.h>
+
+#include "platform/engine/ui/Toggle.h"
+#include "tests/app/ui/pages/StartPageTestSupport.h"
+
+namespace appweave::ui {
+namespace {
+
+namespace texts = PageTexts;
+using Json = fake_web::Json;
+
+Json Announcement(int id, bool published, bool ack, const char* title) {
+  return Json{{"id", id}, {"published", published}, {"requires_ack", ack}, {"title", title}, {"text", "News"}};
+}
+
+class AnnouncementPanelTest : public test_support::StartPageTest {
+ protected:
+  int AddressPart() const override { return 72; }
+  void SetUp() override {
+    StartPageTest::SetUp();
+    fake->Script("GET /releases/linux", fake_web::RouteScript::Reply(200, "[]"));
+  }
+  std::vector<std::int32_t> ConfirmedIds() const {
+    std::vector<std::int32_t> ids;
+    for (const auto& event : scope.Telemetry->Events) {
+      if (event.Category == 9 && event.Kind == 7) ids.push_back(std::get<std::int32_t>(event.Properties[0].second));
+    }
+    return ids;
+  }
+};
+
+TEST_F(AnnouncementPanelTest, UnseenPublishedOnesShowInOrderTheTickGatesConfirmAndSeenIdsAreKept) {
+  fake->SetAnnouncements(Json::array({Announcement(0, true, false, "Zero"), Announcement(1, false, false, "Draft"),
+                                      Announcement(2, true, true, "Two"), Announcement(4, true, false, "Four"),
+                                      Announcement(3, true, false, "Three")}));
+  AnnouncementPanel().SeenIds.Set({0, 4});
+  MakeStartPage();
+  ASSERT_TRUE(RunUntil([&] { return Shown(texts::kAnnouncementSection) && Text(texts::kAnnouncementTitle) == "Two"; }));
+  Frames(3);
+  auto& confirm = Find(texts::kAnnouncementConfirm);
+  auto& tick = Find<engine::Toggle>(texts::kAnnouncementTick);
+  EXPECT_TRUE(Shown(texts::kAnnouncementTick));
+  EXPECT_FALSE(confirm.enabledSelf());
+  Click(confirm);
+  Frames(2);
+  EXPECT_EQ(Text(texts::kAnnouncementTitle), "Two");
+  // Ticking enables the button, unticking disables it again.
+  tick.SetValue(true);
+  EXPECT_TRUE(confirm.enabledSelf());
+  tick.SetValue(false);
+  EXPECT_FALSE(confirm.enabledSelf());
+  tick.SetValue(true);
+  Click(confirm);
+  ASSERT_TRUE(RunUntil([&] { return Text(texts::kAnnouncementTitle) == "Three"; }));
+  Frames(2);
+  EXPECT_FALSE(Shown(texts::kAnnouncementTick));
+  EXPECT_TRUE(confirm.enabledSelf());
+  Click(confirm);
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_FALSE(Shown(texts::kAnnouncementSection));
+  EXPECT_EQ(ConfirmedIds(), (std::vector<std::int32_t>{2, 3}));
+
+  // Another run reads them back from the stored preferences.
+  ASSERT_TRUE(engine::PlayerPrefs::Save());
+  engine::PlayerPrefs::Reload();
+  AnnouncementPanel later;
+  EXPECT_EQ(later.SeenIds.Get(), (std::vector<std::int32_t>{0, 4, 2, 3}));
+  later.ResetSeen();
+  EXPECT_EQ(later.SeenIds.Get(), (std::vector<std::int32_t>{0}));
+}
+
+TEST_F(AnnouncementPanelTest, NothingNewOrAFailedListGoesOnToSignInWithoutTheSection) {
+  fake->SetAnnouncements(Json::array({Announcement(0, true, false, "Zero"), Announcement(5, false, false, "Draft")}));
+  MakeStartPage();
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_FALSE(Shown(texts::kAnnouncementSection));
+  EXPECT_TRUE(ConfirmedIds().empty());
+}
+
+}  // namespace
+}  // namespace appweave::ui

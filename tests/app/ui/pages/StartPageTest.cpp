@@ -1,0 +1,300 @@
+// The start page against the fake web account: the busy overlay, the offline start, the release
+// check and upgrade offer, and the sign-in form with its steps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/tracking/LinkConstants.h"
+#include "app/ui/pages/InstallerLaunch.h"
+#include "app/ui/pages/ServerErrorReply.h"
+#include "app/web/WebProtocol.h"
+#include "platform/engine/base/LogCapture.h"
+#include "platform/engine/base/Time.h"
+#include "tests/app/ui/pages/StartPageTestSupport.h"
+
+namespace appweave::ui {
+namespace {
+
+namespace texts = PageTexts;
+using test_support::kStartEmail;
+using test_support::kStartPassword;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kTolSeconds = 1e-4f;
+
+// ---- the error document ----
+
+TEST(ServerErrorReplyTest, TheFirstUsableFirstTextWinsInMemberOrder) {
+  struct Case {
+    const char* reply;
+    std::string message;
+    std::string kind;
+  };
+  const std::vector<Case> cases = {
+      // Only the first text of an array counts: a blank one makes the array count as empty.
+      {R"({"email": [], "password": [" ", "x"], "non_field_errors": ["g"]})", "g", std::string(texts::kErrorGeneralKind)},
+      {R"({"email": ["taken"], "non_field_errors": ["g"]})", "taken", std::string(texts::kSignInEmail)},
+      {R"({"password": ["short"]})", "short", std::string(texts::kSignInPassword)},
+      {R"({"email": [null, "x"], "password": 5})", std::string(texts::kErrorDefaultMessage),
+       std::string(texts::kErrorDefaultKind)},
+      {"not json", std::string(texts::kErrorDefaultMessage), std::string(texts::kErrorDefaultKind)},
+      {"[\"g\"]", std::string(texts::kErrorDefaultMessage), std::string(texts::kErrorDefaultKind)},
+      {R"({"non_field_errors": ["Unable to log in with provided credentials."]})",
+       std::string(texts::kErrorReplacingMessage), std::string(texts::kErrorGeneralKind)},
+  };
+  for (const Case& c : cases) {
+    const auto [message, kind] = ServerErrorReply::Describe(c.reply);
+    EXPECT_EQ(message, c.message) << c.reply;
+    EXPECT_EQ(kind, c.kind) << c.reply;
+  }
+}
+
+// ---- the page ----
+
+class StartPageFlowTest : public test_support::StartPageTest {
+ protected:
+  int AddressPart() const override { return 71; }
+  void TearDown() override {
+    InstallerLaunch::ResetForTests();
+    StartPageTest::TearDown();
+  }
+
+  void ScriptReleases(const std::string& json) {
+    fake->Script("GET " + std::string(web_protocol::kReleaseListRoute) + "linux",
+                 fake_web::RouteScript::Reply(200, json));
+  }
+  // Starts the page and runs until the sign-in form shows.
+  void StartAtSignIn() {
+    ScriptReleases("[]");
+    MakeStartPage();
+    ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  }
+};
+
+TEST_F(StartPageFlowTest, ABusyOverlayOverADoneRequestStaysJustOverASecondAndCancelRunsItsActionOnce) {
+  fake->Script("GET " + std::string(web_protocol::kProbeRoute), fake_web::RouteScript::Delay(60000));
+  MakeStartPage();
+  Frames(3);
+  ASSERT_TRUE(page->flow());
+  page->StopAllCoroutines();
+  const auto flow = page->flow();
+
+  const float start = engine::Time::time();
+  const engine::Coroutine done = page->StartCoroutine(flow->ShowBusy([] { return true; }, "done"));
+  float ended = -1.0f;
+  for (int i = 0; i < 200 && ended < 0.0f; ++i) {
+    Frame();
+    if (done.IsFinished()) ended = engine::Time::time();
+  }
+  EXPECT_GT(ended - start, 1.0f);
+  EXPECT_LE(ended - start, 1.0f + kFrameSeconds + kTolSeconds);
+  EXPECT_EQ(Text(texts::kStartBusyText), "done");
+  EXPECT_FALSE(Shown(texts::kStartBusyCancel));
+
+  int cancels = 0;
+  const engine::Coroutine waiting = page->StartCoroutine(
+      flow->ShowBusyWithCancel([&cancels] { return BusyPoll{false, "waiting", [&cancels] { ++cancels; }}; }));
+  Frames(3);
+  ASSERT_TRUE(Shown(texts::kStartBusyCancel));
+  Press(texts::kStartBusyCancel);
+  Frames(2);
+  EXPECT_TRUE(waiting.IsFinished());
+  EXPECT_EQ(cancels, 1);
+  Frames(3);
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(StartPageFlowTest, AnUnreachableServiceStartsOfflineWithoutSignInOrUpdateCheck) {
+  fake->Script("GET " + std::string(web_protocol::kProbeRoute), fake_web::RouteScript::Reply(503));
+  MakeStartPage();
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  EXPECT_EQ(Text(texts::kStartBusyText), texts::kStartOffline);
+  EXPECT_TRUE(Shown(texts::kStartBusy));
+  EXPECT_FALSE(Shown(texts::kSignInSection));
+  EXPECT_EQ(fake->RequestCount("GET " + std::string(web_protocol::kReleaseListRoute) + "linux"), 0);
+  EXPECT_EQ(fake->RequestCount("GET " + std::string(web_protocol::kAccountRoute)), 0);
+  EXPECT_EQ(Text(texts::kStartVersionLabel).rfind(std::string(texts::kStartVersionPrefix), 0), 0u);
+}
+
+TEST_F(StartPageFlowTest, OnlyANewerMajorReleaseIsOfferedAndTheRunningReleaseSetsTheServiceRange) {
+  ScriptReleases(R"([{"version":"2.4.0","enabled":true,"notes":"minor"},
+                     {"version":"3.0.0","enabled":true,"notes":"three"},
+                     {"version":"3.1.0","enabled":true,"notes":"Three point one","url":"https://x.test/i.run"},
+                     {"version":"2.3.1","enabled":false,"service_min":"1.2.0","service_max":"1.8.5"}])");
+  MakeStartPage();
+  ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
+  // The offered release's notes (3.1.0's, not 3.0.0's).
+  EXPECT_NE(Text(texts::kUpgradeNotes).find("Three point one"), std::string::npos) << Text(texts::kUpgradeNotes);
+  EXPECT_EQ(AppState::MinServiceVersion.ToString(), "1.2.0");
+  EXPECT_EQ(AppState::MaxServiceVersion.ToString(), "1.8.5");
+  EXPECT_FALSE(Shown(texts::kSignInSection));
+  Press(texts::kUpgradeSkip);
+  EXPECT_TRUE(RunUntilSection(texts::kSignInSection));
+}
+
+TEST_F(StartPageFlowTest, AFailedDownloadPostsTheFailureAndShowsTheOfferAgain) {
+  // No release key is built in, so the installer is refused before any download.
+  InstallerLaunch::ResetForTests();
+  InstallerLaunch::SetPublicKeyForTests(std::nullopt);
+  ScriptReleases(R"([{"version":"3.1.0","enabled":true,"notes":"n","url":"https://x.test/i.run"}])");
+  MakeStartPage();
+  ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
+  Press(texts::kUpgradeButton);
+  ASSERT_TRUE(RunUntil([&] { return !messages->Messages.empty(); }));
+  ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
+  ASSERT_EQ(messages->Messages.size(), 1u);
+  EXPECT_EQ(messages->Messages[0].Text, texts::kInstallerFailed);
+  EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
+  EXPECT_FALSE(engine::Application::quitRequested());
+  Press(texts::kUpgradeSkip);
+  EXPECT_TRUE(RunUntilSection(texts::kSignInSection));
+}
+
+TEST_F(StartPageFlowTest, WithoutANewerMajorReleaseTheChainGoesStraightToSignIn) {
+  ScriptReleases(R"([{"version":"2.4.0","enabled":true},{"version":"2.5.0","enabled":true}])");
+  MakeStartPage();
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_EQ(fake->RequestCount("GET " + std::string(web_protocol::kAnnouncementsRoute)), 1);
+}
+
+TEST_F(StartPageFlowTest, AFailedReleaseListStopsOnTheMessage) {
+  ScriptReleases("{\"not\": \"a list\"}");
+  fake->Script("GET " + std::string(web_protocol::kReleaseListRoute) + "linux", fake_web::RouteScript::Reply(500));
+  MakeStartPage();
+  ASSERT_TRUE(RunUntil([&] { return Shown(texts::kStartMessageSection); }));
+  EXPECT_EQ(Find(texts::kStartMessageSection).Q<engine::TextElement>(texts::kStartSectionLabel)->text(),
+            texts::kStartReleasesFailed);
+  Frames(30);
+  EXPECT_FALSE(Shown(texts::kSignInSection));
+  EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(StartPageFlowTest, AStoredSessionGoesStraightOnAndEntersTheApplication) {
+  ScriptReleases("[]");
+  fake->AddAccount("bea@example.test", "pw", "bea", 7);
+  MakeStartPage(true);
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  const auto results = Events(7, 16);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(std::get<bool>(results[0].Properties[0].second), true);
+  EXPECT_EQ(std::get<std::string>(results[0].Properties[1].second), texts::kSignInMethodStored);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(results[0].Properties[2].second));
+  ASSERT_TRUE(AppState::Account);
+  EXPECT_FALSE(Shown(texts::kSignInSection));
+}
+
+TEST_F(StartPageFlowTest, EnterMovesFromEmailToPasswordToSignInOrConfirmation) {
+  StartAtSignIn();
+  Key(texts::kSignInEmail, engine::KeyCode::Return);
+  Frames(2);
+  EXPECT_EQ(PanelOf().focusedElement(), &Field(texts::kSignInPassword));
+
+  // Sign-in mode: Enter in the password field signs in (here with empty fields: E1, no request).
+  Key(texts::kSignInPassword, engine::KeyCode::KeypadEnter);
+  Frames(2);
+  EXPECT_EQ(Text(texts::kSignInError), texts::kSignInE1);
+
+  // Sign-up mode: it moves on to the confirmation, whose Enter signs up.
+  Press(texts::kSignInToSignUp);
+  EXPECT_EQ(Text(texts::kSignInError), "");
+  Type(texts::kSignInEmail, "new@example.test");
+  Type(texts::kSignInPassword, "one secret");
+  Type(texts::kSignInConfirm, "another secret");
+  Key(texts::kSignInPassword, engine::KeyCode::Return);
+  Frames(2);
+  EXPECT_EQ(PanelOf().focusedElement(), &Field(texts::kSignInConfirm));
+  Key(texts::kSignInConfirm, engine::KeyCode::Return);
+  Frames(2);
+  // The mismatch is refused before any request.
+  EXPECT_EQ(Text(texts::kSignInError), texts::kSignInE2);
+  EXPECT_EQ(fake->RequestCount("POST " + std::string(web_protocol::kSignUpRoute)), 0);
+  EXPECT_EQ(fake->RequestCount("POST " + std::string(web_protocol::kSignInRoute)), 0);
+  // Other keys are left alone.
+  Key(texts::kSignInConfirm, engine::KeyCode::A);
+  Frames(2);
+  EXPECT_EQ(fake->RequestCount("POST " + std::string(web_protocol::kSignUpRoute)), 0);
+}
+
+TEST_F(StartPageFlowTest, AFailedSignInShowsTheDescribedErrorAndTheFormKeepsItsFields) {
+  fake->Script("POST " + std::string(web_protocol::kSignInRoute),
+               fake_web::RouteScript::Reply(400, R"({"email": [], "password": [" ", "x"], "non_field_errors": ["g"]})", 1));
+  StartAtSignIn();
+  Type(texts::kSignInEmail, kStartEmail);
+  Type(texts::kSignInPassword, "wrong");
+  Press(texts::kSignInButton);
+  ASSERT_TRUE(RunUntil([&] { return Text(texts::kSignInError) == "g"; }));
+  const auto failures = Events(7, 16);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(std::get<bool>(failures[0].Properties[0].second), false);
+  EXPECT_EQ(std::get<std::string>(failures[0].Properties[1].second), texts::kSignInEmail);
+  EXPECT_EQ(std::get<std::string>(failures[0].Properties[2].second), texts::kErrorGeneralKind);
+  EXPECT_EQ(Field(texts::kSignInEmail).value(), kStartEmail);
+  EXPECT_EQ(Field(texts::kSignInPassword).value(), "wrong");
+
+  // The second attempt signs in; the password leaves the form and never reaches the log.
+  engine::LogCapture log(true);
+  Type(texts::kSignInPassword, kStartPassword);
+  Press(texts::kSignInButton);
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  ASSERT_EQ(Events(7, 16).size(), 2u);
+  EXPECT_EQ(std::get<bool>(Events(7, 16)[1].Properties[0].second), true);
+  EXPECT_EQ(std::get<std::string>(Events(7, 16)[1].Properties[1].second), texts::kSignInEmail);
+  EXPECT_EQ(Field(texts::kSignInPassword).value(), "");
+  for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find(kStartPassword), std::string::npos);
+}
+
+TEST_F(StartPageFlowTest, PasswordsAreMaskedUntilShownAndTheModesSwapTheirButtons) {
+  StartAtSignIn();
+  EXPECT_TRUE(Field(texts::kSignInPassword).isPasswordField);
+  EXPECT_TRUE(Field(texts::kSignInConfirm).isPasswordField);
+  EXPECT_FALSE(Shown(texts::kSignInConfirm));
+  EXPECT_FALSE(Shown(texts::kSignUpButton));
+  Press(texts::kSignInShowPassword);
+  EXPECT_FALSE(Field(texts::kSignInPassword).isPasswordField);
+  EXPECT_FALSE(Field(texts::kSignInConfirm).isPasswordField);
+  EXPECT_FALSE(Shown(texts::kSignInShowPassword));
+  Press(texts::kSignInHidePassword);
+  EXPECT_TRUE(Field(texts::kSignInPassword).isPasswordField);
+  Press(texts::kSignInToSignUp);
+  EXPECT_TRUE(Shown(texts::kSignInConfirm));
+  EXPECT_TRUE(Shown(texts::kSignUpButton));
+  EXPECT_FALSE(Shown(texts::kSignInButton));
+  EXPECT_FALSE(Shown(texts::kSignInResetButton));
+}
+
+TEST_F(StartPageFlowTest, ACancelledBrowserSignInReportsC1AndALateCallbackSignsNobodyIn) {
+  std::vector<std::string> opened;
+  engine::Application::SetUrlOpener([&opened](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  StartAtSignIn();
+  Press(texts::kSignInBrowserButton);
+  ASSERT_TRUE(RunUntil([&] { return Shown(texts::kStartBusyCancel); }));
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_TRUE(client->IsWaitingForAccountPage());
+  Press(texts::kStartBusyCancel);
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_FALSE(client->IsWaitingForAccountPage());
+  const auto failures = Events(7, 16);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(failures[0].Properties[1].second), texts::kSignInBrowserButton);
+  EXPECT_EQ(std::get<std::string>(failures[0].Properties[2].second), texts::kSignInC1);
+
+  // The browser finishes after all: its callback file is not read.
+  const std::size_t at = opened[0].find("&state=");
+  ASSERT_NE(at, std::string::npos);
+  const auto session = fake->IssueSession(kStartEmail);
+  std::ofstream(engine::Application::persistentDataPath() + std::string(link_constants::kHandoffSeparator) +
+                std::string(link_constants::kHandoffFileName))
+      << "studio://signed-in?state=" << opened[0].substr(at + 7) << "&" << web_protocol::kTokensParameter << "="
+      << session.dump();
+  Frames(120);
+  EXPECT_FALSE(AppState::Account);
+  EXPECT_TRUE(client->Session().AccessToken.empty());
+  EXPECT_TRUE(pages.empty());
+}
+
+}  // namespace
+}  // namespace appweave::ui

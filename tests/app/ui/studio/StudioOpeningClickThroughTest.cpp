@@ -1,0 +1,229 @@
+// A studio opening on the real studio editor document, clicked through as a person would: a body
+// row's select button, then a click on a bone in the joint view assigns the bone to that row; a
+// bone another row holds is refused (also from the finger list); apply writes the assignments into
+// the definition (FindJointBone answers them) and marks the request applied; tabs and the close
+// dialogs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/seams/TelemetrySeam.h"
+#include "app/pose/SolverDataC.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
+#include "platform/engine/core/Object.h"
+#include "platform/engine/render/RenderPipeline.h"
+#include "platform/engine/render/Texture2D.h"
+#include "tests/app/core/CoreTestSupport.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/studio/StudioViewTestSupport.h"
+
+namespace appweave {
+namespace {
+
+namespace N = StudioEditorNames;
+
+class EditorHost : public ui::UiPanelBase {};
+
+class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    engine::RenderPipeline::SetCameraRenderingEnabled(false);
+    host = MakePanelFromFile<EditorHost>(N::kDocument);
+    descriptor->Name = "Robot";
+    // The definition of the views' figure (its rest pose, default solver data).
+    const auto figure = test_support::MakeFigure("Definition");
+    descriptor->definition = SkeletonDefinitionA::FromBinding(*figure->rig);
+    engine::Object::DestroyImmediate(figure->gameObject());
+    Frame();  // the panel's start restarts its routines: an opening starts after it
+    Open(true);
+  }
+
+  // Starts an opening (ending the running one) and runs frames until it is open.
+  void Open(bool editMode) {
+    if (opening != nullptr) opening->Abort();
+    StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+    options.editMode = editMode;
+    options.writeBack = [this] { ++writeBacks; };
+    options.panel = host.get();
+    options.bodyTexture = engine::Texture2D::Create(512, 1024);
+    options.handTexture = engine::Texture2D::Create(512, 512);
+    options.showDialog = [this](std::string title, std::string, std::shared_ptr<ui::DialogButton> first,
+                                std::shared_ptr<ui::DialogButton> second) {
+      dialogs.push_back(title);
+      return PressButton(pressFirst ? first : second);
+    };
+    opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
+    host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
+    for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
+  }
+  static engine::IEnumerator PressButton(std::shared_ptr<ui::DialogButton> button) {
+    button->Pressed = true;
+    co_return;
+  }
+  void TearDown() override {
+    opening.reset();
+    FrameworkTest::TearDown();
+  }
+
+  // A row's select button, inside its list.
+  void ClickSelect(const char* list, const char* row) {
+    engine::VisualElement* rowElement = Find(list).Q(row);
+    ASSERT_NE(rowElement, nullptr) << row;
+    Click(*rowElement->Q("joint-row-select"));
+  }
+  // A primary click on the bone's point in the joint view.
+  void ClickBone(std::int32_t bone) {
+    const auto& view = *opening->JointView();
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+    engine::VisualElement& element = *view.Element();
+    const engine::Vector3 v = view.ViewCamera()->WorldToViewportPoint(view.GetBone(bone)->position());
+    const engine::Rect box = element.layout();
+    const engine::Vector2 local(box.width * v.x, box.height * (1.0f - v.y));
+    ClickAt(PanelOf().PanelToScreen(element.LocalToWorld(local)));
+  }
+
+  engine::Ref<EditorHost> host;
+  std::shared_ptr<AvatarDescriptor> descriptor = std::make_shared<AvatarDescriptor>();
+  std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
+  std::shared_ptr<StudioOpening> opening;
+  int writeBacks = 0;
+  std::vector<std::string> dialogs;
+  bool pressFirst = true;
+};
+
+TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWritesItBack) {
+  ASSERT_TRUE(opening->IsOpen()) << "closed: " << opening->IsClosed();
+  StudioJointPanels* panels = opening->JointPanels();
+  ASSERT_NE(panels, nullptr);
+  JointRecordCatalog& body = *panels->bodyRows;
+  JointRecordCatalog& fingers = *panels->fingerRows;
+  const std::int32_t pelvis = 0;
+  ASSERT_EQ(body.RecordName(pelvis), "pelvis");
+
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);  // Hips
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(opening->JointView()->SelectedBone(), 0);
+  const std::int32_t head = 1;
+  ASSERT_EQ(body.RecordName(head), "head");
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(2);  // Head
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+
+  // On the fingers' tab a bone another row holds is refused.
+  const std::string fingerRow = fingers.RecordName(0);
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));
+  ClickSelect(N::kFingerRows, fingerRow.c_str());
+  ClickBone(0);
+  EXPECT_EQ(fingers.ObjectOfRecord(0), -1);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  ClickSelect(N::kFingerRows, fingerRow.c_str());  // the same row again lets go of it
+
+  // Without a picked row a bone click assigns nothing.
+  ClickBone(1);
+  EXPECT_EQ(body.RecordOfObject(1), -1);
+  EXPECT_EQ(fingers.RecordOfObject(1), -1);
+
+  const auto avatar = opening->JointView()->Avatar();
+  const auto camera = opening->JointView()->ViewCamera();
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  EXPECT_EQ(writeBacks, 1);
+  EXPECT_TRUE(request->applied);
+  // The definition's joint set-up is built from the lists: the pelvis row's keypoint is the hips.
+  const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(descriptor->definition.get());
+  const JointRecord& pelvisRow = body.Table()[static_cast<std::size_t>(pelvis)];
+  EXPECT_EQ(definition->FindJointBone(pelvisRow.jointType, pelvisRow.keypoint), 0);
+  // After the close the headers and rows do nothing, and the views' objects are gone.
+  const std::int32_t tab = opening->ActiveTab();
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  EXPECT_EQ(opening->ActiveTab(), tab);
+  EXPECT_TRUE(avatar == nullptr);
+  EXPECT_TRUE(camera == nullptr);
+}
+
+TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
+  ASSERT_TRUE(opening->IsOpen());
+  auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
+  TelemetrySeam::Install(telemetry);
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("0"))));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("1"))));
+  Click(Find(N::kPreviousTabButton));  // already the first tab: nothing
+  EXPECT_TRUE(telemetry->events.empty());
+
+  Click(Find(N::kNextTabButton));
+  EXPECT_EQ(opening->ActiveTab(), 1);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("1"))));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::string("0"))));
+  EXPECT_EQ(opening->ActiveClipEntry(), opening->JointPanels()->tabClipEntries[1]);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));  // edit mode: any header
+  EXPECT_EQ(opening->ActiveTab(), 4);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));  // the shown tab: nothing
+  TelemetrySeam::Install(nullptr);
+
+  ASSERT_EQ(telemetry->events.size(), 2u);
+  const auto& first = telemetry->events[0];
+  EXPECT_EQ(first.category, 16);
+  EXPECT_EQ(first.kind, 1);
+  ASSERT_EQ(first.properties.size(), 5u);
+  const std::vector<std::string> keys{"setting", "previous", "value", "trigger", "mode"};
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(first.properties[i].first, keys[i]);
+  EXPECT_EQ(std::get<std::string>(first.properties[1].second), opening->JointPanels()->tabTelemetryNames[0]);
+  EXPECT_EQ(std::get<std::string>(first.properties[3].second), "button");
+  EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[3].second), "header");
+}
+
+TEST_F(StudioOpeningClickThroughTest, CancelAsksOnlyAfterAChangeAndAGuidedApplyWithGapsAsksFirst) {
+  ASSERT_TRUE(opening->IsOpen());
+  const AlignmentFlags before = opening->SavedFlags();
+  // Unchanged, edit mode: cancel closes at once.
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(2);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_TRUE(dialogs.empty());
+
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  pressFirst = false;  // keep editing
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Discard your changes?"});
+  EXPECT_TRUE(opening->IsOpen());
+  pressFirst = true;  // discard
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_EQ(StudioOpening::ReadFlags(*descriptor), before);
+  EXPECT_FALSE(request->applied);
+
+  // Guided, with body rows left: apply asks; its second button shows the first tab.
+  dialogs.clear();
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  Click(Find(N::kNextTabButton));
+  ASSERT_EQ(opening->ActiveTab(), 1);
+  pressFirst = false;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"The set-up is not complete"});
+  EXPECT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  pressFirst = true;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_TRUE(request->applied);
+}
+
+}  // namespace
+}  // namespace appweave
