@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ T& RequireWithClass(engine::VisualElement& scope, std::string_view className) {
   if (T* found = scope.Q<T>({}, className)) return *found;
   throw InvalidDataError("UI document: no element with class \"" + std::string(className) + "\" below \"" +
                          scope.name() + "\" (" + std::string(scope.typeName()) + ")");
+}
+
+// Require, held: for callbacks and routines that must never point at a freed element.
+template <class T = engine::VisualElement>
+std::shared_ptr<T> RequireShared(engine::VisualElement& scope, std::string_view name) {
+  return std::static_pointer_cast<T>(Require<T>(scope, name).shared_from_this());
 }
 
 }  // namespace appweave::ui::ElementQuery

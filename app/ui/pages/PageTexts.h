@@ -386,3 +386,98 @@ inline constexpr std::string_view kEventKeyFailures = "failures";
 inline constexpr std::string_view kEventExportCancelled = "cancelled";
 inline constexpr std::string_view kEventExportPartial = "partial";
 }  // namespace appweave::ui::PageTexts
+
+// ---- Stream control section: the report's running mark and its refresh ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kReportRunningMark = "stream-report__mark";
+inline constexpr std::string_view kReportRunningClass = "stream-report__mark--running";
+inline constexpr std::string_view kReportRefreshFailed = "Stream status report: the refresh failed";
+}  // namespace appweave::ui::PageTexts
+
+// ---- Stream output settings section ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kStreamHostField = "stream-host-field";
+inline constexpr std::string_view kStreamPortField = "stream-port-field";
+// The option toggles' names are also their names in usage events and the stream's feature list.
+inline constexpr std::string_view kStreamOptionA = "second-port";
+inline constexpr std::string_view kStreamOptionB = "fingers";
+inline constexpr std::string_view kStreamFormatButton = "stream-format-button";
+inline constexpr std::string_view kStreamFormatButtonText = "{0}";
+inline constexpr std::string_view kStreamParams = "format-params";
+inline constexpr std::array<std::string_view, 3> kStreamParamFields{"format-param-a", "format-param-b", "format-param-c"};
+inline constexpr std::string_view kStreamExtra = "stream-extra";
+inline constexpr std::string_view kEventKeyItem = "item";
+inline constexpr std::string_view kEventKeyOld = "old";
+inline constexpr std::string_view kEventKeyNew = "new";
+inline constexpr std::string_view kEventKeyDetail = "detail";
+inline constexpr std::string_view kStreamBadHost = "Stream output: the host is no IPv4 address; the default host is used";
+inline constexpr std::string_view kStreamBadPort = "Stream output: the port is outside 1..65535; the default port is used";
+}  // namespace appweave::ui::PageTexts
+
+// ---- Remote notice of the stream format menu ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kNoticeSeenKey = "stream_remote_notice_seen";
+inline constexpr std::string_view kNoticeKeySeparator = "\n--\n";
+inline constexpr std::string_view kNoticeTitleKey = "remote_notice_title";
+inline constexpr std::string_view kNoticeBodyKey = "remote_notice_body";
+// The service writes line breaks as this text.
+inline constexpr std::string_view kNoticeLineBreakText = "\\n";
+inline constexpr std::string_view kNoticeName = "remote_notice";
+inline constexpr std::string_view kNoticeSourceKey = "stream_format_menu";
+inline constexpr std::string_view kNoticeConfirm = "Learn more";
+inline constexpr std::string_view kNoticeAddress = "https://appweave.example/remote-control";
+inline constexpr std::string_view kNoticeFetchFailed = "Remote notice: the service's texts could not be read";
+inline constexpr std::int32_t kNoticeRowFormat = 10;
+}  // namespace appweave::ui::PageTexts
+
+// ---- Stream control section ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kStreamHelpButton = "stream-help-button";
+inline constexpr std::string_view kStreamMainButton = "stream-main-button";
+inline constexpr std::string_view kStreamMainInner = "stream-main-inner";
+inline constexpr std::string_view kStreamStateLabel = "stream-state-label";
+inline constexpr std::string_view kStreamInfoButton = "stream-info-button";
+inline constexpr std::string_view kStreamCheckArea = "stream-check-area";
+inline constexpr std::string_view kStreamCheckButton = "stream-check-button";
+inline constexpr std::string_view kStreamCheckLabel = "stream-check-label";
+inline constexpr std::string_view kStreamIdleClass = "stream-main-button--idle";
+inline constexpr std::string_view kStreamIdleInnerClass = "stream-main-inner--idle";
+inline constexpr std::string_view kStreamStateRunning = "Streaming";
+inline constexpr std::string_view kStreamStateStopped = "Start streaming";
+inline constexpr std::string_view kStreamHelpBase = "https://appweave.example/help/streaming";
+inline constexpr std::string_view kStreamHelpSeparator = "#";
+inline constexpr std::string_view kStreamLinkName = "stream_help";
+inline constexpr std::string_view kStreamBaseFeature = "stream";
+inline constexpr std::string_view kStreamBlockedItem = "stream_blocked";
+inline constexpr std::string_view kStreamBlockedLabel = "Streaming";
+inline constexpr std::string_view kStreamBlockedValue = "not available now";
+inline constexpr std::string_view kStreamBlockedTitle = "This cannot run now";
+inline constexpr std::string_view kStreamBlockedSuffix = ": stop what blocks it first.";
+inline constexpr std::string_view kStreamBlockedPopup = "stream_blocked_popup";
+inline constexpr std::string_view kEventKeyNames = "names";
+inline constexpr std::string_view kStreamStopReason = "stopped";
+inline constexpr std::string_view kStreamQuitReason = "quit";
+inline constexpr std::string_view kStreamErrorReason = "errors";
+inline constexpr std::string_view kStreamTooManyErrors = "The stream ended after repeated errors.";
+inline constexpr std::string_view kCheckName = "remote_check";
+inline constexpr std::string_view kCheckCountdownPrefix = "Checking in ";
+inline constexpr std::string_view kCheckWaiting = "Waiting for the receiver...";
+inline constexpr std::string_view kCheckIdle = "Check the receiver";
+inline constexpr std::string_view kCheckStatus3 = "The receiver is ready.";
+inline constexpr std::string_view kCheckStatusOther = "The receiver is busy.";
+inline constexpr std::string_view kCheckStatus3Suffix = " The receiver is ready.";
+struct CheckOutcomeText {
+  std::string_view Reason;
+  std::string_view Text;
+};
+inline constexpr CheckOutcomeText kCheckNotSent{"not_sent", "The check could not be sent."};
+inline constexpr CheckOutcomeText kCheckNotRunning{"not_running", "The stream is not running."};
+inline constexpr CheckOutcomeText kCheckNoAnswer{"no_answer", "The receiver did not answer."};
+inline constexpr CheckOutcomeText kCheckCode1{"code_1", "The receiver refused the check."};
+inline constexpr CheckOutcomeText kCheckCode2{"code_2", "The receiver has no character."};
+inline constexpr CheckOutcomeText kCheckCode4{"code_4", "The receiver is out of date."};
+inline constexpr CheckOutcomeText kCheckOtherCode{"other_code", "The receiver reported a problem."};
+inline constexpr std::string_view kClipTick = "check_tick";
+inline constexpr std::string_view kClipSuccess = "check_success";
+inline constexpr std::string_view kClipFailure = "check_failure";
+}  // namespace appweave::ui::PageTexts

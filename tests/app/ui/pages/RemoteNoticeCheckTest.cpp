@@ -1,0 +1,106 @@
+// The remote notice of the stream format menu: fetched from the web client, shown once per
+// distinct text as plain text beside the menu row of the remote-control output, closed with the menu.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/OutputFormat.h"
+#include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/PopupLayerService.h"
+#include "app/ui/pages/RemoteNoticeCheck.h"
+#include "app/ui/pages/UiPointerTracker.h"
+#include "platform/engine/ui/TextElement.h"
+#include "platform/menukit/MenuKitNames.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
+
+namespace appweave::ui {
+namespace {
+
+using engine::VisualElement;
+
+class RemoteNoticeTest : public test_support::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    // The client's host object is made after the player loop's reset.
+    client = std::make_shared<test_support::FakeWebApiClient>();
+    scopedClient.emplace(client);
+    service = MakePanelFromFile<PopupLayerService>(PageTexts::kPopupLayerDocument);
+    object_->AddComponent<UiPointerTracker>();
+    button = std::make_shared<VisualElement>();
+    Root().Insert(0, button);
+    Frames(2);
+  }
+  // A menu row as the menu kit lays it out, at the screen's right.
+  std::shared_ptr<VisualElement> AddMenuRow(const std::string& text) {
+    auto row = std::make_shared<VisualElement>();
+    row->AddToClassList(menukit::kItemClass);
+    row->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
+    row->style().SetLength(engine::StyleProperty::Left, engine::Length::Pixels(1500));
+    row->style().SetLength(engine::StyleProperty::Top, engine::Length::Pixels(300));
+    auto label = std::make_shared<engine::Label>(text);
+    label->AddToClassList(menukit::kItemTextClass);
+    row->Add(label);
+    Root().Insert(0, row);
+    return row;
+  }
+  std::optional<PopupText> Fetch() {
+    const auto result = RemoteNoticeCheck::Start();
+    for (int i = 0; i < 3 && !result->IsDone(); ++i) Frame();
+    EXPECT_TRUE(result->IsDone());
+    return result->Value();
+  }
+
+  test_support::AppStateScope scope;
+  std::shared_ptr<test_support::FakeWebApiClient> client;
+  std::optional<test_support::ScopedWebClient> scopedClient;
+  engine::Ref<PopupLayerService> service;
+  std::shared_ptr<VisualElement> button;
+};
+
+TEST_F(RemoteNoticeTest, ANoticeIsOfferedOncePerTextAndNeverWithABlankBody) {
+  EXPECT_FALSE(Fetch());  // the service has no texts
+  client->Texts = {{"remote_notice_title", "New"}, {"remote_notice_body", " \\n "}};
+  EXPECT_FALSE(Fetch());  // blank once its line breaks are made
+  client->Texts = {{"remote_notice_title", "New"}, {"remote_notice_body", "Line one\\nLine <b>two</b>"}};
+  const auto notice = Fetch();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->Title, "New");
+  EXPECT_EQ(notice->Body, "Line one\nLine <b>two</b>");
+
+  RemoteNoticeCheck::ShowNotice(*service, *button, PopupPlacement::RightCenter, "source", notice->Title, notice->Body);
+  Frame();
+  EXPECT_EQ(RemoteNoticeCheck::SeenNotice().Get(), "New\n--\nLine one\nLine <b>two</b>");
+  EXPECT_FALSE(Fetch());  // seen
+  client->Texts[0].second = "Newer";
+  EXPECT_TRUE(Fetch());  // a changed title is a new notice
+
+  {
+    const test_support::ScopedWebClient none{nullptr};
+    EXPECT_FALSE(Fetch());
+  }
+}
+
+TEST_F(RemoteNoticeTest, TheNoticeShowsAsPlainTextBesideTheRowAndClosesWithTheMenu) {
+  client->Texts = {{"remote_notice_title", "Remote <i>control</i>"}, {"remote_notice_body", "Body"}};
+  const auto row = AddMenuRow(OutputFormats::GetDisplayName(10));
+  Frames(1);
+  service->StartCoroutine(RemoteNoticeCheck::MenuOpenRoutine(button, service, OutputFormats::GetDisplayName(10)));
+  Frames(3);
+  VisualElement* popup = service->OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->name(), "RightCenter");  // the row lies right of the screen's centre
+  const auto* title = popup->Q<engine::TextElement>(PageTexts::kPopupTitle);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), engine::RichText::Escape("Remote <i>control</i>"));
+  EXPECT_EQ(RemoteNoticeCheck::SeenNotice().Get(), "Remote <i>control</i>\n--\nBody");
+
+  row->RemoveFromHierarchy();  // the menu closes
+  Frames(2);
+  EXPECT_EQ(service->OpenPopup(), nullptr);
+}
+
+}  // namespace
+}  // namespace appweave::ui
