@@ -206,6 +206,8 @@ inline constexpr std::string_view kReportColorOpen = "<color=#";
 inline constexpr std::string_view kReportMarkerClose = ">";
 inline constexpr std::string_view kReportColorPrefix = "--report-";
 inline constexpr std::string_view kReportColorSuffix = "-color";
+}  // namespace appweave::ui::PageTexts
+
 // ---- start page ----
 namespace appweave::ui::PageTexts {
 inline constexpr std::string_view kStartPageDocument = "UI/Pages/StartPage.xml";
