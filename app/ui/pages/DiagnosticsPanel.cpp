@@ -76,22 +76,31 @@ void DiagnosticsPanel::Setup() {
   Busy = false;
   engine::VisualElement* root = GetRoot();
   if (root == nullptr) return;
-  Bind(*root, texts::kDiagRevealLogButton, [this] { RevealLogFile(); });
-  Bind(*root, texts::kDiagOpenLogButton, [this] { OpenLogFile(); });
-  Bind(*root, texts::kDiagUploadLogsButton, [this] { UploadLogs(); });
-  Bind(*root, texts::kDiagUploadDiagnosticsButton, [this] { StartDiagnosticsUpload(); });
+  // The elements may outlive the panel: their handlers reach it only while it is alive.
+  const std::weak_ptr<DiagnosticsPanel> weak = std::static_pointer_cast<DiagnosticsPanel>(shared_from_this());
+  const auto guarded = [weak](void (DiagnosticsPanel::*action)()) {
+    return [weak, action] {
+      if (const auto panel = weak.lock()) (panel.get()->*action)();
+    };
+  };
+  Bind(*root, texts::kDiagRevealLogButton, guarded(&DiagnosticsPanel::RevealLogFile));
+  Bind(*root, texts::kDiagOpenLogButton, guarded(&DiagnosticsPanel::OpenLogFile));
+  Bind(*root, texts::kDiagUploadLogsButton, guarded(&DiagnosticsPanel::UploadLogs));
+  Bind(*root, texts::kDiagUploadDiagnosticsButton, guarded(&DiagnosticsPanel::StartDiagnosticsUpload));
   for (std::size_t i = 0; i < texts::kDiagFrameRateButtons.size(); ++i) {
     const int fps = texts::kDiagFrameRates[i];
     Bind(*root, texts::kDiagFrameRateButtons[i], [fps] { engine::Application::SetTargetFrameRate(fps); });
   }
   Bind(*root, texts::kDiagFlagButton, [] { AppState::DiagnosticFlag = !AppState::DiagnosticFlag; });
   if (engine::VisualElement* flag = root->Q(texts::kDiagFlagButton)) {
-    StartCoroutine(ValueWatch::Observe<bool>([] { return AppState::DiagnosticFlag; }, [flag](const bool& on) {
-      SetText(flag, std::string(texts::kDiagFlagPrefix) + std::string(on ? texts::kDiagFlagOn : texts::kDiagFlagOff));
+    const std::weak_ptr<engine::VisualElement> button = flag->weak_from_this();
+    StartCoroutine(ValueWatch::Observe<bool>([] { return AppState::DiagnosticFlag; }, [button](const bool& on) {
+      SetText(button.lock().get(),
+              std::string(texts::kDiagFlagPrefix) + std::string(on ? texts::kDiagFlagOn : texts::kDiagFlagOff));
     }));
   }
-  Bind(*root, texts::kDiagCleanExports, [this] { CleanExports(); });
-  Bind(*root, texts::kDiagCleanTakes, [this] { CleanTakes(); });
+  Bind(*root, texts::kDiagCleanExports, guarded(&DiagnosticsPanel::CleanExports));
+  Bind(*root, texts::kDiagCleanTakes, guarded(&DiagnosticsPanel::CleanTakes));
   if (const auto page = GetComponent<UiPagePanel>()) {
     const auto bindSlider = [&](std::string_view name, std::string_view label, float* value) {
       engine::VisualElement* row = root->Q(name);
