@@ -52,6 +52,7 @@ void AppState::ResetToDefaults() {
   ServiceOptionAvailable = false;
   OverlaysHidden = false;
   ToggleE = false;
+  DiagnosticFlag = false;
 }
 
 void AppState::SetStreamObject(std::shared_ptr<IStreamSnapshot> snapshot) {

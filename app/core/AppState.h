@@ -97,6 +97,8 @@ class AppState {
   static inline const std::array<OutputFormat, 9> OutputFormatSetA = kOutputFormatSetA;    // 39
   static inline const std::array<OutputFormat, 8> OutputFormatSetB = kOutputFormatSetB;    // 40
   static inline bool ToggleE = false;                                                       // 41 fifth on/off option
+  // Toggled by the diagnostics panel for support work; nothing else reads it.
+  static inline bool DiagnosticFlag = false;
 
   // The reset column of the state's table, in table order; also clears the telemetry user.
   static void ResetToDefaults();

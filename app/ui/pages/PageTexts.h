@@ -481,3 +481,65 @@ inline constexpr std::string_view kClipTick = "check_tick";
 inline constexpr std::string_view kClipSuccess = "check_success";
 inline constexpr std::string_view kClipFailure = "check_failure";
 }  // namespace appweave::ui::PageTexts
+
+// ---- diagnostics panel ----
+namespace appweave::ui::PageTexts {
+// The panel's template container inside the page header, and its elements.
+inline constexpr std::string_view kDiagRoot = "diagnostics";
+inline constexpr std::string_view kDiagInfoLabel = "diagnostics__info";
+inline constexpr std::string_view kDiagStatsLabel = "diagnostics__stats";
+inline constexpr std::string_view kDiagRevealLogButton = "diagnostics__reveal-log";
+inline constexpr std::string_view kDiagOpenLogButton = "diagnostics__open-log";
+inline constexpr std::string_view kDiagUploadLogsButton = "diagnostics__upload-logs";
+inline constexpr std::string_view kDiagUploadDiagnosticsButton = "diagnostics__upload-diagnostics";
+inline constexpr std::array<std::string_view, 4> kDiagFrameRateButtons{"diagnostics__fps-1", "diagnostics__fps-2",
+                                                                       "diagnostics__fps-3", "diagnostics__fps-4"};
+inline constexpr std::array<int, 4> kDiagFrameRates{5, 30, 60, 120};
+inline constexpr std::string_view kDiagFlagButton = "diagnostics__flag";
+inline constexpr std::string_view kDiagCleanExports = "diagnostics__clean-exports";
+inline constexpr std::string_view kDiagCleanTakes = "diagnostics__clean-takes";
+inline constexpr std::string_view kDiagSliderA = "diagnostics__slider-a";
+inline constexpr std::string_view kDiagSliderB = "diagnostics__slider-b";
+inline constexpr std::string_view kDiagSliderALabel = "Image offset";
+inline constexpr std::string_view kDiagSliderBLabel = "Image gain";
+inline constexpr std::string_view kDiagFlagPrefix = "Diagnostic flag: ";
+inline constexpr std::string_view kDiagFlagOn = "on";
+inline constexpr std::string_view kDiagFlagOff = "off";
+// Pattern of the info label, applied to the graphics device's name.
+inline constexpr std::string_view kDiagInfoPattern = "Graphics device: {}";
+// Statistics lines: a counter (name, total, growth since the last refresh), a value (name, value
+// with two decimals). Sizes show in MiB with one decimal. Each "{}" takes the next value.
+inline constexpr std::string_view kDiagCounterPattern = "{}: {} (+{})";
+inline constexpr std::string_view kDiagValuePattern = "{}: {}";
+inline constexpr std::string_view kDiagStatsSeparator = "\n";
+inline constexpr int kDiagStatsWidth = 120;
+// Log actions: the folder (reveal) and the file (open) as file URLs for the desktop's opener.
+inline constexpr std::string_view kDiagLogUrlPrefix = "file://";
+inline constexpr std::string_view kDiagNoWebClient = "Diagnostics: no web client in the scene; the logs were not uploaded.";
+inline constexpr std::string_view kDiagLogUploaded = " (log upload)";
+// One failure line when an upload yields no record (the text holds the log's path).
+inline constexpr std::string_view kDiagLogUploadFailed = "Diagnostics: the upload of {} failed.";
+// Clean-ups: subject, title, item word, description.
+inline constexpr std::string_view kDiagTakesSubject = "Take folder";
+inline constexpr std::string_view kDiagTakesTitle = "Clean up takes";
+inline constexpr std::string_view kDiagTakesItem = "take files";
+inline constexpr std::string_view kDiagTakesDescription = "These files belong to no take of the workspace.";
+inline constexpr std::string_view kDiagExportsSubject = "Avatar folder";
+inline constexpr std::string_view kDiagExportsTitle = "Clean up avatars";
+inline constexpr std::string_view kDiagExportsItem = "avatar files";
+inline constexpr std::string_view kDiagExportsDescription = "These files belong to no avatar or take of the workspace.";
+inline constexpr std::string_view kDiagExportsBusy = "Finish the current work before cleaning up.";
+inline constexpr std::string_view kDiagNothingToDelete = ": nothing to delete.";
+inline constexpr std::string_view kDiagListSeparator = "\n";
+inline constexpr std::string_view kDiagMoreEntries = "\n... and {} more";
+inline constexpr std::size_t kDiagListedEntries = 8;
+inline constexpr std::string_view kDiagNoteEmptyIndex = "The workspace holds no takes or avatars.";
+inline constexpr std::string_view kDiagNoteInUse = "Files in use by takes and avatars are kept.";
+inline constexpr std::string_view kDiagConfirmPattern = "Delete {} {}";
+inline constexpr std::string_view kDiagCancelLabel = "Cancel";
+// Body: (count, item word, folder, description, size in MiB, list, note).
+inline constexpr std::string_view kDiagBodyPattern = "{} {} in {}\n{}\nSize: {} MiB\n\n{}\n\n{}";
+inline constexpr std::string_view kDiagDeletedPattern = "{}: deleted {} {} ({} MiB).";
+inline constexpr std::string_view kDiagFailedPattern = "{}: deleted {}, {} could not be deleted.";
+inline constexpr std::string_view kDiagEntryLinePattern = "\n{} bytes  {}";
+}  // namespace appweave::ui::PageTexts

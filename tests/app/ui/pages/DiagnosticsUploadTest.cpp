@@ -1,0 +1,48 @@
+// The diagnostics panel's log upload against the fake web account: a log whose upload yields no
+// record gives one failure line, and the previous run's log is still uploaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/ui/pages/DiagnosticsPanel.h"
+#include "platform/engine/base/Application.h"
+#include "tests/app/ui/pages/StartPageTestSupport.h"
+
+namespace appweave::ui {
+namespace {
+
+class DiagnosticsUploadTest : public test_support::StartPageTest {
+ protected:
+  int AddressPart() const override { return 73; }
+};
+
+TEST_F(DiagnosticsUploadTest, MissingLogGivesOneFailureLineAndThePreviousLogIsUploaded) {
+  const std::string current = engine::Application::consoleLogPath();
+  const std::string previous = engine::Application::previousConsoleLogPath();
+  std::filesystem::create_directories(std::filesystem::path(previous).parent_path());
+  std::filesystem::remove(current);  // the current log cannot be read: its upload gives no record
+  std::ofstream(previous) << "previous run\n";
+  client = engine::GameObject::Create("WebApiClient")->AddComponent<WebApiClient>();
+  const auto session = fake->IssueSession(test_support::kStartEmail);
+  client->SetSession(SessionTokens{session["access_token"], session["refresh_token"]});
+  const auto panel = engine::GameObject::Create("Diagnostics")->AddComponent<DiagnosticsPanel>();
+  std::vector<std::string> lines;
+  const int handler = engine::Application::AddLogMessageReceived(
+      [&lines](const std::string& message, const std::string&, engine::LogType) {
+        if (message.starts_with("Diagnostics:") || message.ends_with("(log upload)")) lines.push_back(message);
+      });
+  panel->UploadLogs();
+  const bool done = RunUntil([&] { return lines.size() >= 2; });
+  engine::Application::RemoveLogMessageReceived(handler);
+  ASSERT_TRUE(done) << lines.size();
+  EXPECT_EQ(lines[0], "Diagnostics: the upload of " + current + " failed.");
+  EXPECT_EQ(lines[1], "done (log upload)");  // the fake reports a finished job as "done"
+  const auto uploads = fake->Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].FileName, std::filesystem::path(previous).filename().string());
+  EXPECT_EQ(uploads[0].Content, "previous run\n");
+}
+
+}  // namespace
+}  // namespace appweave::ui
