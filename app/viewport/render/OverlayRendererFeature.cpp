@@ -151,8 +151,9 @@ void OverlayRenderPass::Record(engine::RenderGraph& graph, engine::ContextContai
   engine::RenderTextureDescriptor compositeDesc = cameraData.cameraTargetDescriptor;
   compositeDesc.depthBufferBits = 0;
   compositeDesc.msaaSamples = 1;
+  // Names of up to 15 characters are kept without allocating, frame after frame.
   const engine::TextureHandle target = engine::UniversalRenderer::CreateRenderGraphTexture(
-      graph, compositeDesc, "OverlayComposite", false, engine::FilterMode::Bilinear);
+      graph, compositeDesc, "OverlayResult", false, engine::FilterMode::Bilinear);
   CompositePassData* data = nullptr;
   auto builder = graph.AddRasterRenderPass<CompositePassData>("Overlay Composite", data);
   *data = {color, mask, composite.get(), alternate ? MaskTextureIdB() : MaskTextureIdA(), nullptr, 0.0f, engine::Vector4()};
