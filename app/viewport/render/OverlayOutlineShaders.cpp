@@ -1,6 +1,7 @@
 #include "app/viewport/render/OverlayOutlineShaders.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ using engine::CullMode;
 using Kind = engine::ShaderProperty::Kind;
 
 const engine::Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+// Composite B's mask value above which a texel counts as covered.
+constexpr float kCompositeBThreshold = 0.5f;
 
 engine::PassRenderState State(CompareFunction test) {
   return ViewShaderBuilding::FixedState(BlendMode::One, BlendMode::Zero, test, false, CullMode::Off);
@@ -53,6 +56,13 @@ bool Covered(const engine::PixelView& mask, int x, int y, float threshold) {
 int TexelX(const engine::PixelView& mask, float u) { return static_cast<int>(std::floor(u * static_cast<float>(mask.width))); }
 int TexelY(const engine::PixelView& mask, float v) { return static_cast<int>(std::floor(v * static_cast<float>(mask.height))); }
 
+// Whether offset (dx, dy) lies within the ellipse of radii (radiusX, radiusY) texels.
+bool InEllipse(int dx, int dy, float radiusX, float radiusY) {
+  const float nx = radiusX > 0.0f ? static_cast<float>(dx) / radiusX : 0.0f;
+  const float ny = radiusY > 0.0f ? static_cast<float>(dy) / radiusY : 0.0f;
+  return !(nx * nx + ny * ny > 1.0f);
+}
+
 // Whether a covered texel lies within the ellipse of radii (radiusX, radiusY) texels around uv.
 bool NearMask(const engine::PixelView& mask, float u, float v, float radiusX, float radiusY, float threshold) {
   const int x = TexelX(mask, u);
@@ -60,14 +70,18 @@ bool NearMask(const engine::PixelView& mask, float u, float v, float radiusX, fl
   const int rx = static_cast<int>(std::ceil(radiusX));
   const int ry = static_cast<int>(std::ceil(radiusY));
   for (int dy = -ry; dy <= ry; ++dy) {
-    const float ny = radiusY > 0.0f ? static_cast<float>(dy) / radiusY : 0.0f;
     for (int dx = -rx; dx <= rx; ++dx) {
-      const float nx = radiusX > 0.0f ? static_cast<float>(dx) / radiusX : 0.0f;
-      if (nx * nx + ny * ny > 1.0f) continue;
-      if (Covered(mask, x + dx, y + dy, threshold)) return true;
+      if (InEllipse(dx, dy, radiusX, radiusY) && Covered(mask, x + dx, y + dy, threshold)) return true;
     }
   }
   return false;
+}
+
+// Composite B's ring radii in mask texels: the width is in texels of the camera target, whose
+// size may differ from the mask's.
+void RingRadii(const engine::PixelView& mask, float width, engine::Vector4 texel, float& radiusX, float& radiusY) {
+  radiusX = width * texel.x * static_cast<float>(mask.width);
+  radiusY = width * texel.y * static_cast<float>(mask.height);
 }
 
 void Blend(const engine::Color& source, const engine::Vector4& overlay, float alpha, float* rgba) {
@@ -77,36 +91,53 @@ void Blend(const engine::Color& source, const engine::Vector4& overlay, float al
   rgba[3] = source.a;
 }
 
-engine::Color Source(const engine::ShaderContext& c, float u, float v) {
-  if (c.mainTexture.empty()) return kBlack;
-  return SamplePixels(c.mainTexture, {u, v}, engine::FilterMode::Point, engine::TextureWrapMode::Clamp);
+// The camera colour at uv, point sampled; (x, y) is uv's mask texel. When the colour is the
+// mask's size, that texel (within both) is the one sampled.
+engine::Color Source(const engine::ShaderContext& c, float u, float v, const engine::PixelView& mask, int x, int y) {
+  const engine::PixelView& main = c.mainTexture;
+  if (main.empty()) return kBlack;
+  if (main.width == mask.width && main.height == mask.height && x >= 0 && x < main.width && y >= 0 && y < main.height &&
+      std::isfinite(u) && std::isfinite(v)) {
+    return engine::TexelColor(main, x, y);
+  }
+  return SamplePixels(main, {u, v}, engine::FilterMode::Point, engine::TextureWrapMode::Clamp);
 }
 
 // values: 0 colour, 1 width (texels), 2 texel size (x, y).
 void CompositeBFragment(const void* context, const float* v, float* rgba) {
   const auto& c = *static_cast<const engine::ShaderContext*>(context);
-  const engine::Color source = Source(c, v[0], v[1]);
   const engine::PixelView& mask = c.textures[0].pixels;
+  const int x = mask.empty() ? -1 : TexelX(mask, v[0]);
+  const int y = mask.empty() ? -1 : TexelY(mask, v[1]);
+  const engine::Color source = Source(c, v[0], v[1], mask, x, y);
   rgba[0] = source.r, rgba[1] = source.g, rgba[2] = source.b, rgba[3] = source.a;
-  if (mask.empty() || Covered(mask, TexelX(mask, v[0]), TexelY(mask, v[1]), 0.5f)) return;
-  const float width = c.values[1].x;
-  const engine::Vector4 texel = c.values[2];
-  // The texel size is of the camera target; the mask may be another size.
-  const float radiusX = width * texel.x * static_cast<float>(mask.width);
-  const float radiusY = width * texel.y * static_cast<float>(mask.height);
-  if (NearMask(mask, v[0], v[1], radiusX, radiusY, 0.5f)) Blend(source, c.values[0], c.values[0].w, rgba);
+  if (mask.empty()) return;
+  // The ring built for this mask (BuildRing) answers with one read; the test below is the same.
+  const engine::PixelView& ring = c.textures[1].pixels;
+  if (!ring.empty() && ring.width == mask.width && ring.height == mask.height && x >= 0 && x < mask.width && y >= 0 &&
+      y < mask.height) {
+    const size_t index = static_cast<size_t>(y) * static_cast<size_t>(mask.width) + static_cast<size_t>(x);
+    if (ring.pixels[index].r != 0) Blend(source, c.values[0], c.values[0].w, rgba);
+    return;
+  }
+  if (Covered(mask, x, y, kCompositeBThreshold)) return;
+  float radiusX = 0.0f, radiusY = 0.0f;
+  RingRadii(mask, c.values[1].x, c.values[2], radiusX, radiusY);
+  if (NearMask(mask, v[0], v[1], radiusX, radiusY, kCompositeBThreshold)) Blend(source, c.values[0], c.values[0].w, rgba);
 }
 
 // values: 0 colour, 1-6 the six tuning values.
 void CompositeAFragment(const void* context, const float* v, float* rgba) {
   const auto& c = *static_cast<const engine::ShaderContext*>(context);
-  const engine::Color source = Source(c, v[0], v[1]);
   const engine::PixelView& mask = c.textures[0].pixels;
+  const int x = mask.empty() ? -1 : TexelX(mask, v[0]);
+  const int y = mask.empty() ? -1 : TexelY(mask, v[1]);
+  const engine::Color source = Source(c, v[0], v[1], mask, x, y);
   rgba[0] = source.r, rgba[1] = source.g, rgba[2] = source.b, rgba[3] = source.a;
   if (mask.empty()) return;
   const engine::Vector4 color = c.values[0];
   const float threshold = c.values[5].x;
-  if (Covered(mask, TexelX(mask, v[0]), TexelY(mask, v[1]), threshold)) {
+  if (Covered(mask, x, y, threshold)) {
     Blend(source, color, std::clamp(c.values[4].x, 0.0f, 1.0f), rgba);
     return;
   }
@@ -127,6 +158,7 @@ void Register() {
            {"Composite", State(CompareFunction::Always), CompositeVertex, CompositeBFragment, 2},
            {mainTex,
             {std::string(values::kOverlayMaskTextureB), Kind::Texture, 0.0f, kBlack},
+            {std::string(values::kOverlayRingTextureB), Kind::Texture, 0.0f, kBlack},
             color,
             {std::string(values::kOverlayWidthProperty), Kind::Float, 2.0f, kBlack},
             {std::string(values::kOverlayTexelProperty), Kind::Vector, 0.0f, kBlack}});
@@ -134,6 +166,75 @@ void Register() {
   for (std::string_view name : values::kOverlayCompositeValues) a.push_back({std::string(name), Kind::Float, 0.0f, kBlack});
   RegisterOne(values::kOverlayCompositeShaderA,
            {"Composite", State(CompareFunction::Always), CompositeVertex, CompositeAFragment, 2}, std::move(a));
+}
+
+void BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel, engine::Color32* ring,
+               RingScratch& scratch) {
+  if (mask.empty()) return;
+  const int w = mask.width, h = mask.height;
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::fill_n(ring, count, engine::Color32(0, 0, 0, 0));
+  float radiusX = 0.0f, radiusY = 0.0f;
+  RingRadii(mask, width, texel, radiusX, radiusY);
+  const int rx = static_cast<int>(std::ceil(radiusX));
+  const int ry = static_cast<int>(std::ceil(radiusY));
+  if (rx < 0 || ry < 0) return;
+  // The ellipse as one span of offsets [-reach, reach] per row offset dy (the test is symmetric
+  // and falls with |dx|); rows it does not reach are left out.
+  scratch.spans.clear();
+  for (int dy = -ry; dy <= ry; ++dy) {
+    int reach = -1;
+    while (reach < rx && InEllipse(reach + 1, dy, radiusX, radiusY)) ++reach;
+    if (reach >= 0) scratch.spans.push_back({dy, reach});
+  }
+  // A value r is covered when r > threshold x 255, that is when r > floor(threshold x 255).
+  const int limit = static_cast<int>(std::floor(kCompositeBThreshold * 255.0f));
+  // Per mask row: the distance of each texel to the row's nearest covered texel, and the
+  // row's first and last covered columns (first > last: none).
+  scratch.distance.resize(count);
+  scratch.first.assign(static_cast<size_t>(h), w);
+  scratch.last.assign(static_cast<size_t>(h), -1);
+  for (int y = 0; y < h; ++y) {
+    const engine::Color32* row = mask.pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
+    std::uint16_t* d = scratch.distance.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    int& first = scratch.first[static_cast<size_t>(y)];
+    int& last = scratch.last[static_cast<size_t>(y)];
+    int run = 0xFFFF;
+    for (int x = 0; x < w; ++x) {
+      if (row[x].r > limit) {
+        run = 0;
+        first = std::min(first, x);
+        last = x;
+      } else if (run < 0xFFFF) {
+        ++run;
+      }
+      d[x] = static_cast<std::uint16_t>(run);
+    }
+    if (last < 0) continue;
+    run = 0xFFFF;
+    for (int x = w - 1; x >= 0; --x) {
+      run = d[x] == 0 ? 0 : std::min(run + 1, 0xFFFF);
+      d[x] = std::min(d[x], static_cast<std::uint16_t>(run));
+    }
+  }
+  // Texel (x, y) is near when some span's row (clamped, as the shader's reads are) holds a
+  // covered texel within reach columns (the columns clamp alike, so the nearest one counts).
+  for (int y = 0; y < h; ++y) {
+    const engine::Color32* maskRow = mask.pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
+    engine::Color32* out = ring + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (const RingScratch::Span& span : scratch.spans) {
+      const int source = std::clamp(y + span.dy, 0, h - 1);
+      const int first = scratch.first[static_cast<size_t>(source)];
+      const int last = scratch.last[static_cast<size_t>(source)];
+      if (last < 0) continue;
+      const std::uint16_t* d = scratch.distance.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
+      const int x0 = static_cast<int>(std::max<long long>(0, static_cast<long long>(first) - span.reach));
+      const int x1 = static_cast<int>(std::min<long long>(w - 1, static_cast<long long>(last) + span.reach));
+      for (int x = x0; x <= x1; ++x) {
+        if (d[x] <= span.reach && maskRow[x].r <= limit) out[x].r = 255;
+      }
+    }
+  }
 }
 
 }  // namespace appweave::OverlayOutlineShaders

@@ -4,12 +4,39 @@
 // - composite B draws the camera colour with an _OverlayColor ring around the mask, the pixels
 //   within _OverlayWidth texels of a covered mask texel (texel size _OverlayTexel) but not on it;
 // - composite A does the same with six tuning values (see OverlayRendererFeature.h).
+//   When its _OverlayRingB texture, the size of the mask, holds BuildRing's ring, it reads that
+//   instead of searching the mask around each pixel.
 // Main thread only.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/math/Color32.h"
+#include "platform/engine/math/Vector4.h"
+#include "platform/engine/render/Texture.h"
 
 namespace appweave::OverlayOutlineShaders {
 
 // Registers the four shaders (again: replaces them).
 void Register();
+
+// Buffers BuildRing reuses from call to call.
+struct RingScratch {
+  struct Span {
+    int dy = 0;
+    int reach = 0;
+  };
+  std::vector<Span> spans;
+  std::vector<std::uint16_t> distance;
+  std::vector<int> first;
+  std::vector<int> last;
+};
+
+// Writes into ring (mask.width x mask.height texels) red 255 on composite B's ring for this mask,
+// ring width (_OverlayWidth) and texel size (_OverlayTexel), 0 elsewhere: the texels not covered
+// with a covered one within the ellipse, exactly as composite B tests them one by one.
+void BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel, engine::Color32* ring,
+               RingScratch& scratch);
 
 }  // namespace appweave::OverlayOutlineShaders

@@ -10,6 +10,7 @@
 #include "platform/engine/render/pipeline/Blitter.h"
 #include "platform/engine/render/pipeline/CoreUtils.h"
 #include "platform/engine/render/pipeline/FrameData.h"
+#include "platform/engine/render/pipeline/RTHandle.h"
 #include "platform/engine/render/pipeline/RenderGraph.h"
 #include "platform/engine/render/pipeline/RenderingUtils.h"
 #include "platform/engine/render/pipeline/ScriptableRenderer.h"
@@ -31,6 +32,10 @@ struct CompositePassData {
   engine::TextureHandle Mask;
   engine::Material* Material = nullptr;
   int MaskPropertyId = 0;
+  // Composite B: the pass that builds the ring, with the ring's width and texel size.
+  OverlayRenderPass* RingBuilder = nullptr;
+  float RingWidth = 0.0f;
+  engine::Vector4 RingTexel;
 };
 
 engine::Ref<engine::Material> MaterialOf(std::string_view shaderName) {
@@ -57,6 +62,11 @@ int OverlayRenderPass::TexelSizeId() {
 
 int OverlayRenderPass::AlternateValueId() {
   static const int id = engine::Shader::PropertyToID(values::kOverlayWidthProperty);
+  return id;
+}
+
+int OverlayRenderPass::RingTextureIdB() {
+  static const int id = engine::Shader::PropertyToID(values::kOverlayRingTextureB);
   return id;
 }
 
@@ -141,27 +151,47 @@ void OverlayRenderPass::Record(engine::RenderGraph& graph, engine::ContextContai
   engine::RenderTextureDescriptor compositeDesc = cameraData.cameraTargetDescriptor;
   compositeDesc.depthBufferBits = 0;
   compositeDesc.msaaSamples = 1;
+  // Names of up to 15 characters are kept without allocating, frame after frame.
   const engine::TextureHandle target = engine::UniversalRenderer::CreateRenderGraphTexture(
-      graph, compositeDesc, "OverlayComposite", false, engine::FilterMode::Bilinear);
+      graph, compositeDesc, "OverlayResult", false, engine::FilterMode::Bilinear);
+  CompositePassData* data = nullptr;
+  auto builder = graph.AddRasterRenderPass<CompositePassData>("Overlay Composite", data);
+  *data = {color, mask, composite.get(), alternate ? MaskTextureIdB() : MaskTextureIdA(), nullptr, 0.0f, engine::Vector4()};
   if (alternate) {
     composite->SetColor(values::kOverlayColorProperty, s.OverlayColor);
     composite->SetFloat(AlternateValueId(), s.AlternateValue);
     const float w = static_cast<float>(std::max(1, cameraData.cameraTargetDescriptor.width));
     const float h = static_cast<float>(std::max(1, cameraData.cameraTargetDescriptor.height));
-    composite->SetVector(TexelSizeId(), engine::Vector4(1.0f / w, 1.0f / h, 0.0f, 0.0f));
+    const engine::Vector4 texel(1.0f / w, 1.0f / h, 0.0f, 0.0f);
+    composite->SetVector(TexelSizeId(), texel);
+    data->RingBuilder = this;
+    data->RingWidth = s.AlternateValue;
+    data->RingTexel = texel;
   }
-  CompositePassData* data = nullptr;
-  auto builder = graph.AddRasterRenderPass<CompositePassData>("Overlay Composite", data);
-  *data = {color, mask, composite.get(), alternate ? MaskTextureIdB() : MaskTextureIdA()};
   builder.UseTexture(color, engine::AccessFlags::Read);
   builder.UseTexture(mask, engine::AccessFlags::Read);
   builder.SetRenderAttachment(target, 0, engine::AccessFlags::Write);
   builder.AllowGlobalStateModification(true);
   builder.SetRenderFunc([](CompositePassData& pass, engine::RasterGraphContext& context) {
     context.cmd.SetGlobalTexture(pass.MaskPropertyId, pass.Mask);
+    if (pass.RingBuilder != nullptr) {
+      const engine::Ref<engine::Texture> maskTexture = static_cast<const engine::RTHandle&>(pass.Mask).texture();
+      if (maskTexture) pass.RingBuilder->BuildRing(*maskTexture, pass.RingWidth, pass.RingTexel);
+    }
     engine::Blitter::BlitTexture(context.cmd, pass.Source, kScaleBias, *pass.Material, 0);
   });
   graph.AddBlitPass(target, color, engine::Vector2(1.0f, 1.0f), engine::Vector2(0.0f, 0.0f));
+}
+
+void OverlayRenderPass::BuildRing(const engine::Texture& mask, float width, engine::Vector4 texel) {
+  const engine::PixelView view = mask.SampleView();
+  if (view.empty() || !CompositeMaterialB) return;
+  if (!ring_ || ring_->width() != view.width || ring_->height() != view.height) {
+    ring_ = engine::RenderTexture::Create(view.width, view.height, 0);
+    ring_->SetName("OverlayRing");
+  }
+  OverlayOutlineShaders::BuildRing(view, width, texel, ring_->colorBuffer(), ringScratch_);
+  CompositeMaterialB->SetTexture(RingTextureIdB(), ring_);
 }
 
 void OverlayRendererFeature::Create() {

@@ -18,8 +18,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/viewport/render/OverlayOutlineShaders.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/render/Material.h"
+#include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/pipeline/DrawingSettings.h"
 #include "platform/engine/render/pipeline/FilteringSettings.h"
 #include "platform/engine/render/pipeline/ScriptableRenderPass.h"
@@ -71,13 +73,20 @@ class OverlayRenderPass final : public engine::ScriptableRenderPass {
   static int MaskTextureIdB();
   static int TexelSizeId();
   static int AlternateValueId();
+  static int RingTextureIdB();
 
  private:
+  // Composite B's ring for this frame's mask, into ring_ (remade when the mask's size changes),
+  // bound to the composite material.
+  void BuildRing(const engine::Texture& mask, float width, engine::Vector4 texel);
+
   void Record(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData, bool alternate);
 
   std::shared_ptr<OverlaySettings> settings_;
   engine::FilteringSettings filtering_;
   std::vector<engine::ShaderTagId> shaderTags_;
+  engine::Ref<engine::RenderTexture> ring_;
+  OverlayOutlineShaders::RingScratch ringScratch_;
 };
 
 class OverlayRendererFeature final : public engine::ScriptableRendererFeature {

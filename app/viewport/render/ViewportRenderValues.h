@@ -128,6 +128,8 @@ inline constexpr std::string_view kOverlayMaskShaderA = "Viewport/OverlayMaskA";
 // colour of both composites, and composite A's six values.
 inline constexpr std::string_view kOverlayMaskTextureA = "_OverlayMaskA";
 inline constexpr std::string_view kOverlayMaskTextureB = "_OverlayMaskB";
+// Composite B's ring, built from its mask before the composite draws.
+inline constexpr std::string_view kOverlayRingTextureB = "_OverlayRingB";
 inline constexpr std::string_view kOverlayTexelProperty = "_OverlayTexel";
 inline constexpr std::string_view kOverlayWidthProperty = "_OverlayWidth";
 inline constexpr std::string_view kOverlayColorProperty = "_OverlayColor";

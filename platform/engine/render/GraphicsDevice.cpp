@@ -388,6 +388,11 @@ void GraphicsDevice::Resample(const raster::RasterTarget& target, const raster::
     Color32* out = target.color + static_cast<size_t>(y) * static_cast<size_t>(target.width);
     for (int x = x0; x < x1; ++x) {
       const BlitTap cx = blitColumns_[static_cast<size_t>(x - area.x)];
+      if (cx.t == 0.0f && ry.t == 0.0f) {
+        // Both lerps keep their first end exactly (a + (b - a) x 0 = a): the texel itself.
+        out[x] = rowA[cx.a];
+        continue;
+      }
       const Color32 p00 = rowA[cx.a], p10 = rowA[cx.b], p01 = rowB[cx.a], p11 = rowB[cx.b];
       const auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
         const float bottom = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * cx.t;

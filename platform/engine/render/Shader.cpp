@@ -36,6 +36,17 @@ auto ValueOr(const Map& map, std::string_view key, typename Map::mapped_type fal
   return it == map.end() ? fallback : it->second;
 }
 
+// Sets key's value; a key already there is found without making a string (no allocation).
+template <class Map>
+void Assign(Map& map, std::string_view key, typename Map::mapped_type value) {
+  const auto it = map.find(key);
+  if (it != map.end()) {
+    it->second = std::move(value);
+  } else {
+    map.emplace(std::string(key), std::move(value));
+  }
+}
+
 }  // namespace
 
 Shader::Shader(std::string name, std::vector<ShaderPass> passes, std::vector<ShaderProperty> properties)
@@ -74,15 +85,15 @@ const std::string& Shader::PropertyName(int id) {
 }
 
 void Shader::SetGlobalTexture(std::string_view name, Ref<Texture> texture) {
-  Registry().textures.insert_or_assign(std::string(name), std::move(texture));
+  Assign(Registry().textures, name, std::move(texture));
 }
 Ref<Texture> Shader::GetGlobalTexture(std::string_view name) { return ValueOr(Registry().textures, name, Ref<Texture>()); }
-void Shader::SetGlobalFloat(std::string_view name, float value) { Registry().floats.insert_or_assign(std::string(name), value); }
+void Shader::SetGlobalFloat(std::string_view name, float value) { Assign(Registry().floats, name, value); }
 float Shader::GetGlobalFloat(std::string_view name) { return ValueOr(Registry().floats, name, 0.0f); }
-void Shader::SetGlobalColor(std::string_view name, Color value) { Registry().colors.insert_or_assign(std::string(name), value); }
+void Shader::SetGlobalColor(std::string_view name, Color value) { Assign(Registry().colors, name, value); }
 Color Shader::GetGlobalColor(std::string_view name) { return ValueOr(Registry().colors, name, Color(0, 0, 0, 0)); }
 void Shader::SetGlobalMatrix(std::string_view name, const Matrix4x4& value) {
-  Registry().matrices.insert_or_assign(std::string(name), value);
+  Assign(Registry().matrices, name, value);
 }
 Matrix4x4 Shader::GetGlobalMatrix(std::string_view name) { return ValueOr(Registry().matrices, name, Matrix4x4::identity); }
 

@@ -30,11 +30,7 @@ namespace {
 
 int WrapIndex(int i, int n, TextureWrapMode wrap) { return WrapTexel(i, n, wrap); }
 
-Color Fetch(const PixelView& view, int x, int y) {
-  constexpr float kInv255 = 1.0f / 255.0f;
-  const Color32 c = view.pixels[static_cast<size_t>(y) * static_cast<size_t>(view.width) + static_cast<size_t>(x)];
-  return Color(c.r * kInv255, c.g * kInv255, c.b * kInv255, c.a * kInv255);
-}
+Color Fetch(const PixelView& view, int x, int y) { return TexelColor(view, x, y); }
 
 // Keeps the float-to-int conversions below in range for any finite coordinate.
 float Reduce(float t) {

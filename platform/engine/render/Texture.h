@@ -54,6 +54,14 @@ class Texture : public Object {
 // four nearest pixel centres. Non-finite coordinates give black with zero alpha.
 Color SamplePixels(const PixelView& view, Vector2 uv, FilterMode filter, TextureWrapMode wrap);
 
+// The colour of texel (x, y) of view (both in range), channels / 255: what point sampling of
+// that texel gives.
+inline Color TexelColor(const PixelView& view, int x, int y) {
+  constexpr float kInv255 = 1.0f / 255.0f;
+  const Color32 c = view.pixels[static_cast<size_t>(y) * static_cast<size_t>(view.width) + static_cast<size_t>(x)];
+  return Color(c.r * kInv255, c.g * kInv255, c.b * kInv255, c.a * kInv255);
+}
+
 // The texel index i of a row or column of n texels resolves to under wrap.
 int WrapTexel(int i, int n, TextureWrapMode wrap);
 

@@ -1,0 +1,97 @@
+// Composite B's ring, built once per frame from the mask, against the shader's own search around
+// every pixel: both draws must give the same pixels, for masks with edges, holes, texels on the
+// borders and values either side of the threshold, ellipses that are not circles (a mask of
+// another size than the target) and widths under one texel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/viewport/render/OverlayOutlineShaders.h"
+#include "app/viewport/render/ViewportRenderValues.h"
+#include "platform/engine/render/Graphics.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/render/Shader.h"
+#include "tests/platform/engine/render/RenderTestSupport.h"
+
+namespace appweave {
+namespace {
+
+namespace values = ViewportRenderValues;
+
+// A mask with a block, a sparse lattice, the first and last texels, and a texel just under
+// (127) and one just over (128) the half threshold.
+engine::Ref<engine::RenderTexture> MakeMask(int width, int height) {
+  auto mask = engine::RenderTexture::Create(width, height, 0);
+  engine::Color32* texels = mask->colorBuffer();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool block = x >= 5 && x <= 9 && y >= 4 && y <= 12;
+      const bool lattice = (x * 7 + y * 13) % 29 == 0;
+      const std::uint8_t r = block || lattice ? 255 : 0;
+      texels[y * width + x] = engine::Color32(r, r, r, 255);
+    }
+  }
+  texels[0] = engine::Color32(255, 255, 255, 255);
+  texels[width * height - 1] = engine::Color32(255, 255, 255, 255);
+  texels[2 * width + width - 3] = engine::Color32(127, 127, 127, 255);
+  texels[(height - 3) * width + 2] = engine::Color32(128, 128, 128, 255);
+  return mask;
+}
+
+engine::Ref<engine::RenderTexture> MakePicture(int width, int height) {
+  auto picture = engine::RenderTexture::Create(width, height, 0);
+  for (int i = 0; i < width * height; ++i) {
+    picture->colorBuffer()[i] = engine::Color32(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11), 90, 255);
+  }
+  return picture;
+}
+
+TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
+  engine::test_support::RenderScope scope;
+  OverlayOutlineShaders::Register();
+  const struct {
+    int maskWidth, maskHeight, targetWidth, targetHeight;
+    float width;
+    bool ringExpected;
+  } cases[] = {
+      {37, 23, 37, 23, 2.0f, true},   // the studio's setting: a circle of radius 2
+      {37, 23, 37, 23, 3.5f, true},   // a wider, fractional radius
+      {40, 20, 20, 40, 1.5f, true},   // the mask twice as wide, half as high: radii 3 and 0.75
+      {16, 16, 16, 16, 0.4f, false},  // under a texel: only the texel itself, never a ring
+      {16, 16, 16, 16, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maskWidth << "x" << c.maskHeight << " width " << c.width);
+    const auto mask = MakeMask(c.maskWidth, c.maskHeight);
+    const auto picture = MakePicture(c.targetWidth, c.targetHeight);
+    const auto material = engine::Material::Create(engine::Shader::Find(values::kOverlayCompositeShaderB));
+    const engine::Vector4 texel(1.0f / static_cast<float>(c.targetWidth), 1.0f / static_cast<float>(c.targetHeight), 0, 0);
+    material->SetColor(values::kOverlayColorProperty, engine::Color(0, 1, 0, 1));
+    material->SetFloat(values::kOverlayWidthProperty, c.width);
+    material->SetVector(values::kOverlayTexelProperty, texel);
+    material->SetTexture(values::kOverlayMaskTextureB, mask);
+    const auto searched = engine::RenderTexture::Create(c.targetWidth, c.targetHeight, 0);
+    engine::Graphics::Blit(picture, searched, *material, 0);
+
+    const auto ring = engine::RenderTexture::Create(c.maskWidth, c.maskHeight, 0);
+    OverlayOutlineShaders::RingScratch scratch;
+    OverlayOutlineShaders::BuildRing(mask->SampleView(), c.width, texel, ring->colorBuffer(), scratch);
+    material->SetTexture(values::kOverlayRingTextureB, ring);
+    const auto built = engine::RenderTexture::Create(c.targetWidth, c.targetHeight, 0);
+    engine::Graphics::Blit(picture, built, *material, 0);
+
+    int ringTexels = 0, outlined = 0, differing = 0;
+    for (int i = 0; i < c.maskWidth * c.maskHeight; ++i) ringTexels += ring->colorBuffer()[i].r != 0 ? 1 : 0;
+    for (int i = 0; i < c.targetWidth * c.targetHeight; ++i) {
+      outlined += searched->colorBuffer()[i] == engine::Color32(0, 255, 0, 255) ? 1 : 0;
+      differing += searched->colorBuffer()[i] == built->colorBuffer()[i] ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(ringTexels > 0, c.ringExpected);
+    EXPECT_EQ(outlined > 0, c.ringExpected);
+  }
+}
+
+}  // namespace
+}  // namespace appweave
