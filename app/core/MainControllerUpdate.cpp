@@ -4,9 +4,12 @@
 // the OSC streamer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/avatar/AvatarComponent.h"
+#include "app/avatar/AvatarModel.h"
 #include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/SkeletonDefinition.h"
 #include "app/avatar/SkeletonPose.h"
@@ -15,6 +18,7 @@
 #include "app/core/AppState.h"
 #include "app/core/MainController.h"
 #include "app/core/PlatformVariantSet.h"
+#include "app/core/StudioViewObjects.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/seams/WebClientSeam.h"
 #include "app/foundation/ArrayPools.h"
@@ -291,10 +295,17 @@ bool MainController::UpdateOverlayTargets() {
 }
 
 void MainController::DrawRawMotionOverlay(const link::ObjEntry& entry, const CharacterParts& character) {
-  (void)entry;
-  (void)character;
-  // Drawing the raw motion is a developer switch that nothing in the studio sets; the overlay
-  // stays empty.
+  // A developer switch nothing in the studio sets: the service's raw body pose over the view.
+  if (!AppState::ShowRawPose || entry.raw_motion().size() < sizeof(float) || !OverlayHolder) return;
+  const engine::Ref<IPoseOverlayDrawer> drawer = OverlayHolder->GetComponent<IPoseOverlayDrawer>();
+  if (!drawer) return;
+  std::vector<float> values(entry.raw_motion().size() / sizeof(float));
+  std::memcpy(values.data(), entry.raw_motion().data(), values.size() * sizeof(float));
+  // The overlay hangs on the character's rig; without one it has nothing to follow.
+  SkeletonBinding binding;
+  const engine::Ref<AvatarModel> model = character.Object ? character.Object->GetComponent<AvatarModel>() : nullptr;
+  if (model && model->rig) binding = {model->rig->Bones(), model->rig->ParentIndices()};
+  drawer->LoadFrame(values, binding);
 }
 
 }  // namespace appweave

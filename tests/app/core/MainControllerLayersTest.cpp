@@ -14,6 +14,7 @@
 #include "app/core/LayerToggle.h"
 #include "app/core/MainController.h"
 #include "app/core/PlatformVariantSet.h"
+#include "app/core/StudioViewObjects.h"
 #include "app/core/Workspace.h"
 #include "app/foundation/Errors.h"
 #include "app/ik/IkRigFactory.h"
@@ -68,6 +69,31 @@ TEST_F(LayersTest, CharacterFollowsTheHintUntilAnAvatarTakesOver) {
   Step(2);
   EXPECT_EQ(Layer(controller->LiveAvatar->gameObject()), character);
   EXPECT_EQ(Layer(controller->LiveCharacter.Object), character);
+}
+
+TEST_F(LayersTest, TheRawMotionOverlayLoadsTheEntrysFloatsOnlyWhileItsSwitchIsOn) {
+  const auto holder = engine::GameObject::Create("Overlay");
+  const auto drawer = holder->AddComponent<PoseOverlayDrawerStandIn>();
+  controller->OverlayHolder = holder;
+  const float raw[3] = {1.5f, -2.0f, 0.25f};
+  link::ObjEntry entry;
+  // A trailing byte that does not make a whole float is left out.
+  entry.set_raw_motion(std::string(reinterpret_cast<const char*>(raw), sizeof(raw)) + "x");
+  const CharacterParts character;
+
+  AppState::ShowRawPose = false;
+  controller->DrawRawMotionOverlay(entry, character);
+  EXPECT_EQ(drawer->LoadCount, 0);
+
+  AppState::ShowRawPose = true;
+  controller->DrawRawMotionOverlay(entry, character);
+  EXPECT_EQ(drawer->LoadCount, 1);
+  EXPECT_EQ(drawer->Values, (std::vector<float>{1.5f, -2.0f, 0.25f}));
+  // An entry without raw motion draws nothing.
+  controller->DrawRawMotionOverlay(link::ObjEntry{}, character);
+  EXPECT_EQ(drawer->LoadCount, 1);
+  AppState::ShowRawPose = false;
+  engine::Object::DestroyImmediate(holder);
 }
 
 TEST_F(LayersTest, NamedSceneLayersAreKept) {
