@@ -795,3 +795,32 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
   expectColour(map, 446, 426, appweave::NamedColorTable::AreaHandleHighlight(), "dragged corner's square");
   expectColour(map, 400, 400, engine::Color(28.0f / 255.0f, 31.0f / 255.0f, 36.0f / 255.0f, 1.0f), "old corner");
 }
+
+// Started in the capture area scene, the set-up's step bar marks step 3 (the area) as the current
+// one at once, in the sheet's current-step colour (#3F6FB5), and step 2 not.
+TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
+  auto fake = StartFake({"--objects", "0"});
+  const fs::path shots = dir_ / "shots";
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_seconds": 0.5},
+    {"screenshot": ")" + (shots / "step3.png").string() + R"(", "element": "setup-step-3"},
+    {"screenshot": ")" + (shots / "step2.png").string() + R"(", "element": "setup-step-2"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "area", "--script", script.string(), "--screen", "1280x800"}),
+               dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(60)), 0) << studio.Log();
+  // Inside the button's 1 px border, clear of its label; colours after the PNG's 8 bits a channel.
+  constexpr float kTolColour = 1.0f / 255.0f;
+  const auto fill = [&](const char* name) {
+    const auto image = LoadPng(shots / name);
+    return image->GetPixel(20, image->height() - 1 - 3);
+  };
+  const engine::Color current = fill("step3.png");
+  EXPECT_NEAR(current.r, 0x3F / 255.0f, kTolColour);
+  EXPECT_NEAR(current.g, 0x6F / 255.0f, kTolColour);
+  EXPECT_NEAR(current.b, 0xB5 / 255.0f, kTolColour);
+  const engine::Color other = fill("step2.png");  // a step's own #30343A
+  EXPECT_NEAR(other.r, 0x30 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.g, 0x34 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.b, 0x3A / 255.0f, kTolColour);
+}
