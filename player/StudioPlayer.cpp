@@ -24,11 +24,13 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/RuntimeInitializeOnLoad.h"
+#include "platform/engine/core/SceneManager.h"
 #include "platform/engine/gui/GUIPass.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
+#include "player/SceneKind.h"
 #include "player/ScriptRunner.h"
 #include "platform/engine/render/RenderPipeline.h"
 
@@ -112,6 +114,9 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     SetupSceneView::DiscoveryPort = options.DiscoveryPort;
     engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::BeforeSceneLoad);
     if (!AppState::CurrentWorkspace) AppState::LoadOrCreateWorkspace();
+    // The first scene is active under its own name, as after a scene switch: the pages that
+    // mark their step by the active scene's name find it from the start.
+    engine::SceneManager::LoadScene(std::string(SceneKindName(options.Scene)));
     scene = BuildScene(options.Scene);
     engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::AfterSceneLoad);
   } catch (const std::exception& error) {

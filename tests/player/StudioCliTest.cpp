@@ -28,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/foundation/NamedColorTable.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "platform/engine/render/Texture2D.h"
@@ -726,4 +727,100 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   Child check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log");
   EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
   EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
+}
+
+// One session records a short take, drags the take editor's range start along the track and the
+// capture area's corner (XMax, YMax) across the map, and photographs the take editor, the capture
+// area and the stream check pages. The drags end with the pointer resting on what they moved.
+TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path shots = dir_ / "shots";
+  const auto shot = [&](const std::string& name) { return (shots / name).string(); };
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"take_name": "trim"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"scene": "review"},
+    {"select_take": "trim", "timeout": 30},
+    {"wait_seconds": 0.3},
+    {"drag": {"from": {"element": "take-track", "offset": [5, 15]},
+              "to": {"element": "take-track", "offset": [300, 15]}, "frames": 6, "hold": 0.1}},
+    {"wait_seconds": 0.2},
+    {"screenshot": ")" + shot("take-editor.png") + R"(", "element": "take-editor-frame"},
+    {"screenshot": ")" + shot("track.png") + R"(", "element": "take-track"},
+    {"scene": "area"},
+    {"wait_seconds": 2},
+    {"drag": {"from": {"element": "area-map", "offset": [400, 400]},
+              "to": {"element": "area-map", "offset": [450, 430]}, "frames": 6}},
+    {"wait_seconds": 0.2},
+    {"screenshot": ")" + shot("capture-area.png") + R"("},
+    {"screenshot": ")" + shot("map.png") + R"(", "element": "area-map"},
+    {"scene": "pointcloud"},
+    {"wait_seconds": 0.3},
+    {"screenshot": ")" + shot("stream-check.png") + R"("},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  for (const char* page : {"take-editor.png", "capture-area.png", "stream-check.png"}) {
+    EXPECT_GT(fs::file_size(shots / page), 0u) << page;
+  }
+  // Colours are compared after the PNG's 8 bits a channel.
+  constexpr float kTolColour = 1.0f / 255.0f;
+  const auto expectColour = [&](const engine::Ref<engine::Texture2D>& image, int x, int y, const engine::Color& want,
+                                const char* what) {
+    const engine::Color got = image->GetPixel(x, image->height() - 1 - y);
+    EXPECT_NEAR(got.r, want.r, kTolColour) << what;
+    EXPECT_NEAR(got.g, want.g, kTolColour) << what;
+    EXPECT_NEAR(got.b, want.b, kTolColour) << what;
+  };
+
+  // The track (10 px pads, its line at half its 30 px height): the start now lies under the
+  // pointer at 300 px and has pushed the playhead with it, so the pixel under the pointer is the
+  // playhead's disc in the sheet's accent (#FFC857: the pointer rests inside the range); the range
+  // line halfway between the new start and the end (1) is drawn in the range colour, white.
+  const auto track = LoadPng(shots / "track.png");
+  constexpr float kPad = 10.0f;
+  const float inner = static_cast<float>(track->width()) - 2.0f * kPad;
+  const float start = (300.0f - kPad) / inner;
+  const int midRange = static_cast<int>(std::lround(kPad + inner * (start + 1.0f) / 2.0f));
+  expectColour(track, 300, 15, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "under the pointer");
+  expectColour(track, midRange, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "mid-range");
+
+  // The map (500 px, 100 px a metre): the corner (XMax, YMax) followed the pointer from
+  // (400, 400) to (450, 430); its 10 px square, still under the pointer, has the handle highlight,
+  // and its old place is the map's background (the sheet's #1C1F24).
+  const auto map = LoadPng(shots / "map.png");
+  expectColour(map, 450, 430, appweave::NamedColorTable::AreaHandleHighlight(), "dragged corner");
+  expectColour(map, 446, 426, appweave::NamedColorTable::AreaHandleHighlight(), "dragged corner's square");
+  expectColour(map, 400, 400, engine::Color(28.0f / 255.0f, 31.0f / 255.0f, 36.0f / 255.0f, 1.0f), "old corner");
+}
+
+// Started in the capture area scene, the set-up's step bar marks step 3 (the area) as the current
+// one at once, in the sheet's current-step colour (#3F6FB5), and step 2 not.
+TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
+  auto fake = StartFake({"--objects", "0"});
+  const fs::path shots = dir_ / "shots";
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_seconds": 0.5},
+    {"screenshot": ")" + (shots / "step3.png").string() + R"(", "element": "setup-step-3"},
+    {"screenshot": ")" + (shots / "step2.png").string() + R"(", "element": "setup-step-2"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "area", "--script", script.string(), "--screen", "1280x800"}),
+               dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(60)), 0) << studio.Log();
+  // Inside the button's 1 px border, clear of its label; colours after the PNG's 8 bits a channel.
+  constexpr float kTolColour = 1.0f / 255.0f;
+  const auto fill = [&](const char* name) {
+    const auto image = LoadPng(shots / name);
+    return image->GetPixel(20, image->height() - 1 - 3);
+  };
+  const engine::Color current = fill("step3.png");
+  EXPECT_NEAR(current.r, 0x3F / 255.0f, kTolColour);
+  EXPECT_NEAR(current.g, 0x6F / 255.0f, kTolColour);
+  EXPECT_NEAR(current.b, 0xB5 / 255.0f, kTolColour);
+  const engine::Color other = fill("step2.png");  // a step's own #30343A
+  EXPECT_NEAR(other.r, 0x30 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.g, 0x34 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.b, 0x3A / 255.0f, kTolColour);
 }

@@ -214,6 +214,7 @@ std::shared_ptr<TakeDetailsSection> TakeDetailsSection::Build(TakeEditorPanel& p
   UiPanelBase::OnClick(*s.AvatarMenuButton, [self] { self->ShowAvatarMenu(); });
   UiPanelBase::OnClick(*s.ApplyButton, [self] { self->ApplyToTargetAvatar(); });
   UiPanelBase::OnClick(ui::ElementQuery::Require(area, T::kCopyWithoutAvatarButton), [self] { self->CopyWithoutAvatar(); });
+  s.BindOptionToggle(page);
   // The export foldout's button exports the action takes with the global export options.
   UiPanelBase::OnClick(*s.ExportButton, [self] { self->ExportActionTakes(AppState::Settings->ChainSettings); });
   return section;

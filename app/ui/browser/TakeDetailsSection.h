@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/Toggle.h"
 
 namespace appweave::browser {
 
@@ -46,6 +47,7 @@ struct TakeDetailsSection {
   engine::Button* AvatarMenuButton = nullptr;
   engine::Button* ApplyButton = nullptr;
   std::shared_ptr<AvatarDescriptorRecord> TargetAvatar;
+  engine::Toggle* OptionToggle = nullptr;
 
   static std::shared_ptr<TakeDetailsSection> Build(TakeEditorPanel& page);
 
@@ -59,6 +61,10 @@ struct TakeDetailsSection {
   void RefreshDetails();
   void RefreshRangeLabels(float start, float end, std::int32_t frameCount);
   void ExportActionTakes(SettingsDataSubsection& options);
+  // The solver option toggle (TakeDetailsOption.cpp): bound to the selected take's avatar
+  // definition; a change is reported.
+  void BindOptionToggle(TakeEditorPanel& page);
+  void OnOptionToggled(bool previous, bool value);
   // Whether cropping to [start, end] of a clip of frameCount frames makes sense: the range covers
   // at least one frame step and is not the whole clip.
   static bool CanCrop(std::int32_t frameCount, float start, float end);

@@ -42,6 +42,7 @@ inline constexpr std::string_view kCropButton = "take-crop-button";
 inline constexpr std::string_view kAvatarMenuButton = "take-avatar-menu-button";
 inline constexpr std::string_view kApplyAvatarButton = "take-apply-avatar-button";
 inline constexpr std::string_view kCopyWithoutAvatarButton = "take-copy-without-avatar-button";
+inline constexpr std::string_view kSolverOptionToggle = "take-solver-option-toggle";
 inline constexpr std::string_view kLowerSection = "take-lower-section";
 inline constexpr std::string_view kTimelineBar = "take-timeline";
 inline constexpr std::string_view kPlayButton = "take-play-button";

@@ -216,5 +216,25 @@ TEST_F(TakeEditorTakesTest, TheTargetAvatarMenuReportsOnlyChangesBetweenSetAndNo
   EXPECT_EQ(details.TargetAvatar, nullptr);
 }
 
+// The avatars carry no solver definition here: flipping the option reports each change with the
+// old and new value and writes nothing into the workspace.
+TEST_F(TakeEditorTakesTest, TheSolverOptionToggleReportsEachChange) {
+  ClickRow(0);
+  const auto avatars = workspace_->Avatars;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kSolverOptionToggle));
+  Frames(1);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kSolverOptionToggle));
+  Frames(1);
+  const auto events = telemetry->Of(21, 1);
+  ASSERT_EQ(events.size(), 2u);
+  const std::vector<std::pair<bool, bool>> changes = {{false, true}, {true, false}};
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(std::get<std::string>(Value(*events[i], T::kKeySetting)), T::kSolverOptionToggle);
+    EXPECT_EQ(std::get<bool>(Value(*events[i], T::kKeyPrevious)), changes[i].first) << i;
+    EXPECT_EQ(std::get<bool>(Value(*events[i], T::kKeyValue)), changes[i].second) << i;
+  }
+  EXPECT_EQ(workspace_->Avatars, avatars);
+}
+
 }  // namespace
 }  // namespace appweave::browser
