@@ -62,7 +62,7 @@ std::shared_ptr<engine::VisualElement> FindRow(engine::VisualElement& scope, std
 }  // namespace
 
 StoredString& SeenNotice() {
-  static StoredString seen(std::string(texts::kNoticeSeenKey), std::string());
+  static StoredString seen{std::string(texts::kNoticeSeenKey), std::string()};
   return seen;
 }
 
