@@ -90,7 +90,7 @@ StudioJointPanels::StudioJointPanels(const StudioJointPanelsSetup& s)
                                                       mirrorData = s.mirrorData] {
         if (auto held = weakList.lock()) StudioResetFlows::MirrorJointList(*held, mirrorData ? mirrorData() : nullptr, tab);
       });
-      unbind_.push_back([button, id] { button->clickable().RemoveClicked(id); });
+      unbind_.push_back([held = button, id] { held->clickable().RemoveClicked(id); });
     }
     SyncMaps();
   } catch (...) {
