@@ -25,6 +25,11 @@ if(STUDIO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Threads everywhere: most libraries already get -pthread through their dependencies, and one
+# setting for all lets them share one precompiled header (it defines _REENTRANT).
+add_compile_options(-pthread)
+include(PrecompiledHeaders)
+
 # Adds each listed folder that already holds a CMakeLists.txt, in the order given.
 function(project_add_subdirectories)
   foreach(dir IN LISTS ARGN)
@@ -44,6 +49,7 @@ function(project_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+  project_use_library_pch(${name})
 endfunction()
 
 # project_add_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with ctest.
@@ -61,6 +67,7 @@ function(project_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                         project_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  project_use_test_pch(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "STUDIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
