@@ -476,8 +476,9 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
 }
 
 // A row's select button, then a click on the hips in the joint view: the log tells where the
-// hips lie in the view's shot, and there their marker turns from its base white to the focus red
-// (the markers draw over the figure, which would otherwise hide them).
+// hips lie in the view's shot, and there their marker turns to the focus red (the markers draw
+// over the figure, which would otherwise hide them). Before, the hips (assigned at opening) show
+// the assigned bones' highlight, far from that red.
 TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
   GenerateHumanoid(dir_);
   if (HasFatalFailure()) return;
@@ -511,9 +512,8 @@ TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
   // The log counts rows from the top, the loaded image from the bottom.
   const int row = after->height() - 1 - y;
   const engine::Color base = before->GetPixel(x, row);
-  EXPECT_NEAR(base.r, 1.0f, kTolChannel);
-  EXPECT_NEAR(base.g, 1.0f, kTolChannel);
-  EXPECT_NEAR(base.b, 1.0f, kTolChannel);
+  EXPECT_GT(base.g, 0.25f);  // not the focus red: its green and blue are 0
+  EXPECT_LT(base.b, 0.25f);  // the highlight's amber, not the marker's base white
   const engine::Color focused = after->GetPixel(x, row);
   EXPECT_NEAR(focused.r, 1.0f, kTolChannel);
   EXPECT_NEAR(focused.g, 0.0f, kTolChannel);

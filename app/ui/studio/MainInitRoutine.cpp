@@ -10,8 +10,10 @@
 #include "app/pose/JointSetupBuilder.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
+#include "app/ui/studio/seams/StudioPanels.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/WaitUntil.h"
 
@@ -143,6 +145,7 @@ void StudioOpening::BuildJointPanels() {
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
     if (const auto live = weak.lock()) live->ChooseBone(bone);
   });
+  BuildController();
 }
 
 void StudioOpening::BindTabs() {
@@ -194,6 +197,8 @@ void StudioOpening::ShowTab(std::int32_t index) {
   activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
   clipTime_ = 0.0f;
   clipPaused_ = false;
+  // The state object's step follows: the clip and preview of the step, the views' objects.
+  if (controller_ != nullptr) controller_->SetMode(index);
 }
 
 void StudioOpening::PauseAtFrame(std::int32_t frame) {

@@ -15,6 +15,11 @@
 // request applied. An opening that fails while building also puts the
 // options back (logged) and tears down what it built.
 //
+// With the joint side the opening also owns the studio's state object (`StudioController`, built
+// in StudioOpeningController.cpp): its step switch follows the tabs, its joint set-up follows the
+// lists, and the playback loop rebuilds the preview's definition from it and copies the preview's
+// solved pose onto the joint view's figure on the avatar tab.
+//
 // The opening is held by its routine; callbacks hold it weakly. Main thread only.
 #pragma once
 
@@ -41,6 +46,10 @@
 #include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
+
+class ConfigEditorModel;
+class StudioController;
+class StudioObjectList;
 
 // The request that opened the studio; `applied` is set once an apply has been written back.
 struct StudioOpenRequest {
@@ -86,6 +95,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
 
   StudioOpening(engine::Ref<engine::MonoBehaviour> host, std::shared_ptr<engine::VisualElement> root,
                 StudioOpeningOptions options);
+  ~StudioOpening() override;
 
   // The routine of one opening; the caller starts it on the host (or yields it).
   static engine::IEnumerator MainInitRoutine(std::shared_ptr<StudioOpening> opening);
@@ -103,6 +113,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   const std::shared_ptr<StudioViewportCamera>& PreviewView() const { return previewView_; }
   // The joint side; null on an editor without joint lists.
   StudioJointPanels* JointPanels() const { return jointPanels_.get(); }
+  // The studio's state object and the body-shape values it edits; null without the joint side.
+  StudioController* Controller() const { return controller_.get(); }
+  ConfigEditorModel* Editor() const { return editor_.get(); }
   // A row's select button: the row waits for a bone; the same row again lets go.
   void PickRow(bool fingers, std::int32_t row);
   // A bone clicked in the joint view: assigned to the picked row when the row may take it.
@@ -132,9 +145,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void SampleClip(std::int32_t entry, float time) override;
   std::string ClipLoadError(std::int32_t entry) override;
   bool IsCharacterView() override { return false; }
-  bool SetupPending() const override { return false; }
-  void SetSetupPending(bool) override {}
-  bool RebuildSolverSetup() override { return true; }
+  bool SetupPending() const override;
+  void SetSetupPending(bool pending) override;
+  bool RebuildSolverSetup() override;
   void SetSetupValid(bool) override {}
   void RefreshOverlays() override;
   float ClipTime() const override { return clipTime_; }
@@ -144,7 +157,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void SetBarVisible(bool) override {}
   void DrawClipCharacter(std::int32_t) override { RefreshOverlays(); }
   bool SolveAvatar(bool avatarTab, float dt) override;
-  void MirrorAvatarPose() override {}
+  void MirrorAvatarPose() override;
   void DrawAvatarOverlays(bool) override {}
   void DrawReferenceFigure() override {}
   void ShowClipMessage(const std::string& text, bool shown) override;
@@ -154,6 +167,10 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void BuildViews();
   void BuildJointPanels();
   void BindTabs();
+  // The state object over the joint side (StudioOpeningController.cpp), and its step hooks.
+  void BuildController();
+  void PrepareStep(std::int32_t step, std::int32_t clip);
+  void ShowDefaultObjects();
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
@@ -179,6 +196,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::shared_ptr<StudioViewportCamera> jointView_;
   std::shared_ptr<StudioViewportCamera> previewView_;
   std::unique_ptr<StudioJointPanels> jointPanels_;
+  std::unique_ptr<ConfigEditorModel> editor_;
+  std::unique_ptr<StudioObjectList> objectList_;
+  std::unique_ptr<StudioController> controller_;
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

@@ -77,6 +77,8 @@ class StudioViewportCamera final : public ViewportCamera,
   void SetOrthographicView(bool front);
   void FrameBounds(const engine::Bounds& bounds);
   void Refit();
+  // Back to the view's own objects (its avatar alone), framed as at set-up.
+  void ShowDefaultObjects();
   engine::Vector3 GetPivot() const { return pivot_; }
   void SetPivot(engine::Vector3 pivot);
   // Lays the objects out left to right beyond the avatar's right side, on its placement line.
