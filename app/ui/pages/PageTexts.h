@@ -389,7 +389,6 @@ inline constexpr std::string_view kEventExportPartial = "partial";
 
 // ---- export option row: format menu, format options, confirm button ----
 namespace appweave::ui::PageTexts {
-inline constexpr std::string_view kExportRowDocument = "UI/Pages/ExportOptionRow.xml";
 inline constexpr std::string_view kExportRowFormatButton = "export-format-button";
 inline constexpr std::string_view kExportRowFormatText = "Format: {0}";
 inline constexpr std::string_view kExportRowOptions = "export-options";
