@@ -46,7 +46,8 @@ void TakeEditorPanel::BuildPage() {
   BuildTakeList();
   BuildTimeline();
   BuildTakeDetails();
-  StartPageFlow();
+  // The page flow shows the content over the page message's backdrop: only with a presenter.
+  if (messagePresenter) StartPageFlow();
   BuildStreamSections();
   BuildOverlaySwitch();
 
