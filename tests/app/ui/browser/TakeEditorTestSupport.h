@@ -96,7 +96,8 @@ class TakeEditorTest : public test_support::CoreTest {
     page_ = object_->AddComponent<TakeEditorPanel>();
     page_->mainController = controller_;
     page_->takeItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
-    Frames(3);
+    // Built, and the frame's edges opened (two 0.2 s steps) so that nothing moves under a drag.
+    Frames(15);
     ASSERT_TRUE(page_->built());
   }
   void TearDown() override {
