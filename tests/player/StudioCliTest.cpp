@@ -731,7 +731,9 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
 
 // One session records a short take, drags the take editor's range start along the track and the
 // capture area's corner (XMax, YMax) across the map, and photographs the take editor, the capture
-// area and the stream check pages. The drags end with the pointer resting on what they moved.
+// area and the stream check pages. The drags end with the pointer resting on what they moved. The
+// track drag waits a second after the take shows: the editor's frame edges open once the review has
+// loaded it, moving the track.
 TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
   const fs::path shots = dir_ / "shots";
@@ -743,7 +745,7 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
     {"scene": "review"},
     {"select_take": "trim", "timeout": 30},
-    {"wait_seconds": 0.3},
+    {"wait_seconds": 1.0},
     {"drag": {"from": {"element": "take-track", "offset": [5, 15]},
               "to": {"element": "take-track", "offset": [300, 15]}, "frames": 6, "hold": 0.1}},
     {"wait_seconds": 0.2},

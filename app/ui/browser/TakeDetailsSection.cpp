@@ -13,6 +13,7 @@
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/seams/OptionRowBinder.h"
 #include "platform/engine/base/EngineException.h"
 
 namespace appweave::browser {
@@ -215,8 +216,10 @@ std::shared_ptr<TakeDetailsSection> TakeDetailsSection::Build(TakeEditorPanel& p
   UiPanelBase::OnClick(*s.ApplyButton, [self] { self->ApplyToTargetAvatar(); });
   UiPanelBase::OnClick(ui::ElementQuery::Require(area, T::kCopyWithoutAvatarButton), [self] { self->CopyWithoutAvatar(); });
   s.BindOptionToggle(page);
-  // The export foldout's button exports the action takes with the global export options.
-  UiPanelBase::OnClick(*s.ExportButton, [self] { self->ExportActionTakes(AppState::Settings->ChainSettings); });
+  // The export foldout's option row: its button exports the action takes with the global export
+  // options.
+  ui::OptionRowBinderSeam::Get().Bind(*s.ExportFoldout, page.GetContextMenuPanel(), page,
+                                      [self](SettingsDataSubsection& options) { self->ExportActionTakes(options); });
   return section;
 }
 

@@ -28,6 +28,7 @@
 #include "app/core/TakeReviewController.h"
 #include "app/core/seams/AvatarDescriptorRecord.h"
 #include "app/ui/framework/ContextMenuPanel.h"
+#include "app/ui/framework/PaneFlags.h"
 #include "app/ui/framework/ScrollLayoutHelper.h"
 #include "app/ui/framework/UiPagePanel.h"
 #include "platform/engine/core/Ref.h"
@@ -39,6 +40,14 @@ namespace appweave::browser {
 class TakeTimeline;
 struct TakeListSection;
 struct TakeDetailsSection;
+}  // namespace appweave::browser
+
+namespace appweave::ui {
+class OverlaySwitch;
+class StreamControlSection;
+}  // namespace appweave::ui
+
+namespace appweave::browser {
 
 class TakeEditorPanel : public ui::UiPagePanel {
  public:
@@ -88,6 +97,10 @@ class TakeEditorPanel : public ui::UiPagePanel {
   const std::shared_ptr<TakeTimeline>& Timeline() const { return timeline_; }
   const std::shared_ptr<TakeListSection>& List() const { return list_; }
   const std::shared_ptr<TakeDetailsSection>& Details() const { return details_; }
+  const std::shared_ptr<ui::StreamControlSection>& StreamControl() const { return streamControl_; }
+  const std::shared_ptr<ui::OverlaySwitch>& HeaderSwitch() const { return overlaySwitch_; }
+  // The page frame's edges as the last indicator change left them.
+  const PaneFlags& IndicatorState() const { return indicators_; }
 
  protected:
   void OnDocumentReady() override;
@@ -96,10 +109,19 @@ class TakeEditorPanel : public ui::UiPagePanel {
   void BuildTakeList();
   void BuildTimeline();
   void BuildTakeDetails();
+  // TakeEditorHeader.cpp: the stream's output settings in the header and its control block in the
+  // lower section, the header's overlay switch, and the frame's edges over the overlay flag.
+  void BuildStreamSections();
+  void BuildOverlaySwitch();
+  void StartIndicatorWatch();
+  engine::IEnumerator IndicatorRoutine(bool overlaysHidden);
 
   std::shared_ptr<TakeTimeline> timeline_;
   std::shared_ptr<TakeListSection> list_;
   std::shared_ptr<TakeDetailsSection> details_;
+  std::shared_ptr<ui::StreamControlSection> streamControl_;
+  std::shared_ptr<ui::OverlaySwitch> overlaySwitch_;
+  PaneFlags indicators_;
   bool built_ = false;
 };
 

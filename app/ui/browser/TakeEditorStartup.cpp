@@ -1,6 +1,7 @@
 // The take editor's start-up: the page frame, the rename editor, the sections in order (list,
-// timeline, details), the page flow, and the page-level watchers: overlays hidden with the header's
-// switch, the busy indicator over the controller's pending waits, the empty state while no take is
+// timeline, details), the page flow, the stream sections and the header's switch, and the
+// page-level watchers: overlays hidden with the header's switch, the frame's edges over the same
+// flag, the busy indicator over the controller's pending waits, the empty state while no take is
 // selected.
 #include "app/core/AppState.h"
 #include "app/foundation/ValueWatch.h"
@@ -45,7 +46,10 @@ void TakeEditorPanel::BuildPage() {
   BuildTakeList();
   BuildTimeline();
   BuildTakeDetails();
-  StartPageFlow();
+  // The page flow shows the content over the page message's backdrop: only with a presenter.
+  if (messagePresenter) StartPageFlow();
+  BuildStreamSections();
+  BuildOverlaySwitch();
 
   engine::VisualElement* gizmoArea = &ui::ElementQuery::Require(root, T::kGizmoArea);
   engine::VisualElement* messageArea = &ui::ElementQuery::Require(root, T::kMessageArea);
@@ -53,6 +57,7 @@ void TakeEditorPanel::BuildPage() {
                                      [gizmoArea, messageArea](const bool& hidden) {
                                        SetShown(!hidden, {gizmoArea, messageArea});
                                      }));
+  StartIndicatorWatch();
   const engine::Ref<TakeReviewController> controller = mainController;
   StartCoroutine(CreateRoutineD([controller]() -> std::size_t {
     return controller && controller->PendingWaits > 0 ? static_cast<std::size_t>(controller->PendingWaits) : 0;

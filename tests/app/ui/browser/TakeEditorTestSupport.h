@@ -1,9 +1,9 @@
 #pragma once
 // The take editor page on its own document over a workspace of generated takes (Walk, Jump, Run,
 // each 100 frames), with the context-menu panel, pointer tracker and Space-key relay beside it, a
-// review controller whose own routines stay off, and a recording fake of the export flow. A take
-// is "loaded" by giving the controller a slot with a clip and making it the shown take; input goes
-// through the engine's input source.
+// review controller whose own routines stay off, a recording fake of the export flow and the pages'
+// export option rows. A take is "loaded" by giving the controller a slot with a clip and making it
+// the shown take; input goes through the engine's input source.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/seams/ExportFlow.h"
+#include "app/ui/framework/seams/OptionRowBinder.h"
+#include "app/ui/pages/ExportOptionRow.h"
 #include "app/ui/pages/UiPointerTracker.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/input/Input.h"
@@ -73,6 +75,7 @@ class TakeEditorTest : public test_support::CoreTest {
     }
     AppState::Settings->LayoutSize0 = AppState::Settings->LayoutSize1 = AppState::Settings->LayoutSize2 = -1.0f;
     ui::ExportFlowSeam::Install(exports_);
+    ui::OptionRowBinderSeam::Install(std::make_shared<ui::ExportOptionRow>());
     RegisterFrameworkElements();
     controllerObject_ = engine::GameObject::Create("review");
     controllerObject_->SetActive(false);
@@ -93,7 +96,8 @@ class TakeEditorTest : public test_support::CoreTest {
     page_ = object_->AddComponent<TakeEditorPanel>();
     page_->mainController = controller_;
     page_->takeItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
-    Frames(3);
+    // Built, and the frame's edges opened (two 0.2 s steps) so that nothing moves under a drag.
+    Frames(15);
     ASSERT_TRUE(page_->built());
   }
   void TearDown() override {
@@ -104,6 +108,7 @@ class TakeEditorTest : public test_support::CoreTest {
     engine::Input::Source().Reset();
     engine::PlayerLoop::Reset();
     ui::ExportFlowSeam::Install(nullptr);
+    ui::OptionRowBinderSeam::Install(nullptr);
     AppState::CurrentWorkspace.reset();
     CoreTest::TearDown();
   }
