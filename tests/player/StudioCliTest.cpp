@@ -776,15 +776,17 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
   };
 
   // The track (10 px pads, its line at half its 30 px height): the start now lies under the
-  // pointer at 300 px and has pushed the playhead with it, so the pixel under the pointer is the
-  // playhead's disc in the sheet's accent (#FFC857: the pointer rests inside the range); the range
+  // pointer at 300 px and has pushed the playhead with it. The pointer rests on the start, so its
+  // mark (the 4 px left of it, 20 px tall) is drawn in the sheet's accent (#FFC857) where the
+  // playhead's disc (6 px radius, white outside the range's inside) leaves it visible; the range
   // line halfway between the new start and the end (1) is drawn in the range colour, white.
   const auto track = LoadPng(shots / "track.png");
   constexpr float kPad = 10.0f;
   const float inner = static_cast<float>(track->width()) - 2.0f * kPad;
   const float start = (300.0f - kPad) / inner;
   const int midRange = static_cast<int>(std::lround(kPad + inner * (start + 1.0f) / 2.0f));
-  expectColour(track, 300, 15, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "under the pointer");
+  expectColour(track, 298, 6, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "start mark");
+  expectColour(track, 300, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "playhead under the pointer");
   expectColour(track, midRange, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "mid-range");
 
   // The map (500 px, 100 px a metre): the corner (XMax, YMax) followed the pointer from
