@@ -26,6 +26,7 @@ engine::IEnumerator EditInStudio(engine::Ref<engine::GameObject> host, std::shar
     engine::Debug::LogWarning("studio: the avatar of take \"" + takeName + "\" could not be opened: " + opened->Value());
     co_return;
   }
+  engine::Debug::Log("studio: the avatar of take \"" + takeName + "\" is open in the studio");
   const std::shared_ptr<StudioOpening> opening = page->Opening();
   const engine::WaitUntil closed{[opening] { return opening == nullptr || opening->IsClosed(); }};
   co_yield closed;

@@ -729,6 +729,32 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
 }
 
+// A take recorded with the generated humanoid as avatar, selected in the review scene: the take
+// editor's studio button opens the avatar set-up studio on the take's avatar.
+TEST_F(StudioCliTest, TheTakeEditorsStudioButtonOpensTheTakesAvatarInTheStudio) {
+  {
+    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
+    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+  }
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"add_avatar": {"path": ")" + (dir_ / "humanoid" / "humanoid.fbx").string() + R"(", "timeout": 60}},
+    {"take_name": "studio"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"scene": "review"},
+    {"select_take": "studio", "timeout": 30},
+    {"wait_seconds": 0.3},
+    {"click": "take-studio-button"},
+    {"wait_seconds": 3},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  EXPECT_NE(studio.Log().find("studio: the avatar of take \"studio\" is open in the studio"), std::string::npos)
+      << studio.Log();
+}
+
 // One session records a short take, drags the take editor's range start along the track and the
 // capture area's corner (XMax, YMax) across the map, and photographs the take editor, the capture
 // area and the stream check pages. The drags end with the pointer resting on what they moved.
