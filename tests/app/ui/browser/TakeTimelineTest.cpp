@@ -146,7 +146,17 @@ TEST(TakeTimelineMath, GapsAreStrokedOncePerRun) {
   EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 3), 3);
 }
 
-class TakeTimelineTest : public TakeEditorTest {};
+class TakeTimelineTest : public TakeEditorTest {
+ protected:
+  // Loads a clip of frames frames into take 0 with that range and playhead.
+  void LoadWithRange(std::int32_t frames, float start, float end, float playhead) {
+    SelectAndLoad(0, MakeClip(frames));
+    controller_->ReviewTimeMin = start;
+    controller_->ReviewTimeMax = end;
+    controller_->ReviewTime = playhead;
+    Frames(1);
+  }
+};
 
 TEST_F(TakeTimelineTest, AtSpeedTwoATenSecondClipCoversTheRangeInFiveSeconds) {
   SelectAndLoad(0, MakeClip(600));
@@ -209,11 +219,7 @@ TEST_F(TakeTimelineTest, SpaceTogglesPlaybackButNotOverAMarkedElement) {
 }
 
 TEST_F(TakeTimelineTest, DraggingTheStartPastTheEndPushesPlayheadAndEnd) {
-  SelectAndLoad(0, MakeClip(600));
-  controller_->ReviewTimeMin = 0.2f;
-  controller_->ReviewTimeMax = 0.6f;
-  controller_->ReviewTime = 0.4f;
-  Frames(1);
+  LoadWithRange(600, 0.2f, 0.6f, 0.4f);
   DragOnTrack(0.1f, 0.8f);
   EXPECT_NEAR(controller_->ReviewTimeMin, 0.8f, kPixelTol);
   EXPECT_NEAR(controller_->ReviewTimeMax, controller_->ReviewTimeMin, kTol);
@@ -228,11 +234,7 @@ TEST_F(TakeTimelineTest, DraggingTheStartPastTheEndPushesPlayheadAndEnd) {
 }
 
 TEST_F(TakeTimelineTest, ADroppedStartUnderThePointerIsDrawnInTheHighlight) {
-  SelectAndLoad(0, MakeClip(600));
-  controller_->ReviewTimeMin = 0.2f;
-  controller_->ReviewTimeMax = 0.9f;
-  controller_->ReviewTime = 0.4f;
-  Frames(1);
+  LoadWithRange(600, 0.2f, 0.9f, 0.4f);
   // The start is dragged to 0.5 and pushes the playhead there; the pointer stays where it let go.
   DragOnTrack(0.1f, 0.5f);
   ASSERT_NEAR(controller_->ReviewTimeMin, 0.5f, kPixelTol);
