@@ -70,7 +70,6 @@ engine::IEnumerator AwaitOpen(std::weak_ptr<StudioOpening> opening, std::shared_
 }  // namespace
 
 std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::string& avatar, bool guided) {
-  if (opening_ != nullptr && !opening_->IsClosed()) return TextResult::Completed("the studio is already open");
   const auto& workspace = AppState::CurrentWorkspace;
   if (workspace == nullptr) return TextResult::Completed("there is no workspace");
   std::shared_ptr<AvatarDescriptorRecord> record;
@@ -83,6 +82,15 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   if (record == nullptr) {
     return TextResult::Completed(avatar.empty() ? "no avatar is selected" : "no avatar is named \"" + avatar + "\"");
   }
+  return OpenEntry(record, guided);
+}
+
+std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::OpenEntry(const std::shared_ptr<AvatarDescriptorRecord>& record,
+                                                                      bool guided) {
+  if (opening_ != nullptr && !opening_->IsClosed()) return TextResult::Completed("the studio is already open");
+  const auto& workspace = AppState::CurrentWorkspace;
+  if (workspace == nullptr) return TextResult::Completed("there is no workspace");
+  if (record == nullptr) return TextResult::Completed("there is no avatar to open");
   std::shared_ptr<AvatarDescriptor> descriptor;
   try {
     descriptor = AvatarServices::ToAvatarDescriptor(*record);
@@ -109,7 +117,8 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   engine::Panel* panel = panel_.get();
   StudioOpeningOptions options;
   options.descriptor = descriptor;
-  options.request = std::make_shared<StudioOpenRequest>();
+  request_ = std::make_shared<StudioOpenRequest>();
+  options.request = request_;
   options.editMode = !guided;
   options.pixelScale = [panel] { return panel->scale(); };
   options.pointerOver = [panel](const engine::VisualElement& element) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/seams/AvatarDescriptorRecord.h"
 #include "app/foundation/AsyncResult.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainInitRoutine.h"
@@ -21,6 +22,11 @@ class StudioViewsPage final : public engine::MonoBehaviour {
  public:
   // Completes with an empty text once the studio is open, else the reason.
   std::shared_ptr<AsyncResult<std::string>> Open(const std::string& avatar, bool guided);
+  // The same for an avatar entry of the caller's (a take's working copy of its avatar).
+  std::shared_ptr<AsyncResult<std::string>> OpenEntry(const std::shared_ptr<AvatarDescriptorRecord>& record,
+                                                      bool guided);
+  // Whether the last opening ended with apply.
+  bool Applied() const { return request_ != nullptr && request_->applied; }
   const std::shared_ptr<StudioOpening>& Opening() const { return opening_; }
   // Where the open studio's joint view shows the bone of that name: the screen point (pixels, y
   // up, as the pointer reads) and the pixel of the view's own shot (from its top left). Empty on
@@ -35,6 +41,7 @@ class StudioViewsPage final : public engine::MonoBehaviour {
   std::unique_ptr<engine::Panel> panel_;
   std::shared_ptr<engine::VisualElement> root_;
   std::shared_ptr<StudioOpening> opening_;
+  std::shared_ptr<StudioOpenRequest> request_;
   engine::Ref<engine::GameObject> characterTemplate_;
   engine::Ref<ui::UiPanelBase> binder_;  // binds the side panels' slider rows
 };

@@ -729,6 +729,32 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
 }
 
+// A take recorded with the generated humanoid as avatar, selected in the review scene: the take
+// editor's studio button opens the avatar set-up studio on the take's avatar.
+TEST_F(StudioCliTest, TheTakeEditorsStudioButtonOpensTheTakesAvatarInTheStudio) {
+  {
+    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
+    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+  }
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"add_avatar": {"path": ")" + (dir_ / "humanoid" / "humanoid.fbx").string() + R"(", "timeout": 60}},
+    {"take_name": "studio"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"scene": "review"},
+    {"select_take": "studio", "timeout": 30},
+    {"wait_seconds": 0.3},
+    {"click": "take-studio-button"},
+    {"wait_seconds": 3},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  EXPECT_NE(studio.Log().find("studio: the avatar of take \"studio\" is open in the studio"), std::string::npos)
+      << studio.Log();
+}
+
 // One session records a short take, drags the take editor's range start along the track and the
 // capture area's corner (XMax, YMax) across the map, and photographs the take editor, the capture
 // area and the stream check pages. The drags end with the pointer resting on what they moved. The
@@ -778,15 +804,17 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
   };
 
   // The track (10 px pads, its line at half its 30 px height): the start now lies under the
-  // pointer at 300 px and has pushed the playhead with it, so the pixel under the pointer is the
-  // playhead's disc in the sheet's accent (#FFC857: the pointer rests inside the range); the range
+  // pointer at 300 px and has pushed the playhead with it. The pointer rests on the start, so its
+  // mark (the 4 px left of it, 20 px tall) is drawn in the sheet's accent (#FFC857) where the
+  // playhead's disc (6 px radius, white outside the range's inside) leaves it visible; the range
   // line halfway between the new start and the end (1) is drawn in the range colour, white.
   const auto track = LoadPng(shots / "track.png");
   constexpr float kPad = 10.0f;
   const float inner = static_cast<float>(track->width()) - 2.0f * kPad;
   const float start = (300.0f - kPad) / inner;
   const int midRange = static_cast<int>(std::lround(kPad + inner * (start + 1.0f) / 2.0f));
-  expectColour(track, 300, 15, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "under the pointer");
+  expectColour(track, 298, 6, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "start mark");
+  expectColour(track, 300, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "playhead under the pointer");
   expectColour(track, midRange, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "mid-range");
 
   // The map (500 px, 100 px a metre): the corner (XMax, YMax) followed the pointer from

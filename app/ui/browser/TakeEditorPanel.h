@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,14 @@
 
 #include "app/core/AppSettings.h"
 #include "app/core/RecordedClip.h"
+#include "app/core/SceneObjects.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/TakeReviewController.h"
+#include "app/core/StudioViewObjects.h"
 #include "app/core/seams/AvatarDescriptorRecord.h"
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/PaneFlags.h"
+#include "app/ui/framework/OrientationGizmoBinding.h"
 #include "app/ui/framework/ScrollLayoutHelper.h"
 #include "app/ui/framework/UiPagePanel.h"
 #include "platform/engine/core/Ref.h"
@@ -58,6 +62,14 @@ class TakeEditorPanel : public ui::UiPagePanel {
   engine::Ref<TakeReviewController> mainController;
   // The take row template of the list.
   std::shared_ptr<const engine::VisualTreeAsset> takeItemTemplate;
+  // Scene-assigned: the orbit camera of the page's 3D view and the object that carries the
+  // orientation gizmo shown over it (either missing: the page goes on without a gizmo).
+  engine::Ref<IOrbitCamera> orbitCamera;
+  engine::Ref<engine::Object> gizmoObject;
+  // The load routine of the avatar import for a copy (unstarted); empty: the scene objects' add
+  // routine on the controller, which leaves the workspace's selection as it is.
+  std::function<engine::IEnumerator(const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks)>
+      LoadRoutineFactory;
   // The list's inline rename editor; made by BuildPage.
   std::unique_ptr<ui::ScrollLayoutHelper> scrollLayout;
 
@@ -101,6 +113,8 @@ class TakeEditorPanel : public ui::UiPagePanel {
   const std::shared_ptr<ui::OverlaySwitch>& HeaderSwitch() const { return overlaySwitch_; }
   // The page frame's edges as the last indicator change left them.
   const PaneFlags& IndicatorState() const { return indicators_; }
+  // The gizmo over the 3D view; null without a gizmo object or orbit camera.
+  OrientationGizmoBinding* Gizmo() const { return gizmo_.get(); }
 
  protected:
   void OnDocumentReady() override;
@@ -122,6 +136,7 @@ class TakeEditorPanel : public ui::UiPagePanel {
   std::shared_ptr<ui::StreamControlSection> streamControl_;
   std::shared_ptr<ui::OverlaySwitch> overlaySwitch_;
   PaneFlags indicators_;
+  std::unique_ptr<OrientationGizmoBinding> gizmo_;
   bool built_ = false;
 };
 

@@ -43,6 +43,8 @@ inline constexpr std::string_view kCropButton = "take-crop-button";
 inline constexpr std::string_view kAvatarMenuButton = "take-avatar-menu-button";
 inline constexpr std::string_view kApplyAvatarButton = "take-apply-avatar-button";
 inline constexpr std::string_view kCopyWithoutAvatarButton = "take-copy-without-avatar-button";
+inline constexpr std::string_view kImportAvatarButton = "take-import-avatar-button";
+inline constexpr std::string_view kStudioButton = "take-studio-button";
 inline constexpr std::string_view kSolverOptionToggle = "take-solver-option-toggle";
 inline constexpr std::string_view kLowerSection = "take-lower-section";
 // The page header's stream output settings, the stream's control block in the lower section and
@@ -109,6 +111,7 @@ inline constexpr std::string_view kApplyPrefix = " for ";
 inline constexpr std::string_view kNoAvatarSuffix = " (no avatar)";
 inline constexpr std::string_view kAvatarMenuPrefix = "Avatar: ";
 inline constexpr std::string_view kNoAvatarText = "None";
+inline constexpr std::string_view kImportDialogTitle = "Import an avatar for a copy of the take";
 
 // ---- messages ----
 // Take name, then the output target's name.
@@ -117,6 +120,7 @@ inline constexpr std::string_view kTakeModeErrorFormat =
 inline constexpr std::string_view kCopyFailedPrefix = "Could not make the copy ";
 inline constexpr std::string_view kCopyFailedSuffix = "";
 inline constexpr std::string_view kCopyFailedLog = "Copying into \"%s\" from take \"%s\" failed: %s";
+inline constexpr std::string_view kNoStudioLog = "The take editor cannot open the studio here: no studio is installed";
 
 // ---- the ruler's label intervals, seconds: ascending, multiples of 60 for long clips ----
 inline constexpr std::array<std::int32_t, 12> kTickIntervals{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
