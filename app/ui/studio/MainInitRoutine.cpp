@@ -214,8 +214,13 @@ void StudioOpening::ChooseBone(std::int32_t bone) {
   if (jointPanels_ == nullptr || pickedRow_ < 0 || bone < 0) return;
   JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
   JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
-  const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
-  if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  // The allowed-bone rule counts the row's own bone among the held ones (so it never offers it);
+  // clicking the bone the row already holds is not a refusal: the row keeps it and the pick ends.
+  const bool own = list.ObjectOfRecord(pickedRow_) == bone;
+  if (!own) {
+    const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
+    if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  }
   other.Unassign(bone);
   list.Assign(pickedRow_, bone);
   list.SetSelectedRow(-1);

@@ -105,7 +105,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   StudioJointPanels* JointPanels() const { return jointPanels_.get(); }
   // A row's select button: the row waits for a bone; the same row again lets go.
   void PickRow(bool fingers, std::int32_t row);
-  // A bone clicked in the joint view: assigned to the picked row when the row may take it.
+  // A bone clicked in the joint view: assigned to the picked row when the row may take it or
+  // already holds it (then re-assigned: the row keeps it and the pick ends).
   void ChooseBone(std::int32_t bone);
   // Tabs (on the editor document): GoToTab reports a change of tab (usage event 16, 1) and shows
   // it, nothing for the shown tab or one outside 0-4; ShowTab shows the tab's page, marks its

@@ -151,6 +151,48 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   EXPECT_TRUE(camera == nullptr);
 }
 
+// The figure's bones: Hips 0, Spine 1 (child of 0), Head 2 (child of 1).
+TEST_F(StudioOpeningClickThroughTest, ClickingTheBoneARowHoldsKeepsItWhileItsNeighboursStayRefused) {
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  const std::int32_t pelvis = 0;
+  const std::int32_t head = 1;
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(2);
+  ASSERT_EQ(body.ObjectOfRecord(pelvis), 0);
+  ASSERT_EQ(body.ObjectOfRecord(head), 2);
+  int changes = 0;
+  const int id = body.changed.Add([&changes] { ++changes; });
+
+  // The head row again, then its own bone: it keeps Head and the pick ends.
+  ClickSelect(N::kBodyRows, "head");
+  engine::VisualElement& headState = *Find(N::kBodyRows).Q("head")->Q("joint-row-state");
+  ASSERT_TRUE(headState.ClassListContains("joint-row-selected"));
+  ClickBone(2);
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(headState.ClassListContains("joint-row-selected"));
+
+  // Spine lies between the pelvis's Hips and the head's own Head: the head row may not move to it
+  // (its own bone counts as held), and the pelvis row may not take a bone its descendant holds.
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(1);
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+  EXPECT_EQ(body.RecordOfObject(1), -1);
+  ClickSelect(N::kBodyRows, "head");  // lets go of the pick
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(2);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+  ClickBone(0);  // its own bone again: kept
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(changes, 2);
+  body.changed.Remove(id);
+}
+
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
   ASSERT_TRUE(opening->IsOpen());
   auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
