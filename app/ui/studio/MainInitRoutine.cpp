@@ -8,7 +8,9 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
 #include "app/pose/JointSetupBuilder.h"
+#include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/solver_gen1/SkeletonOptions.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -140,6 +142,13 @@ void StudioOpening::BuildJointPanels() {
   jointPanels_->weightsPanel->rowPressed.Add([weak] {
     if (const auto live = weak.lock()) live->PauseAtFrame(StudioController::kStartFrame);
   });
+  // The preview solves the edited set-up: a change of the lists or the weights builds it anew.
+  const auto markPending = [weak] {
+    if (const auto live = weak.lock()) live->setupPending_ = true;
+  };
+  jointPanels_->bodyRows->changed.Add(markPending);
+  jointPanels_->fingerRows->changed.Add(markPending);
+  jointPanels_->weightsPanel->changed.Add(markPending);
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
     if (const auto live = weak.lock()) live->ChooseBone(bone);
   });
@@ -194,6 +203,8 @@ void StudioOpening::ShowTab(std::int32_t index) {
   activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
   clipTime_ = 0.0f;
   clipPaused_ = false;
+  // The preview shows the avatar solved on the tab's clip; tabs without a clip leave it off.
+  if (previewView_ != nullptr) previewView_->SetActive(activeClipEntry_ != 0);
 }
 
 void StudioOpening::PauseAtFrame(std::int32_t frame) {
@@ -315,12 +326,34 @@ void StudioOpening::WriteAssignments() {
   if (jointPanels_ == nullptr) return;
   auto* definition = dynamic_cast<SkeletonDefinitionA*>(options_.descriptor->definition.get());
   if (definition == nullptr) throw ArgumentMissingError("the avatar has no definition to write the joints into");
+  WriteAssignmentsInto(*definition);
+}
+
+void StudioOpening::WriteAssignmentsInto(SkeletonDefinitionA& definition) const {
+  if (jointPanels_ == nullptr) return;
   // Body rows first, the finger rows after them (a later pair of a keypoint wins).
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
   for (const JointRecordCatalog* list : {jointPanels_->bodyRows.get(), jointPanels_->fingerRows.get()}) {
     for (const auto& [keypoint, bone] : list->GetKeypointToBoneMap()) pairs.emplace_back(keypoint, bone);
   }
-  JointSetupBuilder::Build(*definition, boneParents_, pairs, nullptr);
+  JointSetupBuilder::Build(definition, boneParents_, pairs, nullptr);
+}
+
+bool StudioOpening::RebuildSolverSetup() {
+  if (previewView_ == nullptr) return false;
+  auto* source = dynamic_cast<SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (source == nullptr) return false;
+  // A working copy: the live definition changes only on apply.
+  const std::shared_ptr<SkeletonDefinitionA> working = SkeletonDefinitionA::Create(source);
+  working->SetOptions(std::make_shared<SkeletonOptions>(
+      StudioController::CopySkeletonOptions(source->OptionsA())));
+  WriteAssignmentsInto(*working);
+  if (jointPanels_ != nullptr && jointPanels_->weightsPanel != nullptr && working->Data() != nullptr) {
+    jointPanels_->weightsPanel->ApplyTo(working->Data().get());
+  }
+  const bool bound = options_.bindPreview ? options_.bindPreview(working) : previewView_->Rebind(working);
+  if (!bound) previewView_->ApplyLocalMatrices(source->BoneLocalMatrices());
+  return bound;
 }
 
 std::vector<std::int32_t> StudioOpening::Snapshot() const {
@@ -426,7 +459,8 @@ void StudioOpening::RefreshOverlays() {
 }
 
 bool StudioOpening::SolveAvatar(bool avatarTab, float dt) {
-  return previewView_ != nullptr && previewView_->SolveAvatar(avatarTab, dt);
+  if (previewView_ == nullptr) return false;
+  return options_.solvePreview ? options_.solvePreview(avatarTab, dt) : previewView_->SolveAvatar(avatarTab, dt);
 }
 
 void StudioOpening::ShowClipMessage(const std::string& text, bool shown) {

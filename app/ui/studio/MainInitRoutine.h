@@ -42,6 +42,8 @@
 
 namespace appweave {
 
+class SkeletonDefinitionA;
+
 // The request that opened the studio; `applied` is set once an apply has been written back.
 struct StudioOpenRequest {
   bool applied = false;
@@ -65,6 +67,11 @@ struct StudioOpeningOptions {
   ui::UiPanelBase* panel = nullptr;
   engine::Ref<engine::Texture> bodyTexture;
   engine::Ref<engine::Texture> handTexture;
+  // The preview view's solver: binds a definition to its avatar (whether the binding held), and
+  // solves one step with the step switch and dt (false when it could not). Empty: the view's own
+  // solver host does both (tests put fakes here).
+  std::function<bool(const std::shared_ptr<ISkeletonDefinitionA>&)> bindPreview;
+  std::function<bool(bool switchOn, float dt)> solvePreview;
   // Shows a dialog (title, body, first button, second button); ends when it is closed. Empty: the
   // studio closes without asking.
   std::function<engine::IEnumerator(std::string, std::string, std::shared_ptr<ui::DialogButton>,
@@ -133,9 +140,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void SampleClip(std::int32_t entry, float time) override;
   std::string ClipLoadError(std::int32_t entry) override;
   bool IsCharacterView() override { return false; }
-  bool SetupPending() const override { return false; }
-  void SetSetupPending(bool) override {}
-  bool RebuildSolverSetup() override { return true; }
+  bool SetupPending() const override { return setupPending_; }
+  void SetSetupPending(bool pending) override { setupPending_ = pending; }
+  // The preview's avatar binds a copy of the definition carrying copied options, the lists'
+  // assignments and the weights; when the binding fails it is put back into its rest pose.
+  bool RebuildSolverSetup() override;
   void SetSetupValid(bool) override {}
   void RefreshOverlays() override;
   float ClipTime() const override { return clipTime_; }
@@ -160,6 +169,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void TearDown();
   // On apply: the lists' assignments become the definition's joint set-up.
   void WriteAssignments();
+  void WriteAssignmentsInto(SkeletonDefinitionA& definition) const;
   // The assignments of both lists, as the opening compares them.
   std::vector<std::int32_t> Snapshot() const;
   static engine::IEnumerator AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice);
@@ -189,6 +199,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::vector<std::int32_t> initialSnapshot_;
   bool asking_ = false;
   bool stopRequested_ = false;
+  // A new solver set-up is built for the preview before its next clip frame.
+  bool setupPending_ = true;
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;
   float clipTime_ = 0.0f;

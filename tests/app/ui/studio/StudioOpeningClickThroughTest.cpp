@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/seams/TelemetrySeam.h"
@@ -31,6 +33,18 @@ namespace N = StudioEditorNames;
 
 class EditorHost : public ui::UiPanelBase {};
 
+// Both built-in clips ten seconds long, posing nothing.
+class TenSecondClips final : public ClipSet {
+ public:
+  bool IsAvailable(std::int32_t) override { return true; }
+  std::optional<std::string> GetLoadError(std::int32_t) override { return std::nullopt; }
+  float GetDuration(std::int32_t) override { return 10.0f; }
+  void SamplePose(std::int32_t, float) override {}
+  const std::vector<std::string>& GetMessages() const override { return messages; }
+  void DestroyInstances() override {}
+  std::vector<std::string> messages;
+};
+
 class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
  protected:
   void SetUp() override {
@@ -53,6 +67,17 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     options.editMode = editMode;
     options.writeBack = [this] { ++writeBacks; };
     options.panel = host.get();
+    options.clipSet = clips;
+    if (fakePreview) {
+      options.bindPreview = [this](const std::shared_ptr<ISkeletonDefinitionA>& definition) {
+        bound.push_back(std::dynamic_pointer_cast<SkeletonDefinitionA>(definition));
+        return bindHolds;
+      };
+      options.solvePreview = [this](bool switchOn, float dt) {
+        solves.emplace_back(switchOn, dt);
+        return true;
+      };
+    }
     options.bodyTexture = engine::Texture2D::Create(512, 1024);
     options.handTexture = engine::Texture2D::Create(512, 512);
     options.showDialog = [this](std::string title, std::string, std::shared_ptr<ui::DialogButton> first,
@@ -95,6 +120,12 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   std::shared_ptr<StudioOpening> opening;
   int writeBacks = 0;
+  std::shared_ptr<ClipSet> clips;  // null: no built-in clips
+  // The preview's solver faked: the definitions bound and the solves (switch, dt).
+  bool fakePreview = false;
+  bool bindHolds = true;
+  std::vector<std::shared_ptr<SkeletonDefinitionA>> bound;
+  std::vector<std::pair<bool, float>> solves;
   std::vector<std::string> dialogs;
   bool pressFirst = true;
 };
@@ -191,6 +222,55 @@ TEST_F(StudioOpeningClickThroughTest, ClickingTheBoneARowHoldsKeepsItWhileItsNei
   EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
   EXPECT_EQ(changes, 2);
   body.changed.Remove(id);
+}
+
+// The preview solves a working copy of the set-up on the tabs with a clip: on the avatar tab (2)
+// a mirror step with the switch off, then the shown step with it on, each with the frame's time.
+TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAndSolvesItEachFrame) {
+  clips = std::make_shared<TenSecondClips>();
+  fakePreview = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  Frames(2);  // tab 0 has no clip: nothing is bound or solved
+  EXPECT_TRUE(bound.empty());
+  EXPECT_TRUE(solves.empty());
+  EXPECT_FALSE(opening->PreviewView()->IsActive());
+
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  EXPECT_TRUE(opening->PreviewView()->IsActive());
+  Frame();
+  ASSERT_EQ(bound.size(), 1u);
+  ASSERT_NE(bound[0], nullptr);
+  const JointRecord& pelvis = body.Table()[0];
+  EXPECT_EQ(bound[0]->FindJointBone(pelvis.jointType, pelvis.keypoint), 0);
+  // A working copy: the avatar's own definition changes only on apply.
+  const auto* live = dynamic_cast<const SkeletonDefinitionA*>(descriptor->definition.get());
+  EXPECT_NE(bound[0].get(), live);
+  EXPECT_EQ(live->FindJointBone(pelvis.jointType, pelvis.keypoint), -1);
+  const float dt = static_cast<float>(ui::test_support::kFrame);
+  EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}, {true, dt}}));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
+  Frame();  // no change: no new binding
+  EXPECT_EQ(bound.size(), 1u);
+  EXPECT_EQ(solves.size(), 4u);
+
+  // Another tab with a clip: one step with the switch off.
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  solves.clear();
+  Frame();
+  EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}}));
+
+  // A changed list binds anew; a binding that fails solves nothing and shows the clip's message.
+  bindHolds = false;
+  body.Assign(1, 2);
+  solves.clear();
+  Frame();
+  EXPECT_EQ(bound.size(), 2u);
+  EXPECT_TRUE(solves.empty());
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
