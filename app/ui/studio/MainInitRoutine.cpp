@@ -7,6 +7,7 @@
 
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
+#include "app/ik/ProfilePresets.h"
 #include "app/pose/JointSetupBuilder.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
@@ -152,6 +153,40 @@ void StudioOpening::BuildJointPanels() {
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
     if (const auto live = weak.lock()) live->ChooseBone(bone);
   });
+  BuildConfigPanel(*definition);
+}
+
+void StudioOpening::BuildConfigPanel(const SkeletonDefinitionA& definition) {
+  engine::VisualElement* host = root_->Q(StudioEditorNames::kConfigHost);
+  const std::shared_ptr<SolverDataC>& data = definition.Data();
+  if (host == nullptr || data == nullptr || data->Profile == nullptr) return;
+  ConfigEditorModel::ChoiceRoutine choice;
+  if (options_.showDialog) {
+    choice = [show = options_.showDialog](const std::string& title, const std::string& text,
+                                          std::shared_ptr<ui::DialogButton> first,
+                                          std::shared_ptr<ui::DialogButton> second) {
+      return show(title, text, std::move(first), std::move(second));
+    };
+  }
+  configPanel_ = std::make_unique<ConfigEditorPanel>(*host, *data->Profile, *ProfilePresets::CreateAlternate(),
+                                                     ConfigOptionValues::From(*data), *options_.panel, choice);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  ConfigEditorModel& model = configPanel_->Model();
+  model.FocusRequested.Add([weak](ConfigFocusTarget target) {
+    if (const auto live = weak.lock()) live->OnConfigSeek(static_cast<std::int32_t>(target));
+  });
+  // The preview solves with the edited configuration.
+  const auto markPending = [weak] {
+    if (const auto live = weak.lock()) live->setupPending_ = true;
+  };
+  model.SettingsChanged.Add(markPending);
+  model.OptionFlagsChanged.Add(markPending);
+}
+
+void StudioOpening::OnConfigSeek(std::int32_t value) {
+  if (value == static_cast<std::int32_t>(ConfigFocusTarget::None)) return;
+  const bool spring = configPanel_ != nullptr && configPanel_->Model().Options().optionCFlag;
+  PauseAtFrame(StudioController::StepFrame(value, spring));
 }
 
 void StudioOpening::BindTabs() {
@@ -351,6 +386,7 @@ bool StudioOpening::RebuildSolverSetup() {
   if (jointPanels_ != nullptr && jointPanels_->weightsPanel != nullptr && working->Data() != nullptr) {
     jointPanels_->weightsPanel->ApplyTo(working->Data().get());
   }
+  if (configPanel_ != nullptr && working->Data() != nullptr) configPanel_->ApplyTo(*working->Data());
   const bool bound = options_.bindPreview ? options_.bindPreview(working) : previewView_->Rebind(working);
   if (!bound) previewView_->ApplyLocalMatrices(source->BoneLocalMatrices());
   return bound;
@@ -407,6 +443,9 @@ void StudioOpening::TearDown() {
   });
   Guarded([&] {
     if (options_.clipSet != nullptr) options_.clipSet->DestroyInstances();
+  });
+  Guarded([&] {
+    if (configPanel_ != nullptr) configPanel_->Unbind();
   });
   Guarded([&] {
     if (jointPanels_ != nullptr) jointPanels_->Dispose();

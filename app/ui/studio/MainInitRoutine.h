@@ -29,6 +29,7 @@
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
 #include "app/ui/framework/seams/DialogPanel.h"
+#include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/PlaybackLoop.h"
 #include "app/ui/studio/StudioJointPanels.h"
 #include "app/ui/studio/StudioViewportCamera.h"
@@ -123,6 +124,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // Holds the built-in clip paused at frame / 60 s (a press into a hand weight row pauses at the
   // start frame); showing a tab plays again.
   void PauseAtFrame(std::int32_t frame);
+  // The configuration editor's focus value 0-9: pauses at that value's step frame (value 7 by the
+  // editor's spring switch); the subscriber's own value (10) does nothing, any other throws.
+  void OnConfigSeek(std::int32_t value);
+  // The configuration editor on tab 2; null on a document without one.
+  ConfigEditorPanel* ConfigPanel() const { return configPanel_.get(); }
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -163,6 +169,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void Start();
   void BuildViews();
   void BuildJointPanels();
+  void BuildConfigPanel(const SkeletonDefinitionA& definition);
   void BindTabs();
   void Close();
   void FailOpening(const std::string& why);
@@ -190,6 +197,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::shared_ptr<StudioViewportCamera> jointView_;
   std::shared_ptr<StudioViewportCamera> previewView_;
   std::unique_ptr<StudioJointPanels> jointPanels_;
+  std::unique_ptr<ConfigEditorPanel> configPanel_;
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -271,6 +273,40 @@ TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAnd
   EXPECT_EQ(bound.size(), 2u);
   EXPECT_TRUE(solves.empty());
   EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
+}
+
+// The configuration editor's focus values 0-9 hold the clip at their step frames; value 7 follows
+// the editor's spring switch; the subscriber's own value leaves the clip as it is.
+TEST_F(StudioOpeningClickThroughTest, TheConfigurationEditorsFocusValuePausesTheClipAtItsStepFrame) {
+  constexpr float kTolS = 1e-5f;
+  ASSERT_TRUE(opening->IsOpen());
+  ConfigEditorPanel* config = opening->ConfigPanel();
+  ASSERT_NE(config, nullptr);
+  ConfigEditorModel& model = config->Model();
+  struct Case {
+    ConfigFocusTarget value;
+    bool spring;
+    int frame;
+  };
+  const Case cases[] = {
+      {ConfigFocusTarget::FrontLowLevels, false, 3054}, {ConfigFocusTarget::FrontOtherParts, true, 2532},
+      {ConfigFocusTarget::SideLowLevels, false, 2115},  {ConfigFocusTarget::SideTop, false, 4050},
+      {ConfigFocusTarget::OptionCValue1, false, 2532},  {ConfigFocusTarget::OptionCValue1, true, 1277},
+      {ConfigFocusTarget::OptionBValue, true, 106},     {ConfigFocusTarget::OptionCValue2, false, 1277},
+  };
+  for (const Case& c : cases) {
+    Click(Find(N::kTabHeaderPrefix + std::string(opening->ActiveTab() == 1 ? "2" : "1")));  // plays again
+    ASSERT_FALSE(opening->BarPaused());
+    model.SetOptionCFlag(c.spring);
+    model.FocusRequested.Raise(c.value);
+    EXPECT_NEAR(opening->ClipTime(), static_cast<float>(c.frame) / 60.0f, kTolS)
+        << static_cast<int>(c.value) << " spring " << c.spring;
+    EXPECT_TRUE(opening->BarPaused());
+  }
+  const float held = opening->ClipTime();
+  model.FocusRequested.Raise(ConfigFocusTarget::None);
+  EXPECT_EQ(opening->ClipTime(), held);
+  EXPECT_THROW(opening->OnConfigSeek(11), std::invalid_argument);
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
