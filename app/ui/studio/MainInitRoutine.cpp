@@ -17,6 +17,7 @@
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/ui/ScrollView.h"
 
 namespace appweave {
 
@@ -132,6 +133,7 @@ void StudioOpening::BuildJointPanels() {
   setup.panel = options_.panel;
   setup.bodyTexture = options_.bodyTexture;
   setup.handTexture = options_.handTexture;
+  BuildBoneList(setup.jointNames);
   jointPanels_ = std::make_unique<StudioJointPanels>(setup);
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
   jointPanels_->bodyRows->rowActivated.Add([weak](std::int32_t row) {
@@ -154,6 +156,28 @@ void StudioOpening::BuildJointPanels() {
     if (const auto live = weak.lock()) live->ChooseBone(bone);
   });
   BuildConfigPanel(*definition);
+}
+
+void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
+  auto* host = dynamic_cast<engine::ScrollView*>(root_->Q(StudioEditorNames::kJointListHost));
+  auto* search = dynamic_cast<engine::TextField*>(root_->Q(StudioEditorNames::kSearchField));
+  if (host == nullptr || search == nullptr) return;
+  boneList_ = std::make_unique<RowListController>(
+      RowListStyle{24.0f, 2.0f, 12.0f, engine::Color(0.75f, 0.75f, 0.75f, 1.0f)});
+  boneList_->Attach(*host);
+  const std::vector<int> parents(boneParents_.begin(), boneParents_.end());
+  boneList_->SetItems(boneNames, parents);
+  if (auto* count = dynamic_cast<engine::Label*>(root_->Q(StudioEditorNames::kListCount))) {
+    count->SetText(std::to_string(boneNames.size()));
+  }
+  // The starting text filters nothing: it is set before the field reports its changes.
+  search->SetValueWithoutNotify(T::kSearchDefault);
+  searchField_ = search;
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  searchCallback_ = search->RegisterValueChangedCallback([weak](engine::ChangeEvent<std::string>& e) {
+    const auto live = weak.lock();
+    if (live != nullptr && live->boneList_ != nullptr) live->boneList_->SetFilter(e.newValue);
+  });
 }
 
 void StudioOpening::BuildConfigPanel(const SkeletonDefinitionA& definition) {
@@ -446,6 +470,15 @@ void StudioOpening::TearDown() {
   });
   Guarded([&] {
     if (configPanel_ != nullptr) configPanel_->Unbind();
+  });
+  Guarded([&] {
+    if (searchField_ == nullptr) return;
+    if (searchCallback_ != 0) searchField_->UnregisterCallback(searchCallback_);
+    searchCallback_ = 0;
+    searchField_->SetValueWithoutNotify(T::kSearchDefault);
+  });
+  Guarded([&] {
+    if (boneList_ != nullptr) boneList_->Detach();
   });
   Guarded([&] {
     if (jointPanels_ != nullptr) jointPanels_->Dispose();

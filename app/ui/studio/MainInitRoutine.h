@@ -28,6 +28,7 @@
 
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
+#include "app/ui/framework/RowListController.h"
 #include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/PlaybackLoop.h"
@@ -39,6 +40,7 @@
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/TextField.h"
 #include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
@@ -127,6 +129,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The configuration editor's focus value 0-9: pauses at that value's step frame (value 7 by the
   // editor's spring switch); the subscriber's own value (10) does nothing, any other throws.
   void OnConfigSeek(std::int32_t value);
+  // The bone list (one row per joint-view bone, filtered by the search field's text); null on a
+  // document without one.
+  RowListController* BoneList() const { return boneList_.get(); }
   // The configuration editor on tab 2; null on a document without one.
   ConfigEditorPanel* ConfigPanel() const { return configPanel_.get(); }
   // The options the opening found (restored on cancel and on a failed opening).
@@ -170,6 +175,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void BuildViews();
   void BuildJointPanels();
   void BuildConfigPanel(const SkeletonDefinitionA& definition);
+  void BuildBoneList(const std::vector<std::string>& boneNames);
   void BindTabs();
   void Close();
   void FailOpening(const std::string& why);
@@ -198,6 +204,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::shared_ptr<StudioViewportCamera> previewView_;
   std::unique_ptr<StudioJointPanels> jointPanels_;
   std::unique_ptr<ConfigEditorPanel> configPanel_;
+  std::unique_ptr<RowListController> boneList_;
+  engine::TextField* searchField_ = nullptr;
+  engine::CallbackId searchCallback_ = 0;
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

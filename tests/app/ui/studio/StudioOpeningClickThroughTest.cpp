@@ -18,6 +18,9 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "platform/engine/ui/UiScriptDriver.h"
+#include "platform/engine/ui/TextField.h"
+#include "app/ui/framework/RowListController.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/core/Object.h"
@@ -307,6 +310,46 @@ TEST_F(StudioOpeningClickThroughTest, TheConfigurationEditorsFocusValuePausesThe
   model.FocusRequested.Raise(ConfigFocusTarget::None);
   EXPECT_EQ(opening->ClipTime(), held);
   EXPECT_THROW(opening->OnConfigSeek(11), std::invalid_argument);
+}
+
+// The bone list holds one row per bone of the joint view (Hips 0 > Spine 1 > Head 2); a text typed
+// into the search field shows the rows whose name holds it (any letter case) with their ancestors;
+// the starting text filters nothing and comes back at close.
+TEST_F(StudioOpeningClickThroughTest, TheSearchFieldShowsTheBonesWhoseNamesHoldItsTextWithTheirAncestors) {
+  ASSERT_TRUE(opening->IsOpen());
+  RowListController* list = opening->BoneList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(dynamic_cast<engine::Label&>(Find(N::kListCount)).text(), "3");
+  const auto shown = [list] {
+    std::vector<int> rows;
+    for (const RowRecord& row : list->rows()) {
+      if (row.shown) rows.push_back(row.index);
+    }
+    return rows;
+  };
+  auto& search = dynamic_cast<engine::TextField&>(Find(N::kSearchField));
+  EXPECT_EQ(search.value(), "");
+  Frames(3);
+  EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+  struct Case {
+    const char* text;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"spine", {0, 1}}, {"HEAD", {0, 1, 2}}, {"hips", {0}}, {"i", {0, 1}}, {"x", {}}, {"", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    search.SetValue(c.text);
+    Frames(3);
+    EXPECT_EQ(shown(), c.rows) << "\"" << c.text << "\"";
+  }
+  search.SetValue("spine");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  EXPECT_EQ(search.value(), "");
+  search.SetValue("head");  // after close the field filters nothing
+  Frames(3);
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
