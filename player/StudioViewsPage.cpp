@@ -8,6 +8,7 @@
 #include "app/core/IdentifiedObject.h"
 #include "app/core/JsonStore.h"
 #include "app/core/StoragePathRules.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/core/Workspace.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -88,6 +89,8 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
     descriptor = AvatarServices::ToAvatarDescriptor(*record);
     descriptor->definition =
         AvatarServices::DefinitionFromAvatarFile(StoragePaths::ResolveRelative(*workspace, record->avatarFilePath));
+    // A set-up written by an earlier apply is what the studio edits now.
+    StoredAvatarDefinition::Restore(*record, *descriptor->definition);
   } catch (const std::exception& error) {
     return TextResult::Completed(error.what());
   }
@@ -124,7 +127,11 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   options.panel = binder_.get();
   options.bodyTexture = engine::Texture2D::Create(kBodyPictureWidth, kBodyPictureHeight);
   options.handTexture = engine::Texture2D::Create(kHandPictureSize, kHandPictureSize);
-  options.writeBack = [] {
+  // Apply stores the written set-up with the avatar's record and saves the workspace.
+  options.writeBack = [record, weakDescriptor = std::weak_ptr<AvatarDescriptor>(descriptor)] {
+    if (const auto applied = weakDescriptor.lock(); applied != nullptr && applied->definition != nullptr) {
+      StoredAvatarDefinition::Store(*record, *applied->definition);
+    }
     if (AppState::CurrentWorkspace != nullptr) JsonStore::Save(*AppState::CurrentWorkspace);
   };
   opening_ = std::make_shared<StudioOpening>(SelfAs<engine::MonoBehaviour>(), root_, std::move(options));

@@ -2,7 +2,9 @@
 // document (views, joint lists, pictures, side panels), on which a script's open_studio step runs
 // one opening for a workspace avatar (its avatar file built into both views, the built-in clips on
 // copies of the player's character).
-// Apply saves the workspace. The page lets go of its panel and ends the opening when destroyed.
+// An opening starts from the set-up stored with the avatar's record (when there is one); apply
+// stores the written set-up there and saves the workspace. The page lets go of its panel and ends
+// the opening when destroyed.
 // Main thread only.
 #pragma once
 

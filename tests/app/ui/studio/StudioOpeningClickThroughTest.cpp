@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "app/core/seams/TelemetrySeam.h"
+#include "platform/engine/base/JsonUtility.h"
+#include "app/ui/studio/JointTables.h"
+#include "app/pose/JointSetupBuilder.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
@@ -57,12 +61,18 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     engine::RenderPipeline::SetCameraRenderingEnabled(false);
     host = MakePanelFromFile<EditorHost>(N::kDocument);
     descriptor->Name = "Robot";
-    // The definition of the views' figure (its rest pose, default solver data).
-    const auto figure = test_support::MakeFigure("Definition");
-    descriptor->definition = SkeletonDefinitionA::FromBinding(*figure->rig);
-    engine::Object::DestroyImmediate(figure->gameObject());
+    descriptor->definition = FigureDefinition();
     Frame();  // the panel's start restarts its routines: an opening starts after it
     Open(true);
+  }
+
+  // The definition of the views' figure (its rest pose, default solver data), as the avatar file
+  // gives it.
+  static std::shared_ptr<SkeletonDefinitionA> FigureDefinition() {
+    const auto figure = test_support::MakeFigure("Definition");
+    std::shared_ptr<SkeletonDefinitionA> definition = SkeletonDefinitionA::FromBinding(*figure->rig);
+    engine::Object::DestroyImmediate(figure->gameObject());
+    return definition;
   }
 
   // Starts an opening (ending the running one) and runs frames until it is open.
@@ -70,7 +80,10 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     if (opening != nullptr) opening->Abort();
     StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
     options.editMode = editMode;
-    options.writeBack = [this] { ++writeBacks; };
+    options.writeBack = [this] {
+      ++writeBacks;
+      if (storeInto != nullptr) StoredAvatarDefinition::Store(*storeInto, *descriptor->definition);
+    };
     options.panel = host.get();
     options.clipSet = clips;
     if (fakePreview) {
@@ -125,6 +138,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   std::shared_ptr<StudioOpening> opening;
   int writeBacks = 0;
+  AvatarDescriptorRecord* storeInto = nullptr;  // apply stores the set-up with this record
   std::shared_ptr<ClipSet> clips;  // null: no built-in clips
   // The preview's solver faked: the definitions bound and the solves (switch, dt).
   bool fakePreview = false;
@@ -350,6 +364,83 @@ TEST_F(StudioOpeningClickThroughTest, TheSearchFieldShowsTheBonesWhoseNamesHoldI
   EXPECT_EQ(search.value(), "");
   search.SetValue("head");  // after close the field filters nothing
   Frames(3);
+}
+
+// Apply stores the written set-up with the avatar's record; the record goes through its JSON, and
+// the next opening, on a definition made again from the avatar, shows the stored assignments.
+TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBackByTheNextOpening) {
+  ASSERT_TRUE(opening->IsOpen());
+  AvatarDescriptorRecord record;
+  record.Name = "Robot";
+  storeInto = &record;
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(2);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  ASSERT_FALSE(record.definitionJson.empty());
+  storeInto = nullptr;
+
+  AvatarDescriptorRecord reread;
+  engine::JsonUtility::FromJsonOverwrite(engine::JsonUtility::ToJson(record), reread);
+  EXPECT_EQ(reread.definitionJson, record.definitionJson);
+  const std::shared_ptr<SkeletonDefinitionA> remade = FigureDefinition();
+  const JointRecord& pelvisRow = JointTables::GetTable(false)[0];
+  ASSERT_EQ(remade->FindJointBone(pelvisRow.jointType, pelvisRow.keypoint), -1);
+  ASSERT_TRUE(StoredAvatarDefinition::Restore(reread, *remade));
+  descriptor = std::make_shared<AvatarDescriptor>();
+  descriptor->Name = "Robot";
+  descriptor->definition = remade;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  EXPECT_EQ(body.ObjectOfRecord(0), 0);
+  EXPECT_EQ(body.ObjectOfRecord(1), 2);
+  EXPECT_EQ(body.RecordOfObject(1), -1);
+}
+
+// A stored text the definition cannot take leaves it as it was, with the reason.
+TEST_F(StudioOpeningClickThroughTest, AStoredSetUpThatDoesNotFitIsRefusedWithItsReason) {
+  const std::shared_ptr<SkeletonDefinitionA> source = FigureDefinition();
+  const std::vector<std::int32_t> parents{-1, 0, 1};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> pelvisOnHips{{24, 0}};
+  JointSetupBuilder::Build(*source, parents, pelvisOnHips, nullptr);
+  const std::string good = source->ToJson();
+  // The first entry's bone becomes 3, one past the figure's last bone.
+  std::string tooFar = good;
+  const std::string key = "\"nodeIndex\":";
+  const std::size_t at = tooFar.find(key);
+  ASSERT_NE(at, std::string::npos) << good;
+  const std::size_t digits = tooFar.find_first_of("0123456789", at + key.size());
+  const std::size_t end = tooFar.find_first_not_of("0123456789", digits);
+  tooFar.replace(digits, end - digits, "3");
+  struct Case {
+    std::string text;
+    bool taken;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {good, true, ""},
+      {"", false, "not a JSON object"},
+      {"[1, 2]", false, "not a JSON object"},
+      {"{\"name\": ", false, "not a JSON object"},
+      {tooFar, false, "names bone 3 of an avatar with 3 bones"},
+      {std::string(StoredAvatarDefinition::kMaxTextBytes + 1, ' '), false, "longer than"},
+  };
+  for (const Case& c : cases) {
+    const std::shared_ptr<SkeletonDefinitionA> target = FigureDefinition();
+    const std::string before = target->ToJson();
+    std::string error;
+    EXPECT_EQ(StoredAvatarDefinition::Apply(c.text, *target, error), c.taken) << c.reason;
+    if (c.taken) {
+      EXPECT_EQ(target->ToJson(), good);
+    } else {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+      EXPECT_EQ(target->ToJson(), before);
+    }
+  }
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
