@@ -11,6 +11,8 @@
 #include "app/core/StoredAvatarDefinition.h"
 #include "app/core/Workspace.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/studio/StudioDialogPanel.h"
+#include "platform/engine/base/Debug.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/base/WaitUntil.h"
@@ -104,6 +106,9 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
     root_ = editor->shared_from_this();
     binder_ = gameObject()->AddComponent<StudioSliderBinder>();
     binder_->SetEnabled(false);
+    // The close questions show on the studio's own dialog page, above the editor.
+    dialog_ = gameObject()->AddComponent<StudioDialogPanel>();
+    dialog_->AttachTo(panel_->visualTree());
   }
   if (characterTemplate_ == nullptr) {
     characterTemplate_ = CharacterTemplate::Build();
@@ -133,6 +138,11 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
       StoredAvatarDefinition::Store(*record, *applied->definition);
     }
     if (AppState::CurrentWorkspace != nullptr) JsonStore::Save(*AppState::CurrentWorkspace);
+  };
+  options.showDialog = [dialog = dialog_](std::string title, std::string text, std::shared_ptr<ui::DialogButton> first,
+                                          std::shared_ptr<ui::DialogButton> second) {
+    engine::Debug::Log("studio: asking \"" + title + "\"");
+    return dialog->Ask(std::move(title), std::move(text), std::move(first), std::move(second));
   };
   opening_ = std::make_shared<StudioOpening>(SelfAs<engine::MonoBehaviour>(), root_, std::move(options));
   StartCoroutine(StudioOpening::MainInitRoutine(opening_));

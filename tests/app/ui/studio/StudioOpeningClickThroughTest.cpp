@@ -22,6 +22,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioDialogPanel.h"
 #include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/engine/ui/TextField.h"
 #include "app/ui/framework/RowListController.h"
@@ -103,6 +104,13 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
       dialogs.push_back(title);
       return PressButton(pressFirst ? first : second);
     };
+    if (dialogPage != nullptr) {
+      options.showDialog = [page = dialogPage](std::string title, std::string text,
+                                               std::shared_ptr<ui::DialogButton> first,
+                                               std::shared_ptr<ui::DialogButton> second) {
+        return page->Ask(std::move(title), std::move(text), std::move(first), std::move(second));
+      };
+    }
     opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
     host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
     for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
@@ -138,6 +146,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   std::shared_ptr<StudioOpening> opening;
   int writeBacks = 0;
+  engine::Ref<StudioDialogPanel> dialogPage;  // set: the dialogs show on this page
   AvatarDescriptorRecord* storeInto = nullptr;  // apply stores the set-up with this record
   std::shared_ptr<ClipSet> clips;  // null: no built-in clips
   // The preview's solver faked: the definitions bound and the solves (switch, dt).
@@ -441,6 +450,55 @@ TEST_F(StudioOpeningClickThroughTest, AStoredSetUpThatDoesNotFitIsRefusedWithIts
       EXPECT_EQ(target->ToJson(), before);
     }
   }
+}
+
+// The dialogs on the studio's dialog page, answered by clicks: cancel after a change asks (B)
+// and keeps editing or discards, putting the options back; a guided apply with body rows left
+// asks (A) and its second button shows the first tab.
+TEST_F(StudioOpeningClickThroughTest, TheDialogPageAsksBeforeACancelAfterAChangeAndBeforeAGuidedApplyWithGaps) {
+  dialogPage = host->gameObject()->AddComponent<StudioDialogPanel>();
+  dialogPage->AttachTo(Root());
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_FALSE(dialogPage->IsShowing());
+  const AlignmentFlags before = opening->SavedFlags();
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialogPage->IsShowing());
+  EXPECT_EQ(dialogPage->Title(), "Discard your changes?");
+  EXPECT_EQ(dynamic_cast<engine::Button&>(Find(StudioDialogPanel::kFirstButton)).text(), "Discard");
+  EXPECT_EQ(dynamic_cast<engine::Button&>(Find(StudioDialogPanel::kSecondButton)).text(), "Keep editing");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));
+  Frames(3);
+  EXPECT_FALSE(dialogPage->IsShowing());
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), 0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialogPage->IsShowing());
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kFirstButton));
+  Frames(3);
+  EXPECT_FALSE(dialogPage->IsShowing());
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_EQ(StudioOpening::ReadFlags(*descriptor), before);
+  EXPECT_FALSE(request->applied);
+
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  Click(Find(N::kNextTabButton));
+  ASSERT_EQ(opening->ActiveTab(), 1);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  ASSERT_TRUE(dialogPage->IsShowing());
+  EXPECT_EQ(dialogPage->Title(), "The set-up is not complete");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));
+  Frames(3);
+  EXPECT_FALSE(dialogPage->IsShowing());
+  EXPECT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  EXPECT_FALSE(request->applied);
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
