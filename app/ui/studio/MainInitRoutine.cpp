@@ -163,7 +163,7 @@ void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
   auto* search = dynamic_cast<engine::TextField*>(root_->Q(StudioEditorNames::kSearchField));
   if (host == nullptr || search == nullptr) return;
   boneList_ = std::make_unique<RowListController>(
-      RowListStyle{24.0f, 2.0f, 12.0f, engine::Color(0.75f, 0.75f, 0.75f, 1.0f)});
+      RowListStyle{24.0f, 2.0f, 12.0f, engine::Color{0.75f, 0.75f, 0.75f, 1.0f}});
   boneList_->Attach(*host);
   const std::vector<int> parents(boneParents_.begin(), boneParents_.end());
   boneList_->SetItems(boneNames, parents);
