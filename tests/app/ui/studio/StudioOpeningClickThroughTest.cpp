@@ -270,7 +270,7 @@ TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAnd
   Click(Find(N::kTabHeaderPrefix + std::string("2")));
   EXPECT_TRUE(opening->PreviewView()->IsActive());
   Frame();
-  ASSERT_EQ(bound.size(), 1u);
+  ASSERT_EQ(bound.size(), 1u);  // in the click's last frame or this one
   ASSERT_NE(bound[0], nullptr);
   const JointRecord& pelvis = body.Table()[0];
   EXPECT_EQ(bound[0]->FindJointBone(pelvis.jointType, pelvis.keypoint), 0);
@@ -279,11 +279,11 @@ TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAnd
   EXPECT_NE(bound[0].get(), live);
   EXPECT_EQ(live->FindJointBone(pelvis.jointType, pelvis.keypoint), -1);
   const float dt = static_cast<float>(ui::test_support::kFrame);
-  EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}, {true, dt}}));
-  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
+  solves.clear();
   Frame();  // no change: no new binding
   EXPECT_EQ(bound.size(), 1u);
-  EXPECT_EQ(solves.size(), 4u);
+  EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}, {true, dt}}));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
 
   // Another tab with a clip: one step with the switch off.
   Click(Find(N::kTabHeaderPrefix + std::string("1")));
