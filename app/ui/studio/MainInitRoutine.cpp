@@ -411,7 +411,14 @@ bool StudioOpening::RebuildSolverSetup() {
     jointPanels_->weightsPanel->ApplyTo(working->Data().get());
   }
   if (configPanel_ != nullptr && working->Data() != nullptr) configPanel_->ApplyTo(*working->Data());
-  const bool bound = options_.bindPreview ? options_.bindPreview(working) : previewView_->Rebind(working);
+  previewFailed_ = false;
+  bool bound = false;
+  try {
+    bound = options_.bindPreview ? options_.bindPreview(working) : previewView_->Rebind(working);
+  } catch (const std::exception& error) {
+    // A set-up the solver refuses leaves the preview unsolved; the loop goes on.
+    engine::Debug::LogError(std::string(T::kPreviewFailed) + error.what());
+  }
   if (!bound) previewView_->ApplyLocalMatrices(source->BoneLocalMatrices());
   return bound;
 }
@@ -531,8 +538,15 @@ void StudioOpening::RefreshOverlays() {
 }
 
 bool StudioOpening::SolveAvatar(bool avatarTab, float dt) {
-  if (previewView_ == nullptr) return false;
-  return options_.solvePreview ? options_.solvePreview(avatarTab, dt) : previewView_->SolveAvatar(avatarTab, dt);
+  if (previewView_ == nullptr || previewFailed_) return false;
+  try {
+    return options_.solvePreview ? options_.solvePreview(avatarTab, dt) : previewView_->SolveAvatar(avatarTab, dt);
+  } catch (const std::exception& error) {
+    // Logged once; the preview stays unsolved until the set-up is bound anew.
+    engine::Debug::LogError(std::string(T::kPreviewFailed) + error.what());
+    previewFailed_ = true;
+    return false;
+  }
 }
 
 void StudioOpening::ShowClipMessage(const std::string& text, bool shown) {

@@ -218,6 +218,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   bool stopRequested_ = false;
   // A new solver set-up is built for the preview before its next clip frame.
   bool setupPending_ = true;
+  bool previewFailed_ = false;  // a solve threw: none until the next binding
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;
   float clipTime_ = 0.0f;
