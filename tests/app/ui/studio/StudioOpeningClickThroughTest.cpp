@@ -391,6 +391,8 @@ TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBac
   ASSERT_TRUE(opening->IsClosed());
   ASSERT_FALSE(record.definitionJson.empty());
   storeInto = nullptr;
+  const auto applied = std::dynamic_pointer_cast<SkeletonDefinitionA>(descriptor->definition);
+  ASSERT_NE(applied, nullptr);
 
   AvatarDescriptorRecord reread;
   engine::JsonUtility::FromJsonOverwrite(engine::JsonUtility::ToJson(record), reread);
@@ -404,10 +406,14 @@ TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBac
   descriptor->definition = remade;
   Open(true);
   ASSERT_TRUE(opening->IsOpen());
+  // Every row shows what the applied definition answers: the pelvis its hips.
   const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
   EXPECT_EQ(body.ObjectOfRecord(0), 0);
-  EXPECT_EQ(body.ObjectOfRecord(1), 2);
-  EXPECT_EQ(body.RecordOfObject(1), -1);
+  for (std::int32_t row = 0; row < body.RecordCount(); ++row) {
+    const JointRecord& r = body.Table()[static_cast<std::size_t>(row)];
+    EXPECT_EQ(body.ObjectOfRecord(row), applied->FindJointBone(r.jointType, r.keypoint)) << r.name;
+  }
+  EXPECT_EQ(remade->ToJson(), applied->ToJson());
 }
 
 // A stored text the definition cannot take leaves it as it was, with the reason.
