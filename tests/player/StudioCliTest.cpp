@@ -520,19 +520,21 @@ TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
   EXPECT_NEAR(focused.b, 0.0f, kTolChannel);
 }
 
-// Cancel after a change asks on the studio's dialog page (its second button keeps editing); apply
-// then stores the set-up with the avatar's record in the workspace, and the studio opens again
-// from it (unchanged, its cancel closes without asking).
+// Cancel after a change (the pelvis row cleared) asks on the studio's dialog page (its second
+// button keeps editing); the pelvis takes the hips again and apply stores the set-up with the
+// avatar's record in the workspace, and the studio opens again from it (unchanged, its cancel
+// closes without asking).
 TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheWorkspace) {
   GenerateHumanoid(dir_);
   if (HasFatalFailure()) return;
   const std::string avatar = (dir_ / "humanoid" / "humanoid.fbx").string();
   const fs::path script = WriteScript(R"({"steps": [{"add_avatar": {"path": ")" + avatar + R"(", "timeout": 60}},
     {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
-    {"click": "joint-row-select"},
-    {"click_bone": "Hips"},
+    {"click": "joint-row-clear"},
     {"click": "studio-cancel"}, {"wait_seconds": 0.3},
     {"click": "studio-dialog-second"}, {"wait_seconds": 0.3},
+    {"click": "joint-row-select"},
+    {"click_bone": "Hips"},
     {"click": "studio-apply"}, {"wait_seconds": 0.5},
     {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
     {"click": "studio-cancel"}, {"wait_seconds": 0.3},
