@@ -15,7 +15,6 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "platform/engine/base/JsonUtility.h"
 #include "app/ui/studio/JointTables.h"
-#include "app/pose/JointSetupBuilder.h"
 #include "app/core/StoredAvatarDefinition.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
@@ -62,18 +61,9 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     engine::RenderPipeline::SetCameraRenderingEnabled(false);
     host = MakePanelFromFile<EditorHost>(N::kDocument);
     descriptor->Name = "Robot";
-    descriptor->definition = FigureDefinition();
+    descriptor->definition = test_support::MakeFigureDefinition();
     Frame();  // the panel's start restarts its routines: an opening starts after it
     Open(true);
-  }
-
-  // The definition of the views' figure (its rest pose, default solver data), as the avatar file
-  // gives it.
-  static std::shared_ptr<SkeletonDefinitionA> FigureDefinition() {
-    const auto figure = test_support::MakeFigure("Definition");
-    std::shared_ptr<SkeletonDefinitionA> definition = SkeletonDefinitionA::FromBinding(*figure->rig);
-    engine::Object::DestroyImmediate(figure->gameObject());
-    return definition;
   }
 
   // Starts an opening (ending the running one) and runs frames until it is open.
@@ -397,7 +387,7 @@ TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBac
   AvatarDescriptorRecord reread;
   engine::JsonUtility::FromJsonOverwrite(engine::JsonUtility::ToJson(record), reread);
   EXPECT_EQ(reread.definitionJson, record.definitionJson);
-  const std::shared_ptr<SkeletonDefinitionA> remade = FigureDefinition();
+  const std::shared_ptr<SkeletonDefinitionA> remade = test_support::MakeFigureDefinition();
   const JointRecord& pelvisRow = JointTables::GetTable(false)[0];
   ASSERT_EQ(remade->FindJointBone(pelvisRow.jointType, pelvisRow.keypoint), -1);
   ASSERT_TRUE(StoredAvatarDefinition::Restore(reread, *remade));
@@ -414,48 +404,6 @@ TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBac
     EXPECT_EQ(body.ObjectOfRecord(row), applied->FindJointBone(r.jointType, r.keypoint)) << r.name;
   }
   EXPECT_EQ(remade->ToJson(), applied->ToJson());
-}
-
-// A stored text the definition cannot take leaves it as it was, with the reason.
-TEST_F(StudioOpeningClickThroughTest, AStoredSetUpThatDoesNotFitIsRefusedWithItsReason) {
-  const std::shared_ptr<SkeletonDefinitionA> source = FigureDefinition();
-  const std::vector<std::int32_t> parents{-1, 0, 1};
-  const std::vector<std::pair<std::int32_t, std::int32_t>> pelvisOnHips{{24, 0}};
-  JointSetupBuilder::Build(*source, parents, pelvisOnHips, nullptr);
-  const std::string good = source->ToJson();
-  // The first entry's bone becomes 3, one past the figure's last bone.
-  std::string tooFar = good;
-  const std::string key = "\"nodeIndex\":";
-  const std::size_t at = tooFar.find(key);
-  ASSERT_NE(at, std::string::npos) << good;
-  const std::size_t digits = tooFar.find_first_of("0123456789", at + key.size());
-  const std::size_t end = tooFar.find_first_not_of("0123456789", digits);
-  tooFar.replace(digits, end - digits, "3");
-  struct Case {
-    std::string text;
-    bool taken;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {good, true, ""},
-      {"", false, "not a JSON object"},
-      {"[1, 2]", false, "not a JSON object"},
-      {"{\"name\": ", false, "not a JSON object"},
-      {tooFar, false, "names bone 3 of an avatar with 3 bones"},
-      {std::string(StoredAvatarDefinition::kMaxTextBytes + 1, ' '), false, "longer than"},
-  };
-  for (const Case& c : cases) {
-    const std::shared_ptr<SkeletonDefinitionA> target = FigureDefinition();
-    const std::string before = target->ToJson();
-    std::string error;
-    EXPECT_EQ(StoredAvatarDefinition::Apply(c.text, *target, error), c.taken) << c.reason;
-    if (c.taken) {
-      EXPECT_EQ(target->ToJson(), good);
-    } else {
-      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-      EXPECT_EQ(target->ToJson(), before);
-    }
-  }
 }
 
 // The dialogs on the studio's dialog page, answered by clicks: cancel after a change asks (B)

@@ -2,6 +2,7 @@
 // Spine, Head standing 1, 1.5 and 1.8 m up) with its rig, as a view's avatar.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/avatar/AvatarComponent.h"
@@ -9,10 +10,16 @@
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/VisualElement.h"
 
+namespace appweave {
+class SkeletonDefinitionA;
+}
+
 namespace appweave::test_support {
 
 void SetElementSize(engine::VisualElement& element, float width, float height);
 engine::Ref<AvatarComponent> MakeFigure(const std::string& name);
+// The figure's definition (its rest pose, default solver data), as an avatar file gives it.
+std::shared_ptr<SkeletonDefinitionA> MakeFigureDefinition();
 // Opening options over the descriptor and request: scale 1, the pointer never over a view, each
 // view's avatar a MakeFigure.
 StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> descriptor,
