@@ -42,17 +42,6 @@ namespace N = StudioEditorNames;
 
 class EditorHost : public ui::UiPanelBase {};
 
-// Both built-in clips ten seconds long, posing nothing.
-class TenSecondClips final : public ClipSet {
- public:
-  bool IsAvailable(std::int32_t) override { return true; }
-  std::optional<std::string> GetLoadError(std::int32_t) override { return std::nullopt; }
-  float GetDuration(std::int32_t) override { return 10.0f; }
-  void SamplePose(std::int32_t, float) override {}
-  const std::vector<std::string>& GetMessages() const override { return messages; }
-  void DestroyInstances() override {}
-  std::vector<std::string> messages;
-};
 
 class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
  protected:
@@ -245,7 +234,7 @@ TEST_F(StudioOpeningClickThroughTest, ClickingTheBoneARowHoldsKeepsItWhileItsNei
 // The preview solves a working copy of the set-up on the tabs with a clip: on the avatar tab (2)
 // a mirror step with the switch off, then the shown step with it on, each with the frame's time.
 TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAndSolvesItEachFrame) {
-  clips = std::make_shared<TenSecondClips>();
+  clips = std::make_shared<test_support::FakeClipSet>(10.0f);
   fakePreview = true;
   Open(true);
   ASSERT_TRUE(opening->IsOpen());
