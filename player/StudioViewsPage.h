@@ -2,7 +2,10 @@
 // document (views, joint lists, pictures, side panels), on which a script's open_studio step runs
 // one opening for a workspace avatar (its avatar file built into both views, the built-in clips on
 // copies of the player's character).
-// Apply saves the workspace. The page lets go of its panel and ends the opening when destroyed.
+// Cancel after a change and a guided apply with gaps ask on the page's dialog (StudioDialogPanel).
+// An opening starts from the set-up stored with the avatar's record (when there is one); apply
+// stores the written set-up there and saves the workspace. The page lets go of its panel and ends
+// the opening when destroyed.
 // Main thread only.
 #pragma once
 
@@ -13,6 +16,7 @@
 #include "app/foundation/AsyncResult.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioDialogPanel.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/ui/Panel.h"
 
@@ -44,6 +48,7 @@ class StudioViewsPage final : public engine::MonoBehaviour {
   std::shared_ptr<StudioOpenRequest> request_;
   engine::Ref<engine::GameObject> characterTemplate_;
   engine::Ref<ui::UiPanelBase> binder_;  // binds the side panels' slider rows
+  engine::Ref<StudioDialogPanel> dialog_;  // asks before the studio closes
 };
 
 }  // namespace appweave::player

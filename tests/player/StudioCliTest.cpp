@@ -520,6 +520,45 @@ TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
   EXPECT_NEAR(focused.b, 0.0f, kTolChannel);
 }
 
+// Cancel after a change (the pelvis row cleared) asks on the studio's dialog page (its second
+// button keeps editing); the pelvis takes the hips again and apply stores the set-up with the
+// avatar's record in the workspace, and the studio opens again from it (unchanged, its cancel
+// closes without asking).
+TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheWorkspace) {
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const std::string avatar = (dir_ / "humanoid" / "humanoid.fbx").string();
+  const fs::path script = WriteScript(R"({"steps": [{"add_avatar": {"path": ")" + avatar + R"(", "timeout": 60}},
+    {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
+    {"click": "joint-row-clear"},
+    {"click": "studio-cancel"}, {"wait_seconds": 0.3},
+    {"click": "studio-dialog-second"}, {"wait_seconds": 0.3},
+    {"click": "joint-row-select"},
+    {"click_bone": "Hips"},
+    {"click": "studio-apply"}, {"wait_seconds": 0.5},
+    {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
+    {"click": "studio-cancel"}, {"wait_seconds": 0.3},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720"}, dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  const auto count = [&log](const std::string& text) {
+    int n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("studio: asking \"Discard your changes?\""), 1) << log;
+  EXPECT_EQ(count("script: opening the studio done"), 2) << log;
+
+  const std::string index = ReadFile(dir_ / "data" / "Workspace" / "workspace.json");
+  const std::size_t key = index.find("\"definition\":");
+  ASSERT_NE(key, std::string::npos) << index;
+  const std::size_t value = index.find_first_not_of(' ', key + std::string("\"definition\":").size());
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(index.substr(value, 2), "\"{") << index.substr(key, 200);
+  EXPECT_NE(index.find("nodeIndex", value), std::string::npos);
+}
+
 // The gallery scene with its own script: every control's PNG is written, and the gradient button
 // is drawn with the gallery sheet's colours: its centre is exactly --range-color-1 (#3a6ea5, the
 // colour the first two keys share, highlight off), and just inside its box's corner, outside the

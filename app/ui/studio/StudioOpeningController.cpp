@@ -3,6 +3,7 @@
 // the opening holds (the clip set, the views' own objects, the weights section, the finger rows),
 // and the playback loop's preview steps (rebuilding the preview's definition, copying its pose).
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/seams/StudioPanels.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave {
 namespace {
@@ -44,8 +48,11 @@ void StudioOpening::BuildController() {
   }
   const SolverDataC& data = *definition->Data();
   // A definition without a body profile is edited from the default one.
-  editor_ = std::make_unique<ConfigEditorModel>(data.Profile ? *data.Profile : ProfileCurveSet(),
-                                                *ProfilePresets::CreateAlternate(), ConfigOptionValues::From(data));
+  // The configuration editor's model when the document has one, else a model of our own.
+  if (configPanel_ == nullptr) {
+    editor_ = std::make_unique<ConfigEditorModel>(data.Profile ? *data.Profile : ProfileCurveSet(),
+                                                  *ProfilePresets::CreateAlternate(), ConfigOptionValues::From(data));
+  }
   objectList_ = std::make_unique<ViewOnlyObjectList>();
   controller_ = std::make_unique<StudioController>();
   StudioController& c = *controller_;
@@ -54,12 +61,13 @@ void StudioOpening::BuildController() {
   c.objectList = objectList_.get();
   c.mainView = jointView_.get();
   c.previewView = previewView_.get();
+  if (options_.bindPreview) previewView_->SetBindOverride(options_.bindPreview);
   c.firstList = panels.bodyRows.get();
   c.secondList = panels.fingerRows.get();
   c.detailPanel1 = panels.bodyMap.get();
   c.detailPanel2 = panels.handMapA.get();
   c.detailPanel3 = panels.handMapB.get();
-  c.configEditor = editor_.get();
+  c.configEditor = configPanel_ != nullptr ? &configPanel_->Model() : editor_.get();
   c.definitionSource = definition;
   c.hierarchy = boneParents_;
   c.skeletonOptions = &definition->OptionsA();
@@ -113,10 +121,14 @@ void StudioOpening::BuildController() {
       if (const auto o = live()) o->controller_->RebuildJointSetup();
     });
   }
-  editor_->SettingsChanged.Add([live] {
+  c.configEditor->SettingsChanged.Add([live] {
     if (const auto o = live()) o->controller_->ApplySettingsToViews();
   });
   c.RebuildJointSetup();
+}
+
+ConfigEditorModel* StudioOpening::Editor() const {
+  return configPanel_ != nullptr ? &configPanel_->Model() : editor_.get();
 }
 
 void StudioOpening::PrepareStep(std::int32_t step, std::int32_t clip) {
@@ -132,18 +144,38 @@ void StudioOpening::ShowDefaultObjects() {
   previewView_->ShowDefaultObjects();
 }
 
-bool StudioOpening::SetupPending() const { return controller_ != nullptr && controller_->previewDirty; }
+// Pending while a list, weight or option-flag change waits (the opening's flag) or the state object
+// asks for a binding (a body-shape edit with no bound copy to write into).
+bool StudioOpening::SetupPending() const {
+  return setupPending_ || (controller_ != nullptr && controller_->previewDirty);
+}
 
 void StudioOpening::SetSetupPending(bool pending) {
+  setupPending_ = pending;
   if (controller_ != nullptr) controller_->previewDirty = pending;
 }
 
 bool StudioOpening::RebuildSolverSetup() {
-  if (controller_ == nullptr) return true;
+  if (previewView_ == nullptr || controller_ == nullptr) return false;
   const std::shared_ptr<SolverWeightsPanel>& weights = jointPanels_->weightsPanel;
-  return controller_->ApplyOptionsToReference([weights](SolverDataC& data) {
-    if (weights) weights->ApplyTo(&data);
-  });
+  previewFailed_ = false;
+  bool bound = false;
+  try {
+    // A working copy of the set-up the lists describe, with copied options, the weights and the
+    // body shape: the live definition changes only on apply.
+    bound = controller_->ApplyOptionsToReference([weights](SolverDataC& data) {
+      if (weights) weights->ApplyTo(&data);
+    });
+  } catch (const std::exception& error) {
+    // A set-up the solver refuses leaves the preview unsolved; the loop goes on.
+    engine::Debug::LogError(std::string(StudioViewTexts::kPreviewFailed) + error.what());
+  }
+  if (!bound) {
+    if (const auto* source = dynamic_cast<const SkeletonDefinitionA*>(options_.descriptor->definition.get())) {
+      previewView_->ApplyLocalMatrices(source->BoneLocalMatrices());
+    }
+  }
+  return bound;
 }
 
 void StudioOpening::MirrorAvatarPose() {

@@ -139,7 +139,12 @@ class StudioViewportCamera final : public ViewportCamera,
   engine::Vector3 CurrentTarget() const override { return pivot_; }
   void ReadLocalPose(std::vector<engine::Vector3>& positions,
                      std::vector<engine::Quaternion>& rotations) const override;
-  bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) override { return Rebind(definition); }
+  bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) override {
+    return bindOverride_ ? bindOverride_(definition) : Rebind(definition);
+  }
+  // Replaces the solver binding (tests bind without a solver host); empty restores it.
+  using BindRoutine = std::function<bool(const std::shared_ptr<ISkeletonDefinitionA>&)>;
+  void SetBindOverride(BindRoutine bind) { bindOverride_ = std::move(bind); }
 
   // ---- the overlays' view seam ----
   std::int32_t OverlayLayer() const override { return layer_; }
@@ -168,6 +173,7 @@ class StudioViewportCamera final : public ViewportCamera,
   bool IsActive() const { return active_; }
 
  private:
+  BindRoutine bindOverride_;
   void OnPointerDown(engine::PointerDownEvent& event);
   void OnWheel(engine::WheelEvent& event);
   void OnGeometryChanged();
