@@ -18,9 +18,7 @@
 #include "platform/engine/base/LogCapture.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/UiScriptDriver.h"
-#include "tests/app/ui/pages/PagesTestSupport.h"
-#include "tests/fixtures/ScopedSeam.h"
-#include "tests/platform/engine/base/TempFolder.h"
+#include "tests/app/ui/pages/DiagnosticsTestSupport.h"
 
 namespace appweave::ui {
 namespace {
@@ -38,31 +36,19 @@ constexpr std::string_view kFrame = R"(<Document>
   <VisualElement name="FrameExtra"/>
 </Document>)";
 
-class DiagnosticsDocumentTest : public test_support::PageTest {
+class DiagnosticsDocumentTest : public test_support::DiagnosticsWorkspaceTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
-    workspace_ = std::make_shared<Workspace>();
-    workspace_->Root = folder_.path() + "/ws";
-    fs::create_directories(workspace_->GetSubfolderA());
-    AppState::CurrentWorkspace = workspace_;
+    DiagnosticsWorkspaceTest::SetUp();
     MakePage(texts::kDialogDocument, kFrame);
     LoadUiDocument(std::string(texts::kDiagnosticsDocument))->CloneTree(page->GetPageHeader());
     dialog = object_->AddComponent<DocumentDialogPanel>();
     panel = object_->AddComponent<DiagnosticsPanel>();
     Frames(2);
   }
-  void TearDown() override {
-    AppState::CurrentWorkspace.reset();
-    PageTest::TearDown();
-  }
   // count unused take folders of 1 MiB each, named take0, take1, ...
   void UnusedTakes(int count) {
-    for (int i = 0; i < count; ++i) {
-      const std::string path = workspace_->GetSubfolderA() + "/take" + std::to_string(i);
-      fs::create_directories(path);
-      std::ofstream(path + "/data.bin", std::ios::binary) << std::string(1048576, 'x');
-    }
+    for (int i = 0; i < count; ++i) UnusedTakeFolder("take" + std::to_string(i), 1048576);
   }
   std::string Path(int i) const { return workspace_->GetSubfolderA() + "/take" + std::to_string(i); }
   std::string Text(std::string_view name) {
@@ -81,10 +67,6 @@ class DiagnosticsDocumentTest : public test_support::PageTest {
     for (int i = 0; i < 10 && panel->Busy; ++i) Frame();
   }
 
-  std::shared_ptr<test_support::RecordingMessages> messages = std::make_shared<test_support::RecordingMessages>();
-  appweave::test_support::ScopedSeam<IMessageQueue> messageSeam{messages};
-  engine::test_support::TempFolder folder_;
-  std::shared_ptr<Workspace> workspace_;
   engine::Ref<DocumentDialogPanel> dialog;
   engine::Ref<DiagnosticsPanel> panel;
 };
