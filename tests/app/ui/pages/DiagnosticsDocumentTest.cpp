@@ -1,7 +1,7 @@
 // The diagnostics panel on its own document, driven as a person would (clicks by element name
 // through the UI script driver): opened at the pointer, a double click on a clean-up opens one
 // dialog that lists the first 8 entries (and a count line for more), and the confirmed deletion
-// reports kind 1 when everything went and kind 3 when nothing could.
+// reports kind 1 when everything went, 2 when some could not go and 3 when nothing could.
 #include "app/ui/pages/DiagnosticsPanel.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/core/AppState.h"
+#include "app/core/TakeRecord.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/pages/DocumentDialogPanel.h"
@@ -154,6 +155,29 @@ TEST_F(DiagnosticsDocumentTest, WhenNoEntryCanBeDeletedTheOutcomeIsKind3) {
   EXPECT_EQ(messages->Messages[0].Text, "Take folder: deleted 0, 2 could not be deleted.");
   EXPECT_TRUE(fs::exists(outside + "/take0"));
   EXPECT_TRUE(fs::exists(outside + "/take1"));
+}
+
+TEST_F(DiagnosticsDocumentTest, WhenSomeEntriesCannotBeDeletedTheOutcomeIsKind2) {
+  // A take's folder holds its data file and a stray take file; beside it an unused folder.
+  const std::string used = UnusedTakeFolder("used", 4);
+  std::ofstream(used + "/stray.bin") << "xx";
+  auto take = std::make_shared<TakeRecord>();
+  take->DataPath = fs::relative(used + "/data.bin", workspace_->Root).string();
+  workspace_->Takes.push_back(take);
+  UnusedTakes(1);
+  DoubleClickCleanTakes();
+  ASSERT_TRUE(DialogShown());
+  EXPECT_EQ(Text(texts::kDialogButtonFirst), "Delete 2 take files");
+  // The take's folder becomes a link out of the workspace: its stray file is refused.
+  const std::string outside = folder_.path() + "/elsewhere";
+  fs::rename(used, outside);
+  fs::create_directory_symlink(outside, used);
+  Confirm();
+  ASSERT_EQ(messages->Messages.size(), 1u);
+  EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Warning);
+  EXPECT_EQ(messages->Messages[0].Text, "Take folder: deleted 1, 1 could not be deleted.");
+  EXPECT_FALSE(fs::exists(Path(0)));
+  EXPECT_TRUE(fs::exists(outside + "/stray.bin"));
 }
 
 }  // namespace
