@@ -664,7 +664,9 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
 // The start scene against the fake web account: the fake's release is offered and skipped, the
 // sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
 // drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
-// e-mail field (#2a3039) and the sign-in button (#2e7dd7).
+// e-mail field (#2a3039) and the sign-in button (#2e7dd7). The script then switches to the stream
+// scene, writes the stream section (#1e2126, its idle start button #2f7d4a) and, after a click on
+// the version button, the diagnostics panel.
 TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
   const std::regex served("fake_web_account: serving (\\S+)\n");
@@ -684,7 +686,7 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
   EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
-  for (const char* name : {"upgrade", "sign-in", "start-page"}) {
+  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
 
@@ -704,6 +706,26 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(8, 8, 0x1f, 0x24, 0x2b);     // the section, inside its padding
   expectColour(200, 28, 0x2a, 0x30, 0x39);  // the e-mail field
   expectColour(150, 158, 0x2e, 0x7d, 0xd7);  // the sign-in button
+
+  // The stream section, after the scene switch: its background inside the padding and the start
+  // button in its idle colour (no stream runs).
+  const std::string streamBytes = ReadFile(dir_ / "start-page" / "stream-section.png");
+  image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(streamBytes.data()), streamBytes.size())));
+  ASSERT_EQ(image->width(), 420);
+  expectColour(4, 4, 0x1e, 0x21, 0x26);      // the section, inside its padding
+  expectColour(200, 170, 0x2f, 0x7d, 0x4a);  // the start button, idle
+
+  // The diagnostics panel, opened at the pointer: its box, the flag button and a clean-up.
+  const std::string panelBytes = ReadFile(dir_ / "start-page" / "diagnostics.png");
+  image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(panelBytes.data()), panelBytes.size())));
+  ASSERT_EQ(image->width(), 340);
+  expectColour(4, 4, 0x1f, 0x24, 0x2b);
+  expectColour(80, 140, 0x4a, 0x52, 0x60);
+  expectColour(240, 237, 0x8a, 0x4b, 0x1c);
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

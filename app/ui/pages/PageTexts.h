@@ -500,6 +500,9 @@ inline constexpr std::string_view kClipFailure = "check_failure";
 // ---- diagnostics panel ----
 namespace appweave::ui::PageTexts {
 // The panel's template container inside the page header, and its elements.
+inline constexpr std::string_view kStreamSectionDocument = "UI/Pages/StreamSection.xml";
+inline constexpr std::string_view kStreamInfoPopup = "stream-info-popup";
+inline constexpr std::string_view kDiagnosticsDocument = "UI/Pages/DiagnosticsPanel.xml";
 inline constexpr std::string_view kDiagRoot = "diagnostics";
 inline constexpr std::string_view kDiagInfoLabel = "diagnostics__info";
 inline constexpr std::string_view kDiagStatsLabel = "diagnostics__stats";
