@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/render/raster/TileRunner.h"
 
@@ -163,15 +164,29 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
+// count copies of a 4-byte value from out on: blocks of eight at once (the plain loop stays scalar
+// at this optimisation level), then the rest one by one.
+template <typename T>
+void FillRun(T* out, size_t count, T value) {
+  static_assert(sizeof(T) == 4);
+  constexpr size_t kBlock = 8;
+  T block[kBlock];
+  std::fill_n(block, kBlock, value);
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) std::memcpy(static_cast<void*>(out + i), block, sizeof block);
+  for (; i < count; ++i) out[i] = value;
+}
+
 // Narrows [first, last] (within x0 .. x0 + span) to the pixels x of a row where an edge function
 // e(x) = e + step x (x - x0) reaches threshold; false when no pixel of the row does. Exact: a
 // floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
-// which is cheaper than an integer division per edge and row.
-inline bool CoveredSpan(int64_t e, int64_t step, int64_t threshold, int64_t x0, int64_t span, int64_t& first,
-                        int64_t& last) {
+// which is cheaper than an integer division per edge and row. inverse is 1 / step (the estimate
+// multiplies rather than divides: it is corrected all the same).
+inline bool CoveredSpan(int64_t e, int64_t step, double inverse, int64_t threshold, int64_t x0, int64_t span,
+                        int64_t& first, int64_t& last) {
   if (step == 0) return e >= threshold;
   const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
-  const double estimate = std::floor(static_cast<double>(threshold - e) / static_cast<double>(step));
+  const double estimate = std::floor(static_cast<double>(threshold - e) * inverse);
   if (step > 0) {
     // The first d inside (span + 1: none).
     int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
@@ -227,6 +242,8 @@ void RunTile(void* context, int tile) {
       fillRows = depth == nullptr && t.color != nullptr && WritesWithoutReading(s, flatRgba);
       if (fillRows) WriteColor(s, &flatPixel, flatRgba);
     }
+    const auto inverse = [](int64_t step) { return step != 0 ? 1.0 / static_cast<double>(step) : 0.0; };
+    const double i0 = inverse(tri.a[0] * kSub), i1 = inverse(tri.a[1] * kSub), i2 = inverse(tri.a[2] * kSub);
     for (int y = y0; y <= y1; ++y) {
       const int64_t py = int64_t{y} * kSub + kSub / 2;
       const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
@@ -238,15 +255,15 @@ void RunTile(void* context, int tile) {
       // triangles do not walk their whole bounding box.
       int64_t first = tri.minX, last = tri.maxX;
       const int64_t span = tri.maxX - tri.minX;
-      if (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, span, first, last) ||
-          !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, span, first, last) ||
-          !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, span, first, last) || first > last) {
+      if (!CoveredSpan(e0, s0, i0, tri.threshold[0], tri.minX, span, first, last) ||
+          !CoveredSpan(e1, s1, i1, tri.threshold[1], tri.minX, span, first, last) ||
+          !CoveredSpan(e2, s2, i2, tri.threshold[2], tri.minX, span, first, last) || first > last) {
         continue;
       }
       if (fillRows) {
         // Every pixel of the exact span is covered.
-        std::fill_n(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
-                    static_cast<size_t>(last - first + 1), flatPixel);
+        FillRun(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
+                static_cast<size_t>(last - first + 1), flatPixel);
         continue;
       }
       const int64_t skip = first - tri.minX;
@@ -507,8 +524,9 @@ void Rasterizer::Clear(const RasterTarget& target, bool clearDepth, bool clearCo
     const int rowEnd = std::min(b.y + b.height, b.y + (index + 1) * kTileRows);
     for (int y = b.y + index * kTileRows; y < rowEnd; ++y) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(j.target->width);
-      if (j.clearColor && j.target->color != nullptr) std::fill_n(j.target->color + row + b.x, b.width, j.color);
-      if (j.clearDepth && j.target->depth != nullptr) std::fill_n(j.target->depth + row + b.x, b.width, j.depth);
+      const auto width = static_cast<size_t>(b.width);
+      if (j.clearColor && j.target->color != nullptr) FillRun(j.target->color + row + b.x, width, j.color);
+      if (j.clearDepth && j.target->depth != nullptr) FillRun(j.target->depth + row + b.x, width, j.depth);
     }
   };
   const int bands = (job.bounds.height + kTileRows - 1) / kTileRows;
