@@ -127,6 +127,21 @@ bool WritesWithoutReading(const RasterState& s, const float* rgba) {
          std::clamp(rgba[3], 0.0f, 1.0f) == 1.0f;
 }
 
+bool IsAlphaBlend(const RasterState& s) {
+  return s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha;
+}
+
+// The common alpha blend of a clamped source colour over a target pixel, without the per-channel
+// factor dispatch.
+inline Color32 AlphaBlend(const float* src, Color32 d) {
+  constexpr float kInv255 = 1.0f / 255.0f;
+  const float dst[4] = {d.r * kInv255, d.g * kInv255, d.b * kInv255, d.a * kInv255};
+  const float a = src[3], ia = 1.0f - src[3];
+  float out[4];
+  for (int k = 0; k < 4; ++k) out[k] = src[k] * a + dst[k] * ia;
+  return Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
+}
+
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
     *px = Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
@@ -141,15 +156,13 @@ void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
     *px = Color32(ToByte(src[0]), ToByte(src[1]), ToByte(src[2]), 255);
     return;
   }
+  if (IsAlphaBlend(s)) {
+    *px = AlphaBlend(src, *px);
+    return;
+  }
   const float dst[4] = {px->r * kInv255, px->g * kInv255, px->b * kInv255, px->a * kInv255};
   float out[4];
-  if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha) {
-    // The common alpha blend, without the per-channel factor dispatch.
-    const float a = src[3], ia = 1.0f - src[3];
-    for (int k = 0; k < 4; ++k) out[k] = src[k] * a + dst[k] * ia;
-  } else {
-    for (int k = 0; k < 4; ++k) out[k] = src[k] * Factor(s.srcBlend, src, dst, k) + dst[k] * Factor(s.dstBlend, src, dst, k);
-  }
+  for (int k = 0; k < 4; ++k) out[k] = src[k] * Factor(s.srcBlend, src, dst, k) + dst[k] * Factor(s.dstBlend, src, dst, k);
   *px = Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
 }
 
@@ -170,6 +183,11 @@ template <typename T>
 void FillRun(T* out, size_t count, T value) {
   static_assert(sizeof(T) == 4);
   constexpr size_t kBlock = 8;
+  if (count < kBlock) {
+    // The rows of thin triangles: mostly a few pixels.
+    for (size_t i = 0; i < count; ++i) out[i] = value;
+    return;
+  }
   T block[kBlock];
   std::fill_n(block, kBlock, value);
   size_t i = 0;
@@ -182,18 +200,23 @@ void FillRun(T* out, size_t count, T value) {
 // floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
 // which is cheaper than an integer division per edge and row. inverse is 1 / step (the estimate
 // multiplies rather than divides: it is corrected all the same).
-inline bool CoveredSpan(int64_t e, int64_t step, double inverse, int64_t threshold, int64_t x0, int64_t span,
-                        int64_t& first, int64_t& last) {
+// Inlined: it runs three times for every row of every triangle.
+[[gnu::always_inline]] inline bool CoveredSpan(int64_t e, int64_t step, double inverse, int64_t threshold, int64_t x0,
+                                               int64_t span, int64_t& first, int64_t& last) {
   if (step == 0) return e >= threshold;
   const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
-  const double estimate = std::floor(static_cast<double>(threshold - e) * inverse);
+  // An edge already met at the end of the span that it would narrow leaves the span as it is.
+  // The estimate is truncated rather than floored: the integer steps below correct it either way.
+  const double estimate = static_cast<double>(threshold - e) * inverse;
   if (step > 0) {
+    if (inside(first - x0)) return true;
     // The first d inside (span + 1: none).
     int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
     while (d <= span && !inside(d)) ++d;
     while (d > 0 && inside(d - 1)) --d;
     first = std::max(first, x0 + d);
   } else {
+    if (inside(last - x0)) return true;
     // The last d inside (-1: none).
     int64_t d = static_cast<int64_t>(std::clamp(estimate, -1.0, static_cast<double>(span)));
     while (d >= 0 && !inside(d)) --d;
@@ -234,13 +257,18 @@ void RunTile(void* context, int tile) {
     // A fragment stage sees only its varyings, so a flat triangle's fragments are all alike: it is
     // shaded once. Without depth, and when what is written does not depend on the target, each
     // row of it is one fill.
+    // A translucent one under the common alpha blend blends each row's span in a tight loop.
     float flatRgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool fillRows = false;
+    bool blendRows = false;
+    float flatSource[4];
     Color32 flatPixel;
     if (tri.flat) {
       if (f.shade != nullptr) f.shade(f.context, tri.flatVar, flatRgba);
       fillRows = depth == nullptr && t.color != nullptr && WritesWithoutReading(s, flatRgba);
       if (fillRows) WriteColor(s, &flatPixel, flatRgba);
+      blendRows = !fillRows && depth == nullptr && t.color != nullptr && IsAlphaBlend(s);
+      for (int k = 0; k < 4; ++k) flatSource[k] = std::clamp(flatRgba[k], 0.0f, 1.0f);
     }
     const auto inverse = [](int64_t step) { return step != 0 ? 1.0 / static_cast<double>(step) : 0.0; };
     const double i0 = inverse(tri.a[0] * kSub), i1 = inverse(tri.a[1] * kSub), i2 = inverse(tri.a[2] * kSub);
@@ -264,6 +292,11 @@ void RunTile(void* context, int tile) {
         // Every pixel of the exact span is covered.
         FillRun(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
                 static_cast<size_t>(last - first + 1), flatPixel);
+        continue;
+      }
+      if (blendRows) {
+        Color32* row = t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width);
+        for (int64_t x = first; x <= last; ++x) row[x] = AlphaBlend(flatSource, row[x]);
         continue;
       }
       const int64_t skip = first - tri.minX;
