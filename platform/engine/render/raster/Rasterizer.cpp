@@ -180,7 +180,7 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
 // count copies of a 4-byte value from out on: blocks of eight at once (the plain loop stays scalar
 // at this optimisation level), then the rest one by one.
 template <typename T>
-void FillRun(T* out, size_t count, T value) {
+[[gnu::always_inline]] inline void FillRun(T* out, size_t count, T value) {
   static_assert(sizeof(T) == 4);
   constexpr size_t kBlock = 8;
   if (count < kBlock) {
