@@ -501,7 +501,6 @@ inline constexpr std::string_view kClipFailure = "check_failure";
 namespace appweave::ui::PageTexts {
 // The panel's template container inside the page header, and its elements.
 inline constexpr std::string_view kStreamSectionDocument = "UI/Pages/StreamSection.xml";
-inline constexpr std::string_view kStreamInfoPopup = "stream-info-popup";
 inline constexpr std::string_view kDiagnosticsDocument = "UI/Pages/DiagnosticsPanel.xml";
 inline constexpr std::string_view kDiagRoot = "diagnostics";
 inline constexpr std::string_view kDiagInfoLabel = "diagnostics__info";
