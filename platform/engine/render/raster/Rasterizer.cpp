@@ -15,6 +15,8 @@ constexpr int kTileRows = 32;
 // Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread.
 constexpr int64_t kMinBandedPixels = 32768;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
+// Triangles whose box is narrower than this many pixels test every pixel of a row.
+constexpr int64_t kNarrowSpan = 8;
 
 bool Finite(const Vector4& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
@@ -128,7 +130,7 @@ bool WritesWithoutReading(const RasterState& s, const float* rgba) {
 
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
-    *px = Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
+    *px = Rasterizer::StoredColor(rgba);
     return;
   }
   constexpr float kInv255 = 1.0f / 255.0f;
@@ -235,12 +237,14 @@ void RunTile(void* context, int tile) {
       int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
       const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
       // The row's covered span, solved exactly from the three edge functions, so that thin
-      // triangles do not walk their whole bounding box.
+      // triangles do not walk their whole bounding box. A narrow box is walked whole instead:
+      // testing its few pixels costs less than solving, and the loop below tests each anyway.
       int64_t first = tri.minX, last = tri.maxX;
       const int64_t span = tri.maxX - tri.minX;
-      if (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, span, first, last) ||
-          !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, span, first, last) ||
-          !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, span, first, last) || first > last) {
+      if ((fillRows || span >= kNarrowSpan) &&
+          (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, span, first, last) ||
+           !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, span, first, last) ||
+           !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, span, first, last) || first > last)) {
         continue;
       }
       if (fillRows) {
@@ -278,6 +282,10 @@ void RunTile(void* context, int tile) {
 }
 
 }  // namespace
+
+Color32 Rasterizer::StoredColor(const float* rgba) {
+  return Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
+}
 
 bool Rasterizer::ToWindow(const RasterTarget& t, const Vector4& clip, float& x, float& y, float& z) {
   if (!Finite(clip) || !(clip.w > 0.0f)) return false;

@@ -37,6 +37,10 @@ class Rasterizer {
   void DrawPoints(const RasterTarget& target, const RasterState& state, std::span<const ClipVertex> vertices,
                   std::span<const int32_t> indices, const FragmentStage& fragment);
 
+  // The bytes a draw without blending stores for a fragment colour: each channel clamped to
+  // [0, 1], × 255, rounded half up (NaN stores 0).
+  static Color32 StoredColor(const float* rgba);
+
   // Fills the viewport (and scissor) with colour and/or depth.
   static void Clear(const RasterTarget& target, bool clearDepth, bool clearColor, Color32 color, float depth);
 
