@@ -307,11 +307,17 @@ bool Rasterizer::ToWindow(const RasterTarget& t, const Vector4& clip, float& x, 
 }
 
 void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& state, const ClipVertex* v0,
-                                const ClipVertex* v1, const ClipVertex* v2, int n) {
+                                const ClipVertex* v1, const ClipVertex* v2, int n, const WindowVertex* const* known) {
   const ClipVertex* v[3] = {v0, v1, v2};
   float sx[3], sy[3], sz[3];
   int64_t fx[3], fy[3];
   for (int i = 0; i < 3; ++i) {
+    if (known != nullptr) {
+      const WindowVertex& w = *known[i];
+      if (!w.ok) return;
+      sx[i] = w.x, sy[i] = w.y, sz[i] = w.z, fx[i] = w.fx, fy[i] = w.fy;
+      continue;
+    }
     if (!ToWindow(target, v[i]->position, sx[i], sy[i], sz[i])) return;
     fx[i] = static_cast<int64_t>(std::nearbyint(sx[i] * static_cast<float>(kSub)));
     fy[i] = static_cast<int64_t>(std::nearbyint(sy[i] * static_cast<float>(kSub)));
@@ -368,10 +374,14 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
 }
 
 void Rasterizer::Emit(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
-                      const ClipVertex& c, int n) {
-  if (!Finite(a.position) || !Finite(b.position) || !Finite(c.position)) return;
-  if (Inside(a.position) && Inside(b.position) && Inside(c.position)) {
-    SetupTriangle_(target, state, &a, &b, &c, n);
+                      const ClipVertex& c, int n, const WindowVertex* const* known) {
+  const bool finite = known != nullptr ? known[0]->finite && known[1]->finite && known[2]->finite
+                                       : Finite(a.position) && Finite(b.position) && Finite(c.position);
+  if (!finite) return;
+  const bool inside = known != nullptr ? known[0]->inside && known[1]->inside && known[2]->inside
+                                       : Inside(a.position) && Inside(b.position) && Inside(c.position);
+  if (inside) {
+    SetupTriangle_(target, state, &a, &b, &c, n, known);
     return;
   }
   // A triangle clipped by six planes has at most nine corners.
@@ -395,14 +405,32 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   const int n = std::clamp(fragment.varyingCount, 0, kMaxVaryings);
   triangles_.clear();
   const size_t vertexCount = vertices.size();
+  // Vertices shared by several triangles (fewer vertices than indices) are placed once each.
+  const bool shared = vertexCount <= indices.size();
+  if (shared) {
+    window_.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+      WindowVertex& w = window_[i];
+      const Vector4& p = vertices[i].position;
+      w.finite = Finite(p);
+      w.inside = w.finite && Inside(p);
+      w.ok = w.inside && ToWindow(target, p, w.x, w.y, w.z);
+      if (w.ok) {
+        w.fx = static_cast<int64_t>(std::nearbyint(w.x * static_cast<float>(kSub)));
+        w.fy = static_cast<int64_t>(std::nearbyint(w.y * static_cast<float>(kSub)));
+      }
+    }
+  }
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     const int32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
     if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= vertexCount || static_cast<size_t>(i1) >= vertexCount ||
         static_cast<size_t>(i2) >= vertexCount) {
       continue;  // an index past the vertices skips its triangle
     }
-    Emit(target, state, vertices[static_cast<size_t>(i0)], vertices[static_cast<size_t>(i1)],
-         vertices[static_cast<size_t>(i2)], n);
+    const size_t k0 = static_cast<size_t>(i0), k1 = static_cast<size_t>(i1), k2 = static_cast<size_t>(i2);
+    const WindowVertex* known[3] = {shared ? &window_[k0] : nullptr, shared ? &window_[k1] : nullptr,
+                                    shared ? &window_[k2] : nullptr};
+    Emit(target, state, vertices[k0], vertices[k1], vertices[k2], n, shared ? known : nullptr);
   }
   if (triangles_.empty()) return;
   // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds). A

@@ -66,15 +66,26 @@ class Rasterizer {
   };
 
  private:
+  // What a draw works out once per vertex rather than once per triangle using it: whether the
+  // vertex is finite and inside every clip plane and, when inside, its window position (ok false
+  // when that has none) and fixed-point x and y.
+  struct WindowVertex {
+    bool finite, inside, ok;
+    float x, y, z;
+    int64_t fx, fy;
+  };
+  // known: the three corners' WindowVertex, or null to work them out here.
   void SetupTriangle_(const RasterTarget& target, const RasterState& state, const ClipVertex* v0,
-                      const ClipVertex* v1, const ClipVertex* v2, int varyingCount);
+                      const ClipVertex* v1, const ClipVertex* v2, int varyingCount,
+                      const WindowVertex* const* known = nullptr);
   void Emit(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
-            const ClipVertex& c, int varyingCount);
+            const ClipVertex& c, int varyingCount, const WindowVertex* const* known = nullptr);
   void DrawLine(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
                 const FragmentStage& fragment);
 
   std::vector<SetupTriangle> triangles_;
   std::vector<ClipVertex> clipScratch_;
+  std::vector<WindowVertex> window_;
 };
 
 }  // namespace engine::raster
