@@ -14,6 +14,7 @@
 #include "platform/engine/render/Shader.h"
 #include "platform/engine/render/ShaderPass.h"
 #include "platform/engine/render/raster/Rasterizer.h"
+#include "platform/engine/render/raster/TileRunner.h"
 
 namespace appweave::OverlayOutlineShaders {
 
@@ -265,19 +266,45 @@ TexelBox BuildRing(const engine::PixelView& mask, float width, engine::Vector4 t
   return box;
 }
 
-void CompositeRing(const engine::PixelView& colour, const engine::Color32* ring, const TexelBox& box,
-                   engine::Vector4 overlay, engine::Color32* out) {
-  const size_t w = static_cast<size_t>(colour.width);
-  std::memcpy(out, colour.pixels, w * static_cast<size_t>(colour.height) * sizeof(engine::Color32));
-  for (int y = box.top; y <= box.bottom; ++y) {
-    for (int x = box.left; x <= box.right; ++x) {
+namespace {
+
+struct CompositeJob {
+  engine::PixelView colour;
+  const engine::Color32* ring;
+  TexelBox box;
+  engine::Vector4 overlay;
+  engine::Color32* out;
+};
+
+constexpr int kCompositeBandRows = 32;
+
+// Rows [32 band, 32 band + 32) of CompositeRing: copied, then their ring texels blended.
+void CompositeBand(void* context, int band) {
+  const CompositeJob& j = *static_cast<const CompositeJob*>(context);
+  const size_t w = static_cast<size_t>(j.colour.width);
+  const int rowBegin = band * kCompositeBandRows;
+  const int rowEnd = std::min(j.colour.height, rowBegin + kCompositeBandRows);
+  std::memcpy(j.out + static_cast<size_t>(rowBegin) * w, j.colour.pixels + static_cast<size_t>(rowBegin) * w,
+              static_cast<size_t>(rowEnd - rowBegin) * w * sizeof(engine::Color32));
+  for (int y = std::max(rowBegin, j.box.top); y < rowEnd && y <= j.box.bottom; ++y) {
+    for (int x = j.box.left; x <= j.box.right; ++x) {
       const size_t index = static_cast<size_t>(y) * w + static_cast<size_t>(x);
-      if (ring[index].r == 0) continue;
+      if (j.ring[index].r == 0) continue;
       float rgba[4];
-      Blend(engine::TexelColor(colour, x, y), overlay, overlay.w, rgba);
-      out[index] = engine::raster::Rasterizer::StoredColor(rgba);
+      Blend(engine::TexelColor(j.colour, x, y), j.overlay, j.overlay.w, rgba);
+      j.out[index] = engine::raster::Rasterizer::StoredColor(rgba);
     }
   }
+}
+
+}  // namespace
+
+void CompositeRing(const engine::PixelView& colour, const engine::Color32* ring, const TexelBox& box,
+                   engine::Vector4 overlay, engine::Color32* out) {
+  if (colour.empty()) return;
+  CompositeJob job{colour, ring, box, overlay, out};
+  // In bands of rows through the rasteriser's tile runner, as drawing the composite would be.
+  engine::raster::GetTileRunner()((colour.height + kCompositeBandRows - 1) / kCompositeBandRows, &job, &CompositeBand);
 }
 
 }  // namespace appweave::OverlayOutlineShaders
