@@ -195,7 +195,10 @@ struct TileJob {
   const RasterState* state;
   const FragmentStage* fragment;
   const Rasterizer::SetupTriangle* triangles;
-  size_t count;
+  // Tile t draws triangles[order[k]] for k in [start[t], start[t + 1]): the triangles reaching
+  // its rows, in submission order.
+  const uint32_t* order;
+  const uint32_t* start;
   int firstRow;
   int lastRow;  // exclusive
 };
@@ -213,8 +216,8 @@ void RunTile(void* context, int tile) {
   const int rowBegin = job.firstRow + tile * kTileRows;
   const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
   float varyings[kMaxVaryings];
-  for (size_t i = 0; i < job.count; ++i) {
-    const Rasterizer::SetupTriangle& tri = job.triangles[i];
+  for (uint32_t listed = job.start[tile]; listed < job.start[tile + 1]; ++listed) {
+    const Rasterizer::SetupTriangle& tri = job.triangles[job.order[listed]];
     const int y0 = std::max(tri.minY, rowBegin);
     const int y1 = std::min(tri.maxY, rowEnd - 1);
     if (y0 > y1) continue;
@@ -444,8 +447,22 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   }
   FragmentStage stage = fragment;
   stage.varyingCount = n;
-  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), firstRow, lastRow + 1};
   const int tiles = (lastRow + 1 - firstRow + kTileRows - 1) / kTileRows;
+  // Each triangle is listed for the tiles its rows reach, so a tile walks only its own.
+  tileStart_.assign(static_cast<size_t>(tiles) + 2, 0);
+  for (const SetupTriangle& tri : triangles_) {
+    for (int t = (tri.minY - firstRow) / kTileRows; t <= (tri.maxY - firstRow) / kTileRows; ++t) ++tileStart_[t + 2];
+  }
+  for (int t = 2; t <= tiles + 1; ++t) tileStart_[t] += tileStart_[t - 1];
+  tileOrder_.resize(tileStart_[tiles + 1]);
+  for (uint32_t i = 0; i < triangles_.size(); ++i) {
+    const SetupTriangle& tri = triangles_[i];
+    for (int t = (tri.minY - firstRow) / kTileRows; t <= (tri.maxY - firstRow) / kTileRows; ++t) {
+      tileOrder_[tileStart_[t + 1]++] = i;
+    }
+  }
+  // tileStart_[t + 1] now ends tile t, and tileStart_[t] begins it.
+  TileJob job{&target, &state, &stage, triangles_.data(), tileOrder_.data(), tileStart_.data(), firstRow, lastRow + 1};
   if (tiles == 1 || boxPixels < kMinBandedPixels) {
     for (int tile = 0; tile < tiles; ++tile) RunTile(&job, tile);
   } else {

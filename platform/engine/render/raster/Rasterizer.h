@@ -86,6 +86,8 @@ class Rasterizer {
   std::vector<SetupTriangle> triangles_;
   std::vector<ClipVertex> clipScratch_;
   std::vector<WindowVertex> window_;
+  std::vector<uint32_t> tileOrder_;
+  std::vector<uint32_t> tileStart_;
 };
 
 }  // namespace engine::raster
