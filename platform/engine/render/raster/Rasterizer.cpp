@@ -337,18 +337,20 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
   }
   const PixelRect bounds = Bounds(target);
   if (bounds.width <= 0 || bounds.height <= 0) return;
-  SetupTriangle tri;
   int64_t minFx = fx[0], maxFx = fx[0], minFy = fy[0], maxFy = fy[0];
   for (int i = 1; i < 3; ++i) {
     minFx = std::min(minFx, fx[i]), maxFx = std::max(maxFx, fx[i]);
     minFy = std::min(minFy, fy[i]), maxFy = std::max(maxFy, fy[i]);
   }
   // Pixels whose centres (p·256 + 128) fall inside the fixed-point box.
-  tri.minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
-  tri.maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
-  tri.minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
-  tri.maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
-  if (tri.minX > tri.maxX || tri.minY > tri.maxY) return;
+  const int minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
+  const int maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
+  const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
+  const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
+  if (minX > maxX || minY > maxY) return;
+  // Set up where it is kept (the record is large).
+  SetupTriangle& tri = triangles_.emplace_back();
+  tri.minX = minX, tri.maxX = maxX, tri.minY = minY, tri.maxY = maxY;
   for (int e = 0; e < 3; ++e) {
     // Edge e runs from vertex e+1 to vertex e+2 and is opposite vertex e.
     const int ia = order[(e + 1) % 3];
@@ -373,7 +375,6 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     tri.flatVar[k] = v0->varyings[k];
     tri.flat = tri.flat && v1->varyings[k] == v0->varyings[k] && v2->varyings[k] == v0->varyings[k];
   }
-  triangles_.push_back(tri);
 }
 
 void Rasterizer::Emit(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
