@@ -348,8 +348,10 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
   const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
   const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
   if (minX > maxX || minY > maxY) return;
-  // Set up where it is kept (the record is large).
-  SetupTriangle& tri = triangles_.emplace_back();
+  // Set up where it is kept, in a slot an earlier draw made when there is one (the record is
+  // large: neither copied in nor cleared first).
+  if (triangleCount_ == triangles_.size()) triangles_.emplace_back();
+  SetupTriangle& tri = triangles_[triangleCount_++];
   tri.minX = minX, tri.maxX = maxX, tri.minY = minY, tri.maxY = maxY;
   for (int e = 0; e < 3; ++e) {
     // Edge e runs from vertex e+1 to vertex e+2 and is opposite vertex e.
@@ -407,7 +409,7 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
                                const FragmentStage& fragment) {
   if (state.depthTest == CompareFunction::Never) return;
   const int n = std::clamp(fragment.varyingCount, 0, kMaxVaryings);
-  triangles_.clear();
+  triangleCount_ = 0;
   const size_t vertexCount = vertices.size();
   // Vertices shared by several triangles (fewer vertices than indices) are placed once each.
   const bool shared = vertexCount <= indices.size();
@@ -436,12 +438,13 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
                                     shared ? &window_[k2] : nullptr};
     Emit(target, state, vertices[k0], vertices[k1], vertices[k2], n, shared ? known : nullptr);
   }
-  if (triangles_.empty()) return;
+  if (triangleCount_ == 0) return;
+  const std::span<const SetupTriangle> set(triangles_.data(), triangleCount_);
   // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds). A
   // draw whose boxes hold few pixels runs its bands here: handing them out would cost more.
-  int firstRow = triangles_.front().minY, lastRow = triangles_.front().maxY;
+  int firstRow = set.front().minY, lastRow = set.front().maxY;
   int64_t boxPixels = 0;
-  for (const SetupTriangle& tri : triangles_) {
+  for (const SetupTriangle& tri : set) {
     firstRow = std::min(firstRow, tri.minY);
     lastRow = std::max(lastRow, tri.maxY);
     boxPixels += int64_t{tri.maxX - tri.minX + 1} * (tri.maxY - tri.minY + 1);
@@ -451,13 +454,13 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   const int tiles = (lastRow + 1 - firstRow + kTileRows - 1) / kTileRows;
   // Each triangle is listed for the tiles its rows reach, so a tile walks only its own.
   tileStart_.assign(static_cast<size_t>(tiles) + 2, 0);
-  for (const SetupTriangle& tri : triangles_) {
+  for (const SetupTriangle& tri : set) {
     for (int t = (tri.minY - firstRow) / kTileRows; t <= (tri.maxY - firstRow) / kTileRows; ++t) ++tileStart_[t + 2];
   }
   for (int t = 2; t <= tiles + 1; ++t) tileStart_[t] += tileStart_[t - 1];
   tileOrder_.resize(tileStart_[tiles + 1]);
-  for (uint32_t i = 0; i < triangles_.size(); ++i) {
-    const SetupTriangle& tri = triangles_[i];
+  for (uint32_t i = 0; i < set.size(); ++i) {
+    const SetupTriangle& tri = set[i];
     for (int t = (tri.minY - firstRow) / kTileRows; t <= (tri.maxY - firstRow) / kTileRows; ++t) {
       tileOrder_[tileStart_[t + 1]++] = i;
     }

@@ -83,7 +83,8 @@ class Rasterizer {
   void DrawLine(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
                 const FragmentStage& fragment);
 
-  std::vector<SetupTriangle> triangles_;
+  std::vector<SetupTriangle> triangles_;  // the first triangleCount_ are this draw's
+  size_t triangleCount_ = 0;
   std::vector<ClipVertex> clipScratch_;
   std::vector<WindowVertex> window_;
   std::vector<uint32_t> tileOrder_;
