@@ -128,12 +128,15 @@ void BM_RenderViews(benchmark::State& state) {
   state.counters["allocs_per_100_frames"] = benchmark::Counter(static_cast<double>(allocations));
   engine::raster::SetTileRunner(nullptr);
 }
-// The whole frame serial and parallel, then its two halves (picture only, observations only).
+// The whole frame serial and parallel, then its two halves (picture only, observations only),
+// serial and parallel.
 BENCHMARK(BM_RenderViews)
     ->Args({0, 1, 1})
     ->Args({1, 1, 1})
     ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
     ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->ArgNames({"parallel", "picture", "observations"})
     ->Unit(benchmark::kMillisecond);
 

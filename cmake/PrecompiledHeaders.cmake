@@ -22,6 +22,12 @@ list(TRANSFORM PROJECT_PCH_TEST_HEADERS REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:C
 
 if(STUDIO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(PROJECT_PCH_ENABLED ON)
+  # GCC 12 reports its own inlined std::string copies as out-of-bounds or overflowing (known false
+  # positives of these four middle-end checks) once the headers come from a precompiled header,
+  # where it can no longer tell the inlined code is a system header's. The sanitizer build checks
+  # real bounds at run time.
+  target_compile_options(project_warnings INTERFACE -Wno-array-bounds -Wno-stringop-overflow
+                                                    -Wno-stringop-overread -Wno-restrict)
   add_library(project_pch_library OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
   target_link_libraries(project_pch_library PRIVATE project_warnings)
   target_precompile_headers(project_pch_library PRIVATE ${PROJECT_PCH_STD_HEADERS})

@@ -19,6 +19,7 @@
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/core/SceneManager.h"
 #include "player/ReviewSteps.h"
+#include "player/StudioTakeOpening.h"
 #include "player/StudioViewsPage.h"
 #include "player/UiSteps.h"
 #include "player/ViewShots.h"
@@ -163,9 +164,16 @@ ControllerSession::ControllerSession(BuiltScene scene) : scene_(std::move(scene)
     if (!page) page = scene_.Studio->gameObject()->AddComponent<StudioViewsPage>();
     return page->Open(avatar, guided);
   });
+  // The take editor's studio button opens the studio page on the object of the scene it runs in.
+  ui::StudioTakeOpenerSeam::Install(std::make_shared<StudioTakeOpening>([this]() -> engine::Ref<engine::GameObject> {
+    if (scene_.Studio) return scene_.Studio->gameObject();
+    if (scene_.Review) return scene_.Review->gameObject();
+    return {};
+  }));
 }
 
 ControllerSession::~ControllerSession() {
+  ui::StudioTakeOpenerSeam::Install(nullptr);
   StudioOpeners::Set(nullptr);
   for (const SceneKind kind : kSceneKinds) {
     engine::SceneManager::RegisterSceneBuilder(std::string(SceneKindName(kind)), nullptr);

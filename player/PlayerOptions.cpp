@@ -25,7 +25,7 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 }  // namespace
 
 const char* PlayerOptions::Usage() {
-  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery|setup|start] [--script FILE] [--seconds S]\n"
+  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery|setup|start|stream] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
          "              [--image-port N] [--cloud-port N] [--screen WxH] [--render]\n"
          "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE\n"
@@ -76,7 +76,7 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     if (arg == "--scene") {
       const auto kind = SceneKindNamed(value);
       if (!kind) {
-        error = bad + " (expected studio, review, area, pointcloud, ui-gallery or setup)";
+        error = bad + " (expected studio, review, area, pointcloud, ui-gallery, setup, start or stream)";
         return false;
       }
       options.Scene = *kind;

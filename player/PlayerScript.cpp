@@ -158,7 +158,7 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     step.Action = ScriptAction::Scene;
     step.Text = Text(item["scene"], index, "scene");
     const std::optional<SceneKind> kind = SceneKindNamed(step.Text);
-    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area, pointcloud, ui-gallery or setup)");
+    if (!kind) Fail(index, "unknown scene \"" + step.Text + "\" (studio, review, area, pointcloud, ui-gallery, setup, start or stream)");
     step.Scene = *kind;
     step.Seconds = PlayerScript::kSceneSeconds;
   } else if (has("select_take")) {

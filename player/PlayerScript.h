@@ -18,7 +18,8 @@
 //                                          stored its result in the current take
 //   {"export": {"format": "bvh", "path": "out/walk.bvh"}}   exports the current take
 //   {"scene": "review"}                    ends the scene and builds another (studio, review,
-//                                          area, pointcloud, ui-gallery, setup); the workspace stays open
+//                                          area, pointcloud, ui-gallery, setup, start, stream); the workspace
+//                                          stays open
 //   {"select_take": "walk", "timeout": 60} selects the workspace's take of that name as the take
 //                                          list would; in the take review, waits until it shows
 //   {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}}   in the take review: cuts that part

@@ -190,6 +190,7 @@ BuiltScene BuildScene(SceneKind kind) {
     case SceneKind::UiGallery: scene.Gallery = Part<UiGalleryView>("Gallery"); break;
     case SceneKind::Setup: scene.Setup = Part<SetupSceneView>("Setup"); break;
     case SceneKind::Start: scene.Start = Part<StartPageView>("Start"); break;
+    case SceneKind::Stream: scene.Stream = Part<StreamPageView>("Stream"); break;
   }
   return scene;
 }

@@ -11,6 +11,7 @@
 #include "player/SceneKind.h"
 #include "player/SetupSceneView.h"
 #include "player/StartPageView.h"
+#include "player/StreamPageView.h"
 #include "player/UiGalleryView.h"
 
 namespace appweave::player {
@@ -24,6 +25,7 @@ struct BuiltScene {
   engine::Ref<UiGalleryView> Gallery;
   engine::Ref<SetupSceneView> Setup;
   engine::Ref<StartPageView> Start;
+  engine::Ref<StreamPageView> Stream;
 };
 
 // Creates the scene's objects; their behaviours start on the next frame.

@@ -18,6 +18,7 @@ std::string_view SceneKindName(SceneKind kind) {
     case SceneKind::UiGallery: return "ui-gallery";
     case SceneKind::Setup: return "setup";
     case SceneKind::Start: return "start";
+    case SceneKind::Stream: return "stream";
   }
   return "studio";
 }

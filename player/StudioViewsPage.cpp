@@ -8,8 +8,11 @@
 #include "app/core/IdentifiedObject.h"
 #include "app/core/JsonStore.h"
 #include "app/core/StoragePathRules.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/core/Workspace.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/studio/StudioDialogPanel.h"
+#include "platform/engine/base/Debug.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/base/WaitUntil.h"
@@ -70,7 +73,6 @@ engine::IEnumerator AwaitOpen(std::weak_ptr<StudioOpening> opening, std::shared_
 }  // namespace
 
 std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::string& avatar, bool guided) {
-  if (opening_ != nullptr && !opening_->IsClosed()) return TextResult::Completed("the studio is already open");
   const auto& workspace = AppState::CurrentWorkspace;
   if (workspace == nullptr) return TextResult::Completed("there is no workspace");
   std::shared_ptr<AvatarDescriptorRecord> record;
@@ -83,11 +85,22 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   if (record == nullptr) {
     return TextResult::Completed(avatar.empty() ? "no avatar is selected" : "no avatar is named \"" + avatar + "\"");
   }
+  return OpenEntry(record, guided);
+}
+
+std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::OpenEntry(const std::shared_ptr<AvatarDescriptorRecord>& record,
+                                                                      bool guided) {
+  if (opening_ != nullptr && !opening_->IsClosed()) return TextResult::Completed("the studio is already open");
+  const auto& workspace = AppState::CurrentWorkspace;
+  if (workspace == nullptr) return TextResult::Completed("there is no workspace");
+  if (record == nullptr) return TextResult::Completed("there is no avatar to open");
   std::shared_ptr<AvatarDescriptor> descriptor;
   try {
     descriptor = AvatarServices::ToAvatarDescriptor(*record);
     descriptor->definition =
         AvatarServices::DefinitionFromAvatarFile(StoragePaths::ResolveRelative(*workspace, record->avatarFilePath));
+    // A set-up written by an earlier apply is what the studio edits now.
+    StoredAvatarDefinition::Restore(*record, *descriptor->definition);
   } catch (const std::exception& error) {
     return TextResult::Completed(error.what());
   }
@@ -101,6 +114,9 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
     root_ = editor->shared_from_this();
     binder_ = gameObject()->AddComponent<StudioSliderBinder>();
     binder_->SetEnabled(false);
+    // The close questions show on the studio's own dialog page, above the editor.
+    dialog_ = gameObject()->AddComponent<StudioDialogPanel>();
+    dialog_->AttachTo(panel_->visualTree());
   }
   if (characterTemplate_ == nullptr) {
     characterTemplate_ = CharacterTemplate::Build();
@@ -109,7 +125,8 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   engine::Panel* panel = panel_.get();
   StudioOpeningOptions options;
   options.descriptor = descriptor;
-  options.request = std::make_shared<StudioOpenRequest>();
+  request_ = std::make_shared<StudioOpenRequest>();
+  options.request = request_;
   options.editMode = !guided;
   options.pixelScale = [panel] { return panel->scale(); };
   options.pointerOver = [panel](const engine::VisualElement& element) {
@@ -124,8 +141,17 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::strin
   options.panel = binder_.get();
   options.bodyTexture = engine::Texture2D::Create(kBodyPictureWidth, kBodyPictureHeight);
   options.handTexture = engine::Texture2D::Create(kHandPictureSize, kHandPictureSize);
-  options.writeBack = [] {
+  // Apply stores the written set-up with the avatar's record and saves the workspace.
+  options.writeBack = [record, weakDescriptor = std::weak_ptr<AvatarDescriptor>(descriptor)] {
+    if (const auto applied = weakDescriptor.lock(); applied != nullptr && applied->definition != nullptr) {
+      StoredAvatarDefinition::Store(*record, *applied->definition);
+    }
     if (AppState::CurrentWorkspace != nullptr) JsonStore::Save(*AppState::CurrentWorkspace);
+  };
+  options.showDialog = [dialog = dialog_](std::string title, std::string text, std::shared_ptr<ui::DialogButton> first,
+                                          std::shared_ptr<ui::DialogButton> second) {
+    engine::Debug::Log("studio: asking \"" + title + "\"");
+    return dialog->Ask(std::move(title), std::move(text), std::move(first), std::move(second));
   };
   opening_ = std::make_shared<StudioOpening>(SelfAs<engine::MonoBehaviour>(), root_, std::move(options));
   StartCoroutine(StudioOpening::MainInitRoutine(opening_));

@@ -13,6 +13,7 @@
 #include "platform/engine/ui/PanelSettings.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/VisualTreeAsset.h"
+#include "platform/scenegizmo/SceneGizmo.h"
 
 namespace appweave::player {
 
@@ -29,6 +30,11 @@ engine::Ref<browser::TakeEditorPanel> AddTakeEditorPage(engine::Ref<TakeReviewCo
   object->AddComponent<ui::UiPointerTracker>();
   object->AddComponent<browser::SpaceKeyRelay>();
   const auto page = object->AddComponent<browser::TakeEditorPanel>();
+  page->orbitCamera = review->CameraController;
+  // The orientation gizmo over the view draws from a gizmo object of the scene.
+  const auto gizmo = engine::GameObject::Create("TakeEditorGizmo");
+  gizmo->AddComponent<scenegizmo::SceneGizmo>();
+  page->gizmoObject = gizmo;
   page->mainController = std::move(review);
   page->takeItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
   return page;

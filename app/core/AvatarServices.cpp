@@ -11,6 +11,7 @@
 #include "app/avatar/SolverHost.h"
 #include "app/core/AvatarSlotAdapter.h"
 #include "app/core/ImportedModelAdapter.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/foundation/Errors.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/render/Renderer.h"
@@ -113,6 +114,8 @@ engine::Ref<engine::Component> AvatarServices::BuildAvatar(const AvatarDescripto
   if (workspace == nullptr) throw ArgumentMissingError("BuildAvatar: there is no current workspace");
   // Resolving refuses a path that leaves the workspace before anything is read.
   descriptor->definition = DefinitionFromAvatarFile(core.ResolveRelative(*workspace, descriptor->avatarFilePath));
+  // The set-up the studio wrote for the avatar, when it has one.
+  StoredAvatarDefinition::Restore(record, *descriptor->definition);
   return AvatarBuilder::BuildAvatar(descriptor, renderersEnabled);
 }
 

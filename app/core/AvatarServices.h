@@ -19,9 +19,9 @@ class AvatarServices final : public IAvatarServices {
   std::shared_ptr<AsyncResult<ModelLoadResult>> LoadAvatarAsync(const std::string& path) override;
   std::shared_ptr<IImportedModel> ModelOf(const engine::Ref<engine::GameObject>& root) override;
 
-  // The workspace keeps no body-solver definition with its avatar records, so the definition is
-  // made again from the avatar file's skeleton (the same matching the import ran) before the
-  // build. Throws the builder's errors; InvalidDataError for a file outside the workspace.
+  // The definition is made again from the avatar file's skeleton (the same matching the import
+  // ran), then takes the set-up the studio stored with the record, if any, before the build.
+  // Throws the builder's errors; InvalidDataError for a file outside the workspace.
   engine::Ref<engine::Component> BuildAvatar(const AvatarDescriptorRecord& descriptor, bool renderersEnabled) override;
   // Throws InvalidOperationError for an avatar that is not a built avatar (or has no solver host)
   // or a character without an avatar model.

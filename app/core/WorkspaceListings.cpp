@@ -27,13 +27,19 @@ std::string Key(const fs::path& path) { return Lower(fs::absolute(path).lexicall
 
 bool HasText(const std::string& text) { return text.find_first_not_of(" \t\r\n") != std::string::npos; }
 
-// Adds the resolved path of relative; a path that leaves the workspace refers to nothing in it.
-void AddResolved(const Workspace& ws, const std::string& relative, PathSet& into) {
+// Adds the path a record names. One the loader refuses (absolute, or stepping out of the workspace
+// and back in) is still taken as written: whatever a record names is never offered for deletion.
+void AddResolved(const Workspace& ws, const std::string& stored, PathSet& into) {
+  fs::path path;
   try {
-    const fs::path path = fs::absolute(StoragePaths::ResolveRelative(ws, relative)).lexically_normal();
-    into.emplace(Key(path), path);
+    path = fs::absolute(StoragePaths::ResolveRelative(ws, stored)).lexically_normal();
   } catch (const InvalidDataError&) {
+    std::string cleaned(stored);
+    std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
+    const fs::path named(cleaned);
+    path = fs::absolute(named.is_absolute() ? named : fs::path(ws.Root) / named).lexically_normal();
   }
+  into.emplace(Key(path), path);
 }
 
 std::int64_t TreeSize(const fs::path& folder) {

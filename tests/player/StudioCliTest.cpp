@@ -476,8 +476,9 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
 }
 
 // A row's select button, then a click on the hips in the joint view: the log tells where the
-// hips lie in the view's shot, and there their marker turns from its base white to the focus red
-// (the markers draw over the figure, which would otherwise hide them).
+// hips lie in the view's shot, and there their marker turns to the focus red (the markers draw
+// over the figure, which would otherwise hide them). Before, the hips (assigned at opening) show
+// the assigned bones' highlight, far from that red.
 TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
   GenerateHumanoid(dir_);
   if (HasFatalFailure()) return;
@@ -511,13 +512,51 @@ TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
   // The log counts rows from the top, the loaded image from the bottom.
   const int row = after->height() - 1 - y;
   const engine::Color base = before->GetPixel(x, row);
-  EXPECT_NEAR(base.r, 1.0f, kTolChannel);
-  EXPECT_NEAR(base.g, 1.0f, kTolChannel);
-  EXPECT_NEAR(base.b, 1.0f, kTolChannel);
+  EXPECT_GT(base.g, 0.25f);  // not the focus red: its green and blue are 0
+  EXPECT_LT(base.b, 0.25f);  // the highlight's amber, not the marker's base white
   const engine::Color focused = after->GetPixel(x, row);
   EXPECT_NEAR(focused.r, 1.0f, kTolChannel);
   EXPECT_NEAR(focused.g, 0.0f, kTolChannel);
   EXPECT_NEAR(focused.b, 0.0f, kTolChannel);
+}
+
+// Cancel after a change (the pelvis row cleared) asks on the studio's dialog page (its second
+// button keeps editing); the pelvis takes the hips again and apply stores the set-up with the
+// avatar's record in the workspace, and the studio opens again from it (unchanged, its cancel
+// closes without asking).
+TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheWorkspace) {
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const std::string avatar = (dir_ / "humanoid" / "humanoid.fbx").string();
+  const fs::path script = WriteScript(R"({"steps": [{"add_avatar": {"path": ")" + avatar + R"(", "timeout": 60}},
+    {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
+    {"click": "joint-row-clear"},
+    {"click": "studio-cancel"}, {"wait_seconds": 0.3},
+    {"click": "studio-dialog-second"}, {"wait_seconds": 0.3},
+    {"click": "joint-row-select"},
+    {"click_bone": "Hips"},
+    {"click": "studio-apply"}, {"wait_seconds": 0.5},
+    {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
+    {"click": "studio-cancel"}, {"wait_seconds": 0.3},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720"}, dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  const auto count = [&log](const std::string& text) {
+    int n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("studio: asking \"Discard your changes?\""), 1) << log;
+  EXPECT_EQ(count("script: opening the studio done"), 2) << log;
+
+  const std::string index = ReadFile(dir_ / "data" / "Workspace" / "workspace.json");
+  const std::size_t key = index.find("\"definition\":");
+  ASSERT_NE(key, std::string::npos) << index;
+  const std::size_t value = index.find_first_not_of(' ', key + std::string("\"definition\":").size());
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(index.substr(value, 2), "\"{") << index.substr(key, 200);
+  EXPECT_NE(index.find("nodeIndex", value), std::string::npos);
 }
 
 // The gallery scene with its own script: every control's PNG is written, and the gradient button
@@ -625,7 +664,9 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
 // The start scene against the fake web account: the fake's release is offered and skipped, the
 // sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
 // drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
-// e-mail field (#2a3039) and the sign-in button (#2e7dd7).
+// e-mail field (#2a3039) and the sign-in button (#2e7dd7). The script then switches to the stream
+// scene, writes the stream section (#1e2126, its idle start button #2f7d4a) and, after a click on
+// the version button, the diagnostics panel.
 TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
   const std::regex served("fake_web_account: serving (\\S+)\n");
@@ -645,7 +686,7 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
   EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
-  for (const char* name : {"upgrade", "sign-in", "start-page"}) {
+  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
 
@@ -665,6 +706,26 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(8, 8, 0x1f, 0x24, 0x2b);     // the section, inside its padding
   expectColour(200, 28, 0x2a, 0x30, 0x39);  // the e-mail field
   expectColour(150, 158, 0x2e, 0x7d, 0xd7);  // the sign-in button
+
+  // The stream section, after the scene switch: its background inside the padding and the start
+  // button in its idle colour (no stream runs).
+  const std::string streamBytes = ReadFile(dir_ / "start-page" / "stream-section.png");
+  image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(streamBytes.data()), streamBytes.size())));
+  ASSERT_EQ(image->width(), 420);
+  expectColour(4, 4, 0x1e, 0x21, 0x26);      // the section, inside its padding
+  expectColour(200, 170, 0x2f, 0x7d, 0x4a);  // the start button, idle
+
+  // The diagnostics panel, opened at the pointer: its box, the flag button and a clean-up.
+  const std::string panelBytes = ReadFile(dir_ / "start-page" / "diagnostics.png");
+  image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(panelBytes.data()), panelBytes.size())));
+  ASSERT_EQ(image->width(), 340);
+  expectColour(4, 4, 0x1f, 0x24, 0x2b);
+  expectColour(80, 140, 0x4a, 0x52, 0x60);
+  expectColour(240, 237, 0x8a, 0x4b, 0x1c);
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
@@ -729,9 +790,37 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
 }
 
+// A take recorded with the generated humanoid as avatar, selected in the review scene: the take
+// editor's studio button opens the avatar set-up studio on the take's avatar.
+TEST_F(StudioCliTest, TheTakeEditorsStudioButtonOpensTheTakesAvatarInTheStudio) {
+  {
+    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
+    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+  }
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"add_avatar": {"path": ")" + (dir_ / "humanoid" / "humanoid.fbx").string() + R"(", "timeout": 60}},
+    {"take_name": "studio"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"scene": "review"},
+    {"select_take": "studio", "timeout": 30},
+    {"wait_seconds": 0.3},
+    {"click": "take-studio-button"},
+    {"wait_seconds": 3},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
+  EXPECT_NE(studio.Log().find("studio: the avatar of take \"studio\" is open in the studio"), std::string::npos)
+      << studio.Log();
+}
+
 // One session records a short take, drags the take editor's range start along the track and the
 // capture area's corner (XMax, YMax) across the map, and photographs the take editor, the capture
-// area and the stream check pages. The drags end with the pointer resting on what they moved.
+// area and the stream check pages. The drags end with the pointer resting on what they moved. The
+// track drag waits a second after the take shows: the editor's frame edges open once the review has
+// loaded it, moving the track.
 TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
   const fs::path shots = dir_ / "shots";
@@ -743,7 +832,7 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
     {"scene": "review"},
     {"select_take": "trim", "timeout": 30},
-    {"wait_seconds": 0.3},
+    {"wait_seconds": 1.0},
     {"drag": {"from": {"element": "take-track", "offset": [5, 15]},
               "to": {"element": "take-track", "offset": [300, 15]}, "frames": 6, "hold": 0.1}},
     {"wait_seconds": 0.2},
@@ -776,15 +865,17 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
   };
 
   // The track (10 px pads, its line at half its 30 px height): the start now lies under the
-  // pointer at 300 px and has pushed the playhead with it, so the pixel under the pointer is the
-  // playhead's disc in the sheet's accent (#FFC857: the pointer rests inside the range); the range
+  // pointer at 300 px and has pushed the playhead with it. The pointer rests on the start, so its
+  // mark (the 4 px left of it, 20 px tall) is drawn in the sheet's accent (#FFC857) where the
+  // playhead's disc (6 px radius, white outside the range's inside) leaves it visible; the range
   // line halfway between the new start and the end (1) is drawn in the range colour, white.
   const auto track = LoadPng(shots / "track.png");
   constexpr float kPad = 10.0f;
   const float inner = static_cast<float>(track->width()) - 2.0f * kPad;
   const float start = (300.0f - kPad) / inner;
   const int midRange = static_cast<int>(std::lround(kPad + inner * (start + 1.0f) / 2.0f));
-  expectColour(track, 300, 15, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "under the pointer");
+  expectColour(track, 298, 6, engine::Color(255.0f / 255.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f), "start mark");
+  expectColour(track, 300, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "playhead under the pointer");
   expectColour(track, midRange, 15, engine::Color(1.0f, 1.0f, 1.0f, 1.0f), "mid-range");
 
   // The map (500 px, 100 px a metre): the corner (XMax, YMax) followed the pointer from

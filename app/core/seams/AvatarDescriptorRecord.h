@@ -5,8 +5,8 @@
 //
 // The avatar library's AvatarDescriptor has not landed yet; until it does the workspace stores
 // this record (StandInAvatarDescriptor) through the alias AvatarDescriptorRecord. Wiring it: make
-// the alias name AvatarDescriptor and delete the stand-in. The body-solver definition the real
-// record also carries is not held here (the stand-in has no definition to store).
+// the alias name AvatarDescriptor and delete the stand-in. The body-solver set-up the studio wrote
+// is kept as the definition's JSON text (empty: none; StoredAvatarDefinition reads and writes it).
 #pragma once
 
 #include <string>
@@ -33,6 +33,7 @@ class StandInAvatarDescriptor {
   bool unitIsCentimetres = false;
   std::vector<std::string> boneNames;
   bool rootIsNull = false;
+  std::string definitionJson;  // the studio's written set-up (ISkeletonDefinitionA::ToJson); empty: none
 
   static constexpr auto JsonFields() {
     using D = StandInAvatarDescriptor;
@@ -47,7 +48,8 @@ class StandInAvatarDescriptor {
                       JsonField("headerFlag", &D::headerFlag),
                       JsonField("unitIsCentimetres", &D::unitIsCentimetres),
                       JsonField("boneNames", &D::boneNames),
-                      JsonField("rootIsNull", &D::rootIsNull)};
+                      JsonField("rootIsNull", &D::rootIsNull),
+                      JsonField("definition", &D::definitionJson)};
   }
 };
 

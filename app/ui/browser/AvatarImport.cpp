@@ -12,6 +12,7 @@
 #include "app/core/Workspace.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/CoroutineUtil.h"
+#include "app/ui/browser/AvatarLoadSteps.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
 #include "app/ui/browser/StudioItemRequests.h"
@@ -24,24 +25,9 @@ namespace appweave::browser {
 
 namespace {
 
-// Callbacks that accept every model, for a page without the studio panel's handlers.
-std::shared_ptr<AvatarAddDialog> PlainCallbacks() {
-  auto callbacks = std::make_shared<AvatarAddDialog>();
-  callbacks->AskConfirm = [callbacks](const std::shared_ptr<AvatarDescriptorRecord>&) {
-    callbacks->Accepted = true;
-    return engine::YieldItem(nullptr);
-  };
-  return callbacks;
-}
-
 engine::IEnumerator RefreshRows(engine::ListView* rows) {
   rows->RefreshItems();
   co_return;
-}
-
-// The report routine over the names as they are when the sequence reaches it.
-engine::IEnumerator ReportLoaded(std::shared_ptr<std::vector<std::string>> names) {
-  co_yield MotionFileExporter::CreateRequest(*names);
 }
 
 }  // namespace
@@ -73,32 +59,24 @@ void BrowserPages::ImportAvatars() {
   ItemBatchRequest batch;
   if (!singleFile) {
     batch = studio ? studio->MakeItemRequest(static_cast<int>(paths.size()), retry, RefreshRows(rows))
-                   : ItemBatchRequest{PlainCallbacks(), RefreshRows(rows)};
+                   : ItemBatchRequest{AvatarLoadSteps::PlainCallbacks(), RefreshRows(rows)};
   }
   MotionFileExporter::ReportImport(&paths, std::nullopt);
 
   // A successful addition appends the avatar to the workspace: its name is the loaded one. (A
   // batch's callbacks serve every file, so they are wrapped once.)
-  const auto trackLoaded = [loadedNames](const std::shared_ptr<AvatarAddDialog>& callbacks) {
-    callbacks->ReportOutcome = [loadedNames, previous = callbacks->ReportOutcome](const std::string& outcome) {
-      const std::shared_ptr<Workspace>& ws = AppState::CurrentWorkspace;
-      if (outcome == CoreTexts::kAddSucceeded && ws && !ws->Avatars.empty() && ws->Avatars.back()) {
-        loadedNames->push_back(ws->Avatars.back()->Name);
-      }
-      if (previous) previous(outcome);
-    };
-    return callbacks;
-  };
-  if (!singleFile) trackLoaded(batch.Callbacks);
+  if (!singleFile) AvatarLoadSteps::TrackLoaded(batch.Callbacks, loadedNames);
   std::vector<engine::YieldItem> steps;
   for (const std::string& path : paths) {
     const std::shared_ptr<AvatarAddDialog> callbacks =
-        singleFile ? trackLoaded(studio ? studio->MakeNamedItemFilter(retry) : PlainCallbacks()) : batch.Callbacks;
+        singleFile ? AvatarLoadSteps::TrackLoaded(
+                         studio ? studio->MakeNamedItemFilter(retry) : AvatarLoadSteps::PlainCallbacks(), loadedNames)
+                   : batch.Callbacks;
     steps.emplace_back(LoadRoutineFactory ? LoadRoutineFactory(path, callbacks)
                                           : SceneObjects::CreateLoadRoutine(Controller, path, callbacks, true));
   }
   steps.emplace_back(singleFile ? RefreshRows(rows) : std::move(batch.Routine));
-  steps.emplace_back(ReportLoaded(loadedNames));
+  steps.emplace_back(AvatarLoadSteps::ReportLoaded(loadedNames));
   StartCoroutine(CoroutineUtil::Sequence(std::move(steps)));
 }
 

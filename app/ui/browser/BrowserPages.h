@@ -127,8 +127,6 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // (mode, overlays hidden): what the header follows.
   std::tuple<std::int32_t, bool> GetHeaderState() const;
   bool HasNoPendingRequest() const;
-  // False while the footer's busy indicator shows; else whether the page content is hidden.
-  bool IsPageIdle();
   // The header off button's action: (4, 0), then the refresh request.
   void OnStopButton();
   // Unstarted: the controller busy while the local service's refresh request runs.

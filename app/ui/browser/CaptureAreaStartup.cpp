@@ -42,12 +42,6 @@ void FollowElement(const engine::Ref<ViewCamera>& camera, engine::VisualElement&
 
 std::string CurrentViewName() { return AppState::NavigationState.Text; }
 
-bool PageLeft(CaptureAreaPanel& panel) {
-  engine::VisualElement* footer = panel.QueryInFooter();
-  const bool footerHidden = footer == nullptr || !CaptureAreaPanel::IsShown(*footer);
-  return footerHidden && !CaptureAreaPanel::IsShown(panel.GetPageContent());
-}
-
 engine::IEnumerator PageRoutine(engine::Ref<CaptureAreaPanel> panel) {
   const engine::Ref<AreaSetupViewController> controller = panel->Controller;
   FollowElement(controller->FrontCamera, panel->ViewportA());
@@ -71,7 +65,7 @@ engine::IEnumerator PageRoutine(engine::Ref<CaptureAreaPanel> panel) {
 
   panel->Build();
   if (auto* frame = dynamic_cast<CustomFieldElement*>(panel->GetPageControl())) frame->SetIndicatorFlags(PaneFlags{true, true, true, false});
-  const engine::WaitUntil left{[panel] { return panel && PageLeft(*panel); }};
+  const engine::WaitUntil left{[panel] { return panel && panel->IsPageFrameClosed(); }};
   co_yield left;
 
   if (panel->messagePresenter) {

@@ -43,11 +43,6 @@ std::tuple<std::int32_t, bool> BrowserPages::GetHeaderState() const {
 
 bool BrowserPages::HasNoPendingRequest() const { return !Controller || Controller->PendingWaits == 0; }
 
-bool BrowserPages::IsPageIdle() {
-  if (VisualElement* busy = QueryInFooter(); busy != nullptr && IsShown(*busy)) return false;
-  return !IsShown(GetPageContent());
-}
-
 void BrowserPages::OnStopButton() {
   Telemetry::Send(UsageEvents::kHeader, UsageEvents::kHeaderOff,
                   {{std::string(BrowserTexts::kKeySetting), std::string(BrowserTexts::kSettingStopButton)}});
@@ -91,7 +86,7 @@ engine::IEnumerator BrowserPages::HeaderStatusRoutine() {
   co_yield ready;
   Show(element);
   const engine::WaitUntil idle{[self] { return self->HasNoPendingRequest(); }};
-  const engine::WaitUntil pageIdle{[self] { return self->IsPageIdle(); }};
+  const engine::WaitUntil pageIdle{[self] { return self->IsPageFrameClosed(); }};
   while (true) {
     const std::tuple<std::int32_t, bool> seen = GetHeaderState();
     const std::int32_t mode = Controller ? Controller->Mode : 0;

@@ -35,11 +35,6 @@ engine::VisualElement& Named(StreamCheckPanel& page, std::string_view under, std
   return ui::ElementQuery::Require(ui::ElementQuery::Require(StreamCheckPanel::GetRootElement(page), under), name);
 }
 
-bool ClosedFrame(StreamCheckPanel& page) {
-  engine::VisualElement* footer = page.QueryInFooter();
-  return (footer == nullptr || !StreamCheckPanel::IsShown(*footer)) && !StreamCheckPanel::IsShown(page.GetPageContent());
-}
-
 engine::IEnumerator PageRoutine(engine::Ref<StreamCheckPanel> page) {
   engine::VisualElement& root = StreamCheckPanel::GetRootElement(*page);
   // The detection line: the element of the slot class and its label.
@@ -61,7 +56,7 @@ engine::IEnumerator PageRoutine(engine::Ref<StreamCheckPanel> page) {
         }
         StreamCheckPanel::SetShown(!state.first, *element);
       }));
-  const engine::WaitUntil closed{[page] { return page && ClosedFrame(*page); }};
+  const engine::WaitUntil closed{[page] { return page && page->IsPageFrameClosed(); }};
   co_yield closed;
 
   engine::VisualElement& pages = Named(*page, T::kStreamBody, T::kStreamPages);

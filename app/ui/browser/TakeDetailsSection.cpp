@@ -13,6 +13,9 @@
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/seams/OptionRowBinder.h"
+#include "app/ui/framework/seams/StudioTakeOpener.h"
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/base/EngineException.h"
 
 namespace appweave::browser {
@@ -130,6 +133,17 @@ void TakeDetailsSection::RefreshRangeLabels(float start, float end, std::int32_t
   CropButton->SetEnabled(CanCrop(frameCount, start, end));
 }
 
+void TakeDetailsSection::OpenInStudio() {
+  const std::shared_ptr<TakeRecord> take = TakeEditorPanel::GetSelectedTake();
+  if (!take) return;
+  const std::shared_ptr<ui::IStudioTakeOpener> studio = ui::StudioTakeOpenerSeam::Current();
+  if (!studio) {
+    engine::Debug::LogWarning(T::kNoStudioLog);
+    return;
+  }
+  Owner->StartCoroutine(TakeReviewController::CreateRangeEditRoutine(take, studio->MakeItemFilterWith(take->Name)));
+}
+
 void TakeDetailsSection::ExportActionTakes(SettingsDataSubsection& options) {
   Owner->StartExport(GetActionTakes(), options, T::kSourceDetails);
 }
@@ -214,9 +228,15 @@ std::shared_ptr<TakeDetailsSection> TakeDetailsSection::Build(TakeEditorPanel& p
   UiPanelBase::OnClick(*s.AvatarMenuButton, [self] { self->ShowAvatarMenu(); });
   UiPanelBase::OnClick(*s.ApplyButton, [self] { self->ApplyToTargetAvatar(); });
   UiPanelBase::OnClick(ui::ElementQuery::Require(area, T::kCopyWithoutAvatarButton), [self] { self->CopyWithoutAvatar(); });
+  s.ImportButton = &ui::ElementQuery::Require<engine::Button>(area, T::kImportAvatarButton);
+  UiPanelBase::OnClick(*s.ImportButton, [self] { self->ImportAvatar(); });
+  s.StudioButton = &ui::ElementQuery::Require<engine::Button>(area, T::kStudioButton);
+  UiPanelBase::OnClick(*s.StudioButton, [self] { self->OpenInStudio(); });
   s.BindOptionToggle(page);
-  // The export foldout's button exports the action takes with the global export options.
-  UiPanelBase::OnClick(*s.ExportButton, [self] { self->ExportActionTakes(AppState::Settings->ChainSettings); });
+  // The export foldout's option row: its button exports the action takes with the global export
+  // options.
+  ui::OptionRowBinderSeam::Get().Bind(*s.ExportFoldout, page.GetContextMenuPanel(), page,
+                                      [self](SettingsDataSubsection& options) { self->ExportActionTakes(options); });
   return section;
 }
 

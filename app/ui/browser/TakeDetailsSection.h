@@ -21,7 +21,7 @@ namespace appweave::browser {
 
 class TakeEditorPanel;
 
-struct TakeDetailsSection {
+struct TakeDetailsSection : std::enable_shared_from_this<TakeDetailsSection> {
   TakeEditorPanel* Owner = nullptr;
   std::shared_ptr<Workspace> Holder;
   engine::VisualElement* Section = nullptr;
@@ -46,6 +46,8 @@ struct TakeDetailsSection {
   engine::Button* CropButton = nullptr;
   engine::Button* AvatarMenuButton = nullptr;
   engine::Button* ApplyButton = nullptr;
+  engine::Button* ImportButton = nullptr;
+  engine::Button* StudioButton = nullptr;
   std::shared_ptr<AvatarDescriptorRecord> TargetAvatar;
   engine::Toggle* OptionToggle = nullptr;
 
@@ -68,6 +70,10 @@ struct TakeDetailsSection {
   // Whether cropping to [start, end] of a clip of frameCount frames makes sense: the range covers
   // at least one frame step and is not the whole clip.
   static bool CanCrop(std::int32_t frameCount, float start, float end);
+  // The studio button: the selected take's avatar opened in the studio through the installed
+  // studio opener; a change applied there is written back into the take. Nothing without a
+  // selected take.
+  void OpenInStudio();
 
   // ---- copies (TakeCopies.cpp) ----
   void CropToRange();
@@ -78,6 +84,14 @@ struct TakeDetailsSection {
   void SetTargetAvatar(std::shared_ptr<AvatarDescriptorRecord> avatar);
   // The menu's entries: the no-avatar entry, then the workspace's avatars in list order.
   engine::DropdownMenu BuildAvatarMenu();
+
+  // ---- the target avatar imported from a file (TakeCopyAvatarImport.cpp) ----
+  // The import button: one model file chosen in the open-file dialog is loaded as a workspace
+  // avatar, which then becomes the target; the loaded names are reported last.
+  void ImportAvatar();
+  // Once the load has run: when the workspace has more than avatarsBefore avatars, the last one
+  // becomes the target (reported as a choice in the menu would be) and loses its new mark.
+  void SelectImportedAvatar(std::size_t avatarsBefore);
 };
 
 }  // namespace appweave::browser

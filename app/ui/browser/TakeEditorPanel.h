@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,14 @@
 
 #include "app/core/AppSettings.h"
 #include "app/core/RecordedClip.h"
+#include "app/core/SceneObjects.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/TakeReviewController.h"
+#include "app/core/StudioViewObjects.h"
 #include "app/core/seams/AvatarDescriptorRecord.h"
 #include "app/ui/framework/ContextMenuPanel.h"
+#include "app/ui/framework/PaneFlags.h"
+#include "app/ui/framework/OrientationGizmoBinding.h"
 #include "app/ui/framework/ScrollLayoutHelper.h"
 #include "app/ui/framework/UiPagePanel.h"
 #include "platform/engine/core/Ref.h"
@@ -39,6 +44,14 @@ namespace appweave::browser {
 class TakeTimeline;
 struct TakeListSection;
 struct TakeDetailsSection;
+}  // namespace appweave::browser
+
+namespace appweave::ui {
+class OverlaySwitch;
+class StreamControlSection;
+}  // namespace appweave::ui
+
+namespace appweave::browser {
 
 class TakeEditorPanel : public ui::UiPagePanel {
  public:
@@ -49,6 +62,14 @@ class TakeEditorPanel : public ui::UiPagePanel {
   engine::Ref<TakeReviewController> mainController;
   // The take row template of the list.
   std::shared_ptr<const engine::VisualTreeAsset> takeItemTemplate;
+  // Scene-assigned: the orbit camera of the page's 3D view and the object that carries the
+  // orientation gizmo shown over it (either missing: the page goes on without a gizmo).
+  engine::Ref<IOrbitCamera> orbitCamera;
+  engine::Ref<engine::Object> gizmoObject;
+  // The load routine of the avatar import for a copy (unstarted); empty: the scene objects' add
+  // routine on the controller, which leaves the workspace's selection as it is.
+  std::function<engine::IEnumerator(const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks)>
+      LoadRoutineFactory;
   // The list's inline rename editor; made by BuildPage.
   std::unique_ptr<ui::ScrollLayoutHelper> scrollLayout;
 
@@ -88,6 +109,12 @@ class TakeEditorPanel : public ui::UiPagePanel {
   const std::shared_ptr<TakeTimeline>& Timeline() const { return timeline_; }
   const std::shared_ptr<TakeListSection>& List() const { return list_; }
   const std::shared_ptr<TakeDetailsSection>& Details() const { return details_; }
+  const std::shared_ptr<ui::StreamControlSection>& StreamControl() const { return streamControl_; }
+  const std::shared_ptr<ui::OverlaySwitch>& HeaderSwitch() const { return overlaySwitch_; }
+  // The page frame's edges as the last indicator change left them.
+  const PaneFlags& IndicatorState() const { return indicators_; }
+  // The gizmo over the 3D view; null without a gizmo object or orbit camera.
+  OrientationGizmoBinding* Gizmo() const { return gizmo_.get(); }
 
  protected:
   void OnDocumentReady() override;
@@ -96,10 +123,20 @@ class TakeEditorPanel : public ui::UiPagePanel {
   void BuildTakeList();
   void BuildTimeline();
   void BuildTakeDetails();
+  // TakeEditorHeader.cpp: the stream's output settings in the header and its control block in the
+  // lower section, the header's overlay switch, and the frame's edges over the overlay flag.
+  void BuildStreamSections();
+  void BuildOverlaySwitch();
+  void StartIndicatorWatch();
+  engine::IEnumerator IndicatorRoutine(bool overlaysHidden);
 
   std::shared_ptr<TakeTimeline> timeline_;
   std::shared_ptr<TakeListSection> list_;
   std::shared_ptr<TakeDetailsSection> details_;
+  std::shared_ptr<ui::StreamControlSection> streamControl_;
+  std::shared_ptr<ui::OverlaySwitch> overlaySwitch_;
+  PaneFlags indicators_;
+  std::unique_ptr<OrientationGizmoBinding> gizmo_;
   bool built_ = false;
 };
 

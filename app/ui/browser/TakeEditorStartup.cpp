@@ -1,7 +1,8 @@
 // The take editor's start-up: the page frame, the rename editor, the sections in order (list,
-// timeline, details), the page flow, and the page-level watchers: overlays hidden with the header's
-// switch, the busy indicator over the controller's pending waits, the empty state while no take is
-// selected.
+// timeline, details), the page flow, the stream sections and the header's switch, the orientation
+// gizmo over the 3D view, and the page-level watchers: overlays hidden with the header's switch, the
+// frame's edges over the same flag, the busy indicator over the controller's pending waits, the
+// empty state while no take is selected.
 #include "app/core/AppState.h"
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/browser/TakeDetailsSection.h"
@@ -10,6 +11,7 @@
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/OrbitCameraAdapter.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/ui/Panel.h"
@@ -45,14 +47,20 @@ void TakeEditorPanel::BuildPage() {
   BuildTakeList();
   BuildTimeline();
   BuildTakeDetails();
-  StartPageFlow();
+  // The page flow shows the content over the page message's backdrop: only with a presenter.
+  if (messagePresenter) StartPageFlow();
+  BuildStreamSections();
+  BuildOverlaySwitch();
 
   engine::VisualElement* gizmoArea = &ui::ElementQuery::Require(root, T::kGizmoArea);
+  gizmo_ = SetupOrientationGizmo(gizmoObject, *gizmoArea,
+                                 orbitCamera ? std::make_shared<OrbitCameraAdapter>(orbitCamera) : nullptr, *this);
   engine::VisualElement* messageArea = &ui::ElementQuery::Require(root, T::kMessageArea);
   StartCoroutine(ValueWatch::Observe([] { return AppState::OverlaysHidden; },
                                      [gizmoArea, messageArea](const bool& hidden) {
                                        SetShown(!hidden, {gizmoArea, messageArea});
                                      }));
+  StartIndicatorWatch();
   const engine::Ref<TakeReviewController> controller = mainController;
   StartCoroutine(CreateRoutineD([controller]() -> std::size_t {
     return controller && controller->PendingWaits > 0 ? static_cast<std::size_t>(controller->PendingWaits) : 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/ui/pages/PageTexts.h"
 
 namespace appweave::browser::TakeEditorTexts {
 
@@ -42,8 +43,15 @@ inline constexpr std::string_view kCropButton = "take-crop-button";
 inline constexpr std::string_view kAvatarMenuButton = "take-avatar-menu-button";
 inline constexpr std::string_view kApplyAvatarButton = "take-apply-avatar-button";
 inline constexpr std::string_view kCopyWithoutAvatarButton = "take-copy-without-avatar-button";
+inline constexpr std::string_view kImportAvatarButton = "take-import-avatar-button";
+inline constexpr std::string_view kStudioButton = "take-studio-button";
 inline constexpr std::string_view kSolverOptionToggle = "take-solver-option-toggle";
 inline constexpr std::string_view kLowerSection = "take-lower-section";
+// The page header's stream output settings, the stream's control block in the lower section and
+// the header's overlay switch (kept hidden on this page).
+inline constexpr std::string_view kHeaderFeatures = "take-header-features";
+inline constexpr std::string_view kStreamCheck = "take-stream-check";
+inline constexpr std::string_view kOverlaySwitch = "take-overlay-switch";
 inline constexpr std::string_view kTimelineBar = "take-timeline";
 inline constexpr std::string_view kPlayButton = "take-play-button";
 inline constexpr std::string_view kPauseButton = "take-pause-button";
@@ -103,6 +111,7 @@ inline constexpr std::string_view kApplyPrefix = " for ";
 inline constexpr std::string_view kNoAvatarSuffix = " (no avatar)";
 inline constexpr std::string_view kAvatarMenuPrefix = "Avatar: ";
 inline constexpr std::string_view kNoAvatarText = "None";
+inline constexpr std::string_view kImportDialogTitle = "Import an avatar for a copy of the take";
 
 // ---- messages ----
 // Take name, then the output target's name.
@@ -111,13 +120,13 @@ inline constexpr std::string_view kTakeModeErrorFormat =
 inline constexpr std::string_view kCopyFailedPrefix = "Could not make the copy ";
 inline constexpr std::string_view kCopyFailedSuffix = "";
 inline constexpr std::string_view kCopyFailedLog = "Copying into \"%s\" from take \"%s\" failed: %s";
+inline constexpr std::string_view kNoStudioLog = "The take editor cannot open the studio here: no studio is installed";
 
 // ---- the ruler's label intervals, seconds: ascending, multiples of 60 for long clips ----
 inline constexpr std::array<std::int32_t, 12> kTickIntervals{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
 
 // ---- export format names in usage events, by format value (others: the number) ----
-inline constexpr std::array<std::string_view, 5> kExportFormatNames{"BVH", "FBX", "FBX (variant 2)", "FBX (variant 3)",
-                                                                     "FBX (variant 4)"};
+inline constexpr const auto& kExportFormatNames = ui::PageTexts::kExportFormatLabels;
 
 // ---- usage-event payload keys and values ----
 inline constexpr std::string_view kKeySetting = "setting";

@@ -14,6 +14,7 @@
 #include "app/ui/browser/TakeEditorPanel.h"
 #include "app/ui/browser/TakeEditorTexts.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/seams/OptionRowBinder.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/ui/Button.h"
 
@@ -151,11 +152,10 @@ std::shared_ptr<TakeListSection> TakeListSection::Build(TakeEditorPanel& page) {
   if (!section->Holder) throw engine::NullReferenceException("TakeEditorPanel: no workspace is open");
   section->ExportPopup = &ui::ElementQuery::Require(page.GetPageHeader(), T::kExportPopup);
   ui::UiPanelBase::Hide(*section->ExportPopup);
-  // The popup's confirm button exports with the global export options.
+  // The popup's option row: its confirm button exports with the global export options.
   TakeListSection* self = section.get();
-  ui::UiPanelBase::OnClick(ui::ElementQuery::Require(*section->ExportPopup, T::kExportPopupButton), [self] {
-    self->ExportFromPopup(AppState::Settings->ChainSettings);
-  });
+  ui::OptionRowBinderSeam::Get().Bind(*section->ExportPopup, page.GetContextMenuPanel(), page,
+                                      [self](SettingsDataSubsection& options) { self->ExportFromPopup(options); });
 
   section->View = &page.GetTakeListView();
   auto binding = std::make_shared<ListBinding<TakeRecord>>();

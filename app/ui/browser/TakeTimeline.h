@@ -108,8 +108,8 @@ class TakeTimeline : public std::enable_shared_from_this<TakeTimeline> {
   // (x - pad) / (w - 2 pad), not clamped; none when the track has no inner width (w <= 2 pad),
   // so that a collapsed track never yields a NaN or infinite fraction.
   static std::optional<float> XToFraction(float x, float width, float pad);
-  // The zone of fraction t: start zone left of the range start, inside before its end, else the
-  // end zone.
+  // The zone of fraction t: the start zone up to and including the range start, inside before
+  // the range end, else the end zone.
   static std::int32_t ZoneOf(float t, const TimelineRange& range);
   // One drag step of zone mode to t (0..1); the other two values are pushed out of the way so that
   // Start <= Playhead <= End holds afterwards. Returns the handle preview (range ends only).

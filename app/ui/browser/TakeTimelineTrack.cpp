@@ -31,7 +31,10 @@ std::optional<float> TakeTimeline::XToFraction(float x, float width, float pad) 
 }
 
 std::int32_t TakeTimeline::ZoneOf(float t, const TimelineRange& range) {
-  if (t < range.Start) return kZoneStart;
+  // The start handle ends at the range start, as the end handle begins at the range end: both
+  // ends belong to their handles. A start dropped where the pointer rests thus stays highlighted,
+  // and the next press there takes it up again instead of the playhead.
+  if (t <= range.Start) return kZoneStart;
   if (t < range.End) return kZoneInside;
   return kZoneEnd;
 }

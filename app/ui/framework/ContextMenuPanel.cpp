@@ -130,7 +130,9 @@ ContextMenuPanel::Undo ContextMenuPanel::BindChoiceButton(engine::Button& button
   StartCoroutine(ValueWatch::Observe(std::move(getter), [binding](int v) {
     if (v == binding->lastValue) return;
     binding->lastValue = v;
-    binding->button->SetText(ChoiceText(binding->format, binding->labels.at(static_cast<std::size_t>(v))));
+    // A value without a label (a stored choice the list no longer offers) shows an empty label.
+    const bool listed = v >= 0 && static_cast<std::size_t>(v) < binding->labels.size();
+    binding->button->SetText(ChoiceText(binding->format, listed ? binding->labels[static_cast<std::size_t>(v)] : std::string()));
   }));
   const int click = button.clickable().AddClicked([binding] {
     engine::DropdownMenu menu = binding->menuFactory();

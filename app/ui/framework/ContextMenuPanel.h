@@ -62,8 +62,9 @@ class ContextMenuPanel : public ui::UiPanelBase {
   engine::VisualElement* OpenMenuBelow(engine::DropdownMenu menu, engine::VisualElement& anchor);
 
   // The button shows labels[getter()] (through format's "{0}" when format is not empty) as the
-  // getter changes; a click opens menuFactory()'s menu below the button or at the mouse. The
-  // undo detaches the click; the watch lives with the panel's routines.
+  // getter changes, an empty label for an index outside them; a click opens menuFactory()'s menu
+  // below the button or at the mouse. The undo detaches the click; the watch lives with the
+  // panel's routines.
   Undo BindChoiceButton(engine::Button& button, std::string format, std::vector<std::string> labels,
                         std::function<int()> getter, std::function<engine::DropdownMenu()> menuFactory,
                         bool openBelow = false);

@@ -152,6 +152,11 @@ VisualElement& UiPagePanel::GetPageFooter() { return RequirePart(UiTexts::kPartB
 
 VisualElement* UiPagePanel::QueryInFooter() { return GetPageFooter().Q(UiTexts::kBusyIndicator); }
 
+bool UiPagePanel::IsPageFrameClosed() {
+  VisualElement* busy = QueryInFooter();
+  return (busy == nullptr || !IsShown(*busy)) && !IsShown(GetPageContent());
+}
+
 MessagePresenter& UiPagePanel::RequirePresenter() const {
   if (!messagePresenter) {
     throw InvalidOperationError("UiPagePanel \"" + gameObject()->name() + "\": no page message presenter is bound");

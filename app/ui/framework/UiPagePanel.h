@@ -42,6 +42,9 @@ class UiPagePanel : public UiPanelBase {
   engine::VisualElement& GetPageFooter();
   // The footer's busy indicator, or nullptr.
   engine::VisualElement* QueryInFooter();
+  // Whether the page frame has closed: the footer's busy indicator (when there is one) and the
+  // content container are both hidden.
+  bool IsPageFrameClosed();
   // Whether the page message shows. Throws InvalidOperationError when the page has no presenter.
   bool GetMessagePresenterState() const;
 

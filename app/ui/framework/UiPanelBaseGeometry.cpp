@@ -55,6 +55,9 @@ bool PressKeepsOpen(const VisualElement& element, const VisualElement* picked) {
 }
 
 engine::IEnumerator OutsidePressRoutine(std::weak_ptr<VisualElement> elementRef) {
+  // A popup opened by a click starts in the frame of that press, before it has a layout: the
+  // opening press must not count as a press outside it.
+  co_yield nullptr;
   for (;;) {
     const std::shared_ptr<VisualElement> element = elementRef.lock();
     if (!element || !UiPanelBase::IsShown(*element) || element->panel() == nullptr) co_return;

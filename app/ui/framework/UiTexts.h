@@ -177,6 +177,13 @@ inline constexpr std::string_view kEditOverlayDocument = "UI/Framework/EditOverl
 inline constexpr std::string_view kEditOverlay = "edit-overlay";
 inline constexpr std::string_view kEditOverlaySlideClass = "edit-overlay__slide";
 
+// ---- Overlay switch: one on/off pair over AppState.OverlaysHidden ----
+
+inline constexpr std::string_view kOverlaySwitchDocument = "UI/Framework/OverlaySwitch.xml";
+// The on face shows while the overlays show (a press hides them); the off face while they are hidden.
+inline constexpr std::string_view kOverlaysOnButton = "overlays-on";
+inline constexpr std::string_view kOverlaysOffButton = "overlays-off";
+
 // ---- On/off button bar ----
 
 inline constexpr std::string_view kOnOffBarDocument = "UI/Framework/OnOffBar.xml";

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/ui/pages/ExportFlowService.h"
+#include "app/ui/pages/ExportOptionRow.h"
 #include "app/ui/pages/LabeledButton.h"
 #include "app/ui/pages/ScrollerAutoHide.h"
 #include "app/ui/pages/UiPointerTracker.h"
@@ -15,6 +16,7 @@ void InstallPageServices() {
   PageUiEventHooks::Install();
   // The take editor starts exports through the framework's seam; a stand-in installed first stays.
   if (!ExportFlowSeam::IsInstalled()) ExportFlowSeam::Install(std::make_shared<ExportFlowService>());
+  if (!OptionRowBinderSeam::IsInstalled()) OptionRowBinderSeam::Install(std::make_shared<ExportOptionRow>());
 }
 
 }  // namespace appweave::ui

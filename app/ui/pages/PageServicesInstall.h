@@ -1,7 +1,7 @@
 // Installs the page services at start-up: the custom elements of their documents (LabeledButton)
 // and the pointer tracker's answer to whether the mouse is over the UI (read by the viewport's
 // orbit camera), the UI event hooks that make scroll bars hide themselves, and the export flow
-// behind the framework's export seam. Idempotent. Main thread only.
+// and the export option row behind the framework's seams. Idempotent. Main thread only.
 #pragma once
 
 namespace appweave::ui {

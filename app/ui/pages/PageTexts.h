@@ -387,6 +387,20 @@ inline constexpr std::string_view kEventExportCancelled = "cancelled";
 inline constexpr std::string_view kEventExportPartial = "partial";
 }  // namespace appweave::ui::PageTexts
 
+// ---- export option row: format menu, format options, confirm button ----
+namespace appweave::ui::PageTexts {
+inline constexpr std::string_view kExportRowFormatButton = "export-format-button";
+inline constexpr std::string_view kExportRowFormatText = "Format: {0}";
+inline constexpr std::string_view kExportRowOptions = "export-options";
+inline constexpr std::string_view kExportRowFlag = "export-option-flag";
+inline constexpr std::array<std::string_view, 3> kExportRowValues{"export-option-a", "export-option-b", "export-option-c"};
+// The class of the row's confirm button (each place names its own button).
+inline constexpr std::string_view kExportRowConfirmClass = "export-row__confirm";
+// The menu's labels by export format, 0 to 4; also the format's name in usage events.
+inline constexpr std::array<std::string_view, 5> kExportFormatLabels{"BVH", "FBX", "FBX (variant 2)",
+                                                                      "FBX (variant 3)", "FBX (variant 4)"};
+}  // namespace appweave::ui::PageTexts
+
 // ---- Stream control section: the report's running mark and its refresh ----
 namespace appweave::ui::PageTexts {
 inline constexpr std::string_view kReportRunningMark = "stream-report__mark";
@@ -437,6 +451,7 @@ inline constexpr std::string_view kStreamMainButton = "stream-main-button";
 inline constexpr std::string_view kStreamMainInner = "stream-main-inner";
 inline constexpr std::string_view kStreamStateLabel = "stream-state-label";
 inline constexpr std::string_view kStreamInfoButton = "stream-info-button";
+inline constexpr std::string_view kStreamInfoPopup = "stream-info-popup";
 inline constexpr std::string_view kStreamCheckArea = "stream-check-area";
 inline constexpr std::string_view kStreamCheckButton = "stream-check-button";
 inline constexpr std::string_view kStreamCheckLabel = "stream-check-label";
@@ -485,6 +500,9 @@ inline constexpr std::string_view kClipFailure = "check_failure";
 // ---- diagnostics panel ----
 namespace appweave::ui::PageTexts {
 // The panel's template container inside the page header, and its elements.
+inline constexpr std::string_view kStreamSectionDocument = "UI/Pages/StreamSection.xml";
+inline constexpr std::string_view kStreamInfoPopup = "stream-info-popup";
+inline constexpr std::string_view kDiagnosticsDocument = "UI/Pages/DiagnosticsPanel.xml";
 inline constexpr std::string_view kDiagRoot = "diagnostics";
 inline constexpr std::string_view kDiagInfoLabel = "diagnostics__info";
 inline constexpr std::string_view kDiagStatsLabel = "diagnostics__stats";

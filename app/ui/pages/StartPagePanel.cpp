@@ -5,6 +5,7 @@
 
 #include "app/avatar/BackdropCapture.h"
 #include "app/core/AppState.h"
+#include "app/foundation/TransformUtil.h"
 #include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/StartPageFlow.h"
@@ -50,6 +51,11 @@ void StartPagePanel::OnDocumentReady() {
 engine::IEnumerator StartPagePanel::ShowcaseRoutine(StartPagePanel* page) {
   engine::VisualElement& host = Require(GetRootElement(*page).Q(texts::kStartShowcaseHost), texts::kStartShowcaseHost);
   engine::VisualElement& showcase = Require(host.Q(texts::kStartShowcase), texts::kStartShowcase);
+  // The pictures take the intro video's place.
+  if (page->VideoPlayer) {
+    page->VideoPlayer->Stop();
+    TransformUtil::Hide(page->VideoPlayer);
+  }
   const auto reply = page->Client()->FetchRecordListH();
   co_yield reply;
   if (!reply->Value() || reply->Value()->empty()) co_return;
@@ -68,11 +74,12 @@ engine::IEnumerator StartPagePanel::ShowcaseRoutine(StartPagePanel* page) {
     }
     const auto texture = TextureDownloader::LoadTexture(*page, record.ImageUrl);
     co_yield texture;
-    if (previous) co_yield UiPanelBase::FadeOutBackground(showcase);
+    // The element shows nothing but its picture: the picture's tint is what fades.
+    if (previous) co_yield UiPanelBase::FadeOutTint(showcase);
     showcase.style().SetBackgroundImage(texture->Value());
     if (previous) {
       engine::Object::Destroy(previous);
-      co_yield UiPanelBase::FadeInBackground(showcase);
+      co_yield UiPanelBase::FadeInTint(showcase);
     }
     previous = texture->Value();
     lastSwitch = engine::Time::time();

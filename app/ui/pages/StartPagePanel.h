@@ -15,6 +15,7 @@
 #include "app/ui/pages/UpdateChoice.h"
 #include "app/web/WebApiClient.h"
 #include "platform/engine/core/Ref.h"
+#include "platform/engine/render/VideoPlayer.h"
 
 namespace appweave::ui {
 
@@ -26,6 +27,9 @@ class StartPagePanel final : public UiPagePanel {
 
   // Seconds each showcase picture stays.
   float ShowcaseInterval = 5.0f;
+  // The page's intro video (set in the scene; may be none): stopped and its object deactivated
+  // when the picture showcase starts, which takes its place.
+  engine::Ref<engine::VideoPlayer> VideoPlayer;
   // Every web request of the page goes through it (the scene's client when not set).
   engine::Ref<WebApiClient> WebClient;
 
@@ -47,7 +51,9 @@ class StartPagePanel final : public UiPagePanel {
   void OnDocumentReady() override;
 
  private:
-  // The showcase slideshow (runs until the scene ends when there are pictures).
+  // The showcase slideshow (runs until the scene ends when there are pictures): the pictures the
+  // web service lists rotate in reply order, the first at once, each staying ShowcaseInterval
+  // seconds of game time after it has faded in; a picture fades out before the next replaces it.
   static engine::IEnumerator ShowcaseRoutine(StartPagePanel* page);
 
   std::optional<UpdateChoice> updates_;

@@ -189,6 +189,14 @@ void JointRecordCatalog::SetRowStates(const std::vector<std::string>& reasons) {
   }
 }
 
+void JointRecordCatalog::SetHints(const std::vector<std::optional<std::string>>& hints) {
+  for (std::size_t j = 0; j < rows_.size(); ++j) {
+    const std::optional<std::string>& hint = j < hints.size() ? hints[j] : std::nullopt;
+    rows_[j].root->EnableInClassList(JointRowTexts::kHintedClass, hint.has_value());
+    rows_[j].titleLabel->tooltip = hint.value_or(std::string());
+  }
+}
+
 void JointRecordCatalog::RefreshRows() {
   for (std::size_t j = 0; j < rows_.size(); ++j) {
     const std::int32_t bone = assignments_[j];

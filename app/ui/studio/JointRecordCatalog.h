@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -74,6 +75,8 @@ class JointRecordCatalog : public RecordCatalog {
   void SetSelectedRow(std::int32_t row);
   // One reason per row (empty: none): a row with a reason cannot be selected and shows it.
   void SetRowStates(const std::vector<std::string>& reasons);
+  // One hint per row (none: no hint): a hinted row keeps working and its title shows the hint.
+  void SetHints(const std::vector<std::optional<std::string>>& hints);
   void RefreshRows();
   // Every row holding bone lets it go, then row holds it; BoneAssigned(bone), Changed.
   void Assign(std::int32_t row, std::int32_t bone);

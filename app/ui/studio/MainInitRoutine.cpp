@@ -7,13 +7,19 @@
 
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
+#include "app/ik/ProfilePresets.h"
 #include "app/pose/JointSetupBuilder.h"
+#include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/solver_gen1/SkeletonOptions.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
+#include "app/ui/studio/seams/StudioPanels.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/ui/ScrollView.h"
 
 namespace appweave {
 
@@ -129,6 +135,7 @@ void StudioOpening::BuildJointPanels() {
   setup.panel = options_.panel;
   setup.bodyTexture = options_.bodyTexture;
   setup.handTexture = options_.handTexture;
+  BuildBoneList(setup.jointNames);
   jointPanels_ = std::make_unique<StudioJointPanels>(setup);
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
   jointPanels_->bodyRows->rowActivated.Add([weak](std::int32_t row) {
@@ -140,9 +147,72 @@ void StudioOpening::BuildJointPanels() {
   jointPanels_->weightsPanel->rowPressed.Add([weak] {
     if (const auto live = weak.lock()) live->PauseAtFrame(StudioController::kStartFrame);
   });
+  // The preview solves the edited set-up: a change of the lists or the weights builds it anew.
+  const auto markPending = [weak] {
+    if (const auto live = weak.lock()) live->setupPending_ = true;
+  };
+  jointPanels_->bodyRows->changed.Add(markPending);
+  jointPanels_->fingerRows->changed.Add(markPending);
+  jointPanels_->weightsPanel->changed.Add(markPending);
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
     if (const auto live = weak.lock()) live->ChooseBone(bone);
   });
+  BuildConfigPanel(*definition);
+  BuildController();
+}
+
+void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
+  auto* host = dynamic_cast<engine::ScrollView*>(root_->Q(StudioEditorNames::kJointListHost));
+  auto* search = dynamic_cast<engine::TextField*>(root_->Q(StudioEditorNames::kSearchField));
+  if (host == nullptr || search == nullptr) return;
+  boneList_ = std::make_unique<RowListController>(
+      RowListStyle{24.0f, 2.0f, 12.0f, engine::Color{0.75f, 0.75f, 0.75f, 1.0f}});
+  boneList_->Attach(*host);
+  const std::vector<int> parents(boneParents_.begin(), boneParents_.end());
+  boneList_->SetItems(boneNames, parents);
+  if (auto* count = dynamic_cast<engine::Label*>(root_->Q(StudioEditorNames::kListCount))) {
+    count->SetText(std::to_string(boneNames.size()));
+  }
+  // The starting text filters nothing: it is set before the field reports its changes.
+  search->SetValueWithoutNotify(T::kSearchDefault);
+  searchField_ = search;
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  searchCallback_ = search->RegisterValueChangedCallback([weak](engine::ChangeEvent<std::string>& e) {
+    const auto live = weak.lock();
+    if (live != nullptr && live->boneList_ != nullptr) live->boneList_->SetFilter(e.newValue);
+  });
+}
+
+void StudioOpening::BuildConfigPanel(const SkeletonDefinitionA& definition) {
+  engine::VisualElement* host = root_->Q(StudioEditorNames::kConfigHost);
+  const std::shared_ptr<SolverDataC>& data = definition.Data();
+  if (host == nullptr || data == nullptr || data->Profile == nullptr) return;
+  ConfigEditorModel::ChoiceRoutine choice;
+  if (options_.showDialog) {
+    choice = [show = options_.showDialog](const std::string& title, const std::string& text,
+                                          std::shared_ptr<ui::DialogButton> first,
+                                          std::shared_ptr<ui::DialogButton> second) {
+      return show(title, text, std::move(first), std::move(second));
+    };
+  }
+  configPanel_ = std::make_unique<ConfigEditorPanel>(*host, *data->Profile, *ProfilePresets::CreateAlternate(),
+                                                     ConfigOptionValues::From(*data), *options_.panel, choice);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  ConfigEditorModel& model = configPanel_->Model();
+  model.FocusRequested.Add([weak](ConfigFocusTarget target) {
+    if (const auto live = weak.lock()) live->OnConfigSeek(static_cast<std::int32_t>(target));
+  });
+  // The preview solves with the edited configuration: the studio's state object applies its values
+  // straight into the bound copy; a change of the option flags binds it anew.
+  model.OptionFlagsChanged.Add([weak] {
+    if (const auto live = weak.lock()) live->setupPending_ = true;
+  });
+}
+
+void StudioOpening::OnConfigSeek(std::int32_t value) {
+  if (value == static_cast<std::int32_t>(ConfigFocusTarget::None)) return;
+  const bool spring = configPanel_ != nullptr && configPanel_->Model().Options().optionCFlag;
+  PauseAtFrame(StudioController::StepFrame(value, spring));
 }
 
 void StudioOpening::BindTabs() {
@@ -194,6 +264,10 @@ void StudioOpening::ShowTab(std::int32_t index) {
   activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
   clipTime_ = 0.0f;
   clipPaused_ = false;
+  // The preview shows the avatar solved on the tab's clip; tabs without a clip leave it off.
+  if (previewView_ != nullptr) previewView_->SetActive(activeClipEntry_ != 0);
+  // The state object's step follows: the clip and preview of the step, the views' objects.
+  if (controller_ != nullptr) controller_->SetMode(index);
 }
 
 void StudioOpening::PauseAtFrame(std::int32_t frame) {
@@ -214,8 +288,13 @@ void StudioOpening::ChooseBone(std::int32_t bone) {
   if (jointPanels_ == nullptr || pickedRow_ < 0 || bone < 0) return;
   JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
   JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
-  const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
-  if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  // The allowed-bone rule counts the row's own bone among the held ones (so it never offers it);
+  // clicking the bone the row already holds is not a refusal: the row keeps it and the pick ends.
+  const bool own = list.ObjectOfRecord(pickedRow_) == bone;
+  if (!own) {
+    const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
+    if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
+  }
   other.Unassign(bone);
   list.Assign(pickedRow_, bone);
   list.SetSelectedRow(-1);
@@ -310,12 +389,17 @@ void StudioOpening::WriteAssignments() {
   if (jointPanels_ == nullptr) return;
   auto* definition = dynamic_cast<SkeletonDefinitionA*>(options_.descriptor->definition.get());
   if (definition == nullptr) throw ArgumentMissingError("the avatar has no definition to write the joints into");
+  WriteAssignmentsInto(*definition);
+}
+
+void StudioOpening::WriteAssignmentsInto(SkeletonDefinitionA& definition) const {
+  if (jointPanels_ == nullptr) return;
   // Body rows first, the finger rows after them (a later pair of a keypoint wins).
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
   for (const JointRecordCatalog* list : {jointPanels_->bodyRows.get(), jointPanels_->fingerRows.get()}) {
     for (const auto& [keypoint, bone] : list->GetKeypointToBoneMap()) pairs.emplace_back(keypoint, bone);
   }
-  JointSetupBuilder::Build(*definition, boneParents_, pairs, nullptr);
+  JointSetupBuilder::Build(definition, boneParents_, pairs, nullptr);
 }
 
 std::vector<std::int32_t> StudioOpening::Snapshot() const {
@@ -371,6 +455,18 @@ void StudioOpening::TearDown() {
     if (options_.clipSet != nullptr) options_.clipSet->DestroyInstances();
   });
   Guarded([&] {
+    if (configPanel_ != nullptr) configPanel_->Unbind();
+  });
+  Guarded([&] {
+    if (searchField_ == nullptr) return;
+    if (searchCallback_ != 0) searchField_->UnregisterCallback(searchCallback_);
+    searchCallback_ = 0;
+    searchField_->SetValueWithoutNotify(T::kSearchDefault);
+  });
+  Guarded([&] {
+    if (boneList_ != nullptr) boneList_->Detach();
+  });
+  Guarded([&] {
     if (jointPanels_ != nullptr) jointPanels_->Dispose();
   });
   Guarded([&] {
@@ -421,7 +517,15 @@ void StudioOpening::RefreshOverlays() {
 }
 
 bool StudioOpening::SolveAvatar(bool avatarTab, float dt) {
-  return previewView_ != nullptr && previewView_->SolveAvatar(avatarTab, dt);
+  if (previewView_ == nullptr || previewFailed_) return false;
+  try {
+    return options_.solvePreview ? options_.solvePreview(avatarTab, dt) : previewView_->SolveAvatar(avatarTab, dt);
+  } catch (const std::exception& error) {
+    // Logged once; the preview stays unsolved until the set-up is bound anew.
+    engine::Debug::LogError(std::string(T::kPreviewFailed) + error.what());
+    previewFailed_ = true;
+    return false;
+  }
 }
 
 void StudioOpening::ShowClipMessage(const std::string& text, bool shown) {

@@ -15,6 +15,11 @@
 // request applied. An opening that fails while building also puts the
 // options back (logged) and tears down what it built.
 //
+// With the joint side the opening also owns the studio's state object (`StudioController`, built
+// in StudioOpeningController.cpp): its step switch follows the tabs, its joint set-up follows the
+// lists, and the playback loop rebuilds the preview's definition from it and copies the preview's
+// solved pose onto the joint view's figure on the avatar tab.
+//
 // The opening is held by its routine; callbacks hold it weakly. Main thread only.
 #pragma once
 
@@ -28,7 +33,9 @@
 
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
+#include "app/ui/framework/RowListController.h"
 #include "app/ui/framework/seams/DialogPanel.h"
+#include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/PlaybackLoop.h"
 #include "app/ui/studio/StudioJointPanels.h"
 #include "app/ui/studio/StudioViewportCamera.h"
@@ -38,9 +45,15 @@
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/TextField.h"
 #include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
+
+class ConfigEditorModel;
+class StudioController;
+class StudioObjectList;
+class SkeletonDefinitionA;
 
 // The request that opened the studio; `applied` is set once an apply has been written back.
 struct StudioOpenRequest {
@@ -65,6 +78,11 @@ struct StudioOpeningOptions {
   ui::UiPanelBase* panel = nullptr;
   engine::Ref<engine::Texture> bodyTexture;
   engine::Ref<engine::Texture> handTexture;
+  // The preview view's solver: binds a definition to its avatar (whether the binding held), and
+  // solves one step with the step switch and dt (false when it could not). Empty: the view's own
+  // solver host does both (tests put fakes here).
+  std::function<bool(const std::shared_ptr<ISkeletonDefinitionA>&)> bindPreview;
+  std::function<bool(bool switchOn, float dt)> solvePreview;
   // Shows a dialog (title, body, first button, second button); ends when it is closed. Empty: the
   // studio closes without asking.
   std::function<engine::IEnumerator(std::string, std::string, std::shared_ptr<ui::DialogButton>,
@@ -86,6 +104,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
 
   StudioOpening(engine::Ref<engine::MonoBehaviour> host, std::shared_ptr<engine::VisualElement> root,
                 StudioOpeningOptions options);
+  ~StudioOpening() override;
 
   // The routine of one opening; the caller starts it on the host (or yields it).
   static engine::IEnumerator MainInitRoutine(std::shared_ptr<StudioOpening> opening);
@@ -103,9 +122,14 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   const std::shared_ptr<StudioViewportCamera>& PreviewView() const { return previewView_; }
   // The joint side; null on an editor without joint lists.
   StudioJointPanels* JointPanels() const { return jointPanels_.get(); }
+  // The studio's state object and the body-shape values it edits; null without the joint side.
+  StudioController* Controller() const { return controller_.get(); }
+  // The body-shape model the studio's state object edits (the configuration editor's, when shown).
+  ConfigEditorModel* Editor() const;
   // A row's select button: the row waits for a bone; the same row again lets go.
   void PickRow(bool fingers, std::int32_t row);
-  // A bone clicked in the joint view: assigned to the picked row when the row may take it.
+  // A bone clicked in the joint view: assigned to the picked row when the row may take it or
+  // already holds it (then re-assigned: the row keeps it and the pick ends).
   void ChooseBone(std::int32_t bone);
   // Tabs (on the editor document): GoToTab reports a change of tab (usage event 16, 1) and shows
   // it, nothing for the shown tab or one outside 0-4; ShowTab shows the tab's page, marks its
@@ -115,6 +139,14 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // Holds the built-in clip paused at frame / 60 s (a press into a hand weight row pauses at the
   // start frame); showing a tab plays again.
   void PauseAtFrame(std::int32_t frame);
+  // The configuration editor's focus value 0-9: pauses at that value's step frame (value 7 by the
+  // editor's spring switch); the subscriber's own value (10) does nothing, any other throws.
+  void OnConfigSeek(std::int32_t value);
+  // The bone list (one row per joint-view bone, filtered by the search field's text); null on a
+  // document without one.
+  RowListController* BoneList() const { return boneList_.get(); }
+  // The configuration editor on tab 2; null on a document without one.
+  ConfigEditorPanel* ConfigPanel() const { return configPanel_.get(); }
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -132,9 +164,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void SampleClip(std::int32_t entry, float time) override;
   std::string ClipLoadError(std::int32_t entry) override;
   bool IsCharacterView() override { return false; }
-  bool SetupPending() const override { return false; }
-  void SetSetupPending(bool) override {}
-  bool RebuildSolverSetup() override { return true; }
+  bool SetupPending() const override;
+  void SetSetupPending(bool pending) override;
+  // The preview's avatar binds a copy of the definition carrying copied options, the lists'
+  // assignments and the weights; when the binding fails it is put back into its rest pose.
+  bool RebuildSolverSetup() override;
   void SetSetupValid(bool) override {}
   void RefreshOverlays() override;
   float ClipTime() const override { return clipTime_; }
@@ -144,7 +178,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void SetBarVisible(bool) override {}
   void DrawClipCharacter(std::int32_t) override { RefreshOverlays(); }
   bool SolveAvatar(bool avatarTab, float dt) override;
-  void MirrorAvatarPose() override {}
+  void MirrorAvatarPose() override;
   void DrawAvatarOverlays(bool) override {}
   void DrawReferenceFigure() override {}
   void ShowClipMessage(const std::string& text, bool shown) override;
@@ -153,12 +187,19 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void Start();
   void BuildViews();
   void BuildJointPanels();
+  void BuildConfigPanel(const SkeletonDefinitionA& definition);
+  void BuildBoneList(const std::vector<std::string>& boneNames);
   void BindTabs();
+  // The state object over the joint side (StudioOpeningController.cpp), and its step hooks.
+  void BuildController();
+  void PrepareStep(std::int32_t step, std::int32_t clip);
+  void ShowDefaultObjects();
   void Close();
   void FailOpening(const std::string& why);
   void TearDown();
   // On apply: the lists' assignments become the definition's joint set-up.
   void WriteAssignments();
+  void WriteAssignmentsInto(SkeletonDefinitionA& definition) const;
   // The assignments of both lists, as the opening compares them.
   std::vector<std::int32_t> Snapshot() const;
   static engine::IEnumerator AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice);
@@ -179,6 +220,13 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::shared_ptr<StudioViewportCamera> jointView_;
   std::shared_ptr<StudioViewportCamera> previewView_;
   std::unique_ptr<StudioJointPanels> jointPanels_;
+  std::unique_ptr<ConfigEditorModel> editor_;
+  std::unique_ptr<StudioObjectList> objectList_;
+  std::unique_ptr<StudioController> controller_;
+  std::unique_ptr<ConfigEditorPanel> configPanel_;
+  std::unique_ptr<RowListController> boneList_;
+  engine::TextField* searchField_ = nullptr;
+  engine::CallbackId searchCallback_ = 0;
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;
@@ -188,6 +236,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::vector<std::int32_t> initialSnapshot_;
   bool asking_ = false;
   bool stopRequested_ = false;
+  // A new solver set-up is built for the preview before its next clip frame.
+  bool setupPending_ = true;
+  bool previewFailed_ = false;  // a solve threw: none until the next binding
   std::int32_t activeTab_ = 0;
   std::int32_t activeClipEntry_ = 0;
   float clipTime_ = 0.0f;

@@ -210,7 +210,9 @@ class StudioController {
   // The preview view binds a copy of the current definition carrying copied options, the solver
   // data written by the set-up list (applyListPanel, when given) and then the editor, with its
   // chain stage switched on; when binding fails the preview is posed from the set-up's local
-  // matrices instead. Returns whether the binding held; nothing (false) without a definition.
+  // matrices instead. Returns whether the binding held; nothing (false) without a definition. A
+  // binding that held makes the copy's solver data the one later edits go into (definitionData);
+  // one that failed clears it.
   bool ApplyOptionsToReference(const std::function<void(SolverDataC&)>& applyListPanel);
 
   // ---- guide preview (StudioControllerGuide.cpp) ----

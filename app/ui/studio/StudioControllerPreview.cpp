@@ -38,7 +38,13 @@ bool StudioController::ApplyOptionsToReference(const std::function<void(SolverDa
     if (!data->ChainStage) data->ChainStage = std::make_shared<SolverDataCChainStage>();
     data->ChainStage->Enabled = true;
   }
-  if (previewView->BindDefinition(copy)) return true;
+  // Later edits go straight into the bound copy's data; without a binding they wait for the next
+  // rebuild.
+  if (previewView->BindDefinition(copy)) {
+    definitionData = copy->Data();
+    return true;
+  }
+  definitionData = nullptr;
   previewView->PoseFromLocalMatrices(localMatrices);
   return false;
 }

@@ -51,9 +51,12 @@ inline constexpr const char* kProblemsTitle = "The set-up is not complete";
 inline constexpr const char* kProblemsBody = "Some body joints have no bone. Apply the set-up anyway?";
 inline constexpr const char* kProblemsApply = "Apply anyway";
 inline constexpr const char* kProblemsReview = "Show the body joints";
+// What the bone list's search field starts with and returns to at close (no filter).
+inline constexpr const char* kSearchDefault = "";
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
+inline constexpr const char* kPreviewFailed = "studio: the preview's set-up could not be solved: ";
 inline constexpr const char* kApplyFailed = "studio: the set-up could not be written, nothing is applied: ";
 
 }  // namespace appweave::StudioViewTexts

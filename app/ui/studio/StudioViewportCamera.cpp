@@ -309,6 +309,11 @@ void StudioViewportCamera::Refit() {
   FrameBounds(framedBounds_);
 }
 
+void StudioViewportCamera::ShowDefaultObjects() {
+  SetSceneObjects({});
+  FrameBounds(avatarBounds_);
+}
+
 void StudioViewportCamera::SetPivot(engine::Vector3 pivot) {
   pivot_ = pivot;
   ApplyCameraTransform();

@@ -77,6 +77,8 @@ class StudioViewportCamera final : public ViewportCamera,
   void SetOrthographicView(bool front);
   void FrameBounds(const engine::Bounds& bounds);
   void Refit();
+  // Back to the view's own objects (its avatar alone), framed as at set-up.
+  void ShowDefaultObjects();
   engine::Vector3 GetPivot() const { return pivot_; }
   void SetPivot(engine::Vector3 pivot);
   // Lays the objects out left to right beyond the avatar's right side, on its placement line.
@@ -137,7 +139,12 @@ class StudioViewportCamera final : public ViewportCamera,
   engine::Vector3 CurrentTarget() const override { return pivot_; }
   void ReadLocalPose(std::vector<engine::Vector3>& positions,
                      std::vector<engine::Quaternion>& rotations) const override;
-  bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) override { return Rebind(definition); }
+  bool BindDefinition(const std::shared_ptr<ISkeletonDefinitionA>& definition) override {
+    return bindOverride_ ? bindOverride_(definition) : Rebind(definition);
+  }
+  // Replaces the solver binding (tests bind without a solver host); empty restores it.
+  using BindRoutine = std::function<bool(const std::shared_ptr<ISkeletonDefinitionA>&)>;
+  void SetBindOverride(BindRoutine bind) { bindOverride_ = std::move(bind); }
 
   // ---- the overlays' view seam ----
   std::int32_t OverlayLayer() const override { return layer_; }
@@ -166,6 +173,7 @@ class StudioViewportCamera final : public ViewportCamera,
   bool IsActive() const { return active_; }
 
  private:
+  BindRoutine bindOverride_;
   void OnPointerDown(engine::PointerDownEvent& event);
   void OnWheel(engine::WheelEvent& event);
   void OnGeometryChanged();

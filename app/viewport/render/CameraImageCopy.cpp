@@ -54,6 +54,13 @@ void CameraImageCopy::CopyBand(void* context, int band) {
       source = blended;
     }
     engine::Color32* out = self.target_ + static_cast<size_t>(y) * static_cast<size_t>(self.targetWidth_);
+    if (self.sameColumns_) {
+      for (int x = 0; x < self.targetWidth_; ++x) {
+        const engine::Color32 p = source[x];
+        out[x] = engine::Color32(levels[p.r], levels[p.g], levels[p.b], 255);
+      }
+      continue;
+    }
     for (int x = 0; x < self.targetWidth_; ++x) {
       const Tap column = self.columns_[static_cast<size_t>(x)];
       const engine::Color32 p = source[column.a];
@@ -79,6 +86,11 @@ void CameraImageCopy::Copy(const engine::PixelView& picture, engine::RenderTextu
   targetHeight_ = target.height();
   MakeTaps(columns_, targetWidth_, picture.width);
   MakeTaps(rows_, targetHeight_, picture.height);
+  sameColumns_ = fastPaths_ && targetWidth_ == picture.width;
+  for (int x = 0; sameColumns_ && x < targetWidth_; ++x) {
+    const Tap& tap = columns_[static_cast<size_t>(x)];
+    sameColumns_ = tap.a == x && tap.weight == 0;
+  }
   for (int v = 0; v < 256; ++v) {
     const float level = (static_cast<float>(v) / 255.0f * gain + offset) * 255.0f + 0.5f;
     levels_[static_cast<size_t>(v)] = static_cast<std::uint8_t>(level >= 255.0f ? 255.0f : (level > 0.0f ? level : 0.0f));

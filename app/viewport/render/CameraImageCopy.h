@@ -4,7 +4,9 @@
 // samples them), each channel times gain plus offset, opaque. The colour transform is one table
 // of 256 bytes a frame; rows run in bands through the rasteriser's tile runner (the thread pool
 // in the player). Results match the shader's to within one step of rounding. The tap tables are
-// kept between frames (no allocation once warm). Main thread only.
+// kept between frames (no allocation once warm). A picture as wide as the target (its column taps
+// are the texels themselves) skips the column blend: each pixel is its texel's levels, the same
+// bytes the blend gives. Main thread only.
 #pragma once
 
 #include <array>
@@ -18,6 +20,9 @@ namespace appweave {
 
 class CameraImageCopy {
  public:
+  // fastPaths false keeps every picture on the general blend (to check the fast path against).
+  explicit CameraImageCopy(bool fastPaths = true) : fastPaths_(fastPaths) {}
+
   // Fills target with the picture (its sampled pixels, row 0 at the bottom as the target's).
   // Nothing happens for an empty picture.
   void Copy(const engine::PixelView& picture, engine::RenderTexture& target, float gain, float offset);
@@ -41,6 +46,8 @@ class CameraImageCopy {
   engine::Color32* target_ = nullptr;
   int targetWidth_ = 0;
   int targetHeight_ = 0;
+  bool fastPaths_ = true;
+  bool sameColumns_ = false;  // output column x is texel x, unblended
 };
 
 }  // namespace appweave

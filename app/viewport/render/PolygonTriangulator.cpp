@@ -186,7 +186,10 @@ void PolygonTriangulator::Triangulate(std::span<const Vector2> points, std::vect
       const std::int32_t after = next_[static_cast<size_t>(current)];
       Clip(current, out);
       --remaining;
-      current = after;
+      // On past the ear's neighbour: ears taken every other corner round the outline stay small,
+      // where ears taken one after another fan out from one corner in long slivers (which the
+      // rasteriser pays for row by row).
+      current = next_[static_cast<size_t>(after)];
       misses = 0;
       continue;
     }
@@ -212,9 +215,9 @@ void PolygonTriangulator::Triangulate(std::span<const Vector2> points, std::vect
     current = after;
     misses = 0;
   }
+  out.push_back(prev_[static_cast<size_t>(current)]);
   out.push_back(current);
   out.push_back(next_[static_cast<size_t>(current)]);
-  out.push_back(next_[static_cast<size_t>(next_[static_cast<size_t>(current)])]);
 }
 
 }  // namespace appweave

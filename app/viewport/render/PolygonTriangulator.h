@@ -3,7 +3,8 @@
 // clipped whatever its size: there is no fan fallback that would paint over a concave outline's
 // notches. Ears are found by the convex-vertex test and a search of the reflex vertices in a
 // uniform grid over the polygon (only a reflex vertex can lie in a candidate ear of a simple
-// polygon), walking on from the last ear, so typical outlines cost about one test per vertex.
+// polygon), walking on past the last ear's neighbour, so typical outlines cost about one test per
+// vertex and are cut into small ears every other corner rather than a fan of long slivers.
 // When a whole walk round finds no ear (an outline that touches or crosses itself, or has repeated
 // or collinear points) one vertex is clipped by a looser rule: the first convex vertex with no
 // other vertex strictly inside its triangle, else the first convex vertex, else the vertex reached

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -112,7 +113,20 @@ void Texture2D::SetPixelData(std::span<const uint8_t> data, int mipLevel, int so
     throw std::out_of_range("Texture2D.SetPixelData: " + std::to_string(data.size()) + " bytes from index " +
                             std::to_string(start) + " are fewer than the " + std::to_string(need) + " the texture needs");
   }
-  std::copy_n(data.begin() + start, need, data_.begin());
+  // A camera picture is megabytes: copied in chunks through the rasteriser's tile runner.
+  struct Job {
+    const uint8_t* source;
+    uint8_t* out;
+    size_t size;
+  };
+  static constexpr size_t kChunk = size_t{1} << 18;
+  Job job{data.data() + start, data_.data(), static_cast<size_t>(need)};
+  const auto chunk = [](void* context, int index) {
+    const Job& j = *static_cast<const Job*>(context);
+    const size_t from = static_cast<size_t>(index) * kChunk;
+    std::memcpy(j.out + from, j.source + from, std::min(kChunk, j.size - from));
+  };
+  if (job.size > 0) raster::GetTileRunner()(static_cast<int>((job.size + kChunk - 1) / kChunk), &job, chunk);
 }
 
 void Texture2D::SetPixel(int x, int y, Color color) {
@@ -165,9 +179,19 @@ void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
       const Job& j = *static_cast<const Job*>(context);
       const size_t end = std::min(j.height, (static_cast<size_t>(index) + 1) * kBandRows) * j.width;
       const uint8_t* q = j.source + static_cast<size_t>(index) * kBandRows * j.width * 3;
-      for (size_t i = static_cast<size_t>(index) * kBandRows * j.width; i < end; ++i, q += 3) {
-        j.out[i] = Color32(q[0], q[1], q[2], 255);
+      size_t i = static_cast<size_t>(index) * kBandRows * j.width;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes read at once (the fourth, the next pixel's red, replaced by the opaque alpha);
+        // the buffer's last pixel has no fourth byte and is left to the loop below.
+        const size_t wideEnd = std::min(end, j.width * j.height - 1);
+        for (; i < wideEnd; ++i, q += 3) {
+          std::uint32_t texel;
+          std::memcpy(&texel, q, sizeof texel);
+          texel |= 0xFF000000u;
+          std::memcpy(static_cast<void*>(j.out + i), &texel, sizeof texel);
+        }
       }
+      for (; i < end; ++i, q += 3) j.out[i] = Color32(q[0], q[1], q[2], 255);
     };
     raster::GetTileRunner()(static_cast<int>((job.height + kBandRows - 1) / kBandRows), &job, band);
   } else if (format_ == TextureFormat::RGBA32) {

@@ -310,7 +310,10 @@ class Parser {
   }
   const Token& Expect(Tok type) {
     if (Peek().type != type) {
-      Fail(Peek(), std::string("expected ") + TokenName(type) + ", found " + TokenName(Peek().type));
+      // Appended in place: GCC 12 misreads a chain of string temporaries here as an overflow.
+      std::string message = "expected ";
+      message.append(TokenName(type)).append(", found ").append(TokenName(Peek().type));
+      Fail(Peek(), message);
     }
     return Take();
   }

@@ -30,6 +30,7 @@
 #include "app/ik/IkRigFactory.h"
 #include "app/pose/PoseKinematicsFactory.h"
 #include "app/solver_gen1/BodySolverGen1Factory.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/solver_gen2/SolverGen2Factory.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/render/SkinnedMeshRenderer.h"
@@ -193,6 +194,23 @@ TEST_F(AvatarServicesTest, AGeneratedModelBecomesAnAvatarFileAndIsRebuiltFromIt)
   EXPECT_EQ(avatar->descriptor()->Name, "Hero");
   EXPECT_EQ(avatar->descriptor()->boneNames, record.boneNames);
   EXPECT_TRUE(avatar->sourceInfo->unitIsCentimetres());
+
+  // A set-up stored with the record (here told apart by its name) is what a build starts from; a
+  // stored text that does not fit is not used.
+  const auto stored = std::dynamic_pointer_cast<SkeletonDefinitionA>(
+      AvatarServices::DefinitionFromAvatarFile(StoragePaths::ResolveRelative(*ws, record.avatarFilePath)));
+  ASSERT_NE(stored, nullptr);
+  const std::string fileName = stored->Name();
+  stored->SetName("Stored set-up");
+  for (const auto& [text, name] : {std::pair<std::string, std::string>{stored->ToJson(), "Stored set-up"},
+                                   std::pair<std::string, std::string>{"[]", fileName}}) {
+    record.definitionJson = text;
+    const auto rebuilt = engine::DynamicRefCast<AvatarComponent>(services->BuildAvatar(record, true));
+    ASSERT_TRUE(rebuilt);
+    const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(rebuilt->descriptor()->definition.get());
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->Name(), name);
+  }
 }
 
 TEST_F(AvatarServicesTest, RefusalsAreReportedNotCrashed) {

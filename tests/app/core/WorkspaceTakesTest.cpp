@@ -205,6 +205,20 @@ TEST_F(WorkspaceTakesTest, ListingsShowWhatNoRecordRefersTo) {
   EXPECT_EQ(avatars[0].Path, ws->GetSubfolderB() + "/unused.tqav");
   (void)kept;
 
+  // A record naming its data by an absolute path, or by a path stepping out and back in, still keeps
+  // that data out of the listing: the loader refuses such paths, but deleting what they name would
+  // lose a take.
+  WriteFile(ws->GetSubfolderA() + "/Absolute/a.packets.bin", "1");
+  WriteFile(ws->GetSubfolderA() + "/Detour/b.packets.bin", "2");
+  auto absolute = std::make_shared<TakeRecord>();
+  absolute->DataPath = fs::absolute(ws->GetSubfolderA() + "/Absolute/a.packets.bin").string();
+  absolute->DataPath2 = "takes/../" + fs::path(ws->GetSubfolderA()).filename().string() + "/Detour/b.packets.bin";
+  ws->Takes.push_back(absolute);
+  const auto after = ws->ListUnusedTakeFiles();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].Path, ws->GetSubfolderA() + "/Kept/old.packets.bin");
+  EXPECT_EQ(after[1].Path, ws->GetSubfolderA() + "/Orphan");
+
   Workspace empty;
   empty.Root = Folder() + "/empty";
   EXPECT_TRUE(empty.ListUnusedTakeFiles().empty());

@@ -69,6 +69,8 @@ inline constexpr const char* kHoveredClass = "joint-row-hovered";
 inline constexpr const char* kSelectedClass = "joint-row-selected";
 inline constexpr const char* kAssignedClass = "joint-row-assigned";
 inline constexpr const char* kBlockedClass = "row-blocked";
+// A row with a hint (its title label's tooltip says what to do first).
+inline constexpr const char* kHintedClass = "row-hinted";
 inline constexpr const char* kSelectActiveClass = "select-button-active";
 
 inline constexpr const char* kSelectText = "Select";

@@ -53,6 +53,9 @@ inline constexpr const char* kHandPicture = "studio-hand-picture";  // in both h
 inline constexpr const char* kFingerRows = "studio-finger-rows";
 inline constexpr const char* kMirrorButton = "studio-mirror";  // inside the body map host and the finger area
 
+// The configuration editor (tab 2).
+inline constexpr const char* kConfigHost = "studio-config";
+
 // The side area and the shared area below the views.
 inline constexpr const char* kSideArea = "studio-side-area";
 inline constexpr const char* kTabSubtitle = "studio-tab-subtitle";

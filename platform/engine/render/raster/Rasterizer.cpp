@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/render/raster/TileRunner.h"
 
@@ -128,6 +129,21 @@ bool WritesWithoutReading(const RasterState& s, const float* rgba) {
          std::clamp(rgba[3], 0.0f, 1.0f) == 1.0f;
 }
 
+bool IsAlphaBlend(const RasterState& s) {
+  return s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha;
+}
+
+// The common alpha blend of a clamped source colour over a target pixel, without the per-channel
+// factor dispatch.
+inline Color32 AlphaBlend(const float* src, Color32 d) {
+  constexpr float kInv255 = 1.0f / 255.0f;
+  const float dst[4] = {d.r * kInv255, d.g * kInv255, d.b * kInv255, d.a * kInv255};
+  const float a = src[3], ia = 1.0f - src[3];
+  float out[4];
+  for (int k = 0; k < 4; ++k) out[k] = src[k] * a + dst[k] * ia;
+  return Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
+}
+
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
     *px = Rasterizer::StoredColor(rgba);
@@ -142,15 +158,13 @@ void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
     *px = Color32(ToByte(src[0]), ToByte(src[1]), ToByte(src[2]), 255);
     return;
   }
+  if (IsAlphaBlend(s)) {
+    *px = AlphaBlend(src, *px);
+    return;
+  }
   const float dst[4] = {px->r * kInv255, px->g * kInv255, px->b * kInv255, px->a * kInv255};
   float out[4];
-  if (s.srcBlend == BlendMode::SrcAlpha && s.dstBlend == BlendMode::OneMinusSrcAlpha) {
-    // The common alpha blend, without the per-channel factor dispatch.
-    const float a = src[3], ia = 1.0f - src[3];
-    for (int k = 0; k < 4; ++k) out[k] = src[k] * a + dst[k] * ia;
-  } else {
-    for (int k = 0; k < 4; ++k) out[k] = src[k] * Factor(s.srcBlend, src, dst, k) + dst[k] * Factor(s.dstBlend, src, dst, k);
-  }
+  for (int k = 0; k < 4; ++k) out[k] = src[k] * Factor(s.srcBlend, src, dst, k) + dst[k] * Factor(s.dstBlend, src, dst, k);
   *px = Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
 }
 
@@ -165,22 +179,46 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
+// count copies of a 4-byte value from out on: blocks of eight at once (the plain loop stays scalar
+// at this optimisation level), then the rest one by one.
+template <typename T>
+[[gnu::always_inline]] inline void FillRun(T* out, size_t count, T value) {
+  static_assert(sizeof(T) == 4);
+  constexpr size_t kBlock = 8;
+  if (count < kBlock) {
+    // The rows of thin triangles: mostly a few pixels.
+    for (size_t i = 0; i < count; ++i) out[i] = value;
+    return;
+  }
+  T block[kBlock];
+  std::fill_n(block, kBlock, value);
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) std::memcpy(static_cast<void*>(out + i), block, sizeof block);
+  for (; i < count; ++i) out[i] = value;
+}
+
 // Narrows [first, last] (within x0 .. x0 + span) to the pixels x of a row where an edge function
 // e(x) = e + step x (x - x0) reaches threshold; false when no pixel of the row does. Exact: a
 // floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
-// which is cheaper than an integer division per edge and row.
-inline bool CoveredSpan(int64_t e, int64_t step, int64_t threshold, int64_t x0, int64_t span, int64_t& first,
-                        int64_t& last) {
+// which is cheaper than an integer division per edge and row. inverse is 1 / step (the estimate
+// multiplies rather than divides: it is corrected all the same).
+// Inlined: it runs three times for every row of every triangle.
+[[gnu::always_inline]] inline bool CoveredSpan(int64_t e, int64_t step, double inverse, int64_t threshold, int64_t x0,
+                                               int64_t span, int64_t& first, int64_t& last) {
   if (step == 0) return e >= threshold;
   const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
-  const double estimate = std::floor(static_cast<double>(threshold - e) / static_cast<double>(step));
+  // An edge already met at the end of the span that it would narrow leaves the span as it is.
+  // The estimate is truncated rather than floored: the integer steps below correct it either way.
+  const double estimate = static_cast<double>(threshold - e) * inverse;
   if (step > 0) {
+    if (inside(first - x0)) return true;
     // The first d inside (span + 1: none).
     int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
     while (d <= span && !inside(d)) ++d;
     while (d > 0 && inside(d - 1)) --d;
     first = std::max(first, x0 + d);
   } else {
+    if (inside(last - x0)) return true;
     // The last d inside (-1: none).
     int64_t d = static_cast<int64_t>(std::clamp(estimate, -1.0, static_cast<double>(span)));
     while (d >= 0 && !inside(d)) --d;
@@ -224,14 +262,21 @@ void RunTile(void* context, int tile) {
     // A fragment stage sees only its varyings, so a flat triangle's fragments are all alike: it is
     // shaded once. Without depth, and when what is written does not depend on the target, each
     // row of it is one fill.
+    // A translucent one under the common alpha blend blends each row's span in a tight loop.
     float flatRgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool fillRows = false;
+    bool blendRows = false;
+    float flatSource[4];
     Color32 flatPixel;
     if (tri.flat) {
       if (f.shade != nullptr) f.shade(f.context, tri.flatVar, flatRgba);
       fillRows = depth == nullptr && t.color != nullptr && WritesWithoutReading(s, flatRgba);
       if (fillRows) WriteColor(s, &flatPixel, flatRgba);
+      blendRows = !fillRows && depth == nullptr && t.color != nullptr && IsAlphaBlend(s);
+      for (int k = 0; k < 4; ++k) flatSource[k] = std::clamp(flatRgba[k], 0.0f, 1.0f);
     }
+    const auto inverse = [](int64_t step) { return step != 0 ? 1.0 / static_cast<double>(step) : 0.0; };
+    const double i0 = inverse(tri.a[0] * kSub), i1 = inverse(tri.a[1] * kSub), i2 = inverse(tri.a[2] * kSub);
     for (int y = y0; y <= y1; ++y) {
       const int64_t py = int64_t{y} * kSub + kSub / 2;
       const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
@@ -244,16 +289,22 @@ void RunTile(void* context, int tile) {
       // testing its few pixels costs less than solving, and the loop below tests each anyway.
       int64_t first = tri.minX, last = tri.maxX;
       const int64_t span = tri.maxX - tri.minX;
-      if ((fillRows || span >= kNarrowSpan) &&
-          (!CoveredSpan(e0, s0, tri.threshold[0], tri.minX, span, first, last) ||
-           !CoveredSpan(e1, s1, tri.threshold[1], tri.minX, span, first, last) ||
-           !CoveredSpan(e2, s2, tri.threshold[2], tri.minX, span, first, last) || first > last)) {
+      // The row fills and blends below take the span as exact: they always solve it.
+      if ((fillRows || blendRows || span >= kNarrowSpan) &&
+          (!CoveredSpan(e0, s0, i0, tri.threshold[0], tri.minX, span, first, last) ||
+           !CoveredSpan(e1, s1, i1, tri.threshold[1], tri.minX, span, first, last) ||
+           !CoveredSpan(e2, s2, i2, tri.threshold[2], tri.minX, span, first, last) || first > last)) {
         continue;
       }
       if (fillRows) {
         // Every pixel of the exact span is covered.
-        std::fill_n(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
-                    static_cast<size_t>(last - first + 1), flatPixel);
+        FillRun(t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(first),
+                static_cast<size_t>(last - first + 1), flatPixel);
+        continue;
+      }
+      if (blendRows) {
+        Color32* row = t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width);
+        for (int64_t x = first; x <= last; ++x) row[x] = AlphaBlend(flatSource, row[x]);
         continue;
       }
       const int64_t skip = first - tri.minX;
@@ -564,8 +615,9 @@ void Rasterizer::Clear(const RasterTarget& target, bool clearDepth, bool clearCo
     const int rowEnd = std::min(b.y + b.height, b.y + (index + 1) * kTileRows);
     for (int y = b.y + index * kTileRows; y < rowEnd; ++y) {
       const size_t row = static_cast<size_t>(y) * static_cast<size_t>(j.target->width);
-      if (j.clearColor && j.target->color != nullptr) std::fill_n(j.target->color + row + b.x, b.width, j.color);
-      if (j.clearDepth && j.target->depth != nullptr) std::fill_n(j.target->depth + row + b.x, b.width, j.depth);
+      const auto width = static_cast<size_t>(b.width);
+      if (j.clearColor && j.target->color != nullptr) FillRun(j.target->color + row + b.x, width, j.color);
+      if (j.clearDepth && j.target->depth != nullptr) FillRun(j.target->depth + row + b.x, width, j.depth);
     }
   };
   const int bands = (job.bounds.height + kTileRows - 1) / kTileRows;

@@ -9,6 +9,10 @@
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/ui/browser/TakeDetailsSection.h"
 #include "app/ui/browser/TakeListSection.h"
+#include "app/ui/framework/seams/StudioTakeOpener.h"
+#include "app/core/CoreTexts.h"
+#include "app/ui/browser/BrowserPages.h"
+#include "platform/filebrowser/FileBrowser.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/Toggle.h"
@@ -19,6 +23,46 @@ namespace {
 
 namespace T = TakeEditorTexts;
 namespace fs = std::filesystem;
+
+
+// Records what the details ask of the studio. Its edit renames the working copy it is handed and
+// reports the edit applied, within one step.
+class RecordingStudioOpener final : public ui::IStudioTakeOpener {
+ public:
+  struct Opening {
+    std::string Take;
+    std::shared_ptr<AvatarDescriptorRecord> Entry;
+    std::string EntryName;  // as it was handed over
+  };
+  std::shared_ptr<RangeEditor> MakeItemFilterWith(const std::string& takeName) override {
+    requests.push_back(takeName);
+    auto editor = std::make_shared<RangeEditor>();
+    const std::weak_ptr<RangeEditor> weak = editor;
+    editor->Edit = [this, weak, takeName](std::shared_ptr<AvatarDescriptorRecord> entry) {
+      openings.push_back({takeName, entry, entry ? entry->Name : std::string()});
+      if (entry) entry->Name = "edited";
+      if (const auto live = weak.lock()) live->Accepted = true;
+      return Done();
+    };
+    return editor;
+  }
+  static engine::IEnumerator Done() { co_return; }
+  std::vector<std::string> requests;
+  std::vector<Opening> openings;
+};
+
+// Each load takes two frames, then adds an avatar named after the file's stem, marked new, and
+// reports success; a path containing "broken" adds nothing.
+engine::IEnumerator FakeLoad(std::string path, std::shared_ptr<AvatarAddDialog> callbacks) {
+  co_yield nullptr;
+  co_yield nullptr;
+  if (path.find("broken") != std::string::npos) co_return;
+  auto avatar = std::make_shared<AvatarDescriptorRecord>();
+  avatar->Name = std::filesystem::path(path).stem().string();
+  avatar->IsNew = true;
+  AppState::CurrentWorkspace->Avatars.push_back(avatar);
+  callbacks->ReportOutcome(std::string(CoreTexts::kAddSucceeded));
+}
 
 class TakeEditorTakesTest : public TakeEditorTest {
  protected:
@@ -234,6 +278,126 @@ TEST_F(TakeEditorTakesTest, TheSolverOptionToggleReportsEachChange) {
     EXPECT_EQ(std::get<bool>(Value(*events[i], T::kKeyValue)), changes[i].second) << i;
   }
   EXPECT_EQ(workspace_->Avatars, avatars);
+}
+
+TEST_F(TakeEditorTakesTest, TheStudioButtonOpensTheSelectedTakesAvatarAndWritesTheAppliedEditBack) {
+  const auto studio = std::make_shared<RecordingStudioOpener>();
+  ui::StudioTakeOpenerSeam::Install(studio);
+  auto entry = std::make_shared<AvatarDescriptorRecord>();
+  entry->Name = "robot";
+  Takes()[1]->AvatarSnapshot = entry;
+  // Without a selected take the details' buttons are hidden and the opening does nothing.
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Named(T::kDetailGroupC)));
+  page_->Details()->OpenInStudio();
+  Frames(2);
+  EXPECT_TRUE(studio->requests.empty());
+
+  ClickRow(1);
+  ASSERT_TRUE(ui::UiPanelBase::IsShown(Named(T::kDetailGroupC)));
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kStudioButton));
+  Frames(3);
+  EXPECT_EQ(studio->requests, (std::vector<std::string>{"Jump"}));
+  ASSERT_EQ(studio->openings.size(), 1u);
+  // The studio edits a working copy of the take's avatar; the applied change comes back.
+  EXPECT_EQ(studio->openings[0].EntryName, "robot");
+  EXPECT_NE(studio->openings[0].Entry, entry);
+  EXPECT_EQ(Takes()[1]->AvatarSnapshot->Name, "edited");
+
+  // A take without an avatar asks for the request but has nothing to open.
+  ClickRow(2);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kStudioButton));
+  Frames(3);
+  EXPECT_EQ(studio->requests.size(), 2u);
+  EXPECT_EQ(studio->openings.size(), 1u);
+  ui::StudioTakeOpenerSeam::Install(nullptr);
+}
+
+class TakeCopyAvatarImportTest : public TakeEditorTakesTest {
+ protected:
+  void SetUp() override {
+    TakeEditorTakesTest::SetUp();
+    filebrowser::FileBrowser::Reset();
+    page_->LoadRoutineFactory = [](const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks) {
+      return FakeLoad(path, std::move(callbacks));
+    };
+    ClickRow(0);
+  }
+  void TearDown() override {
+    filebrowser::FileBrowser::Reset();
+    TakeEditorTakesTest::TearDown();
+  }
+  void ClickImport() {
+    ASSERT_TRUE(engine::UiScriptDriver::Click(T::kImportAvatarButton));
+    Frames(10);
+  }
+};
+
+TEST_F(TakeCopyAvatarImportTest, TheImportedAvatarBecomesTheTargetOfTheCopy) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/dancer.vrm"}));
+  ClickImport();
+  // One model file asked for, from no particular folder.
+  ASSERT_EQ(filebrowser::FileBrowser::Requests().size(), 1u);
+  const filebrowser::FileDialogRequest& asked = filebrowser::FileBrowser::Requests()[0];
+  EXPECT_EQ(asked.Title, T::kImportDialogTitle);
+  EXPECT_EQ(asked.StartFolder, "");
+  EXPECT_EQ(asked.Filters, BrowserPages::ModelFileFilters());
+  EXPECT_FALSE(asked.Multiselect);
+  // The new avatar is the target, no longer marked new; the choice is reported as the menu's.
+  ASSERT_EQ(workspace_->Avatars.size(), 3u);
+  TakeDetailsSection& details = *page_->Details();
+  EXPECT_EQ(details.TargetAvatar, workspace_->Avatars.back());
+  EXPECT_EQ(details.TargetAvatar->Name, "dancer");
+  EXPECT_FALSE(details.TargetAvatar->IsNew);
+  EXPECT_EQ(details.AvatarMenuButton->text(), std::string(T::kAvatarMenuPrefix) + "dancer");
+  EXPECT_TRUE(Enabled(T::kApplyAvatarButton));
+  const auto changes = telemetry->Of(21, 1);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(Value(*changes[0], T::kKeyPrevious)), T::kValueNone);
+  EXPECT_EQ(std::get<std::string>(Value(*changes[0], T::kKeyValue)), T::kValueSet);
+  // The names that loaded are reported last.
+  const auto loaded = telemetry->Of(15, 7);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0]->properties.back().second, (TelemetryValue{std::vector<std::string>{"dancer"}}));
+
+  // An import that adds nothing leaves the target as it was and reports no change.
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/broken.glb"}));
+  ClickImport();
+  EXPECT_EQ(workspace_->Avatars.size(), 3u);
+  EXPECT_EQ(details.TargetAvatar->Name, "dancer");
+  EXPECT_EQ(telemetry->Of(21, 1).size(), 1u);
+}
+
+TEST_F(TakeCopyAvatarImportTest, CancellingTheDialogOnlyReportsIt) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));
+  ClickImport();
+  const auto cancelled = telemetry->Of(15, 3);
+  ASSERT_EQ(cancelled.size(), 1u);
+  EXPECT_EQ(cancelled[0]->properties,
+            (TelemetryProperties{{std::string(T::kKeyTrigger), std::string(T::kImportAvatarButton)}}));
+  EXPECT_EQ(workspace_->Avatars.size(), 2u);
+  EXPECT_EQ(page_->Details()->TargetAvatar, nullptr);
+  EXPECT_TRUE(telemetry->Of(15, 5).empty());
+}
+
+TEST_F(TakeEditorTakesTest, AGizmoArmClickTurnsTheViewCamera) {
+  ASSERT_NE(page_->Gizmo(), nullptr);
+  EXPECT_EQ(page_->Gizmo()->ViewName(), "PlusZ");  // the camera looks along +z
+  // The gizmo's +X arm (0.32 of its square right of the centre) shows the scene from +x.
+  constexpr float kArm = 0.32f;
+  engine::VisualElement& area = Named(T::kGizmoArea);
+  const engine::Rect box = area.worldBound();
+  const engine::Vector2 arm(box.center().x + kArm * box.width, box.center().y);
+  const engine::Vector2 screen = area.panel()->PanelToScreen(arm);
+  engine::Input::Source().SetMousePosition(engine::Vector3(screen.x, screen.y, 0));
+  engine::Input::Source().SetMouseButton(0, true);
+  engine::Input::Source().SetMouseButton(0, false);
+  Frames(2);
+  const engine::Vector3 forward = cameraObject_->transform()->forward();
+  constexpr float kDirTol = 1e-5f;
+  EXPECT_NEAR(forward.x, -1.0f, kDirTol);
+  EXPECT_NEAR(forward.y, 0.0f, kDirTol);
+  EXPECT_NEAR(forward.z, 0.0f, kDirTol);
+  EXPECT_EQ(page_->Gizmo()->ViewName(), "MinusX");
 }
 
 }  // namespace

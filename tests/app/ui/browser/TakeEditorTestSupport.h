@@ -1,9 +1,10 @@
 #pragma once
 // The take editor page on its own document over a workspace of generated takes (Walk, Jump, Run,
 // each 100 frames), with the context-menu panel, pointer tracker and Space-key relay beside it, a
-// review controller whose own routines stay off, and a recording fake of the export flow. A take
-// is "loaded" by giving the controller a slot with a clip and making it the shown take; input goes
-// through the engine's input source.
+// review controller whose own routines stay off, a recording fake of the export flow and the pages'
+// export option rows. A take is "loaded" by giving the controller a slot with a clip and making it
+// the shown take; input goes through the engine's input source. The page's view has an orbit camera
+// that turns to its presets and a scene gizmo over it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/avatar/AvatarSlot.h"
 #include "app/core/AppState.h"
+#include "app/core/StudioViewObjects.h"
 #include "app/core/Workspace.h"
 #include "app/ui/browser/TakeEditorPanel.h"
 #include "app/ui/browser/TakeEditorTexts.h"
@@ -20,14 +22,20 @@
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/seams/ExportFlow.h"
+#include "app/ui/framework/seams/OptionRowBinder.h"
+#include "app/ui/pages/ExportOptionRow.h"
 #include "app/ui/pages/UiPointerTracker.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/math/Quaternion.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/menukit/MenuView.h"
+#include "platform/scenegizmo/SceneGizmo.h"
 #include "tests/app/core/CoreTestSupport.h"
 
 namespace appweave::browser {
@@ -45,6 +53,28 @@ class RecordingExportFlow final : public ui::IExportFlow {
     return {};
   }
   std::vector<Call> calls;
+};
+
+// An orbit camera whose side presets turn it to look at the pivot from that side (as the view's
+// own camera does), so that a gizmo click shows in its forward direction.
+class TurningOrbitCamera final : public IOrbitCamera {
+ public:
+  engine::Ref<engine::Camera> GetCamera() const override { return GetComponent<engine::Camera>(); }
+  bool IsOrthographic() const override { return orthographic_; }
+  void SetOrthographic(bool orthographic) override { orthographic_ = orthographic; }
+  void ViewPresetPlusX() override { LookAlong(engine::Vector3(-1, 0, 0)); }
+  void ViewPresetMinusX() override { LookAlong(engine::Vector3(1, 0, 0)); }
+  void ViewPresetTop() override { LookAlong(engine::Vector3(0, -1, 0), engine::Vector3(0, 0, 1)); }
+  void ViewPresetPlusZ() override { LookAlong(engine::Vector3(0, 0, -1)); }
+  void ViewPresetMinusZ() override { LookAlong(engine::Vector3(0, 0, 1)); }
+  void ViewPresetOrthographic() override { orthographic_ = true; }
+  void ResetView() override { orthographic_ = false; }
+
+ private:
+  void LookAlong(engine::Vector3 forward, engine::Vector3 up = engine::Vector3::up) {
+    transform()->SetRotation(engine::Quaternion::LookRotation(forward, up));
+  }
+  bool orthographic_ = false;
 };
 
 class TakeEditorTest : public test_support::CoreTest {
@@ -73,6 +103,7 @@ class TakeEditorTest : public test_support::CoreTest {
     }
     AppState::Settings->LayoutSize0 = AppState::Settings->LayoutSize1 = AppState::Settings->LayoutSize2 = -1.0f;
     ui::ExportFlowSeam::Install(exports_);
+    ui::OptionRowBinderSeam::Install(std::make_shared<ui::ExportOptionRow>());
     RegisterFrameworkElements();
     controllerObject_ = engine::GameObject::Create("review");
     controllerObject_->SetActive(false);
@@ -92,8 +123,16 @@ class TakeEditorTest : public test_support::CoreTest {
     object_->AddComponent<SpaceKeyRelay>();
     page_ = object_->AddComponent<TakeEditorPanel>();
     page_->mainController = controller_;
+    // The view's camera at the origin looking along +z, with the gizmo over it.
+    cameraObject_ = engine::GameObject::Create("orbit camera");
+    cameraObject_->AddComponent<engine::Camera>();
+    page_->orbitCamera = cameraObject_->AddComponent<TurningOrbitCamera>();
+    gizmoObject_ = engine::GameObject::Create("gizmo");
+    gizmoObject_->AddComponent<scenegizmo::SceneGizmo>();
+    page_->gizmoObject = gizmoObject_;
     page_->takeItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
-    Frames(3);
+    // Built, and the frame's edges opened (two 0.2 s steps) so that nothing moves under a drag.
+    Frames(15);
     ASSERT_TRUE(page_->built());
   }
   void TearDown() override {
@@ -101,9 +140,12 @@ class TakeEditorTest : public test_support::CoreTest {
     engine::Object::DestroyImmediate(object_);
     engine::Object::DestroyImmediate(slotObject_);
     engine::Object::DestroyImmediate(controllerObject_);
+    engine::Object::DestroyImmediate(cameraObject_);
+    engine::Object::DestroyImmediate(gizmoObject_);
     engine::Input::Source().Reset();
     engine::PlayerLoop::Reset();
     ui::ExportFlowSeam::Install(nullptr);
+    ui::OptionRowBinderSeam::Install(nullptr);
     AppState::CurrentWorkspace.reset();
     CoreTest::TearDown();
   }
@@ -163,6 +205,8 @@ class TakeEditorTest : public test_support::CoreTest {
   engine::Ref<engine::GameObject> object_;
   engine::Ref<engine::GameObject> controllerObject_;
   engine::Ref<engine::GameObject> slotObject_;
+  engine::Ref<engine::GameObject> cameraObject_;
+  engine::Ref<engine::GameObject> gizmoObject_;
   engine::Ref<engine::UIDocument> document_;
   engine::Ref<TakeReviewController> controller_;
   engine::Ref<AvatarSlot> slot_;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/ui/UiRasterizer.h"
 #include "tests/app/ui/browser/TakeEditorTestSupport.h"
 
 namespace appweave::browser {
@@ -74,6 +75,19 @@ TEST(TakeTimelineMath, DragStepsKeepStartPlayheadEndOrdered) {
   }
 }
 
+TEST(TakeTimelineMath, EachRangeEndBelongsToItsHandle) {
+  const TimelineRange range{0.25f, 0.75f, 0.5f};
+  const struct {
+    float t;
+    std::int32_t zone;
+  } cases[] = {
+      {0.1f, kZoneStart},  {0.25f, kZoneStart},  // the start itself takes up the start handle
+      {0.26f, kZoneInside}, {0.74f, kZoneInside},
+      {0.75f, kZoneEnd},   {0.9f, kZoneEnd},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TakeTimeline::ZoneOf(c.t, range), c.zone) << c.t;
+}
+
 TEST(TakeTimelineMath, PlaybackStepsWithinTheRange) {
   struct Case {
     TimelineRange range;
@@ -132,7 +146,17 @@ TEST(TakeTimelineMath, GapsAreStrokedOncePerRun) {
   EXPECT_EQ(TakeTimeline::NextDataFrame(*clip, 3), 3);
 }
 
-class TakeTimelineTest : public TakeEditorTest {};
+class TakeTimelineTest : public TakeEditorTest {
+ protected:
+  // Loads a clip of frames frames into take 0 with that range and playhead.
+  void LoadWithRange(std::int32_t frames, float start, float end, float playhead) {
+    SelectAndLoad(0, MakeClip(frames));
+    controller_->ReviewTimeMin = start;
+    controller_->ReviewTimeMax = end;
+    controller_->ReviewTime = playhead;
+    Frames(1);
+  }
+};
 
 TEST_F(TakeTimelineTest, AtSpeedTwoATenSecondClipCoversTheRangeInFiveSeconds) {
   SelectAndLoad(0, MakeClip(600));
@@ -195,11 +219,7 @@ TEST_F(TakeTimelineTest, SpaceTogglesPlaybackButNotOverAMarkedElement) {
 }
 
 TEST_F(TakeTimelineTest, DraggingTheStartPastTheEndPushesPlayheadAndEnd) {
-  SelectAndLoad(0, MakeClip(600));
-  controller_->ReviewTimeMin = 0.2f;
-  controller_->ReviewTimeMax = 0.6f;
-  controller_->ReviewTime = 0.4f;
-  Frames(1);
+  LoadWithRange(600, 0.2f, 0.6f, 0.4f);
   DragOnTrack(0.1f, 0.8f);
   EXPECT_NEAR(controller_->ReviewTimeMin, 0.8f, kPixelTol);
   EXPECT_NEAR(controller_->ReviewTimeMax, controller_->ReviewTimeMin, kTol);
@@ -211,6 +231,47 @@ TEST_F(TakeTimelineTest, DraggingTheStartPastTheEndPushesPlayheadAndEnd) {
   EXPECT_EQ(std::get<std::string>(*Telemetry::Find(events[0]->properties, TakeEditorTexts::kKeySetting)),
             TakeEditorTexts::kSettingStartHandle);
   EXPECT_EQ(std::get<std::int32_t>(*Telemetry::Find(events[0]->properties, TakeEditorTexts::kKeyPrevious)), 120);
+}
+
+TEST_F(TakeTimelineTest, ADroppedStartUnderThePointerIsDrawnInTheHighlight) {
+  LoadWithRange(600, 0.2f, 0.9f, 0.4f);
+  // The start is dragged to 0.5 and pushes the playhead there; the pointer stays where it let go.
+  DragOnTrack(0.1f, 0.5f);
+  ASSERT_NEAR(controller_->ReviewTimeMin, 0.5f, kPixelTol);
+  ASSERT_EQ(controller_->ReviewTimeMin, controller_->ReviewTime);
+  engine::VisualElement& track = *Timeline().Track;
+  EXPECT_EQ(Timeline().GetPointerZone(), kZoneStart);
+  const engine::Ref<engine::Texture2D> image = engine::UiRasterizer::RenderElement(*track.panel(), track);
+  const float w = track.layout().width;
+  const float y = track.layout().height / 2.0f;
+  const float x = TakeTimeline::FractionToX(controller_->ReviewTimeMin, w, TakeTimeline::kPad);
+  // Colours as the image stores them, 8 bits a channel.
+  constexpr float kColourTol = 1.0f / 255.0f;
+  const auto colourAt = [&](float px, float py) {
+    return image->GetPixel(static_cast<int>(std::floor(px)), image->height() - 1 - static_cast<int>(std::floor(py)));
+  };
+  const engine::Color highlight(1.0f, 200.0f / 255.0f, 87.0f / 255.0f, 1.0f);  // the sheet's #FFC857
+  const engine::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+  const struct {
+    const char* what;
+    float x, y;
+    engine::Color want;
+  } cases[] = {
+      // The start mark (4 px left of the start, 20 px tall) above and below the playhead's disc
+      // (6 px radius), which the pointer's zone leaves white.
+      {"start mark above the disc", x - 2.0f, y - 8.5f, highlight},
+      {"start mark below the disc", x - 2.0f, y + 7.5f, highlight},
+      {"playhead disc", x + 3.0f, y, white},
+      // The range line from the playhead to the end, and the end mark, in the plain colour.
+      {"range line", TakeTimeline::FractionToX(0.7f, w, TakeTimeline::kPad), y, white},
+      {"end mark", TakeTimeline::FractionToX(0.9f, w, TakeTimeline::kPad) + 2.0f, y - 8.5f, white},
+  };
+  for (const auto& c : cases) {
+    const engine::Color got = colourAt(c.x, c.y);
+    EXPECT_NEAR(got.r, c.want.r, kColourTol) << c.what;
+    EXPECT_NEAR(got.g, c.want.g, kColourTol) << c.what;
+    EXPECT_NEAR(got.b, c.want.b, kColourTol) << c.what;
+  }
 }
 
 TEST_F(TakeTimelineTest, AHandleDragWithinOneFrameReportsNothing) {

@@ -84,6 +84,18 @@ TEST_F(GeometryTest, PressesInsideOrOnLaterElementsKeepThePopupPressesBehindAndW
   EXPECT_FALSE(UiPanelBase::IsShown(Popup()));
 }
 
+TEST_F(GeometryTest, APopupOpenedByAClickOutsideItStaysOpenUntilTheNextPress) {
+  // The page's click opens the popup in the frame of that press, away from where it will lie.
+  UiPanelBase::OnClick(Find("page"), [this] { UiPanelBase::PlacePopupAtMouse(*panel, Popup()); });
+  ClickAt({900.0f, 300.0f});
+  Frames(2);
+  EXPECT_TRUE(UiPanelBase::IsShown(Popup()));
+  // It still watches: a wheel over the page behind hides it.
+  engine::Input::Source().AddScroll({0.0f, 1.0f});
+  Frame();
+  EXPECT_FALSE(UiPanelBase::IsShown(Popup()));
+}
+
 TEST_F(GeometryTest, MouseAndEdgeGeometryInElementSpace) {
   OpenAt({100.0f, 1000.0f});
   MoveMouse({130.0f, 990.0f});

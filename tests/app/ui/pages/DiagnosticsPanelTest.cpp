@@ -13,9 +13,7 @@
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/ui/TextElement.h"
-#include "tests/app/ui/pages/PagesTestSupport.h"
-#include "tests/fixtures/ScopedSeam.h"
-#include "tests/platform/engine/base/TempFolder.h"
+#include "tests/app/ui/pages/DiagnosticsTestSupport.h"
 
 namespace appweave::ui {
 namespace {
@@ -44,14 +42,10 @@ constexpr std::string_view kFrameWithPanel = R"(<Document>
   <VisualElement name="FrameExtra"/>
 </Document>)";
 
-class DiagnosticsPanelTest : public test_support::PageTest {
+class DiagnosticsPanelTest : public test_support::DiagnosticsWorkspaceTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
-    workspace_ = std::make_shared<Workspace>();
-    workspace_->Root = folder_.path() + "/ws";
-    fs::create_directories(workspace_->GetSubfolderA());
-    AppState::CurrentWorkspace = workspace_;
+    DiagnosticsWorkspaceTest::SetUp();
     AppState::DiagnosticFlag = false;
     previousOpener_ = engine::Application::SetUrlOpener([this](const std::string& url) {
       urls_.push_back(url);
@@ -64,16 +58,8 @@ class DiagnosticsPanelTest : public test_support::PageTest {
   }
   void TearDown() override {
     engine::Application::SetUrlOpener(previousOpener_);
-    AppState::CurrentWorkspace.reset();
     AppState::DiagnosticFlag = false;
-    PageTest::TearDown();
-  }
-  // A take folder of the workspace that no take uses, holding one file of size bytes.
-  std::string UnusedTakeFolder(const std::string& name, std::size_t bytes) {
-    const std::string path = workspace_->GetSubfolderA() + "/" + name;
-    fs::create_directories(path);
-    std::ofstream(path + "/data.bin", std::ios::binary) << std::string(bytes, 'x');
-    return path;
+    DiagnosticsWorkspaceTest::TearDown();
   }
   engine::VisualElement& Element(std::string_view name) { return *panel->GetRoot()->Q(name); }
   // Clicks the element (the panel shown, as the user sees it).
@@ -94,10 +80,6 @@ class DiagnosticsPanelTest : public test_support::PageTest {
     return {"Takes", "Clean up", "files", "/folder", "unused", std::move(entries)};
   }
 
-  std::shared_ptr<test_support::RecordingMessages> messages = std::make_shared<test_support::RecordingMessages>();
-  appweave::test_support::ScopedSeam<IMessageQueue> messageSeam{messages};
-  engine::test_support::TempFolder folder_;
-  std::shared_ptr<Workspace> workspace_;
   engine::Application::UrlOpener previousOpener_;
   std::vector<std::string> urls_;
   engine::Ref<FakeDialogPanel> dialog;

@@ -2,6 +2,7 @@
 // check and upgrade offer, and the sign-in form with its steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -294,6 +295,104 @@ TEST_F(StartPageFlowTest, ACancelledBrowserSignInReportsC1AndALateCallbackSignsN
   EXPECT_FALSE(AppState::Account);
   EXPECT_TRUE(client->Session().AccessToken.empty());
   EXPECT_TRUE(pages.empty());
+}
+
+// ---- the password reset ----
+
+TEST_F(StartPageFlowTest, ThePasswordResetNeedsAnAddressAndReportsWhatTheServiceSaid) {
+  const std::string route = "POST " + std::string(web_protocol::kPasswordResetRoute);
+  StartAtSignIn();
+  // No address: E3 and no request.
+  Press(texts::kSignInResetButton);
+  Frames(2);
+  EXPECT_EQ(Text(texts::kSignInError), texts::kSignInE3);
+  EXPECT_EQ(fake->RequestCount(route), 0);
+  EXPECT_TRUE(Events(7, 7).empty());
+
+  // The service sends the mail: the confirmation names the address; the form stays.
+  Type(texts::kSignInEmail, kStartEmail);
+  Press(texts::kSignInResetButton);
+  const std::string sent = "We sent an e-mail to ada@example.test with a link to choose a new password.";
+  ASSERT_TRUE(RunUntil([&] { return Text(texts::kSignInError) == sent; }));
+  EXPECT_EQ(fake->RequestCount(route), 1);
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_EQ(Field(texts::kSignInEmail).value(), kStartEmail);
+  ASSERT_EQ(Events(7, 7).size(), 1u);
+  EXPECT_EQ(std::get<std::string>(Events(7, 7)[0].Properties[0].second), texts::kSignInMethodReset);
+  EXPECT_EQ(std::get<bool>(Events(7, 7)[0].Properties[1].second), true);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Events(7, 7)[0].Properties[2].second));
+
+  // A refusal shows the service's first text and reports its kind.
+  fake->Script(route, fake_web::RouteScript::Reply(400, R"({"email": ["Unknown address."]})", 1));
+  Press(texts::kSignInResetButton);
+  ASSERT_TRUE(RunUntil([&] { return Text(texts::kSignInError) == "Unknown address."; }));
+  EXPECT_EQ(fake->RequestCount(route), 2);
+  ASSERT_EQ(Events(7, 7).size(), 2u);
+  EXPECT_EQ(std::get<bool>(Events(7, 7)[1].Properties[1].second), false);
+  EXPECT_EQ(std::get<std::string>(Events(7, 7)[1].Properties[2].second), texts::kSignInEmail);
+  EXPECT_FALSE(AppState::Account);
+  EXPECT_TRUE(pages.empty());
+}
+
+// ---- the account check ----
+
+class StartPageAccountCheckTest : public StartPageFlowTest {
+ protected:
+  const std::string flagRoute = "GET " + std::string(web_protocol::kAccountFlagRoute);
+  // A stored session whose account is not confirmed the first time it is asked.
+  void StartAtAccountCheck() {
+    ScriptReleases("[]");
+    fake->Script(flagRoute, fake_web::RouteScript::Reply(200, R"({"flag": false})", 1));
+    MakeStartPage(true);
+    ASSERT_TRUE(RunUntilSection(texts::kAccountSection));
+  }
+  std::string SectionText() {
+    auto& section = Find(texts::kAccountSection);
+    return dynamic_cast<engine::TextElement&>(*section.Q(texts::kStartSectionLabel)).text();
+  }
+};
+
+TEST_F(StartPageAccountCheckTest, AnUnconfirmedAccountIsNamedAndRetryAsksAgainThenEnters) {
+  StartAtAccountCheck();
+  EXPECT_EQ(fake->RequestCount(flagRoute), 1);
+  EXPECT_EQ(SectionText(), "Please confirm the account <color=#FFC857>Ada</color> through the link in the e-mail we sent you.");
+  EXPECT_TRUE(pages.empty());
+  Press(texts::kAccountRetry);
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  EXPECT_EQ(fake->RequestCount(flagRoute), 2);
+  EXPECT_TRUE(fake->LastAuthorized(flagRoute));
+  EXPECT_EQ(fake->RequestCount("POST " + std::string(web_protocol::kAccountNameRoute)), 0);
+  ASSERT_TRUE(AppState::Account);
+}
+
+TEST_F(StartPageAccountCheckTest, RetryWhileStillUnconfirmedShowsTheCheckAgain) {
+  StartAtAccountCheck();
+  fake->Script(flagRoute, fake_web::RouteScript::Reply(200, R"({"flag": false})", 1));
+  Press(texts::kAccountRetry);
+  ASSERT_TRUE(RunUntil([&] { return fake->RequestCount(flagRoute) == 2; }));
+  ASSERT_TRUE(RunUntilSection(texts::kAccountSection));
+  EXPECT_TRUE(pages.empty());
+  // The check waits for a choice again: the next retry is answered normally and enters.
+  Press(texts::kAccountRetry);
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  EXPECT_EQ(fake->RequestCount(flagRoute), 3);
+}
+
+TEST_F(StartPageAccountCheckTest, ResendAsksForTheMailThenChecksAgain) {
+  StartAtAccountCheck();
+  Press(texts::kAccountResend);
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  const std::vector<std::string> log = fake->RequestLog();
+  const auto at = [&log](const std::string& line) {
+    return std::find(log.begin(), log.end(), line) - log.begin();
+  };
+  const auto resent = at("POST " + std::string(web_protocol::kAccountNameRoute) + " 200");
+  ASSERT_LT(resent, static_cast<std::ptrdiff_t>(log.size()));
+  // The second flag request follows the resend.
+  EXPECT_EQ(fake->RequestCount(flagRoute), 2);
+  const auto lastFlag = std::find(log.rbegin(), log.rend(), flagRoute + " 200");
+  ASSERT_NE(lastFlag, log.rend());
+  EXPECT_GT(log.rend() - lastFlag - 1, resent);
 }
 
 }  // namespace

@@ -31,23 +31,6 @@ namespace T = StudioViewTexts;
 
 class Host : public engine::MonoBehaviour {};
 
-// Records destroys; throws when told to.
-class FakeClipSet final : public ClipSet {
- public:
-  bool IsAvailable(std::int32_t) override { return true; }
-  std::optional<std::string> GetLoadError(std::int32_t) override { return std::nullopt; }
-  float GetDuration(std::int32_t) override { return 1.0f; }
-  void SamplePose(std::int32_t, float) override {}
-  const std::vector<std::string>& GetMessages() const override { return messages; }
-  void DestroyInstances() override {
-    ++destroys;
-    if (fail) throw std::runtime_error("the clip characters are gone");
-  }
-  std::vector<std::string> messages;
-  int destroys = 0;
-  bool fail = false;
-};
-
 class MainInitRoutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,7 +47,7 @@ class MainInitRoutineTest : public ::testing::Test {
     definition->OptionsA().alignArms = true;
     definition->OptionsA().alignHands = false;
     host = engine::GameObject::Create("Studio")->AddComponent<Host>();
-    clips = std::make_shared<FakeClipSet>();
+    clips = std::make_shared<test_support::FakeClipSet>();
   }
   void TearDown() override {
     opening.reset();
@@ -99,7 +82,7 @@ class MainInitRoutineTest : public ::testing::Test {
   std::shared_ptr<SkeletonDefinitionA> definition;
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   engine::Ref<Host> host;
-  std::shared_ptr<FakeClipSet> clips;
+  std::shared_ptr<test_support::FakeClipSet> clips;
   std::shared_ptr<StudioOpening> opening;
   std::vector<std::string> log;
 };

@@ -1,13 +1,16 @@
 // The studio page document as the main studio panel uses it: the two footer spinners turn with
-// engine time, and the orthographic toggle and the view follow each other without feedback.
+// engine time, the orthographic toggle and the view follow each other without feedback, and the
+// joint set-up diagrams' markers take the page's own colours.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/ui/studio/MainStudioPanel.h"
+#include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/seams/FakeViewportCamera.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/Toggle.h"
 #include "platform/engine/ui/UiEvents.h"
@@ -17,6 +20,8 @@ namespace appweave {
 namespace {
 
 constexpr float kTolDeg = 0.01f;
+constexpr float kTolPx = 1e-3f;
+constexpr float kTolColour = 1.0f / 512.0f;
 
 class MainStudioDocumentTest : public testing::Test {
  protected:
@@ -90,6 +95,36 @@ TEST_F(MainStudioDocumentTest, OrthographicToggleAndViewFollowEachOther) {
   auto second = engine::PointerDownEvent::GetPooled();
   toggle->SendEvent(*second);
   EXPECT_EQ(reached, 1);
+}
+
+TEST_F(MainStudioDocumentTest, DiagramMarkersTakeThePagesColoursAndTheirPlacedSize) {
+  // A body picture of 200 x 400 texels on its 200 x 400 px host: one texel is one pixel.
+  MainStudioPanel::Settings settings;
+  settings.bodyPicture = engine::Texture2D::Create(200, 400);
+  settings.bodyAnchors = {{"root", {100, 300}}};
+  settings.upperBodyPoint = {100, 80};
+  engine::VisualElement& host = Find("studio-diagram-body");
+  PropertyRowsPanel diagram(host, 0, settings, {"hips", "spine"});
+  JointMapEntry hips, spine;
+  hips.nodeIndex = 0;
+  spine.nodeIndex = 1;
+  diagram.Show({{3, {hips, spine}}}, true, nullptr);
+  ASSERT_EQ(diagram.JointMarkers().size(), 1u);
+  engine::VisualElement& marker = *diagram.JointMarkers()[0].first;
+  panel.UpdateStylesAndLayout();
+  // The sheet's amber (#e0b040) with 3 px corners; the large trunk marker is 48 texels wide.
+  const engine::Color amber = marker.resolvedStyle().backgroundColor();
+  EXPECT_NEAR(amber.r, 224.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(amber.g, 176.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(amber.b, 64.0f / 255.0f, kTolColour);
+  EXPECT_NEAR(amber.a, 1.0f, kTolColour);
+  EXPECT_NEAR(marker.resolvedStyle().Get(engine::StyleProperty::BorderTopLeftRadius).length.value, 3.0f, kTolPx);
+  EXPECT_NEAR(marker.layout().width, 48.0f, kTolPx);
+  EXPECT_NEAR(marker.layout().height, 48.0f, kTolPx);
+  // Hovered, it is outlined in 1 px.
+  diagram.SetHovered(1);
+  panel.UpdateStylesAndLayout();
+  EXPECT_NEAR(marker.resolvedStyle().Number(engine::StyleProperty::BorderTopWidth), 1.0f, kTolPx);
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST_F(StudioJointSetupTest, TheReferenceBindsACopyWithTheChainStageOnOrFallsBac
   ASSERT_NE(bound, controller.currentDefinition.get());
   ASSERT_NE(bound->Data(), nullptr);
   EXPECT_EQ(bound->Data()->Profile->Row2.HalfWidth, 0.75f);
+  EXPECT_EQ(controller.definitionData, bound->Data());  // later edits go into the bound copy
   ASSERT_NE(bound->Data()->ChainStage, nullptr);
   EXPECT_TRUE(bound->Data()->ChainStage->Enabled);
   EXPECT_EQ(preview.Calls("PoseFromLocalMatrices"), 0);
@@ -162,6 +163,7 @@ TEST_F(StudioJointSetupTest, TheReferenceBindsACopyWithTheChainStageOnOrFallsBac
 
   preview.bindResult = false;
   EXPECT_FALSE(controller.ApplyOptionsToReference(nullptr));
+  EXPECT_EQ(controller.definitionData, nullptr);
   EXPECT_EQ(preview.Calls("PoseFromLocalMatrices"), 1);
   EXPECT_EQ(preview.localMatrices.size(), controller.localMatrices.size());
   EXPECT_FALSE(preview.localMatrices.empty());

@@ -6,14 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/seams/TelemetrySeam.h"
+#include "platform/engine/base/JsonUtility.h"
+#include "app/ui/studio/JointTables.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioDialogPanel.h"
+#include "platform/engine/ui/UiScriptDriver.h"
+#include "platform/engine/ui/TextField.h"
+#include "app/ui/framework/RowListController.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/core/Object.h"
@@ -31,6 +42,7 @@ namespace N = StudioEditorNames;
 
 class EditorHost : public ui::UiPanelBase {};
 
+
 class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
  protected:
   void SetUp() override {
@@ -38,10 +50,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     engine::RenderPipeline::SetCameraRenderingEnabled(false);
     host = MakePanelFromFile<EditorHost>(N::kDocument);
     descriptor->Name = "Robot";
-    // The definition of the views' figure (its rest pose, default solver data).
-    const auto figure = test_support::MakeFigure("Definition");
-    descriptor->definition = SkeletonDefinitionA::FromBinding(*figure->rig);
-    engine::Object::DestroyImmediate(figure->gameObject());
+    descriptor->definition = test_support::MakeFigureDefinition();
     Frame();  // the panel's start restarts its routines: an opening starts after it
     Open(true);
   }
@@ -51,8 +60,22 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     if (opening != nullptr) opening->Abort();
     StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
     options.editMode = editMode;
-    options.writeBack = [this] { ++writeBacks; };
+    options.writeBack = [this] {
+      ++writeBacks;
+      if (storeInto != nullptr) StoredAvatarDefinition::Store(*storeInto, *descriptor->definition);
+    };
     options.panel = host.get();
+    options.clipSet = clips;
+    if (fakePreview) {
+      options.bindPreview = [this](const std::shared_ptr<ISkeletonDefinitionA>& definition) {
+        bound.push_back(std::dynamic_pointer_cast<SkeletonDefinitionA>(definition));
+        return bindHolds;
+      };
+      options.solvePreview = [this](bool switchOn, float dt) {
+        solves.emplace_back(switchOn, dt);
+        return true;
+      };
+    }
     options.bodyTexture = engine::Texture2D::Create(512, 1024);
     options.handTexture = engine::Texture2D::Create(512, 512);
     options.showDialog = [this](std::string title, std::string, std::shared_ptr<ui::DialogButton> first,
@@ -60,6 +83,13 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
       dialogs.push_back(title);
       return PressButton(pressFirst ? first : second);
     };
+    if (dialogPage != nullptr) {
+      options.showDialog = [page = dialogPage](std::string title, std::string text,
+                                               std::shared_ptr<ui::DialogButton> first,
+                                               std::shared_ptr<ui::DialogButton> second) {
+        return page->Ask(std::move(title), std::move(text), std::move(first), std::move(second));
+      };
+    }
     opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
     host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
     for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
@@ -95,6 +125,14 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   std::shared_ptr<StudioOpening> opening;
   int writeBacks = 0;
+  engine::Ref<StudioDialogPanel> dialogPage;  // set: the dialogs show on this page
+  AvatarDescriptorRecord* storeInto = nullptr;  // apply stores the set-up with this record
+  std::shared_ptr<ClipSet> clips;  // null: no built-in clips
+  // The preview's solver faked: the definitions bound and the solves (switch, dt).
+  bool fakePreview = false;
+  bool bindHolds = true;
+  std::vector<std::shared_ptr<SkeletonDefinitionA>> bound;
+  std::vector<std::pair<bool, float>> solves;
   std::vector<std::string> dialogs;
   bool pressFirst = true;
 };
@@ -149,6 +187,261 @@ TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWri
   EXPECT_EQ(opening->ActiveTab(), tab);
   EXPECT_TRUE(avatar == nullptr);
   EXPECT_TRUE(camera == nullptr);
+}
+
+// The figure's bones: Hips 0, Spine 1 (child of 0), Head 2 (child of 1).
+TEST_F(StudioOpeningClickThroughTest, ClickingTheBoneARowHoldsKeepsItWhileItsNeighboursStayRefused) {
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  const std::int32_t pelvis = 0;
+  const std::int32_t head = 1;
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(2);
+  ASSERT_EQ(body.ObjectOfRecord(pelvis), 0);
+  ASSERT_EQ(body.ObjectOfRecord(head), 2);
+  int changes = 0;
+  const int id = body.changed.Add([&changes] { ++changes; });
+
+  // The head row again, then its own bone: it keeps Head and the pick ends.
+  ClickSelect(N::kBodyRows, "head");
+  engine::VisualElement& headState = *Find(N::kBodyRows).Q("head")->Q("joint-row-state");
+  ASSERT_TRUE(headState.ClassListContains("joint-row-selected"));
+  ClickBone(2);
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(headState.ClassListContains("joint-row-selected"));
+
+  // Spine lies between the pelvis's Hips and the head's own Head: the head row may not move to it
+  // (its own bone counts as held), and the pelvis row may not take a bone its descendant holds.
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(1);
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+  EXPECT_EQ(body.RecordOfObject(1), -1);
+  ClickSelect(N::kBodyRows, "head");  // lets go of the pick
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(2);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(body.ObjectOfRecord(head), 2);
+  ClickBone(0);  // its own bone again: kept
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(changes, 2);
+  body.changed.Remove(id);
+}
+
+// The preview solves a working copy of the set-up on the tabs with a clip: on the avatar tab (2)
+// a mirror step with the switch off, then the shown step with it on, each with the frame's time.
+TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAndSolvesItEachFrame) {
+  clips = std::make_shared<test_support::FakeClipSet>(10.0f);
+  fakePreview = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  Frames(2);  // tab 0 has no clip: nothing is bound or solved
+  EXPECT_TRUE(bound.empty());
+  EXPECT_TRUE(solves.empty());
+  EXPECT_FALSE(opening->PreviewView()->IsActive());
+
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  EXPECT_TRUE(opening->PreviewView()->IsActive());
+  Frame();
+  ASSERT_EQ(bound.size(), 1u);  // in the click's last frame or this one
+  ASSERT_NE(bound[0], nullptr);
+  const JointRecord& pelvis = body.Table()[0];
+  EXPECT_EQ(bound[0]->FindJointBone(pelvis.jointType, pelvis.keypoint), 0);
+  // A working copy: the avatar's own definition changes only on apply.
+  const auto* live = dynamic_cast<const SkeletonDefinitionA*>(descriptor->definition.get());
+  EXPECT_NE(bound[0].get(), live);
+  EXPECT_EQ(live->FindJointBone(pelvis.jointType, pelvis.keypoint), -1);
+  const float dt = static_cast<float>(ui::test_support::kFrame);
+  solves.clear();
+  Frame();  // no change: no new binding
+  EXPECT_EQ(bound.size(), 1u);
+  EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}, {true, dt}}));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
+
+  // Another tab with a clip: one step with the switch off.
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  solves.clear();
+  Frame();
+  EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}}));
+
+  // A changed list binds anew; a binding that fails solves nothing and shows the clip's message.
+  bindHolds = false;
+  body.Assign(1, 2);
+  solves.clear();
+  Frame();
+  EXPECT_EQ(bound.size(), 2u);
+  EXPECT_TRUE(solves.empty());
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
+}
+
+// The configuration editor's focus values 0-9 hold the clip at their step frames; value 7 follows
+// the editor's spring switch; the subscriber's own value leaves the clip as it is.
+TEST_F(StudioOpeningClickThroughTest, TheConfigurationEditorsFocusValuePausesTheClipAtItsStepFrame) {
+  constexpr float kTolS = 1e-5f;
+  ASSERT_TRUE(opening->IsOpen());
+  ConfigEditorPanel* config = opening->ConfigPanel();
+  ASSERT_NE(config, nullptr);
+  ConfigEditorModel& model = config->Model();
+  struct Case {
+    ConfigFocusTarget value;
+    bool spring;
+    int frame;
+  };
+  const Case cases[] = {
+      {ConfigFocusTarget::FrontLowLevels, false, 3054}, {ConfigFocusTarget::FrontOtherParts, true, 2532},
+      {ConfigFocusTarget::SideLowLevels, false, 2115},  {ConfigFocusTarget::SideTop, false, 4050},
+      {ConfigFocusTarget::OptionCValue1, false, 2532},  {ConfigFocusTarget::OptionCValue1, true, 1277},
+      {ConfigFocusTarget::OptionBValue, true, 106},     {ConfigFocusTarget::OptionCValue2, false, 1277},
+  };
+  for (const Case& c : cases) {
+    Click(Find(N::kTabHeaderPrefix + std::string(opening->ActiveTab() == 1 ? "2" : "1")));  // plays again
+    ASSERT_FALSE(opening->BarPaused());
+    model.SetOptionCFlag(c.spring);
+    model.FocusRequested.Raise(c.value);
+    EXPECT_NEAR(opening->ClipTime(), static_cast<float>(c.frame) / 60.0f, kTolS)
+        << static_cast<int>(c.value) << " spring " << c.spring;
+    EXPECT_TRUE(opening->BarPaused());
+  }
+  const float held = opening->ClipTime();
+  model.FocusRequested.Raise(ConfigFocusTarget::None);
+  EXPECT_EQ(opening->ClipTime(), held);
+  EXPECT_THROW(opening->OnConfigSeek(11), std::invalid_argument);
+}
+
+// The bone list holds one row per bone of the joint view (Hips 0 > Spine 1 > Head 2); a text typed
+// into the search field shows the rows whose name holds it (any letter case) with their ancestors;
+// the starting text filters nothing and comes back at close.
+TEST_F(StudioOpeningClickThroughTest, TheSearchFieldShowsTheBonesWhoseNamesHoldItsTextWithTheirAncestors) {
+  ASSERT_TRUE(opening->IsOpen());
+  RowListController* list = opening->BoneList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(dynamic_cast<engine::Label&>(Find(N::kListCount)).text(), "3");
+  const auto shown = [list] {
+    std::vector<int> rows;
+    for (const RowRecord& row : list->rows()) {
+      if (row.shown) rows.push_back(row.index);
+    }
+    return rows;
+  };
+  auto& search = dynamic_cast<engine::TextField&>(Find(N::kSearchField));
+  EXPECT_EQ(search.value(), "");
+  Frames(3);
+  EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+  struct Case {
+    const char* text;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"spine", {0, 1}}, {"HEAD", {0, 1, 2}}, {"hips", {0}}, {"i", {0, 1}}, {"x", {}}, {"", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    search.SetValue(c.text);
+    Frames(3);
+    EXPECT_EQ(shown(), c.rows) << "\"" << c.text << "\"";
+  }
+  search.SetValue("spine");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  EXPECT_EQ(search.value(), "");
+  search.SetValue("head");  // after close the field filters nothing
+  Frames(3);
+}
+
+// Apply stores the written set-up with the avatar's record; the record goes through its JSON, and
+// the next opening, on a definition made again from the avatar, shows the stored assignments.
+TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBackByTheNextOpening) {
+  ASSERT_TRUE(opening->IsOpen());
+  AvatarDescriptorRecord record;
+  record.Name = "Robot";
+  storeInto = &record;
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ClickSelect(N::kBodyRows, "head");
+  ClickBone(2);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  ASSERT_FALSE(record.definitionJson.empty());
+  storeInto = nullptr;
+  const auto applied = std::dynamic_pointer_cast<SkeletonDefinitionA>(descriptor->definition);
+  ASSERT_NE(applied, nullptr);
+
+  AvatarDescriptorRecord reread;
+  engine::JsonUtility::FromJsonOverwrite(engine::JsonUtility::ToJson(record), reread);
+  EXPECT_EQ(reread.definitionJson, record.definitionJson);
+  const std::shared_ptr<SkeletonDefinitionA> remade = test_support::MakeFigureDefinition();
+  const JointRecord& pelvisRow = JointTables::GetTable(false)[0];
+  ASSERT_EQ(remade->FindJointBone(pelvisRow.jointType, pelvisRow.keypoint), -1);
+  ASSERT_TRUE(StoredAvatarDefinition::Restore(reread, *remade));
+  descriptor = std::make_shared<AvatarDescriptor>();
+  descriptor->Name = "Robot";
+  descriptor->definition = remade;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  // Every row shows what the applied definition answers: the pelvis its hips.
+  const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  EXPECT_EQ(body.ObjectOfRecord(0), 0);
+  for (std::int32_t row = 0; row < body.RecordCount(); ++row) {
+    const JointRecord& r = body.Table()[static_cast<std::size_t>(row)];
+    EXPECT_EQ(body.ObjectOfRecord(row), applied->FindJointBone(r.jointType, r.keypoint)) << r.name;
+  }
+  EXPECT_EQ(remade->ToJson(), applied->ToJson());
+}
+
+// The dialogs on the studio's dialog page, answered by clicks: cancel after a change asks (B)
+// and keeps editing or discards, putting the options back; a guided apply with body rows left
+// asks (A) and its second button shows the first tab.
+TEST_F(StudioOpeningClickThroughTest, TheDialogPageAsksBeforeACancelAfterAChangeAndBeforeAGuidedApplyWithGaps) {
+  dialogPage = host->gameObject()->AddComponent<StudioDialogPanel>();
+  dialogPage->AttachTo(Root());
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_FALSE(dialogPage->IsShowing());
+  const AlignmentFlags before = opening->SavedFlags();
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialogPage->IsShowing());
+  EXPECT_EQ(dialogPage->Title(), "Discard your changes?");
+  EXPECT_EQ(dynamic_cast<engine::Button&>(Find(StudioDialogPanel::kFirstButton)).text(), "Discard");
+  EXPECT_EQ(dynamic_cast<engine::Button&>(Find(StudioDialogPanel::kSecondButton)).text(), "Keep editing");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));
+  Frames(3);
+  EXPECT_FALSE(dialogPage->IsShowing());
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), 0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialogPage->IsShowing());
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kFirstButton));
+  Frames(3);
+  EXPECT_FALSE(dialogPage->IsShowing());
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_EQ(StudioOpening::ReadFlags(*descriptor), before);
+  EXPECT_FALSE(request->applied);
+
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  Click(Find(N::kNextTabButton));
+  ASSERT_EQ(opening->ActiveTab(), 1);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  ASSERT_TRUE(dialogPage->IsShowing());
+  EXPECT_EQ(dialogPage->Title(), "The set-up is not complete");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));
+  Frames(3);
+  EXPECT_FALSE(dialogPage->IsShowing());
+  EXPECT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  EXPECT_FALSE(request->applied);
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {

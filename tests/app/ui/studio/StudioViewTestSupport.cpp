@@ -4,6 +4,8 @@
 
 #include "app/avatar/RestPoseSolver.h"
 #include "app/foundation/Errors.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "platform/engine/core/Object.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/ui/StyleSheetParser.h"
@@ -33,6 +35,13 @@ engine::Ref<AvatarComponent> MakeFigure(const std::string& name) {
   const auto avatar = object->AddComponent<AvatarComponent>();
   avatar->rig = rig;
   return avatar;
+}
+
+std::shared_ptr<SkeletonDefinitionA> MakeFigureDefinition() {
+  const auto figure = MakeFigure("Definition");
+  std::shared_ptr<SkeletonDefinitionA> definition = SkeletonDefinitionA::FromBinding(*figure->rig);
+  engine::Object::DestroyImmediate(figure->gameObject());
+  return definition;
 }
 
 StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> descriptor,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -80,6 +81,37 @@ TEST(PolygonTriangulatorTest, ConcaveOutlinesAreCoveredExactly) {
     triangulator.Triangulate(outlines[i], triangles);
     ExpectCovers(outlines[i], triangles);
   }
+}
+
+// A tall outline of 200 points with seven bulges, 492 units high (a person's contour).
+std::vector<Vector2> TallWavyOutline() {
+  std::vector<Vector2> points;
+  for (int i = 0; i < 200; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 200.0;
+    const double r = 70.0 + 12.0 * std::sin(7.0 * a);
+    points.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(3.0 * r * std::sin(a)));
+  }
+  return points;
+}
+
+// The rasteriser pays for every row of every triangle: ears taken one after another fan out from
+// one corner in long slivers, their heights adding up to about 27 times the outline's here; taken
+// every other corner, to about 18 times.
+TEST(PolygonTriangulatorTest, ATallOutlineIsNotCutIntoAFanOfSlivers) {
+  const std::vector<Vector2> outline = TallWavyOutline();
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  triangulator.Triangulate(outline, triangles);
+  ExpectCovers(outline, triangles);
+  double rows = 0.0;
+  for (size_t t = 0; t < triangles.size(); t += 3) {
+    const float y0 = outline[static_cast<size_t>(triangles[t])].y;
+    const float y1 = outline[static_cast<size_t>(triangles[t + 1])].y;
+    const float y2 = outline[static_cast<size_t>(triangles[t + 2])].y;
+    rows += std::max({y0, y1, y2}) - std::min({y0, y1, y2});
+  }
+  const double height = 2.0 * 3.0 * 82.0;
+  EXPECT_LT(rows, 22.0 * height);
 }
 
 TEST(PolygonTriangulatorTest, OutlinesOfThousandsOfPointsAreEarClippedToo) {

@@ -138,6 +138,35 @@ TEST(RasterizerTest, HalfRedOverBlueBlendsToPurple) {
   EXPECT_NEAR(c.b, 127, 1);
 }
 
+// A translucent one-colour triangle without depth blends whole row spans at once; with a depth
+// write it goes pixel by pixel. Both give the same bytes: over (0, 60, 100, 255), (0.8, 0, 0, 0.5)
+// gives 0.4, 0.5 x 60 / 255, 0.5 x 100 / 255 and 0.25 + 0.5, that is (102, 30, 50, 191).
+TEST(RasterizerTest, TranslucentRowSpansBlendAsPixelByPixel) {
+  constexpr int kSide = 12;
+  RasterState rows = NoDepthNoCull();
+  rows.srcBlend = BlendMode::SrcAlpha;
+  rows.dstBlend = BlendMode::OneMinusSrcAlpha;
+  RasterState pixels = rows;
+  pixels.depthWrite = true;
+  const float red[4] = {0.8f, 0, 0, 0.5f};
+  const std::vector<ClipVertex> v = {PixelVertex(1.25f, 0.5f, 0, kSide, kSide), PixelVertex(2.5f, 11.75f, 0, kSide, kSide),
+                                     PixelVertex(11.5f, 6.25f, 0, kSide, kSide)};
+  const int32_t idx[] = {0, 1, 2};
+  Canvas byRows(kSide, kSide), byPixels(kSide, kSide);
+  for (Canvas* canvas : {&byRows, &byPixels}) {
+    for (int i = 0; i < kSide * kSide; ++i) {
+      canvas->color[static_cast<size_t>(i)] = Color32(0, static_cast<uint8_t>(i % 7 * 20), static_cast<uint8_t>(100 + i % 5), 255);
+    }
+    canvas->color[static_cast<size_t>(6 * kSide + 5)] = Color32(0, 60, 100, 255);
+  }
+  Rasterizer r;
+  r.DrawTriangles(byRows.Target(), rows, v, idx, SolidColor(red));
+  r.DrawTriangles(byPixels.Target(), pixels, v, idx, SolidColor(red));
+  EXPECT_EQ(byRows.color, byPixels.color);
+  EXPECT_EQ(byRows.At(5, 6), Color32(102, 30, 50, 191));
+  EXPECT_EQ(byRows.At(0, 11), Color32(0, static_cast<uint8_t>(132 % 7 * 20), static_cast<uint8_t>(100 + 132 % 5), 255));
+}
+
 TEST(RasterizerTest, VaryingsArePerspectiveCorrect) {
   // One varying from 0 at w = 1 to 1 at w = 10 along a strip: its screen-space midpoint holds
   // the value of the point whose 1/w is halfway, 1/11 of the way (affine would give 0.5).

@@ -1,0 +1,69 @@
+#include "app/core/StoredAvatarDefinition.h"
+
+#include <exception>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "platform/engine/base/Debug.h"
+
+namespace appweave::StoredAvatarDefinition {
+
+void Store(AvatarDescriptorRecord& record, const ISkeletonDefinitionA& definition) {
+  record.definitionJson = definition.ToJson();
+}
+
+bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string& error) {
+  auto* target = dynamic_cast<SkeletonDefinitionA*>(&definition);
+  if (target == nullptr) {
+    error = "the avatar's definition is not a first-generation one";
+    return false;
+  }
+  if (text.size() > kMaxTextBytes) {
+    error = "the stored set-up is longer than " + std::to_string(kMaxTextBytes) + " bytes";
+    return false;
+  }
+  // The engine's reader skips a text it cannot parse; a stored set-up must be one JSON object.
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || text[first] != '{' || !nlohmann::json::accept(text)) {
+    error = "the stored set-up is not a JSON object";
+    return false;
+  }
+  // Read into a copy first: a text that is refused leaves the definition untouched.
+  const std::shared_ptr<SkeletonDefinitionA> trial = SkeletonDefinitionA::Create(target);
+  try {
+    trial->FromJsonOverwrite(text);
+  } catch (const std::exception& e) {
+    error = std::string("the stored set-up cannot be read: ") + e.what();
+    return false;
+  }
+  const std::size_t bones = target->BoneLocalMatrices().size();
+  for (std::int32_t type = 1; type <= 16; ++type) {
+    const std::shared_ptr<IJointSlot> slot = trial->GetJointSlot(type);
+    if (slot == nullptr) continue;
+    for (const JointMapEntry& entry : slot->Entries()) {
+      if (entry.nodeIndex < 0 || static_cast<std::size_t>(entry.nodeIndex) >= bones) {
+        error = "the stored set-up names bone " + std::to_string(entry.nodeIndex) + " of an avatar with " +
+                std::to_string(bones) + " bones";
+        return false;
+      }
+    }
+  }
+  if (trial->Data() == nullptr) {
+    error = "the stored set-up has no solver data";
+    return false;
+  }
+  target->FromJsonOverwrite(text);
+  return true;
+}
+
+bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definition) {
+  if (record.definitionJson.empty()) return true;
+  std::string error;
+  if (Apply(record.definitionJson, definition, error)) return true;
+  engine::Debug::LogWarning("avatar \"" + record.Name + "\": its stored set-up is not used: " + error);
+  return false;
+}
+
+}  // namespace appweave::StoredAvatarDefinition

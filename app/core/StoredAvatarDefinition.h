@@ -1,0 +1,30 @@
+// `StoredAvatarDefinition`: the body-solver set-up the studio writes for a workspace avatar, kept
+// with the avatar's record as the definition's JSON text (its joint slots and solver data), so
+// that the avatar is built, and the studio reopens, with it. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/avatar/seams/BodySolverGen1Seam.h"
+#include "app/core/seams/AvatarDescriptorRecord.h"
+
+namespace appweave::StoredAvatarDefinition {
+
+// A stored text longer than this is refused (a set-up of 16 slots is a few tens of kilobytes).
+inline constexpr std::size_t kMaxTextBytes = 4u * 1024u * 1024u;
+
+// The definition's text becomes the record's stored set-up.
+void Store(AvatarDescriptorRecord& record, const ISkeletonDefinitionA& definition);
+
+// Overwrites definition's joint slots and solver data with text. A text that is too long or does
+// not parse, a definition that is not a first-generation one, or an entry naming a bone outside
+// the definition's bones leaves definition as it was and returns false with the reason in error.
+bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string& error);
+
+// Apply with the record's stored text; a record without one changes nothing and returns true.
+// A refused text is logged as a warning naming the avatar (the avatar file's set-up is kept).
+bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definition);
+
+}  // namespace appweave::StoredAvatarDefinition

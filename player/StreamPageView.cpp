@@ -1,0 +1,67 @@
+#include "player/StreamPageView.h"
+
+#include "app/ui/framework/ContextMenuPanel.h"
+#include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/pages/DocumentDialogPanel.h"
+#include "app/ui/pages/PageMessagePresenter.h"
+#include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/StreamOutputSection.h"
+#include "platform/engine/base/Application.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/UIDocument.h"
+#include "player/SceneDocument.h"
+
+namespace appweave::player {
+
+namespace texts = ui::PageTexts;
+
+void StreamPageView::Awake() {
+  RegisterFrameworkElements();
+  settings_ = std::make_shared<engine::PanelSettings>();
+  const auto pageObject = engine::GameObject::Create("StreamPage");
+  const auto document = AddSceneDocument(*pageObject, settings_, kFrameDocument, 0.0f);
+  engine::VisualElement& root = *document->rootVisualElement();
+  LoadUiDocument(std::string(texts::kStreamSectionDocument))
+      ->CloneTree(ui::UiPanelBase::Require(root.Q(kSectionColumn), kSectionColumn));
+  LoadUiDocument(std::string(texts::kDialogDocument))->CloneTree(root);
+  const auto presenterObject = engine::GameObject::Create("PageMessagePresenter");
+  AddSceneDocument(*presenterObject, settings_, std::string(texts::kPresenterDocument), 1.0f);
+  presenterObject->AddComponent<ui::PageMessagePresenter>();
+
+  page_ = pageObject->AddComponent<ui::UiPagePanel>();
+  // The panel's document goes into the page header before the panel starts and looks for it.
+  LoadUiDocument(std::string(texts::kDiagnosticsDocument))->CloneTree(page_->GetPageHeader());
+  pageObject->AddComponent<ui::DocumentDialogPanel>();
+  diagnostics_ = pageObject->AddComponent<ui::DiagnosticsPanel>();
+  const auto menus = pageObject->AddComponent<ContextMenuPanel>();
+
+  ui::StreamOutputSection::Build(root, page_, menus, nullptr, true, nullptr);
+  ui::StreamControlSection::Arguments arguments;
+  arguments.host = page_;
+  arguments.allowOptionB = true;
+  if (engine::VisualElement* popup = root.Q(texts::kStreamInfoPopup)) arguments.infoPopup = popup->shared_from_this();
+  control_ = ui::StreamControlSection::Build(root, std::move(arguments));
+
+  engine::VisualElement& version = ui::UiPanelBase::Require(root.Q(kVersionButton), kVersionButton);
+  if (auto* label = dynamic_cast<engine::TextElement*>(&version)) {
+    label->SetText(engine::Application::version().empty() ? std::string("Diagnostics") : engine::Application::version());
+  }
+  const std::weak_ptr<ui::DiagnosticsPanel> panel = diagnostics_.shared();
+  ui::UiPanelBase::OnClick(version, [panel] {
+    if (const auto shown = panel.lock()) shown->ShowAtMouse();
+  });
+}
+
+void StreamPageView::Start() { StartCoroutine(BindPresenterRoutine(page_)); }
+
+engine::IEnumerator StreamPageView::BindPresenterRoutine(engine::Ref<ui::UiPagePanel> page) {
+  // One frame on, the presenter has started and made its overlay the presenter host: the page
+  // binds it (the dialog waits on its message) and the cover shown since the first frame fades.
+  co_yield nullptr;
+  if (!page) co_return;
+  page->SetupPageButtons();
+  page->StartCoroutine(page->CreateRoutineA());
+}
+
+}  // namespace appweave::player

@@ -1,0 +1,42 @@
+// `StreamPageView`: the stream scene. It lays the page frame over a panel the size of the screen
+// with the page message presenter above it: the stream output and control sections in the main
+// area (bound to the application settings and the OSC streamer, as a view's stream block is), the
+// version button above them, the diagnostics panel in the page header and the dialog over all.
+// A click of the version button opens the diagnostics panel at the pointer, as the user menu's
+// version label does; a script clicks, types and photographs it all by name. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/ui/framework/UiPagePanel.h"
+#include "app/ui/pages/DiagnosticsPanel.h"
+#include "app/ui/pages/StreamControlSection.h"
+#include "platform/engine/base/IEnumerator.h"
+#include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/ui/PanelSettings.h"
+
+namespace appweave::player {
+
+class StreamPageView : public engine::MonoBehaviour {
+ public:
+  static constexpr const char* kFrameDocument = "UI/Pages/StreamScene.xml";
+  static constexpr const char* kVersionButton = "studio-version";
+  static constexpr const char* kSectionColumn = "stream-scene__column";
+
+  engine::Ref<ui::UiPagePanel> page() const { return page_; }
+  engine::Ref<ui::DiagnosticsPanel> diagnostics() const { return diagnostics_; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ private:
+  static engine::IEnumerator BindPresenterRoutine(engine::Ref<ui::UiPagePanel> page);
+
+  std::shared_ptr<engine::PanelSettings> settings_;
+  engine::Ref<ui::UiPagePanel> page_;
+  engine::Ref<ui::DiagnosticsPanel> diagnostics_;
+  std::shared_ptr<ui::StreamControlSection> control_;
+};
+
+}  // namespace appweave::player

@@ -1,0 +1,277 @@
+// The studio opening's state object on the real studio editor document: a step change samples the
+// step's clip, poses the preview from the set-up, brings both views back to their own objects and
+// leaves the weights section and the finger rows' hints as the set-up says; on the generated
+// humanoid, the frame after a body-shape change binds the preview to a definition carrying the new
+// profile and copies the preview's solved pose onto the joint view's figure.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/avatar/AvatarComponent.h"
+#include "app/avatar/RigSource.h"
+#include "app/avatar/SolverHost.h"
+#include "app/pose/SolverDataC.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioPanelTexts.h"
+#include "app/ui/studio/data/JointRowTexts.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
+#include "platform/engine/core/Object.h"
+#include "platform/engine/render/RenderPipeline.h"
+#include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/TextElement.h"
+#include "tests/app/solver_gen1/Gen1TestRig.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/app/ui/studio/StudioViewTestSupport.h"
+
+namespace appweave {
+namespace {
+
+namespace N = StudioEditorNames;
+
+constexpr float kTol = 1e-5f;
+
+class EditorHost : public ui::UiPanelBase {};
+
+// Every entry available, one second long; records the samples.
+class RecordingClipSet final : public ClipSet {
+ public:
+  bool IsAvailable(std::int32_t) override { return true; }
+  std::optional<std::string> GetLoadError(std::int32_t) override { return std::nullopt; }
+  float GetDuration(std::int32_t) override { return 1.0f; }
+  void SamplePose(std::int32_t entry, float time) override { samples.emplace_back(entry, time); }
+  const std::vector<std::string>& GetMessages() const override { return messages; }
+  void DestroyInstances() override {}
+  std::vector<std::pair<std::int32_t, float>> samples;
+  std::vector<std::string> messages;
+};
+
+class StudioOpeningControllerTest : public ui::test_support::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    engine::RenderPipeline::SetCameraRenderingEnabled(false);
+    host = MakePanelFromFile<EditorHost>(N::kDocument);
+    descriptor->Name = "Robot";
+    Frame();  // the panel's start restarts its routines: an opening starts after it
+  }
+  void TearDown() override {
+    if (opening != nullptr) opening->Abort();
+    opening.reset();
+    FrameworkTest::TearDown();
+  }
+  void Open(StudioOpeningOptions options) {
+    options.panel = host.get();
+    options.clipSet = clips;
+    options.bodyTexture = engine::Texture2D::Create(512, 1024);
+    options.handTexture = engine::Texture2D::Create(512, 512);
+    opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
+    host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
+    for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
+    ASSERT_TRUE(opening->IsOpen());
+  }
+  // Each finger row's hint (empty: none), by row name, as its title's tooltip shows it.
+  std::vector<std::string> FingerHints() {
+    std::vector<std::string> hints;
+    const JointRecordCatalog& rows = *opening->JointPanels()->fingerRows;
+    for (std::int32_t i = 0; i < rows.RecordCount(); ++i) {
+      engine::VisualElement* row = Find(N::kFingerRows).Q(rows.RecordName(i));
+      EXPECT_NE(row, nullptr) << rows.RecordName(i);
+      if (row == nullptr) continue;
+      const std::string& hint = row->Q(JointRowTexts::kTitleElement)->tooltip;
+      EXPECT_EQ(row->ClassListContains(JointRowTexts::kHintedClass), !hint.empty()) << rows.RecordName(i);
+      hints.push_back(hint);
+    }
+    return hints;
+  }
+  bool WeightsShown() {
+    return ui::UiPanelBase::IsShown(*Find(N::kEditorRoot).Q(StudioPanelTexts::kWeightsSection));
+  }
+
+  engine::Ref<EditorHost> host;
+  std::shared_ptr<AvatarDescriptor> descriptor = std::make_shared<AvatarDescriptor>();
+  std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
+  std::shared_ptr<RecordingClipSet> clips = std::make_shared<RecordingClipSet>();
+  std::shared_ptr<StudioOpening> opening;
+};
+
+TEST_F(StudioOpeningControllerTest, AStepChangePreparesTheStepShowsTheViewsOwnObjectsAndKeepsRowsAndHints) {
+  const auto figure = test_support::MakeFigure("Definition");
+  descriptor->definition = SkeletonDefinitionA::FromBinding(*figure->rig);
+  engine::Object::DestroyImmediate(figure->gameObject());
+  Open(test_support::FigureOpeningOptions(descriptor, request));
+  StudioController& controller = *opening->Controller();
+  const auto& joint = *opening->JointView();
+  const auto& preview = *opening->PreviewView();
+
+  // The figure has no arms: every finger row asks for its side's arm; no finger is mapped, so the
+  // weights section stays hidden.
+  const std::vector<std::string> left(5, "Set up the left arm first");
+  const std::vector<std::string> right(5, "Set up the right arm first");
+  std::vector<std::string> expected = left;
+  expected.insert(expected.end(), right.begin(), right.end());
+  EXPECT_EQ(FingerHints(), expected);
+  EXPECT_FALSE(WeightsShown());
+  // The hints only say what to do first: a hinted row's select button still works.
+  EXPECT_TRUE(Find(N::kFingerRows).Q("left-thumb")->Q(JointRowTexts::kSelectElement)->enabledSelf());
+
+  // The user moved both views and displaced the preview's spine.
+  opening->JointView()->FrameBounds(engine::Vector3(9, 9, 9), engine::Vector3(1, 1, 1));
+  opening->PreviewView()->FrameBounds(engine::Vector3(7, 7, 7), engine::Vector3(1, 1, 1));
+  preview.GetBone(1)->SetLocalPositionAndRotation(engine::Vector3(0.2f, 0.7f, 0.1f),
+                                                   engine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+  clips->samples.clear();
+
+  opening->ShowTab(3);  // the fourth step, with the whole-body clip (entry 1)
+  EXPECT_EQ(controller.mode, 3);
+  EXPECT_EQ(controller.clipEntry, 1);
+  // The step's clip is sampled at its start.
+  ASSERT_EQ(clips->samples.size(), 1u);
+  EXPECT_EQ(clips->samples[0], (std::pair<std::int32_t, float>{1, 0.0f}));
+  EXPECT_TRUE(preview.IsActive());
+  // The preview is posed from the set-up: the figure's spine is back at 0.5 m above the hips.
+  const engine::Vector3 spine = preview.GetBone(1)->localPosition();
+  EXPECT_NEAR(spine.x, 0.0f, kTol);
+  EXPECT_NEAR(spine.y, 0.5f, kTol);
+  EXPECT_NEAR(spine.z, 0.0f, kTol);
+  EXPECT_NEAR(preview.GetBone(1)->localRotation().w, 1.0f, kTol);
+  // Both views frame their own avatar again; the joint view turns orthographic.
+  for (const StudioViewportCamera* view : {&joint, &preview}) {
+    EXPECT_NEAR((view->FramedBounds().center - view->AvatarBounds().center).magnitude(), 0.0f, kTol);
+    EXPECT_NEAR((view->GetPivot() - view->AvatarBounds().center).magnitude(), 0.0f, kTol);
+  }
+  EXPECT_TRUE(joint.IsOrthographic());
+  EXPECT_FALSE(preview.IsOrthographic());
+  // The rows and hints are those of the set-up, unchanged by the step.
+  EXPECT_EQ(FingerHints(), expected);
+  EXPECT_FALSE(WeightsShown());
+}
+
+// A humanoid avatar whose solver host is set up and bound to the layout's definition.
+struct BoundHumanoid {
+  test_support::RiggedAvatar rigged;
+  engine::Ref<AvatarComponent> avatar;
+};
+
+BoundHumanoid MakeBoundHumanoid() {
+  BoundHumanoid made{test_support::MakeRiggedAvatar(), {}};
+  auto aliases = BodySolverGen1Seam::Get().CreateBoneNameAliasTable(*made.rigged.rig);
+  const auto definition =
+      test_support::LayoutDefinition(*made.rigged.rig, dynamic_cast<BoneNameAliasTable&>(*aliases));
+  auto solver = std::make_shared<SolverHost>();
+  solver->Setup(definition, made.rigged.rig);
+  solver->BindRig(std::make_shared<RigSource>(engine::Ref<SkeletonPose>{}, made.rigged.rig, aliases));
+  made.avatar = made.rigged.humanoid.avatar->AddComponent<AvatarComponent>();
+  made.avatar->rig = made.rigged.rig;
+  made.avatar->solverHost = solver;
+  return made;
+}
+
+// The opening as the playback loop's host, keeping both views' local poses of the moment the loop
+// has the preview's pose copied (the avatar step solves the preview again afterwards).
+class CopyWatchingHost final : public PlaybackLoopHost {
+ public:
+  explicit CopyWatchingHost(StudioOpening& opening) : o(opening) {}
+  bool StopRequested() const override { return o.StopRequested(); }
+  void SyncSelection() override { o.SyncSelection(); }
+  bool SelectionActive() const override { return o.SelectionActive(); }
+  void ClearSelection() override { o.ClearSelection(); }
+  std::int32_t ActiveTab() const override { return o.ActiveTab(); }
+  std::int32_t ActiveClipEntry() const override { return o.ActiveClipEntry(); }
+  bool IsClipAvailable(std::int32_t entry) override { return o.IsClipAvailable(entry); }
+  float ClipDuration(std::int32_t entry) override { return o.ClipDuration(entry); }
+  void SampleClip(std::int32_t entry, float time) override { o.SampleClip(entry, time); }
+  std::string ClipLoadError(std::int32_t entry) override { return o.ClipLoadError(entry); }
+  bool IsCharacterView() override { return o.IsCharacterView(); }
+  bool SetupPending() const override { return o.SetupPending(); }
+  void SetSetupPending(bool pending) override { o.SetSetupPending(pending); }
+  bool RebuildSolverSetup() override {
+    ++rebuilds;
+    return o.RebuildSolverSetup();
+  }
+  void SetSetupValid(bool valid) override { o.SetSetupValid(valid); }
+  void RefreshOverlays() override { o.RefreshOverlays(); }
+  float ClipTime() const override { return o.ClipTime(); }
+  void SetClipTime(float time) override { o.SetClipTime(time); }
+  bool BarPaused() const override { return o.BarPaused(); }
+  void SetBarPosition(float fraction) override { o.SetBarPosition(fraction); }
+  void SetBarVisible(bool visible) override { o.SetBarVisible(visible); }
+  void DrawClipCharacter(std::int32_t entry) override { o.DrawClipCharacter(entry); }
+  bool SolveAvatar(bool avatarTab, float dt) override { return o.SolveAvatar(avatarTab, dt); }
+  void MirrorAvatarPose() override {
+    o.MirrorAvatarPose();
+    o.JointView()->ReadLocalPose(mainPositions, mainRotations);
+    o.PreviewView()->ReadLocalPose(previewPositions, previewRotations);
+  }
+  void DrawAvatarOverlays(bool hold) override { o.DrawAvatarOverlays(hold); }
+  void DrawReferenceFigure() override { o.DrawReferenceFigure(); }
+  void ShowClipMessage(const std::string& text, bool shown) override { o.ShowClipMessage(text, shown); }
+
+  StudioOpening& o;
+  int rebuilds = 0;
+  std::vector<engine::Vector3> mainPositions, previewPositions;
+  std::vector<engine::Quaternion> mainRotations, previewRotations;
+};
+
+TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndCopiesItsPose) {
+  test_support::InstallGen1Seams();
+  {
+    const BoundHumanoid source = MakeBoundHumanoid();
+    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
+    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
+  }
+  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  Open(std::move(options));
+  StudioController& controller = *opening->Controller();
+  const auto& joint = *opening->JointView();
+  const auto& preview = *opening->PreviewView();
+  // The lists start from the layout's assignments: both arms and every finger are set up.
+  EXPECT_EQ(FingerHints(), std::vector<std::string>(10));
+  EXPECT_TRUE(WeightsShown());
+
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  CopyWatchingHost loop(*opening);
+  constexpr float kDt = 1.0f / 60.0f;
+  ASSERT_TRUE(PlaybackLoop::Frame(loop, kDt, false));  // the first frame binds the preview to the set-up
+  EXPECT_EQ(loop.rebuilds, 1);
+  ASSERT_NE(controller.definitionData, nullptr);
+  EXPECT_FALSE(controller.previewDirty);
+
+  // The joint view's figure is bent out of the preview's pose; the body shape is edited.
+  joint.GetAvatarJoints()[2]->SetLocalRotation(engine::Quaternion::Euler(0.0f, 0.0f, 40.0f));
+  ConfigEditorModel& editor = *opening->Editor();
+  editor.PrimaryProfile().Row2.HalfWidth = 0.75f;
+  editor.SettingsChanged.Raise();
+  loop.mainPositions.clear();
+  ASSERT_TRUE(PlaybackLoop::Frame(loop, kDt, false));
+  EXPECT_EQ(loop.rebuilds, 1);  // the bound copy took the edit: nothing to rebuild
+
+  // The preview's solver runs on a definition carrying the new half width with its chain stage on.
+  const auto* bound = dynamic_cast<const SkeletonDefinitionA*>(preview.Avatar()->solverHost->Definition().get());
+  ASSERT_NE(bound, nullptr);
+  EXPECT_NE(bound, descriptor->definition.get());
+  ASSERT_NE(bound->Data(), nullptr);
+  EXPECT_EQ(bound->Data(), controller.definitionData);
+  EXPECT_EQ(bound->Data()->Profile->Row2.HalfWidth, 0.75f);
+  ASSERT_NE(bound->Data()->ChainStage, nullptr);
+  EXPECT_TRUE(bound->Data()->ChainStage->Enabled);
+  // The avatar's own definition keeps its profile.
+  EXPECT_NE(std::dynamic_pointer_cast<SkeletonDefinitionA>(descriptor->definition)->Data()->Profile->Row2.HalfWidth,
+            0.75f);
+  // In that frame every joint-view bone took the preview's solved local pose, the bent one too.
+  ASSERT_EQ(loop.mainPositions.size(), joint.GetAvatarJoints().size());
+  ASSERT_EQ(loop.mainPositions.size(), loop.previewPositions.size());
+  for (std::size_t i = 0; i < loop.mainPositions.size(); ++i) {
+    EXPECT_EQ(loop.mainPositions[i], loop.previewPositions[i]) << i;
+    EXPECT_EQ(loop.mainRotations[i], loop.previewRotations[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace appweave
