@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "app/viewport/render/ViewportRenderValues.h"
 #include "platform/engine/render/Shader.h"
 #include "platform/engine/render/ShaderPass.h"
+#include "platform/engine/render/raster/Rasterizer.h"
+#include "platform/engine/render/raster/TileRunner.h"
 
 namespace appweave::OverlayOutlineShaders {
 
@@ -168,17 +171,30 @@ void Register() {
            {"Composite", State(CompareFunction::Always), CompositeVertex, CompositeAFragment, 2}, std::move(a));
 }
 
-void BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel, engine::Color32* ring,
-               RingScratch& scratch) {
-  if (mask.empty()) return;
+TexelBox BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel, engine::Color32* ring,
+                   RingScratch& scratch) {
+  if (mask.empty()) return {};
   const int w = mask.width, h = mask.height;
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  std::fill_n(ring, count, engine::Color32(0, 0, 0, 0));
+  // Only what the last build into this buffer set needs clearing; another buffer is cleared whole.
+  if (scratch.ring != ring || scratch.width != w || scratch.height != h) {
+    std::fill_n(ring, count, engine::Color32(0, 0, 0, 0));
+  } else {
+    const TexelBox& old = scratch.written;
+    for (int y = old.top; y <= old.bottom; ++y) {
+      std::fill_n(ring + static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(old.left),
+                  static_cast<size_t>(old.right - old.left + 1), engine::Color32(0, 0, 0, 0));
+    }
+  }
+  scratch.ring = ring;
+  scratch.width = w;
+  scratch.height = h;
+  scratch.written = {};
   float radiusX = 0.0f, radiusY = 0.0f;
   RingRadii(mask, width, texel, radiusX, radiusY);
   const int rx = static_cast<int>(std::ceil(radiusX));
   const int ry = static_cast<int>(std::ceil(radiusY));
-  if (rx < 0 || ry < 0) return;
+  if (rx < 0 || ry < 0) return {};
   // The ellipse as one span of offsets [-reach, reach] per row offset dy (the test is symmetric
   // and falls with |dx|); rows it does not reach are left out.
   scratch.spans.clear();
@@ -189,37 +205,48 @@ void BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel
   }
   // A value r is covered when r > threshold x 255, that is when r > floor(threshold x 255).
   const int limit = static_cast<int>(std::floor(kCompositeBThreshold * 255.0f));
-  // Per mask row: the distance of each texel to the row's nearest covered texel, and the
-  // row's first and last covered columns (first > last: none).
+  // Per mask row: its first and last covered columns (first > last: none) and, in rows with any,
+  // the distance of each texel to the row's nearest covered texel; the box of covered texels.
   scratch.distance.resize(count);
   scratch.first.assign(static_cast<size_t>(h), w);
   scratch.last.assign(static_cast<size_t>(h), -1);
+  TexelBox covered{w, h, -1, -1};
   for (int y = 0; y < h; ++y) {
     const engine::Color32* row = mask.pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
+    int first = 0;
+    while (first < w && row[first].r <= limit) ++first;
+    if (first == w) continue;
+    int last = w - 1;
+    while (row[last].r <= limit) --last;
+    scratch.first[static_cast<size_t>(y)] = first;
+    scratch.last[static_cast<size_t>(y)] = last;
+    covered = {std::min(covered.left, first), std::min(covered.top, y), std::max(covered.right, last), y};
+    // Only columns within rx of [first, last] are read below (a span reaches at most rx); there
+    // the two sweeps give what sweeps over the whole row would, as nothing is covered outside.
+    const int from = std::max(0, first - rx), to = std::min(w - 1, last + rx);
     std::uint16_t* d = scratch.distance.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    int& first = scratch.first[static_cast<size_t>(y)];
-    int& last = scratch.last[static_cast<size_t>(y)];
     int run = 0xFFFF;
-    for (int x = 0; x < w; ++x) {
+    for (int x = from; x <= to; ++x) {
       if (row[x].r > limit) {
         run = 0;
-        first = std::min(first, x);
-        last = x;
       } else if (run < 0xFFFF) {
         ++run;
       }
       d[x] = static_cast<std::uint16_t>(run);
     }
-    if (last < 0) continue;
     run = 0xFFFF;
-    for (int x = w - 1; x >= 0; --x) {
+    for (int x = to; x >= from; --x) {
       run = d[x] == 0 ? 0 : std::min(run + 1, 0xFFFF);
       d[x] = std::min(d[x], static_cast<std::uint16_t>(run));
     }
   }
+  if (covered.empty()) return {};
   // Texel (x, y) is near when some span's row (clamped, as the shader's reads are) holds a
   // covered texel within reach columns (the columns clamp alike, so the nearest one counts).
-  for (int y = 0; y < h; ++y) {
+  // Rows farther than ry from every covered row have none; reach is at most rx.
+  const TexelBox box{std::max(0, covered.left - rx), std::max(0, covered.top - ry), std::min(w - 1, covered.right + rx),
+                     std::min(h - 1, covered.bottom + ry)};
+  for (int y = box.top; y <= box.bottom; ++y) {
     const engine::Color32* maskRow = mask.pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
     engine::Color32* out = ring + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (const RingScratch::Span& span : scratch.spans) {
@@ -235,6 +262,49 @@ void BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel
       }
     }
   }
+  scratch.written = box;
+  return box;
+}
+
+namespace {
+
+struct CompositeJob {
+  engine::PixelView colour;
+  const engine::Color32* ring;
+  TexelBox box;
+  engine::Vector4 overlay;
+  engine::Color32* out;
+};
+
+constexpr int kCompositeBandRows = 32;
+
+// Rows [32 band, 32 band + 32) of CompositeRing: copied, then their ring texels blended.
+void CompositeBand(void* context, int band) {
+  const CompositeJob& j = *static_cast<const CompositeJob*>(context);
+  const size_t w = static_cast<size_t>(j.colour.width);
+  const int rowBegin = band * kCompositeBandRows;
+  const int rowEnd = std::min(j.colour.height, rowBegin + kCompositeBandRows);
+  std::memcpy(j.out + static_cast<size_t>(rowBegin) * w, j.colour.pixels + static_cast<size_t>(rowBegin) * w,
+              static_cast<size_t>(rowEnd - rowBegin) * w * sizeof(engine::Color32));
+  for (int y = std::max(rowBegin, j.box.top); y < rowEnd && y <= j.box.bottom; ++y) {
+    for (int x = j.box.left; x <= j.box.right; ++x) {
+      const size_t index = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+      if (j.ring[index].r == 0) continue;
+      float rgba[4];
+      Blend(engine::TexelColor(j.colour, x, y), j.overlay, j.overlay.w, rgba);
+      j.out[index] = engine::raster::Rasterizer::StoredColor(rgba);
+    }
+  }
+}
+
+}  // namespace
+
+void CompositeRing(const engine::PixelView& colour, const engine::Color32* ring, const TexelBox& box,
+                   engine::Vector4 overlay, engine::Color32* out) {
+  if (colour.empty()) return;
+  CompositeJob job{colour, ring, box, overlay, out};
+  // In bands of rows through the rasteriser's tile runner, as drawing the composite would be.
+  engine::raster::GetTileRunner()((colour.height + kCompositeBandRows - 1) / kCompositeBandRows, &job, &CompositeBand);
 }
 
 }  // namespace appweave::OverlayOutlineShaders

@@ -6,6 +6,7 @@
 
 #include "app/viewport/render/OverlayOutlineShaders.h"
 #include "app/viewport/render/ViewportRenderValues.h"
+#include "platform/engine/render/GraphicsDevice.h"
 #include "platform/engine/render/Shader.h"
 #include "platform/engine/render/pipeline/Blitter.h"
 #include "platform/engine/render/pipeline/CoreUtils.h"
@@ -176,22 +177,48 @@ void OverlayRenderPass::Record(engine::RenderGraph& graph, engine::ContextContai
     context.cmd.SetGlobalTexture(pass.MaskPropertyId, pass.Mask);
     if (pass.RingBuilder != nullptr) {
       const engine::Ref<engine::Texture> maskTexture = static_cast<const engine::RTHandle&>(pass.Mask).texture();
-      if (maskTexture) pass.RingBuilder->BuildRing(*maskTexture, pass.RingWidth, pass.RingTexel);
+      const engine::Ref<engine::Texture> colour = static_cast<const engine::RTHandle&>(pass.Source).texture();
+      if (maskTexture) {
+        const OverlayOutlineShaders::TexelBox box = pass.RingBuilder->BuildRing(*maskTexture, pass.RingWidth, pass.RingTexel);
+        if (colour && pass.RingBuilder->CompositeDirectly(*colour, *maskTexture, box)) return;
+      }
     }
     engine::Blitter::BlitTexture(context.cmd, pass.Source, kScaleBias, *pass.Material, 0);
   });
   graph.AddBlitPass(target, color, engine::Vector2(1.0f, 1.0f), engine::Vector2(0.0f, 0.0f));
 }
 
-void OverlayRenderPass::BuildRing(const engine::Texture& mask, float width, engine::Vector4 texel) {
+OverlayOutlineShaders::TexelBox OverlayRenderPass::BuildRing(const engine::Texture& mask, float width, engine::Vector4 texel) {
   const engine::PixelView view = mask.SampleView();
-  if (view.empty() || !CompositeMaterialB) return;
+  if (view.empty() || !CompositeMaterialB) return {};
   if (!ring_ || ring_->width() != view.width || ring_->height() != view.height) {
     ring_ = engine::RenderTexture::Create(view.width, view.height, 0);
     ring_->SetName("OverlayRing");
   }
-  OverlayOutlineShaders::BuildRing(view, width, texel, ring_->colorBuffer(), ringScratch_);
+  const OverlayOutlineShaders::TexelBox box =
+      OverlayOutlineShaders::BuildRing(view, width, texel, ring_->colorBuffer(), ringScratch_);
   CompositeMaterialB->SetTexture(RingTextureIdB(), ring_);
+  return box;
+}
+
+bool OverlayRenderPass::CompositeDirectly(const engine::Texture& colour, const engine::Texture& mask,
+                                          const OverlayOutlineShaders::TexelBox& box) {
+  if (!DirectComposite || !ring_ || !CompositeMaterialB) return false;
+  const engine::PixelView source = colour.SampleView();
+  const engine::PixelView maskView = mask.SampleView();
+  engine::GraphicsDevice& device = engine::GraphicsDevice::Get();
+  const engine::Ref<engine::RenderTexture> target = device.ResolvedColorTarget();
+  if (source.empty() || !target || device.viewport().has_value() || device.scissor().has_value()) return false;
+  const auto sized = [&](int w, int h) { return w == source.width && h == source.height; };
+  if (!sized(maskView.width, maskView.height) || !sized(ring_->width(), ring_->height()) ||
+      !sized(target->width(), target->height()) || target->colorBuffer() == source.pixels) {
+    return false;
+  }
+  const engine::Color overlay =
+      CompositeMaterialB->FindColor(values::kOverlayColorProperty).value_or(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+  OverlayOutlineShaders::CompositeRing(source, ring_->colorBuffer(), box,
+                                       engine::Vector4(overlay.r, overlay.g, overlay.b, overlay.a), target->colorBuffer());
+  return true;
 }
 
 void OverlayRendererFeature::Create() {

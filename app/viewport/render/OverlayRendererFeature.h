@@ -68,6 +68,11 @@ class OverlayRenderPass final : public engine::ScriptableRenderPass {
   // Destroys the four materials.
   void Dispose();
 
+  // Composite B over a mask the camera's size writes its pixels directly (the colour copied, the
+  // ring's texels blended) instead of drawing a quad through its shader: the same bytes, much
+  // faster. False draws through the shader always.
+  bool DirectComposite = true;
+
   // Shader property ids: the two masks' global textures, composite B's texel size and width.
   static int MaskTextureIdA();
   static int MaskTextureIdB();
@@ -77,8 +82,11 @@ class OverlayRenderPass final : public engine::ScriptableRenderPass {
 
  private:
   // Composite B's ring for this frame's mask, into ring_ (remade when the mask's size changes),
-  // bound to the composite material.
-  void BuildRing(const engine::Texture& mask, float width, engine::Vector4 texel);
+  // bound to the composite material; returns the box holding the ring.
+  OverlayOutlineShaders::TexelBox BuildRing(const engine::Texture& mask, float width, engine::Vector4 texel);
+  // Composite B of colour into the device's render target through CompositeRing, when colour,
+  // mask, ring and target are one size and the target is drawn whole; false when it is not so.
+  bool CompositeDirectly(const engine::Texture& colour, const engine::Texture& mask, const OverlayOutlineShaders::TexelBox& box);
 
   void Record(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData, bool alternate);
 

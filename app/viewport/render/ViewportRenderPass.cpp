@@ -57,7 +57,14 @@ void ViewportRenderPass::RecordRenderGraph(engine::RenderGraph& renderGraph, eng
   const int sourceWidth = source_->width();
   const int sourceHeight = source_->height();
   if (sourceWidth <= 0 || sourceHeight <= 0) return;
-  const engine::Rect area(0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height));
+  // The camera's rectangle in the colour target: all of the renderer's camera-sized intermediate
+  // texture, or the camera's pixel rectangle when it draws straight into its target, which it
+  // may cover only in part.
+  engine::Rect area(0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height));
+  if (resources.isActiveTargetBackBuffer) {
+    area.x = cameraData.pixelRect.x;
+    area.y = cameraData.pixelRect.y;
+  }
   const engine::Rect fitted = FitAspect(sourceWidth, sourceHeight, area);
   if (!(fitted.width > 0.0f) || !(fitted.height > 0.0f)) return;
 

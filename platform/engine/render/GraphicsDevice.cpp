@@ -355,20 +355,23 @@ void GraphicsDevice::Resample(const raster::RasterTarget& target, const raster::
                               FilterMode filter, TextureWrapMode wrap, Vector2 scale, Vector2 offset) {
   // Per-column and per-row taps, then two lerps a pixel; texture coordinates are the pixel
   // centres of area (0..1) × scale + offset.
-  if (src.empty() || area.width <= 0 || area.height <= 0) return;
-  const auto taps = [&](std::vector<BlitTap>& out, int count, int size, float s, float o) {
+  if (src.empty() || target.color == nullptr || area.width <= 0 || area.height <= 0) return;
+  constexpr float kNear = internal::ResampleTap::kNear;
+  const auto taps = [&](std::vector<internal::ResampleTap>& out, int count, int size, float s, float o) {
     out.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       const float uv = ((static_cast<float>(i) + 0.5f) / static_cast<float>(count)) * s + o;
       const float f = std::isfinite(uv) ? std::clamp(uv, -1.0e6f, 1.0e6f) * static_cast<float>(size) : 0.0f;
       if (filter == FilterMode::Point) {
         const int p = WrapTexel(static_cast<int>(std::floor(f)), size, wrap);
-        out[static_cast<size_t>(i)] = {p, p, 0.0f};
+        out[static_cast<size_t>(i)] = {p, p, 0.0f, p};
       } else {
         const float c = f - 0.5f;
         const float c0 = std::floor(c);
         const int i0 = static_cast<int>(c0);
-        out[static_cast<size_t>(i)] = {WrapTexel(i0, size, wrap), WrapTexel(i0 + 1, size, wrap), c - c0};
+        const int a = WrapTexel(i0, size, wrap), b = WrapTexel(i0 + 1, size, wrap);
+        const float t = c - c0;
+        out[static_cast<size_t>(i)] = {a, b, t, t < kNear ? a : (t > 1.0f - kNear ? b : -1)};
       }
     }
   };
@@ -381,28 +384,19 @@ void GraphicsDevice::Resample(const raster::RasterTarget& target, const raster::
     x0 = std::max(x0, target.scissor.x), y0 = std::max(y0, target.scissor.y);
     x1 = std::min(x1, target.scissor.x + target.scissor.width), y1 = std::min(y1, target.scissor.y + target.scissor.height);
   }
-  for (int y = y0; y < y1; ++y) {
-    const BlitTap ry = blitRows_[static_cast<size_t>(y - area.y)];
-    const Color32* rowA = src.pixels + static_cast<size_t>(ry.a) * static_cast<size_t>(src.width);
-    const Color32* rowB = src.pixels + static_cast<size_t>(ry.b) * static_cast<size_t>(src.width);
-    Color32* out = target.color + static_cast<size_t>(y) * static_cast<size_t>(target.width);
-    for (int x = x0; x < x1; ++x) {
-      const BlitTap cx = blitColumns_[static_cast<size_t>(x - area.x)];
-      if (cx.t == 0.0f && ry.t == 0.0f) {
-        // Both lerps keep their first end exactly (a + (b - a) x 0 = a): the texel itself.
-        out[x] = rowA[cx.a];
-        continue;
-      }
-      const Color32 p00 = rowA[cx.a], p10 = rowA[cx.b], p01 = rowB[cx.a], p11 = rowB[cx.b];
-      const auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-        const float bottom = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * cx.t;
-        const float top = static_cast<float>(c) + (static_cast<float>(d) - static_cast<float>(c)) * cx.t;
-        return static_cast<uint8_t>(std::clamp(bottom + (top - bottom) * ry.t, 0.0f, 255.0f) + 0.5f);
-      };
-      out[x] = Color32(mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
-                       mix(p00.a, p10.a, p01.a, p11.a));
-    }
+  if (x0 >= x1 || y0 >= y1) return;
+  internal::ResampleJob job;
+  job.target = target.color;
+  job.targetWidth = target.width;
+  job.source = src;
+  job.columns = blitColumns_.data() + (x0 - area.x);
+  job.rows = blitRows_.data() + (y0 - area.y);
+  job.x = x0, job.width = x1 - x0, job.y = y0, job.height = y1 - y0;
+  job.contiguous = true;
+  for (int i = 0; i < job.width && job.contiguous; ++i) {
+    job.contiguous = job.columns[0].near >= 0 && job.columns[i].near == job.columns[0].near + i;
   }
+  internal::RunResample(job);
 }
 
 void GraphicsDevice::CopyToViewport(const Ref<Texture>& source, Vector2 scale, Vector2 offset, FilterMode filter) {

@@ -29,6 +29,7 @@
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshTopology.h"
 #include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/render/ResampleRows.h"
 #include "platform/engine/render/ShaderPass.h"
 #include "platform/engine/render/raster/Rasterizer.h"
 
@@ -68,6 +69,7 @@ class GraphicsDevice {
   void SetViewport(std::optional<Rect> pixelRect) { viewport_ = pixelRect; }
   const std::optional<Rect>& viewport() const { return viewport_; }
   void SetScissor(std::optional<Rect> pixelRect) { scissor_ = pixelRect; }
+  const std::optional<Rect>& scissor() const { return scissor_; }
 
   void SetViewProjection(const Matrix4x4& view, const Matrix4x4& projection) {
     view_ = view;
@@ -153,13 +155,8 @@ class GraphicsDevice {
   std::vector<raster::ClipVertex> clip_;
   std::vector<int32_t> indices_;
   std::vector<int32_t> sequence_;
-  struct BlitTap {
-    int a;
-    int b;
-    float t;
-  };
-  std::vector<BlitTap> blitColumns_;
-  std::vector<BlitTap> blitRows_;
+  std::vector<internal::ResampleTap> blitColumns_;
+  std::vector<internal::ResampleTap> blitRows_;
 };
 
 }  // namespace engine

@@ -209,7 +209,8 @@ void RenderGraph::Materialize(TextureHandle texture) {
   if (r.desc.clearBuffer) {
     const size_t n = static_cast<size_t>(rt->width()) * static_cast<size_t>(rt->height());
     std::fill_n(rt->colorBuffer(), n, Color32(r.desc.clearColor));
-    std::fill_n(rt->depthBuffer(), n, 1.0f);
+    // A texture asked for without depth bits has no depth to clear.
+    if (r.desc.depthBufferBits > 0) std::fill_n(rt->depthBuffer(), n, 1.0f);
   }
   if (!r.own || r.own.use_count() > 1) r.own = RTHandles::Alloc(Ref<RenderTexture>());
   r.own->rt_ = std::move(rt);

@@ -16,6 +16,8 @@ constexpr int kTileRows = 32;
 // Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread.
 constexpr int64_t kMinBandedPixels = 32768;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
+// Triangles whose box is narrower than this many pixels test every pixel of a row.
+constexpr int64_t kNarrowSpan = 8;
 
 bool Finite(const Vector4& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
@@ -144,7 +146,7 @@ inline Color32 AlphaBlend(const float* src, Color32 d) {
 
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
-    *px = Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
+    *px = Rasterizer::StoredColor(rgba);
     return;
   }
   constexpr float kInv255 = 1.0f / 255.0f;
@@ -231,7 +233,10 @@ struct TileJob {
   const RasterState* state;
   const FragmentStage* fragment;
   const Rasterizer::SetupTriangle* triangles;
-  size_t count;
+  // Tile t draws triangles[order[k]] for k in [start[t], start[t + 1]): the triangles reaching
+  // its rows, in submission order.
+  const uint32_t* order;
+  const uint32_t* start;
   int firstRow;
   int lastRow;  // exclusive
 };
@@ -249,8 +254,8 @@ void RunTile(void* context, int tile) {
   const int rowBegin = job.firstRow + tile * kTileRows;
   const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
   float varyings[kMaxVaryings];
-  for (size_t i = 0; i < job.count; ++i) {
-    const Rasterizer::SetupTriangle& tri = job.triangles[i];
+  for (uint32_t listed = job.start[tile]; listed < job.start[tile + 1]; ++listed) {
+    const Rasterizer::SetupTriangle& tri = job.triangles[job.order[listed]];
     const int y0 = std::max(tri.minY, rowBegin);
     const int y1 = std::min(tri.maxY, rowEnd - 1);
     if (y0 > y1) continue;
@@ -280,12 +285,15 @@ void RunTile(void* context, int tile) {
       int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
       const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
       // The row's covered span, solved exactly from the three edge functions, so that thin
-      // triangles do not walk their whole bounding box.
+      // triangles do not walk their whole bounding box. A narrow box is walked whole instead:
+      // testing its few pixels costs less than solving, and the loop below tests each anyway.
       int64_t first = tri.minX, last = tri.maxX;
       const int64_t span = tri.maxX - tri.minX;
-      if (!CoveredSpan(e0, s0, i0, tri.threshold[0], tri.minX, span, first, last) ||
-          !CoveredSpan(e1, s1, i1, tri.threshold[1], tri.minX, span, first, last) ||
-          !CoveredSpan(e2, s2, i2, tri.threshold[2], tri.minX, span, first, last) || first > last) {
+      // The row fills and blends below take the span as exact: they always solve it.
+      if ((fillRows || blendRows || span >= kNarrowSpan) &&
+          (!CoveredSpan(e0, s0, i0, tri.threshold[0], tri.minX, span, first, last) ||
+           !CoveredSpan(e1, s1, i1, tri.threshold[1], tri.minX, span, first, last) ||
+           !CoveredSpan(e2, s2, i2, tri.threshold[2], tri.minX, span, first, last) || first > last)) {
         continue;
       }
       if (fillRows) {
@@ -329,6 +337,10 @@ void RunTile(void* context, int tile) {
 
 }  // namespace
 
+Color32 Rasterizer::StoredColor(const float* rgba) {
+  return Color32(ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3]));
+}
+
 bool Rasterizer::ToWindow(const RasterTarget& t, const Vector4& clip, float& x, float& y, float& z) {
   if (!Finite(clip) || !(clip.w > 0.0f)) return false;
   const float iw = 1.0f / clip.w;
@@ -349,11 +361,17 @@ bool Rasterizer::ToWindow(const RasterTarget& t, const Vector4& clip, float& x, 
 }
 
 void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& state, const ClipVertex* v0,
-                                const ClipVertex* v1, const ClipVertex* v2, int n) {
+                                const ClipVertex* v1, const ClipVertex* v2, int n, const WindowVertex* const* known) {
   const ClipVertex* v[3] = {v0, v1, v2};
   float sx[3], sy[3], sz[3];
   int64_t fx[3], fy[3];
   for (int i = 0; i < 3; ++i) {
+    if (known != nullptr) {
+      const WindowVertex& w = *known[i];
+      if (!w.ok) return;
+      sx[i] = w.x, sy[i] = w.y, sz[i] = w.z, fx[i] = w.fx, fy[i] = w.fy;
+      continue;
+    }
     if (!ToWindow(target, v[i]->position, sx[i], sy[i], sz[i])) return;
     fx[i] = static_cast<int64_t>(std::nearbyint(sx[i] * static_cast<float>(kSub)));
     fy[i] = static_cast<int64_t>(std::nearbyint(sy[i] * static_cast<float>(kSub)));
@@ -370,18 +388,22 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
   }
   const PixelRect bounds = Bounds(target);
   if (bounds.width <= 0 || bounds.height <= 0) return;
-  SetupTriangle tri;
   int64_t minFx = fx[0], maxFx = fx[0], minFy = fy[0], maxFy = fy[0];
   for (int i = 1; i < 3; ++i) {
     minFx = std::min(minFx, fx[i]), maxFx = std::max(maxFx, fx[i]);
     minFy = std::min(minFy, fy[i]), maxFy = std::max(maxFy, fy[i]);
   }
   // Pixels whose centres (p·256 + 128) fall inside the fixed-point box.
-  tri.minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
-  tri.maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
-  tri.minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
-  tri.maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
-  if (tri.minX > tri.maxX || tri.minY > tri.maxY) return;
+  const int minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
+  const int maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
+  const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
+  const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
+  if (minX > maxX || minY > maxY) return;
+  // Set up where it is kept, in a slot an earlier draw made when there is one (the record is
+  // large: neither copied in nor cleared first).
+  if (triangleCount_ == triangles_.size()) triangles_.emplace_back();
+  SetupTriangle& tri = triangles_[triangleCount_++];
+  tri.minX = minX, tri.maxX = maxX, tri.minY = minY, tri.maxY = maxY;
   for (int e = 0; e < 3; ++e) {
     // Edge e runs from vertex e+1 to vertex e+2 and is opposite vertex e.
     const int ia = order[(e + 1) % 3];
@@ -406,14 +428,17 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     tri.flatVar[k] = v0->varyings[k];
     tri.flat = tri.flat && v1->varyings[k] == v0->varyings[k] && v2->varyings[k] == v0->varyings[k];
   }
-  triangles_.push_back(tri);
 }
 
 void Rasterizer::Emit(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
-                      const ClipVertex& c, int n) {
-  if (!Finite(a.position) || !Finite(b.position) || !Finite(c.position)) return;
-  if (Inside(a.position) && Inside(b.position) && Inside(c.position)) {
-    SetupTriangle_(target, state, &a, &b, &c, n);
+                      const ClipVertex& c, int n, const WindowVertex* const* known) {
+  const bool finite = known != nullptr ? known[0]->finite && known[1]->finite && known[2]->finite
+                                       : Finite(a.position) && Finite(b.position) && Finite(c.position);
+  if (!finite) return;
+  const bool inside = known != nullptr ? known[0]->inside && known[1]->inside && known[2]->inside
+                                       : Inside(a.position) && Inside(b.position) && Inside(c.position);
+  if (inside) {
+    SetupTriangle_(target, state, &a, &b, &c, n, known);
     return;
   }
   // A triangle clipped by six planes has at most nine corners.
@@ -435,31 +460,64 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
                                const FragmentStage& fragment) {
   if (state.depthTest == CompareFunction::Never) return;
   const int n = std::clamp(fragment.varyingCount, 0, kMaxVaryings);
-  triangles_.clear();
+  triangleCount_ = 0;
   const size_t vertexCount = vertices.size();
+  // Vertices shared by several triangles (fewer vertices than indices) are placed once each.
+  const bool shared = vertexCount <= indices.size();
+  if (shared) {
+    window_.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+      WindowVertex& w = window_[i];
+      const Vector4& p = vertices[i].position;
+      w.finite = Finite(p);
+      w.inside = w.finite && Inside(p);
+      w.ok = w.inside && ToWindow(target, p, w.x, w.y, w.z);
+      if (w.ok) {
+        w.fx = static_cast<int64_t>(std::nearbyint(w.x * static_cast<float>(kSub)));
+        w.fy = static_cast<int64_t>(std::nearbyint(w.y * static_cast<float>(kSub)));
+      }
+    }
+  }
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     const int32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
     if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= vertexCount || static_cast<size_t>(i1) >= vertexCount ||
         static_cast<size_t>(i2) >= vertexCount) {
       continue;  // an index past the vertices skips its triangle
     }
-    Emit(target, state, vertices[static_cast<size_t>(i0)], vertices[static_cast<size_t>(i1)],
-         vertices[static_cast<size_t>(i2)], n);
+    const size_t k0 = static_cast<size_t>(i0), k1 = static_cast<size_t>(i1), k2 = static_cast<size_t>(i2);
+    const WindowVertex* known[3] = {shared ? &window_[k0] : nullptr, shared ? &window_[k1] : nullptr,
+                                    shared ? &window_[k2] : nullptr};
+    Emit(target, state, vertices[k0], vertices[k1], vertices[k2], n, shared ? known : nullptr);
   }
-  if (triangles_.empty()) return;
+  if (triangleCount_ == 0) return;
+  const std::span<const SetupTriangle> set(triangles_.data(), triangleCount_);
   // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds). A
   // draw whose boxes hold few pixels runs its bands here: handing them out would cost more.
-  int firstRow = triangles_.front().minY, lastRow = triangles_.front().maxY;
+  int firstRow = set.front().minY, lastRow = set.front().maxY;
   int64_t boxPixels = 0;
-  for (const SetupTriangle& tri : triangles_) {
+  for (const SetupTriangle& tri : set) {
     firstRow = std::min(firstRow, tri.minY);
     lastRow = std::max(lastRow, tri.maxY);
     boxPixels += int64_t{tri.maxX - tri.minX + 1} * (tri.maxY - tri.minY + 1);
   }
   FragmentStage stage = fragment;
   stage.varyingCount = n;
-  TileJob job{&target, &state, &stage, triangles_.data(), triangles_.size(), firstRow, lastRow + 1};
   const int tiles = (lastRow + 1 - firstRow + kTileRows - 1) / kTileRows;
+  // Each triangle is listed for the tiles its rows reach, so a tile walks only its own.
+  tileStart_.assign(static_cast<size_t>(tiles) + 2, 0);
+  for (const SetupTriangle& tri : set) {
+    for (int t = (tri.minY - firstRow) / kTileRows; t <= (tri.maxY - firstRow) / kTileRows; ++t) ++tileStart_[t + 2];
+  }
+  for (int t = 2; t <= tiles + 1; ++t) tileStart_[t] += tileStart_[t - 1];
+  tileOrder_.resize(tileStart_[tiles + 1]);
+  for (uint32_t i = 0; i < set.size(); ++i) {
+    const SetupTriangle& tri = set[i];
+    for (int t = (tri.minY - firstRow) / kTileRows; t <= (tri.maxY - firstRow) / kTileRows; ++t) {
+      tileOrder_[tileStart_[t + 1]++] = i;
+    }
+  }
+  // tileStart_[t + 1] now ends tile t, and tileStart_[t] begins it.
+  TileJob job{&target, &state, &stage, triangles_.data(), tileOrder_.data(), tileStart_.data(), firstRow, lastRow + 1};
   if (tiles == 1 || boxPixels < kMinBandedPixels) {
     for (int tile = 0; tile < tiles; ++tile) RunTile(&job, tile);
   } else {

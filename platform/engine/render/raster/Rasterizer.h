@@ -37,6 +37,10 @@ class Rasterizer {
   void DrawPoints(const RasterTarget& target, const RasterState& state, std::span<const ClipVertex> vertices,
                   std::span<const int32_t> indices, const FragmentStage& fragment);
 
+  // The bytes a draw without blending stores for a fragment colour: each channel clamped to
+  // [0, 1], × 255, rounded half up (NaN stores 0).
+  static Color32 StoredColor(const float* rgba);
+
   // Fills the viewport (and scissor) with colour and/or depth.
   static void Clear(const RasterTarget& target, bool clearDepth, bool clearColor, Color32 color, float depth);
 
@@ -62,15 +66,29 @@ class Rasterizer {
   };
 
  private:
+  // What a draw works out once per vertex rather than once per triangle using it: whether the
+  // vertex is finite and inside every clip plane and, when inside, its window position (ok false
+  // when that has none) and fixed-point x and y.
+  struct WindowVertex {
+    bool finite, inside, ok;
+    float x, y, z;
+    int64_t fx, fy;
+  };
+  // known: the three corners' WindowVertex, or null to work them out here.
   void SetupTriangle_(const RasterTarget& target, const RasterState& state, const ClipVertex* v0,
-                      const ClipVertex* v1, const ClipVertex* v2, int varyingCount);
+                      const ClipVertex* v1, const ClipVertex* v2, int varyingCount,
+                      const WindowVertex* const* known = nullptr);
   void Emit(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
-            const ClipVertex& c, int varyingCount);
+            const ClipVertex& c, int varyingCount, const WindowVertex* const* known = nullptr);
   void DrawLine(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
                 const FragmentStage& fragment);
 
-  std::vector<SetupTriangle> triangles_;
+  std::vector<SetupTriangle> triangles_;  // the first triangleCount_ are this draw's
+  size_t triangleCount_ = 0;
   std::vector<ClipVertex> clipScratch_;
+  std::vector<WindowVertex> window_;
+  std::vector<uint32_t> tileOrder_;
+  std::vector<uint32_t> tileStart_;
 };
 
 }  // namespace engine::raster

@@ -76,7 +76,8 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
 
     const auto ring = engine::RenderTexture::Create(c.maskWidth, c.maskHeight, 0);
     OverlayOutlineShaders::RingScratch scratch;
-    OverlayOutlineShaders::BuildRing(mask->SampleView(), c.width, texel, ring->colorBuffer(), scratch);
+    const OverlayOutlineShaders::TexelBox box =
+        OverlayOutlineShaders::BuildRing(mask->SampleView(), c.width, texel, ring->colorBuffer(), scratch);
     material->SetTexture(values::kOverlayRingTextureB, ring);
     const auto built = engine::RenderTexture::Create(c.targetWidth, c.targetHeight, 0);
     engine::Graphics::Blit(picture, built, *material, 0);
@@ -90,7 +91,46 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(ringTexels > 0, c.ringExpected);
     EXPECT_EQ(outlined > 0, c.ringExpected);
+
+    // Every ring texel lies in the returned box.
+    for (int y = 0; y < c.maskHeight; ++y) {
+      for (int x = 0; x < c.maskWidth; ++x) {
+        if (ring->colorBuffer()[y * c.maskWidth + x].r == 0) continue;
+        EXPECT_TRUE(x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) << x << ", " << y;
+      }
+    }
+    // A mask the target's size: the direct composite writes the shader's bytes.
+    if (c.maskWidth == c.targetWidth && c.maskHeight == c.targetHeight) {
+      const auto direct = engine::RenderTexture::Create(c.targetWidth, c.targetHeight, 0);
+      OverlayOutlineShaders::CompositeRing(picture->SampleView(), ring->colorBuffer(), box, engine::Vector4(0, 1, 0, 1),
+                                           direct->colorBuffer());
+      EXPECT_EQ(engine::test_support::Pixels(direct), engine::test_support::Pixels(built));
+    }
   }
+}
+
+// The ring rebuilt into the same buffer, for a mask that moved, keeps nothing of the last one.
+TEST(OverlayRingTest, ARebuiltRingForgetsTheLastOne) {
+  engine::test_support::RenderScope scope;
+  const engine::Vector4 texel(1.0f / 32.0f, 1.0f / 32.0f, 0, 0);
+  const auto first = MakeMask(32, 32);
+  auto moved = engine::RenderTexture::Create(32, 32, 0);
+  for (int y = 20; y < 26; ++y) {
+    for (int x = 22; x < 28; ++x) moved->colorBuffer()[y * 32 + x] = engine::Color32(255, 255, 255, 255);
+  }
+  const auto reused = engine::RenderTexture::Create(32, 32, 0);
+  const auto fresh = engine::RenderTexture::Create(32, 32, 0);
+  OverlayOutlineShaders::RingScratch scratch, other;
+  OverlayOutlineShaders::BuildRing(first->SampleView(), 2.0f, texel, reused->colorBuffer(), scratch);
+  const OverlayOutlineShaders::TexelBox box =
+      OverlayOutlineShaders::BuildRing(moved->SampleView(), 2.0f, texel, reused->colorBuffer(), scratch);
+  OverlayOutlineShaders::BuildRing(moved->SampleView(), 2.0f, texel, fresh->colorBuffer(), other);
+  EXPECT_EQ(engine::test_support::Pixels(reused), engine::test_support::Pixels(fresh));
+  // The 6 x 6 block at (22, 20) with two texels around it.
+  EXPECT_EQ(box.left, 20);
+  EXPECT_EQ(box.top, 18);
+  EXPECT_EQ(box.right, 29);
+  EXPECT_EQ(box.bottom, 27);
 }
 
 }  // namespace

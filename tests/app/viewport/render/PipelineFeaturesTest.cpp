@@ -3,13 +3,16 @@
 // pipeline into small targets and checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/core/AppState.h"
 #include "app/viewport/render/OverlayRendererFeature.h"
 #include "app/viewport/render/ViewRenderPipeline.h"
 #include "app/viewport/render/ViewportCopyFeature.h"
+#include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/render/Camera.h"
@@ -18,6 +21,7 @@
 #include "platform/engine/render/PrimitiveMeshes.h"
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/RenderTexture.h"
+#include "platform/engine/render/ScreenFramebuffer.h"
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/render/pipeline/UniversalAdditionalCameraData.h"
 #include "platform/engine/render/pipeline/UniversalRenderPipeline.h"
@@ -171,6 +175,68 @@ TEST_F(ViewportCopyRenderTest, TheViewPipelinesSecondRendererOnlyOutlines) {
   EXPECT_EQ(At(outlining, 0, 0), kBlack);
 }
 
+// A camera covering part of its target, as the studio fits the main camera to its page element:
+// the copy lands inside the camera's rectangle and nothing outside it changes, on the screen and
+// in a texture, whether the renderer draws straight into the target or through its camera-sized
+// intermediate texture (the outline asks for one).
+TEST_F(ViewportCopyRenderTest, CopyLandsInsideACameraCoveringPartOfItsTarget) {
+  // An 8 x 3 picture: texel (0, 0) (bottom left) red, texel (7, 2) (top right) blue, the rest
+  // white. Fitted into the 400 x 300 camera at (100, 50) of an 800 x 600 target it is 400 x 150
+  // at camera y 75, so each texel is 50 x 50 pixels and the picture covers target x 100..499,
+  // y 125..274.
+  std::vector<engine::Color32> pixels(24, kWhite);
+  pixels[0] = kRed;
+  pixels[23] = kBlue;
+  const engine::Ref<engine::Texture2D> picture = engine::Texture2D::Create(8, 3);
+  picture->SetPixels32(pixels);
+  picture->Apply();
+  const engine::Color32 kUntouched(10, 200, 30, 255);
+  struct Probe {
+    int x, y;
+    engine::Color32 expected;
+  };
+  const Probe probes[] = {
+      {100, 125, kRed},   {149, 174, kRed},   {150, 125, kWhite}, {100, 175, kWhite},  // picture corner
+      {499, 274, kBlue},  {450, 225, kBlue},  {449, 274, kWhite}, {499, 224, kWhite},  // opposite corner
+      {100, 124, kBlack}, {499, 275, kBlack}, {300, 50, kBlack},  {300, 349, kBlack},  // letterbox bars
+      {99, 125, kUntouched}, {500, 274, kUntouched}, {300, 49, kUntouched}, {300, 350, kUntouched},
+      {0, 0, kUntouched},    {799, 599, kUntouched}};
+  // Mirrored, the red texel lands bottom right and the blue one top left.
+  const Probe mirrored[] = {{450, 125, kRed}, {499, 174, kRed}, {100, 225, kBlue}, {149, 274, kBlue},
+                            {100, 125, kWhite}, {99, 125, kUntouched}, {500, 125, kUntouched}};
+  for (const bool onScreen : {false, true}) {
+    for (const bool outlined : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (onScreen ? "on the screen, " : "in a texture, ")
+                                      << (outlined ? "through the intermediate texture" : "straight into the target"));
+      const ViewRenderPipeline pipeline = ViewRenderPipeline::Create(1 << 5);
+      pipeline.Copy->SourceTexture = picture;
+      pipeline.Copy->Bilinear = false;
+      pipeline.Outline->SetActive(outlined);
+      pipeline.Install();
+      pipeline.Copy->PassEnabled = true;
+      const engine::Ref<engine::Camera> camera = MakeCamera(800, 600);
+      if (onScreen) {
+        engine::Screen::SetResolution(800, 600);
+        camera->SetTargetTexture(nullptr);
+      }
+      camera->SetPixelRect(engine::Rect(100, 50, 400, 300));
+      const engine::Ref<engine::RenderTexture> target = onScreen ? engine::ScreenFramebuffer::Get() : camera->targetTexture();
+      ASSERT_EQ(target->width(), 800);
+      for (const bool mirror : {false, true}) {
+        AppState::Settings->MirrorViewport = mirror;
+        std::fill_n(target->colorBuffer(), 800 * 600, kUntouched);
+        camera->Render();
+        for (const Probe& p : mirror ? std::span<const Probe>(mirrored) : std::span<const Probe>(probes)) {
+          EXPECT_EQ(target->colorBuffer()[p.y * 800 + p.x], p.expected)
+              << "mirror " << mirror << " at (" << p.x << ", " << p.y << ")";
+        }
+      }
+      AppState::Settings->MirrorViewport = false;
+      engine::RenderPipeline::SetPipeline(nullptr);
+    }
+  }
+}
+
 class OverlayFeatureTest : public ::testing::Test {
  protected:
   static constexpr int kLayer = 5;
@@ -204,18 +270,23 @@ TEST_F(OverlayFeatureTest, AnOpaqueCubeGetsARingOfOverlayColourOutsideItsSilhoue
   AddCube(2000);
   UsePipeline(feature_);
   const engine::Ref<engine::Camera> camera = MakeCamera(kSide, kSide);
-  camera->Render();
-  // AlternateValue 2: two texels each side, along the middle row and column.
-  const struct {
-    int x;
-    engine::Color32 expected;
-  } row[] = {{5, kBlack}, {6, kGreen}, {7, kGreen}, {8, kWhite}, {23, kWhite}, {24, kGreen}, {25, kGreen}, {26, kBlack}};
-  for (const auto& p : row) {
-    EXPECT_EQ(At(camera, p.x, 16), p.expected) << "x " << p.x;
-    EXPECT_EQ(At(camera, 16, p.x), p.expected) << "y " << p.x;
+  // Composited directly and through the composite shader: the same pixels.
+  for (const bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "direct composite" : "composite shader");
+    feature_->Pass()->DirectComposite = direct;
+    camera->Render();
+    // AlternateValue 2: two texels each side, along the middle row and column.
+    const struct {
+      int x;
+      engine::Color32 expected;
+    } row[] = {{5, kBlack}, {6, kGreen}, {7, kGreen}, {8, kWhite}, {23, kWhite}, {24, kGreen}, {25, kGreen}, {26, kBlack}};
+    for (const auto& p : row) {
+      EXPECT_EQ(At(camera, p.x, 16), p.expected) << "x " << p.x;
+      EXPECT_EQ(At(camera, 16, p.x), p.expected) << "y " << p.x;
+    }
+    // The corner diagonal lies farther than two texels from the square.
+    EXPECT_EQ(At(camera, 6, 6), kBlack);
   }
-  // The corner diagonal lies farther than two texels from the square.
-  EXPECT_EQ(At(camera, 6, 6), kBlack);
 }
 
 TEST_F(OverlayFeatureTest, ATransparentCubeGetsNoRing) {
