@@ -21,11 +21,13 @@
 #include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/StudioTexts.h"
+#include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/core/Resources.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/TextElement.h"
 
 namespace appweave {
 namespace {
@@ -96,6 +98,17 @@ void StudioOpening::BuildController() {
   c.hierarchy = boneParents_;
   c.skeletonOptions = &definition->OptionsA();
   c.stepClips.assign(panels.tabClipEntries.begin(), panels.tabClipEntries.end());
+  // The step tables: a step per tab, named as its header reads and reported under the tab's usage
+  // name; its page shows only on its step. Edit mode navigates freely.
+  for (std::size_t i = 0; i < panels.tabTelemetryNames.size(); ++i) {
+    const std::string index = std::to_string(i);
+    const auto* header = root_->Q<engine::TextElement>(StudioEditorNames::kTabHeaderPrefix + index);
+    c.stepNames.push_back(header != nullptr ? header->text() : std::string());
+    c.stepViews.panels.push_back(root_->Q(StudioEditorNames::kTabPagePrefix + index));
+  }
+  c.stepReportNames.assign(panels.tabTelemetryNames.begin(), panels.tabTelemetryNames.end());
+  c.freeNavigation = options_.editMode;
+  c.runValue = StudioViewTexts::kModeNames[options_.editMode ? 0 : 1];
   if (options_.clipSet != nullptr) c.clipTexts = options_.clipSet->GetMessages();
 
   const std::weak_ptr<StudioOpening> weak = weak_from_this();

@@ -171,6 +171,31 @@ TEST_F(StudioOpeningDiagramsTest, TheDiagramsLieOverThePicturesAndShowTheSetUp) 
   }
 }
 
+TEST_F(StudioOpeningDiagramsTest, TheStepTablesFollowTheTabs) {
+  StudioController& controller = *opening->Controller();
+  EXPECT_EQ(controller.stepNames, (std::vector<std::string>{"Body", "Limbs", "Shape", "Fingers", "Weights"}));
+  const auto& reportNames = opening->JointPanels()->tabTelemetryNames;
+  EXPECT_EQ(controller.stepReportNames, std::vector<std::string>(reportNames.begin(), reportNames.end()));
+  EXPECT_TRUE(controller.freeNavigation);
+  EXPECT_EQ(controller.runValue, "edit");
+  ASSERT_EQ(controller.stepViews.panels.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(controller.stepViews.panels[static_cast<std::size_t>(i)],
+              &Find(N::kTabPagePrefix + std::to_string(i)));
+  }
+  // A header click moves the step: only its page shows, the pick and selection end.
+  opening->JointView()->SelectBone(0);
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));
+  EXPECT_EQ(controller.mode, 3);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::to_string(i))), i == 3) << i;
+  }
+  EXPECT_EQ(opening->JointView()->SelectedBone(), -1);
+  ASSERT_EQ(controller.Tabs().size(), 5u);
+  EXPECT_TRUE(controller.Tabs()[3].selected);
+  EXPECT_EQ(controller.Tabs()[3].caption, "4. Fingers");
+}
+
 TEST_F(StudioOpeningDiagramsTest, AMarkerUnderThePointerHoversItsBoneEverywhereUntilThePointerLeaves) {
   StudioController& controller = *opening->Controller();
   const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
