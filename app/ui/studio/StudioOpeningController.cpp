@@ -219,7 +219,11 @@ void StudioOpening::BuildDiagrams() {
     // A marker's events reach a live opening only; the hover is not latched, so the per-frame poll
     // keeps it while the pointer stays on the marker.
     diagram->MarkerHovered.Add([weak](std::int32_t bone) {
-      if (const auto o = weak.lock(); o != nullptr && !o->stopRequested_) o->controller_->HoverObject(bone, false);
+      const auto o = weak.lock();
+      if (o == nullptr || o->stopRequested_) return;
+      // A bone the joint view's avatar lacks hovers nothing.
+      const auto bones = static_cast<std::int32_t>(o->jointView_->GetAvatarJoints().size());
+      o->controller_->HoverObject(bone < bones ? bone : -1, false);
     });
     diagram->MarkerClicked.Add([weak, recordKind](std::int32_t bone) {
       if (const auto o = weak.lock(); o != nullptr && !o->stopRequested_) o->ShowMarkerBone(bone, recordKind);

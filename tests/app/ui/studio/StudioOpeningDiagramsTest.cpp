@@ -157,17 +157,23 @@ TEST_F(StudioOpeningDiagramsTest, TheDiagramsLieOverThePicturesAndShowTheSetUp) 
     EXPECT_EQ(picture.ElementAt(0), &diagram->Lines());
     EXPECT_FALSE(diagram->JointMarkers().empty()) << kind;
   }
-  // Every marker names a bone of the set-up the lists hold: the body's the body list's, the
-  // hands' the finger list's.
-  const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
-  const JointRecordCatalog& fingers = *opening->JointPanels()->fingerRows;
+  // The layout's set-up, by joint type, lists its chains' bones root side first: trunk (3) 1-5,
+  // arms (4, 5) 28-31 and 9-12, legs (1, 2) 51-54 and 47-50, fingers (7-16) three bones each from
+  // 32 and from 13. The body diagram marks the trunk's last bone at the upper point, its inner bones
+  // 2-4 on its line, the arms' third bones (30, 11: their first entries are of kind 5, so one
+  // inner bone shows) and the legs' second bones (52, 48: their last entries are of kind 4); a
+  // hand marks each finger's second and third bone.
+  const std::vector<std::int32_t> expected[3] = {{5, 2, 3, 4, 30, 11, 52, 48},
+                                                 {33, 34, 36, 37, 39, 40, 42, 43, 45, 46},
+                                                 {14, 15, 17, 18, 20, 21, 23, 24, 26, 27}};
+  const std::vector<std::string>& names = opening->JointPanels()->bodyRows->BoneNames();
   for (int kind = 0; kind < 3; ++kind) {
+    std::vector<std::int32_t> ids;
     for (const auto& [element, id] : opening->Diagram(kind)->JointMarkers()) {
-      if (id < 0) continue;
-      const JointRecordCatalog& list = kind == 0 ? body : fingers;
-      EXPECT_GE(list.RecordOfObject(id), 0) << kind << " " << id;
-      EXPECT_EQ(element->tooltip, body.BoneNames()[static_cast<std::size_t>(id)]);
+      ids.push_back(id);
+      EXPECT_EQ(element->tooltip, names.at(static_cast<std::size_t>(id))) << kind << " " << id;
     }
+    EXPECT_EQ(ids, expected[kind]) << kind;
   }
 }
 
@@ -201,15 +207,15 @@ TEST_F(StudioOpeningDiagramsTest, AMarkerUnderThePointerHoversItsBoneEverywhereU
   const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
   const auto [marker, bone] = ReachableBodyMarker();
   ASSERT_NE(marker, nullptr);
-  const std::int32_t row = body.RecordOfObject(bone);
-  ASSERT_GE(row, 0);
+  // The diagram marks chain bones no row holds.
+  ASSERT_EQ(body.RecordOfObject(bone), -1);
 
   MoveMouse(CentreOf(*marker));
   Frame();
   EXPECT_EQ(controller.HoveredObject(), bone);
   EXPECT_EQ(opening->JointView()->HoveredBone(), bone);
-  EXPECT_EQ(body.HoveredRow(), row);
-  EXPECT_EQ(opening->JointPanels()->bodyMap->Highlighted(), row);
+  EXPECT_EQ(body.HoveredRow(), -1);
+  EXPECT_EQ(opening->JointPanels()->bodyMap->Highlighted(), -1);
   EXPECT_EQ(opening->JointPanels()->fingerRows->HoveredRow(), -1);
   // Exactly the markers of that bone, in any diagram, are hovered.
   const auto hovered = HoveredMarkers();
@@ -224,13 +230,26 @@ TEST_F(StudioOpeningDiagramsTest, AMarkerUnderThePointerHoversItsBoneEverywhereU
   MoveAway();
   EXPECT_EQ(controller.HoveredObject(), -1);
   EXPECT_EQ(opening->JointView()->HoveredBone(), -1);
+  EXPECT_TRUE(HoveredMarkers().empty());
+
+  // A body row under the pointer hovers the bone it holds, in the view and on the picture.
+  const std::int32_t pelvis = 0;
+  ASSERT_EQ(body.RecordName(pelvis), "pelvis");
+  const std::int32_t hips = body.ObjectOfRecord(pelvis);
+  ASSERT_GE(hips, 0);
+  MoveMouse(CentreOf(*Find(N::kBodyRows).Q("pelvis")));
+  Frame();
+  EXPECT_EQ(controller.HoveredObject(), hips);
+  EXPECT_EQ(opening->JointView()->HoveredBone(), hips);
+  EXPECT_EQ(body.HoveredRow(), pelvis);
+  EXPECT_EQ(opening->JointPanels()->bodyMap->Highlighted(), pelvis);
+  MoveAway();
+  EXPECT_EQ(controller.HoveredObject(), -1);
   EXPECT_EQ(body.HoveredRow(), -1);
   EXPECT_EQ(opening->JointPanels()->bodyMap->Highlighted(), -1);
-  EXPECT_TRUE(HoveredMarkers().empty());
 }
 
 TEST_F(StudioOpeningDiagramsTest, ClickingAMarkerReportsFramesAndSelectsItsBoneAndEscapeEndsIt) {
-  const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
   const auto [marker, bone] = ReachableBodyMarker();
   ASSERT_NE(marker, nullptr);
   telemetry->events.clear();
@@ -238,8 +257,8 @@ TEST_F(StudioOpeningDiagramsTest, ClickingAMarkerReportsFramesAndSelectsItsBoneA
   Click(*marker);
   EXPECT_EQ(opening->JointView()->SelectedBone(), bone);
   EXPECT_TRUE(opening->SelectionActive());
-  // One activation: the body record kind, the focus value, the diagram as the caller and the name
-  // of the row holding the bone.
+  // One activation: the body record kind, the focus value, the diagram as the caller and no record
+  // name (no row holds the marked chain bone).
   const auto activations = telemetry->Of(16, 8);
   ASSERT_EQ(activations.size(), 1u);
   const TelemetryProperties& p = activations[0]->properties;
@@ -250,7 +269,7 @@ TEST_F(StudioOpeningDiagramsTest, ClickingAMarkerReportsFramesAndSelectsItsBoneA
   EXPECT_EQ(p[2].first, StudioTexts::kKeyCaller);
   EXPECT_EQ(std::get<std::string>(p[2].second), StudioTexts::kFromDiagram);
   EXPECT_EQ(p[3].first, StudioTexts::kKeyName);
-  EXPECT_EQ(std::get<std::string>(p[3].second), body.RecordName(body.RecordOfObject(bone)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(p[3].second));
   // Nothing was assigned: the diagram shows a bone, it does not hand it to a row.
   EXPECT_TRUE(telemetry->Of(16, 1).empty());
 
@@ -268,28 +287,23 @@ TEST_F(StudioOpeningDiagramsTest, ClickingAMarkerReportsFramesAndSelectsItsBoneA
 TEST_F(StudioOpeningDiagramsTest, ThePollHoversTheBoneUnderThePointerInTheJointView) {
   StudioController& controller = *opening->Controller();
   const auto& view = *opening->JointView();
-  // The head bone: held by a body row, shown by a marker of the body diagram.
-  const JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
-  const std::int32_t headRow = 1;
-  ASSERT_EQ(body.RecordName(headRow), "head");
-  const std::int32_t head = body.ObjectOfRecord(headRow);
-  ASSERT_GE(head, 0);
-  ASSERT_GE(MarkersOf(head), 1u);
+  // An arm's third bone, marked on the body diagram.
+  const std::int32_t arm = 30;
+  ASSERT_EQ(MarkersOf(arm), 1u);
 
   for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
   engine::VisualElement& element = *view.Element();
-  const engine::Vector3 v = view.ViewCamera()->WorldToViewportPoint(view.GetBone(head)->position());
+  const engine::Vector3 v = view.ViewCamera()->WorldToViewportPoint(view.GetBone(arm)->position());
   const engine::Rect box = element.layout();
   MoveMouse(PanelOf().PanelToScreen(element.LocalToWorld(engine::Vector2(box.width * v.x, box.height * (1.0f - v.y)))));
   *pointerOverView = true;
   Frame();
-  EXPECT_EQ(controller.HoveredObject(), head);
+  EXPECT_EQ(controller.HoveredObject(), arm);
   EXPECT_TRUE(controller.ViewMarkerOn());
-  EXPECT_EQ(view.HoveredBone(), head);
-  EXPECT_EQ(body.HoveredRow(), headRow);
+  EXPECT_EQ(view.HoveredBone(), arm);
   const auto hovered = HoveredMarkers();
-  EXPECT_EQ(hovered.size(), MarkersOf(head));
-  for (const auto& [kind, id] : hovered) EXPECT_EQ(id, head) << kind;
+  EXPECT_EQ(hovered.size(), MarkersOf(arm));
+  for (const auto& [kind, id] : hovered) EXPECT_EQ(id, arm) << kind;
 
   // The pointer leaves the view: the latched hover ends in the next frame.
   *pointerOverView = false;
@@ -297,7 +311,6 @@ TEST_F(StudioOpeningDiagramsTest, ThePollHoversTheBoneUnderThePointerInTheJointV
   EXPECT_EQ(controller.HoveredObject(), -1);
   EXPECT_FALSE(controller.ViewMarkerOn());
   EXPECT_EQ(view.HoveredBone(), -1);
-  EXPECT_EQ(body.HoveredRow(), -1);
   EXPECT_TRUE(HoveredMarkers().empty());
 }
 
