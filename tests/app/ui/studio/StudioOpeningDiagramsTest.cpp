@@ -84,12 +84,7 @@ class StudioOpeningDiagramsTest : public ui::test_support::FrameworkTest {
     StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
     options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid(); };
     options.pointerOver = [over = pointerOverView](const engine::VisualElement&) { return *over; };
-    options.panel = host.get();
-    options.bodyTexture = engine::Texture2D::Create(512, 1024);
-    options.handTexture = engine::Texture2D::Create(512, 512);
-    opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
-    host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
-    for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
+    opening = test_support::RunOpening(host, Find(N::kEditorRoot), std::move(options));
     ASSERT_TRUE(opening->IsOpen());
   }
 
