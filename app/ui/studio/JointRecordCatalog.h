@@ -45,6 +45,8 @@ class JointRecordCatalog : public RecordCatalog {
   ~JointRecordCatalog() override;
   JointRecordCatalog(const JointRecordCatalog&) = delete;
   JointRecordCatalog& operator=(const JointRecordCatalog&) = delete;
+  // The avatar's bone names, by bone.
+  const std::vector<std::string>& BoneNames() const { return boneNames_; }
 
   // ---- the studio's record-list interface ----
   std::int32_t RecordCount() const override { return static_cast<std::int32_t>(table_->size()); }

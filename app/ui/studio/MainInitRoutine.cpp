@@ -14,6 +14,7 @@
 #include "app/solver_gen1/SkeletonOptions.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/StudioPanels.h"
@@ -454,6 +455,7 @@ void StudioOpening::TearDown() {
   Guarded([&] {
     if (options_.clipSet != nullptr) options_.clipSet->DestroyInstances();
   });
+  Guarded([&] { DetachDiagrams(); });
   Guarded([&] {
     if (configPanel_ != nullptr) configPanel_->Unbind();
   });
@@ -482,17 +484,6 @@ void StudioOpening::TearDown() {
     if (busyElement_ != nullptr) busyElement_->RemoveFromClassList(T::kBusyClass);
   });
   host_ = nullptr;
-}
-
-void StudioOpening::SyncSelection() {
-  if (jointView_ == nullptr) return;
-  jointView_->SetHoveredBone(jointView_->PickHoveredBone());
-}
-
-bool StudioOpening::SelectionActive() const { return jointView_ != nullptr && jointView_->SelectedBone() >= 0; }
-
-void StudioOpening::ClearSelection() {
-  if (jointView_ != nullptr) jointView_->SelectBone(-1);
 }
 
 bool StudioOpening::IsClipAvailable(std::int32_t entry) {

@@ -51,6 +51,7 @@
 namespace appweave {
 
 class ConfigEditorModel;
+class PropertyRowsPanel;
 class StudioController;
 class StudioObjectList;
 class SkeletonDefinitionA;
@@ -126,6 +127,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   StudioController* Controller() const { return controller_.get(); }
   // The body-shape model the studio's state object edits (the configuration editor's, when shown).
   ConfigEditorModel* Editor() const;
+  // The joint set-up diagram of kind 0 (body), 1 or 2 (hands) over the pictures; null without the
+  // joint side.
+  PropertyRowsPanel* Diagram(int kind) const;
   // A row's select button: the row waits for a bone; the same row again lets go.
   void PickRow(bool fingers, std::int32_t row);
   // A bone clicked in the joint view: assigned to the picked row when the row may take it or
@@ -192,6 +196,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void BindTabs();
   // The state object over the joint side (StudioOpeningController.cpp), and its step hooks.
   void BuildController();
+  // The three diagrams over the pictures (StudioOpeningController.cpp): hovering a marker hovers
+  // its bone everywhere, clicking one shows its bone; DetachDiagrams takes them off the pictures.
+  void BuildDiagrams();
+  void DetachDiagrams();
+  void ShowMarkerBone(std::int32_t bone, const char* recordKind);
   void PrepareStep(std::int32_t step, std::int32_t clip);
   void ShowDefaultObjects();
   void Close();
@@ -227,6 +236,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::unique_ptr<RowListController> boneList_;
   engine::TextField* searchField_ = nullptr;
   engine::CallbackId searchCallback_ = 0;
+  std::array<std::unique_ptr<PropertyRowsPanel>, 3> diagrams_;
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

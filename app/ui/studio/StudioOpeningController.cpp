@@ -2,6 +2,9 @@
 // joint lists with their pictures and the body-shape values, with the step hooks filled from what
 // the opening holds (the clip set, the views' own objects, the weights section, the finger rows),
 // and the playback loop's preview steps (rebuilding the preview's definition, copying its pose).
+// The three joint set-up diagrams lie over the pictures and share the controller's hover: the
+// per-frame poll hovers the bone under the pointer in the joint view, a diagram marker under the
+// pointer hovers its bone in the view, the lists, the pictures and the diagrams alike.
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -12,13 +15,21 @@
 #include "app/ik/ProfilePresets.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/ElementQuery.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
+#include "app/ui/studio/DiagramAnchorTables.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/core/Resources.h"
+#include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/TextElement.h"
 
 namespace appweave {
 namespace {
@@ -36,6 +47,27 @@ class ViewOnlyObjectList final : public StudioObjectList {
   void SelectRow(std::int32_t, bool) override {}
   void SetChainMarks(const std::vector<std::int32_t>&) override {}
 };
+
+// The diagrams' anchors and picture sizes, from the studio's data file. The pictures stand only for
+// their size: the diagrams place their markers in percent of it over the joint maps' pictures,
+// which have the same proportions. A file that cannot be read leaves the diagrams without anchors:
+// they draw nothing (logged).
+MainStudioPanel::Settings LoadDiagramSettings() {
+  MainStudioPanel::Settings settings;
+  std::string error;
+  const auto tables = DiagramAnchorTables::Load(engine::Resources::Folder() / DiagramAnchorTables::kDataFile, error);
+  if (!tables) {
+    engine::Debug::LogWarning("The studio's joint diagrams have no anchors: " + error);
+    return settings;
+  }
+  tables->ApplyTo(settings);
+  const auto picture = [](engine::Vector2 size) {
+    return engine::Texture2D::Create(static_cast<int>(size.x), static_cast<int>(size.y));
+  };
+  settings.bodyPicture = picture(tables->bodySize);
+  settings.handPicture = picture(tables->handSize);
+  return settings;
+}
 
 }  // namespace
 
@@ -72,6 +104,17 @@ void StudioOpening::BuildController() {
   c.hierarchy = boneParents_;
   c.skeletonOptions = &definition->OptionsA();
   c.stepClips.assign(panels.tabClipEntries.begin(), panels.tabClipEntries.end());
+  // The step tables: a step per tab, named as its header reads and reported under the tab's usage
+  // name; its page shows only on its step. Edit mode navigates freely.
+  for (std::size_t i = 0; i < panels.tabTelemetryNames.size(); ++i) {
+    const std::string index = std::to_string(i);
+    const auto* header = root_->Q<engine::TextElement>(StudioEditorNames::kTabHeaderPrefix + index);
+    c.stepNames.push_back(header != nullptr ? header->text() : std::string());
+    c.stepViews.panels.push_back(root_->Q(StudioEditorNames::kTabPagePrefix + index));
+  }
+  c.stepReportNames.assign(panels.tabTelemetryNames.begin(), panels.tabTelemetryNames.end());
+  c.freeNavigation = options_.editMode;
+  c.runValue = StudioViewTexts::kModeNames[options_.editMode ? 0 : 1];
   if (options_.clipSet != nullptr) c.clipTexts = options_.clipSet->GetMessages();
 
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
@@ -115,6 +158,45 @@ void StudioOpening::BuildController() {
     if (const auto o = live()) o->jointPanels_->fingerRows->SetHints(hints);
   };
 
+  BuildDiagrams();
+  // Entering a row or a picture's marker hovers its bone everywhere. A picture's marker click
+  // shows the bone its row holds, or else waits for a bone for that row as the row's select
+  // button does.
+  struct Side {
+    JointRecordCatalog* list;
+    std::vector<MarkerMapPanel*> maps;
+    bool fingers;
+  };
+  for (const Side& side : {Side{panels.bodyRows.get(), {panels.bodyMap.get()}, false},
+                           Side{panels.fingerRows.get(), {panels.handMapA.get(), panels.handMapB.get()}, true}}) {
+    const bool fingers = side.fingers;
+    const auto hover = [live, fingers](std::int32_t row) {
+      const auto o = live();
+      if (o == nullptr) return;
+      if (fingers) {
+        o->controller_->HoverSecondRecord(row);
+      } else {
+        o->controller_->HoverFirstRecord(row);
+      }
+    };
+    side.list->rowHovered.Add(hover);
+    for (MarkerMapPanel* map : side.maps) {
+      if (map == nullptr) continue;
+      map->markerHovered.Add(hover);
+      map->markerClicked.Add([live, fingers](std::int32_t row) {
+        const auto o = live();
+        if (o == nullptr) return;
+        const JointRecordCatalog& list = fingers ? *o->jointPanels_->fingerRows : *o->jointPanels_->bodyRows;
+        const std::int32_t bone = list.ObjectOfRecord(row);
+        if (bone >= 0) {
+          o->ShowMarkerBone(bone, fingers ? StudioTexts::kRecordKindSecond : StudioTexts::kRecordKindFirst);
+        } else {
+          o->PickRow(fingers, row);
+        }
+      });
+    }
+  }
+
   // The set-up follows the lists; the preview follows the body-shape values.
   for (JointRecordCatalog* list : {panels.bodyRows.get(), panels.fingerRows.get()}) {
     list->changed.Add([live] {
@@ -129,6 +211,82 @@ void StudioOpening::BuildController() {
 
 ConfigEditorModel* StudioOpening::Editor() const {
   return configPanel_ != nullptr ? &configPanel_->Model() : editor_.get();
+}
+
+void StudioOpening::BuildDiagrams() {
+  namespace N = StudioEditorNames;
+  const MainStudioPanel::Settings settings = LoadDiagramSettings();
+  const std::vector<std::string>& names = jointPanels_->bodyRows->BoneNames();
+  engine::VisualElement* pictures[3] = {
+      &ui::ElementQuery::Require(ui::ElementQuery::Require(*root_, N::kBodyMapHost), N::kBodyPicture),
+      &ui::ElementQuery::Require(ui::ElementQuery::Require(*root_, N::kHandMapHostA), N::kHandPicture),
+      &ui::ElementQuery::Require(ui::ElementQuery::Require(*root_, N::kHandMapHostB), N::kHandPicture)};
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  for (int kind = 0; kind < 3; ++kind) {
+    auto& diagram = diagrams_[static_cast<std::size_t>(kind)];
+    diagram = std::make_unique<PropertyRowsPanel>(*pictures[kind], kind, settings, names);
+    const char* recordKind = kind == 0 ? StudioTexts::kRecordKindFirst : StudioTexts::kRecordKindSecond;
+    // A marker's events reach a live opening only; the hover is not latched, so the per-frame poll
+    // keeps it while the pointer stays on the marker.
+    diagram->MarkerHovered.Add([weak](std::int32_t bone) {
+      const auto o = weak.lock();
+      if (o == nullptr || o->stopRequested_) return;
+      // A bone the joint view's avatar lacks hovers nothing.
+      const auto bones = static_cast<std::int32_t>(o->jointView_->GetAvatarJoints().size());
+      o->controller_->HoverObject(bone < bones ? bone : -1, false);
+    });
+    diagram->MarkerClicked.Add([weak, recordKind](std::int32_t bone) {
+      if (const auto o = weak.lock(); o != nullptr && !o->stopRequested_) o->ShowMarkerBone(bone, recordKind);
+    });
+    // The set-up draws no free slots, so a slot marker always holds a bone: it is shown as a joint
+    // marker's is.
+    diagram->SlotClicked.Add([weak, recordKind](JointSetupSlot slot, engine::VisualElement*) {
+      if (const auto o = weak.lock(); o != nullptr && !o->stopRequested_ && slot.objectId >= 0) {
+        o->ShowMarkerBone(slot.objectId, recordKind);
+      }
+    });
+    controller_->diagrams[static_cast<std::size_t>(kind)] = diagram.get();
+    controller_->diagramPanels[static_cast<std::size_t>(kind)] = diagram.get();
+  }
+}
+
+void StudioOpening::ShowMarkerBone(std::int32_t bone, const char* recordKind) {
+  // A marker of a bone the joint view's avatar lacks (a definition made for another avatar) is
+  // left alone: it has nothing to show.
+  if (bone >= static_cast<std::int32_t>(jointView_->GetAvatarJoints().size())) return;
+  // Reported and framed (a marker without a bone ends the selection), then selected in the view.
+  controller_->ActivateObject(bone, recordKind, StudioTexts::kFromDiagram);
+  if (bone >= 0) controller_->SelectObject(bone);
+}
+
+void StudioOpening::DetachDiagrams() {
+  for (const auto& diagram : diagrams_) {
+    if (diagram != nullptr) diagram->Unbind();
+  }
+}
+
+PropertyRowsPanel* StudioOpening::Diagram(int kind) const {
+  return kind >= 0 && kind < 3 ? diagrams_[static_cast<std::size_t>(kind)].get() : nullptr;
+}
+
+void StudioOpening::SyncSelection() {
+  if (jointView_ == nullptr) return;
+  if (controller_ != nullptr) {
+    controller_->PollHover();
+  } else {
+    jointView_->SetHoveredBone(jointView_->PickHoveredBone());
+  }
+}
+
+// A bone selected in the view, or a row waiting for a bone.
+bool StudioOpening::SelectionActive() const {
+  return (jointView_ != nullptr && jointView_->SelectedBone() >= 0) || pickedRow_ >= 0;
+}
+
+void StudioOpening::ClearSelection() {
+  if (jointView_ != nullptr) jointView_->SelectBone(-1);
+  if (pickedRow_ >= 0) PickRow(pickedFingers_, pickedRow_);  // the same row again lets go of it
+  if (controller_ != nullptr) controller_->ClearPick();
 }
 
 void StudioOpening::PrepareStep(std::int32_t step, std::int32_t clip) {

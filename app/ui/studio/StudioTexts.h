@@ -31,6 +31,8 @@ inline constexpr const char* kActivateValue = "object_focus";
 inline constexpr const char* kStepValue = "step_change";
 // The second text of an activation from a record list's row.
 inline constexpr const char* kFromRecordRow = "record_row";
+// The second text of an activation from a joint set-up diagram's marker.
+inline constexpr const char* kFromDiagram = "diagram_marker";
 // The pick caption: the record's display name between the two texts.
 inline constexpr const char* kPickCaptionBefore = "Choose the node for ";
 inline constexpr const char* kPickCaptionAfter = " in the list or the view";

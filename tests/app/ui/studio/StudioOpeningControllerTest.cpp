@@ -66,13 +66,8 @@ class StudioOpeningControllerTest : public ui::test_support::FrameworkTest {
     FrameworkTest::TearDown();
   }
   void Open(StudioOpeningOptions options) {
-    options.panel = host.get();
     options.clipSet = clips;
-    options.bodyTexture = engine::Texture2D::Create(512, 1024);
-    options.handTexture = engine::Texture2D::Create(512, 512);
-    opening = std::make_shared<StudioOpening>(host, Find(N::kEditorRoot).shared_from_this(), std::move(options));
-    host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
-    for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
+    opening = test_support::RunOpening(host, Find(N::kEditorRoot), std::move(options));
     ASSERT_TRUE(opening->IsOpen());
   }
   // Each finger row's hint (empty: none), by row name, as its title's tooltip shows it.

@@ -8,7 +8,10 @@
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/render/Texture2D.h"
+#include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/StyleSheetParser.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave::test_support {
 
@@ -53,6 +56,19 @@ StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> desc
   options.pointerOver = [](const engine::VisualElement&) { return false; };
   options.buildAvatar = [](std::int32_t slot) { return MakeFigure("Figure " + std::to_string(slot)); };
   return options;
+}
+
+std::shared_ptr<StudioOpening> RunOpening(const engine::Ref<ui::UiPanelBase>& host, engine::VisualElement& root,
+                                          StudioOpeningOptions options) {
+  options.panel = host.get();
+  options.bodyTexture = engine::Texture2D::Create(512, 1024);
+  options.handTexture = engine::Texture2D::Create(512, 512);
+  auto opening = std::make_shared<StudioOpening>(host, root.shared_from_this(), std::move(options));
+  host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
+  for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) {
+    engine::PlayerLoop::RunFrame(ui::test_support::kFrame);
+  }
+  return opening;
 }
 
 }  // namespace appweave::test_support

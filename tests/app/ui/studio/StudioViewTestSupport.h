@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/avatar/AvatarComponent.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/ui/VisualElement.h"
@@ -48,5 +49,10 @@ class FakeClipSet final : public ClipSet {
 // view's avatar a MakeFigure.
 StudioOpeningOptions FigureOpeningOptions(std::shared_ptr<AvatarDescriptor> descriptor,
                                           std::shared_ptr<StudioOpenRequest> request);
+// Starts an opening of the editor document under root on host, the options given the host as the
+// editor's panel and blank pictures of the editor's sizes, and runs frames (at most 20) until it is
+// open or closed.
+std::shared_ptr<StudioOpening> RunOpening(const engine::Ref<ui::UiPanelBase>& host, engine::VisualElement& root,
+                                          StudioOpeningOptions options);
 
 }  // namespace appweave::test_support
