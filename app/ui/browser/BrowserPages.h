@@ -30,6 +30,7 @@
 #include "app/ui/framework/seams/PopupService.h"
 #include "app/ui/framework/seams/RemoteNoticeCheck.h"
 #include "app/ui/framework/seams/SupportSections.h"
+#include "app/ui/pages/StreamControlSection.h"
 #include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Transform.h"
@@ -94,8 +95,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
 
   // Popups of the pages library (none: no popup is shown).
   std::shared_ptr<ui::PopupService> Popups;
-  // The support page's header sections (none: not built) and the remote notice check (none: no
-  // notice is asked for).
+  // The remote notice's link popup (none: the notice is not shown) and the remote notice check
+  // (none: no notice is asked for).
   std::shared_ptr<ui::ISupportSections> Support;
   std::shared_ptr<ui::IRemoteNoticeCheck> NoticeCheck;
   // The page's message area; made by the set-up.
@@ -197,6 +198,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // a second call does nothing.
   void BuildPage();
   bool built() const { return built_; }
+  // The stream's control block beside the live output (none before the page is built).
+  const std::shared_ptr<ui::StreamControlSection>& StreamControl() const { return streamControl_; }
 
  protected:
   void OnDocumentReady() override;
@@ -214,6 +217,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   engine::Coroutine BuildPlaybackControls(engine::VisualElement& controls);
   // Assembles the page: every section in order, then the message area and the header routine.
   void SetUpPage();
+  // The stream's output settings in the header and its control block in the notice host.
+  void BuildStreamSections();
   // Builds the live output section; returns its per-frame shortcut routine.
   engine::Coroutine BuildLiveOutputSection();
   // Builds the overlay; returns its per-frame placement routine.
@@ -227,6 +232,7 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::shared_ptr<SelectionDetails> details_;
   std::shared_ptr<AdjustmentBlock> adjustments_;
   std::shared_ptr<LiveOutputSection> liveOutput_;
+  std::shared_ptr<ui::StreamControlSection> streamControl_;
   struct GuidanceHint;
   std::shared_ptr<GuidanceHint> hint_;
   std::string labelTitle_;

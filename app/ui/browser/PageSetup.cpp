@@ -1,5 +1,5 @@
-// The browser page's assembly: the page frame, every section in its fixed order, the support
-// page's header sections, the remote notice (one output format only), the busy indicator over the
+// The browser page's assembly: the page frame, every section in its fixed order, the stream's
+// output settings in the header and its control block beside the live output, the remote notice (one output format only), the busy indicator over the
 // controller's pending work, the 3D view under its element, the message area (hidden with the
 // overlays) and last the header status routine.
 #include <memory>
@@ -15,6 +15,10 @@
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/MessageQueue.h"
 #include "app/ui/framework/UiTexts.h"
+#include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/PopupLayerService.h"
+#include "app/ui/pages/StreamControlSection.h"
+#include "app/ui/pages/StreamOutputSection.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Panel.h"
@@ -52,6 +56,30 @@ std::optional<std::string> BrowserPages::ActiveTargetText() {
   return SettingsEnums::PoseModeName(settings.PoseMode);
 }
 
+void BrowserPages::BuildStreamSections() {
+  const engine::Ref<BrowserPages> self = SelfAs<BrowserPages>();
+  const engine::Ref<ui::PopupLayerService> popups = GetComponent<ui::PopupLayerService>();
+  VisualElement& root = GetRootElement(*this);
+  // The header's output settings offer the fingers option too; their first option is stored as
+  // the second-port switch.
+  ui::StreamOutputSection::Build(ui::ElementQuery::Require(root, BrowserTexts::kHeaderFeatures), self,
+                                 GetContextMenuPanel(), popups, true,
+                                 [](engine::Toggle&, bool value) { AppState::Settings->SecondPortEnabled = value; });
+
+  VisualElement& host =
+      ui::ElementQuery::Require(ui::ElementQuery::Require(root, BrowserTexts::kPageContainer), BrowserTexts::kNoticeHost);
+  ui::StreamControlSection::Arguments arguments;
+  arguments.host = self;
+  arguments.popupService = popups;
+  arguments.infoPopup = ui::ElementQuery::RequireShared(host, ui::PageTexts::kStreamInfoPopup);
+  arguments.allowOptionB = true;
+  // Nothing on this page keeps the stream from starting; it is timed under the live output's
+  // target while live output is on.
+  arguments.blockCondition = [] { return false; };
+  arguments.activityName = [] { return ActiveTargetText(); };
+  streamControl_ = ui::StreamControlSection::Build(host, std::move(arguments));
+}
+
 void BrowserPages::SetUpPage() {
   VisualElement& root = GetRootElement(*this);
   // The page message presenter is the shared overlay's; a panel without it has none.
@@ -83,16 +111,9 @@ void BrowserPages::SetUpPage() {
   BuildLiveOutputSection();
 
   BrowserPages* self = this;
-  if (Support) {
-    Support->BuildFeatureSection(*this, ui::ElementQuery::Require(root, BrowserTexts::kHeaderFeatures), true, true,
-                                 [](VisualElement&, bool value) { AppState::Settings->SecondPortEnabled = value; });
-  }
+  BuildStreamSections();
   VisualElement* noticeHost = &ui::ElementQuery::Require(
       ui::ElementQuery::Require(root, BrowserTexts::kPageContainer), BrowserTexts::kNoticeHost);
-  if (Support) {
-    Support->BuildCheckSection(*this, *noticeHost, ui::ElementQuery::Require(root, BrowserTexts::kHeaderContainer), true,
-                               true, [] { return false; }, [] { return ActiveTargetText(); });
-  }
   if (AppState::Settings->OscOutputFormat == kNoticeFormat && NoticeCheck) {
     StartCoroutine(RemoteNoticeRoutine(NoticeCheck, Support, noticeHost));
   }

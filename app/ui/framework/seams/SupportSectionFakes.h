@@ -1,4 +1,4 @@
-// Stand-ins for the support page's header sections and the remote notice check until their
+// Stand-ins for the support page's notice popup and the remote notice check until their
 // libraries install their own: they record what the page asks of them. Main thread only.
 #pragma once
 
@@ -19,23 +19,10 @@ class FakeSupportSections final : public ISupportSections {
     int Kind = 0;
     std::string Heading, First, Second;
   };
-  void BuildFeatureSection(engine::MonoBehaviour&, engine::VisualElement&, bool, bool,
-                           std::function<void(engine::VisualElement&, bool)> onChanged) override {
-    Built.push_back("feature");
-    FeatureChanged = std::move(onChanged);
-  }
-  void BuildCheckSection(engine::MonoBehaviour&, engine::VisualElement&, engine::VisualElement&, bool, bool,
-                         std::function<bool()>, TextSource text) override {
-    Built.push_back("check");
-    CheckText = std::move(text);
-  }
   void ShowLinkPopup(engine::VisualElement& button, int kind, const std::string& heading, const std::string& first,
                      const std::string& second) override {
     Popups.push_back({&button, kind, heading, first, second});
   }
-  std::vector<std::string> Built;
-  std::function<void(engine::VisualElement&, bool)> FeatureChanged;
-  TextSource CheckText;
   std::vector<Popup> Popups;
 };
 

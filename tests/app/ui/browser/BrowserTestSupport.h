@@ -16,6 +16,7 @@
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
 #include "app/ui/browser/UsageEvents.h"
+#include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/core/GameObject.h"
@@ -71,6 +72,10 @@ class BrowserPageTest : public test_support::CoreTest {
     BeforeBuild();
     Frames(3);
     ASSERT_TRUE(page_->built());
+    // Every edge of the frame open, as the header routine leaves it once the controller is ready:
+    // the library, details and footer panes are on the screen.
+    Root().Q<CustomFieldElement>()->SetIndicatorFlags(PaneFlags{true, true, true, true, false});
+    Frames(1);
   }
   void TearDown() override {
     menukit::MenuView::DismissCurrent();

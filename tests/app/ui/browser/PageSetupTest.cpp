@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "app/ui/framework/seams/SupportSectionFakes.h"
+#include "app/ui/pages/PageTexts.h"
+#include "platform/engine/ui/Button.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
 
 namespace appweave::browser {
 namespace {
 
 namespace Texts = BrowserTexts;
+namespace P = ui::PageTexts;
 
 class PageSetupTest : public BrowserPageTest {
  protected:
@@ -59,17 +62,41 @@ class NoticeFormatTest : public PageSetupTest {
   }
 };
 
-TEST_F(PageSetupTest, TheHeaderSectionsAreBuiltAndNoNoticeIsAskedForOutsideFormat5) {
-  EXPECT_EQ(support_->Built, (std::vector<std::string>{"feature", "check"}));
-  EXPECT_EQ(notices_->Requests, 0);
-  // The feature switch is the second port; the check section reads the live output target.
-  support_->FeatureChanged(Root(), true);
+TEST_F(PageSetupTest, NoNoticeIsAskedForOutsideFormat5) { EXPECT_EQ(notices_->Requests, 0); }
+
+// The header's stream output settings: format 1 names itself, carries its three scales and offers
+// the fingers option; the first option is stored as the second-port switch.
+TEST_F(PageSetupTest, TheHeaderShowsTheStreamOutputSettingsAndStoresTheFirstOption) {
+  AppState::Settings->OscOutputFormat = 1;
+  Frames(2);
+  engine::VisualElement& features = *Root().Q(Texts::kHeaderFeatures);
+  EXPECT_EQ(features.Q<engine::Button>(P::kStreamFormatButton)->text(), "Skeleton packet");
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*features.Q(P::kStreamParams)));
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*features.Q(P::kStreamOptionB)));
+  ASSERT_FALSE(AppState::Settings->SecondPortEnabled);
+  features.Q<engine::Toggle>(P::kStreamOptionA)->SetValue(true);
+  Frames(1);
   EXPECT_TRUE(AppState::Settings->SecondPortEnabled);
-  AppState::Settings->PoseMode = 3;
-  AppState::Settings->PoseModeEnabled = false;
-  EXPECT_EQ(support_->CheckText(), std::nullopt);
-  AppState::Settings->PoseModeEnabled = true;
-  EXPECT_EQ(support_->CheckText(), SettingsEnums::PoseModeName(3));
+}
+
+// The stream's control block beside the live output follows the stream.
+TEST_F(PageSetupTest, TheStreamControlFollowsTheStream) {
+  ASSERT_NE(page_->StreamControl(), nullptr);
+  engine::VisualElement& host = *Root().Q(Texts::kNoticeHost);
+  auto& state = *host.Q<engine::TextElement>(P::kStreamStateLabel);
+  engine::VisualElement& main = *host.Q(P::kStreamMainButton);
+  EXPECT_EQ(state.text(), "Start streaming");
+  EXPECT_FALSE(main.enabledSelf());  // no stream source yet
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*host.Q(P::kStreamInfoPopup)));
+  AppState::StreamActive = true;
+  AppState::ActivityRunning = true;
+  Frames(2);
+  EXPECT_EQ(state.text(), "Streaming");
+  EXPECT_TRUE(main.enabledSelf());
+  AppState::ActivityRunning = false;
+  Frames(2);
+  EXPECT_EQ(state.text(), "Start streaming");
+  EXPECT_TRUE(main.ClassListContains(P::kStreamIdleClass));
 }
 
 TEST_F(NoticeFormatTest, InFormat5TheNoticeIsAskedForOnceAndShownAsPlainText) {
