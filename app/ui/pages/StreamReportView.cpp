@@ -45,6 +45,8 @@ StreamReportView::StreamReportView(engine::VisualElement& root) {
   }
   noticeFoldout_ = &ElementQuery::Require<engine::Foldout>(root, P::kReportNoticeFoldout);
   notice_ = &ElementQuery::Require<TextElement>(*noticeFoldout_, P::kReportNoticeLabel);
+  // The foldout shows exactly while there is a notice, also before the first report arrives.
+  UiPanelBase::SetShown(!notice_->text().empty(), *noticeFoldout_);
 }
 
 std::string StreamReportView::ThemeColored(const engine::VisualElement& label, std::string_view text) {

@@ -113,6 +113,17 @@ TEST_F(StreamReportViewTest, AnEmptyReportHidesThePanelAndKeepsTheNotice) {
   EXPECT_TRUE(UiPanelBase::IsShown(Find("stream-report__notice")));
 }
 
+TEST_F(StreamReportViewTest, TheNoticeFoldoutStaysHiddenUntilThereIsANotice) {
+  StreamReportView view(Root());
+  EXPECT_FALSE(UiPanelBase::IsShown(Find("stream-report__notice")));
+  view.Refresh();  // no report yet: nothing changes
+  EXPECT_FALSE(UiPanelBase::IsShown(Find("stream-report__notice")));
+  AppState::StreamingStatus = "STREAM: Live | detail\n";
+  AppState::StreamingStatusText = "check the receiver";
+  view.Refresh();
+  EXPECT_TRUE(UiPanelBase::IsShown(Find("stream-report__notice")));
+}
+
 TEST_F(StreamReportViewTest, AMissingLabelIsNamed) {
   Find("stream-report__further").RemoveFromHierarchy();
   try {
