@@ -273,7 +273,8 @@ TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndC
 // The opening's eleven overlay line sets on the generated humanoid: each under its view's avatar
 // root, hidden on the first step; on the body-shape step they show exactly as the state object's
 // visibility says (a set shows when one of its roles is on), the main side in the joint view and
-// the preview side in the preview; closing destroys every one.
+// the preview side in the preview; the limb trails draw into their two sets; closing destroys
+// every one.
 class StudioOpeningOverlaysTest : public StudioOpeningControllerTest {};
 
 TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWithTheOpening) {
@@ -329,6 +330,26 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
   opening->ShowTab(0);
   controller.RefreshOverlays();
   EXPECT_EQ(shown(), Set{});
+
+  // The trails: two main limbs into set 1 (joint view), one reference limb into set 3 (preview),
+  // each at three times its view's line width.
+  const engine::Vector3 mainA[] = {{0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}};
+  const engine::Vector3 mainB[] = {{0.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 0.0f}};
+  const engine::Vector3 referenceA[] = {{0.0f, 0.5f, 0.0f}};
+  const engine::Vector3 referenceB[] = {{0.0f, 0.5f, 1.0f}};
+  controller.RecordTrails(mainA, referenceA);
+  controller.RecordTrails(mainB, referenceB);
+  controller.DrawTrails();
+  const auto& mainPool = lines.Set(0)->Pool();
+  ASSERT_EQ(mainPool.size(), 2u);
+  EXPECT_EQ(mainPool[1]->positionCount(), 2);
+  EXPECT_EQ(mainPool[1]->GetPosition(0), mainA[1]);
+  EXPECT_EQ(mainPool[1]->GetPosition(1), mainB[1]);
+  EXPECT_NEAR(mainPool[0]->widthMultiplier(), 3.0f * opening->JointView()->GetOverlayLineWidth(), kTol);
+  const auto& referencePool = lines.Set(2)->Pool();
+  ASSERT_EQ(referencePool.size(), 1u);
+  EXPECT_EQ(referencePool[0]->GetPosition(1), referenceB[0]);
+  EXPECT_NEAR(referencePool[0]->widthMultiplier(), 3.0f * opening->PreviewView()->GetOverlayLineWidth(), kTol);
 
   opening->Abort();
   EXPECT_EQ(opening->OverlayLines(), nullptr);
