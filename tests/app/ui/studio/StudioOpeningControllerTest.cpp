@@ -353,6 +353,7 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
 
   opening->Abort();
   EXPECT_EQ(opening->OverlayLines(), nullptr);
+  Frame();  // destroyed objects go at the end of the frame
   for (std::size_t i = 0; i < roots.size(); ++i) EXPECT_FALSE(roots[i]) << i;
 }
 
