@@ -15,6 +15,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/PropertyRowsPanel.h"
+#include "app/ui/studio/StudioOverlayLines.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/StudioPanels.h"
@@ -446,6 +447,10 @@ void StudioOpening::FailOpening(const std::string& why) {
 void StudioOpening::TearDown() {
   open_ = false;
   stopRequested_ = true;
+  Guarded([&] {
+    if (overlayLines_ != nullptr) overlayLines_->Destroy();
+    overlayLines_.reset();
+  });
   Guarded([&] {
     if (jointView_ != nullptr) jointView_->Dispose();
   });

@@ -54,6 +54,7 @@ class ConfigEditorModel;
 class PropertyRowsPanel;
 class StudioController;
 class StudioObjectList;
+class StudioOverlayLines;
 class SkeletonDefinitionA;
 
 // The request that opened the studio; `applied` is set once an apply has been written back.
@@ -130,6 +131,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The joint set-up diagram of kind 0 (body), 1 or 2 (hands) over the pictures; null without the
   // joint side.
   PropertyRowsPanel* Diagram(int kind) const;
+  // The overlay line sets over the two views; null without the joint side and once closed.
+  StudioOverlayLines* OverlayLines() const { return overlayLines_.get(); }
   // A row's select button: the row waits for a bone; the same row again lets go.
   void PickRow(bool fingers, std::int32_t row);
   // A bone clicked in the joint view: assigned to the picked row when the row may take it or
@@ -200,6 +203,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // its bone everywhere, clicking one shows its bone; DetachDiagrams takes them off the pictures.
   void BuildDiagrams();
   void DetachDiagrams();
+  // The overlay line sets (StudioOpeningController.cpp), shown by the state object's visibility
+  // and drawn with its trails.
+  void BuildOverlays();
   void ShowMarkerBone(std::int32_t bone, const char* recordKind);
   void PrepareStep(std::int32_t step, std::int32_t clip);
   void ShowDefaultObjects();
@@ -237,6 +243,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::TextField* searchField_ = nullptr;
   engine::CallbackId searchCallback_ = 0;
   std::array<std::unique_ptr<PropertyRowsPanel>, 3> diagrams_;
+  std::unique_ptr<StudioOverlayLines> overlayLines_;
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/DiagramAnchorTables.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioOverlayLines.h"
 #include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -206,7 +209,27 @@ void StudioOpening::BuildController() {
   c.configEditor->SettingsChanged.Add([live] {
     if (const auto o = live()) o->controller_->ApplySettingsToViews();
   });
+  BuildOverlays();
   c.RebuildJointSetup();
+}
+
+void StudioOpening::BuildOverlays() {
+  const MainStudioPanel::Settings colours;
+  overlayLines_ = std::make_unique<StudioOverlayLines>(jointView_, previewView_, colours.overlayColorA,
+                                                       colours.overlayColorB);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  // The sets of an opening being torn down are already gone (or about to be): nothing reaches them.
+  const auto lines = [weak]() -> StudioOverlayLines* {
+    const auto opening = weak.lock();
+    return opening != nullptr && !opening->stopRequested_ ? opening->overlayLines_.get() : nullptr;
+  };
+  controller_->showOverlays = [lines](const OverlayVisibility& visibility) {
+    if (auto* sets = lines()) sets->Show(visibility);
+  };
+  controller_->drawTrailLines = [lines](std::span<const std::vector<engine::Vector3>> mainTrails,
+                                        std::span<const std::vector<engine::Vector3>> referenceTrails) {
+    if (auto* sets = lines()) sets->DrawTrails(mainTrails, referenceTrails);
+  };
 }
 
 ConfigEditorModel* StudioOpening::Editor() const {

@@ -5,6 +5,7 @@
 // profile and copies the preview's solved pose onto the joint view's figure.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioOverlayLines.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/JointRowTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -266,6 +268,93 @@ TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndC
     EXPECT_EQ(loop.mainPositions[i], loop.previewPositions[i]) << i;
     EXPECT_EQ(loop.mainRotations[i], loop.previewRotations[i]) << i;
   }
+}
+
+// The opening's eleven overlay line sets on the generated humanoid: each under its view's avatar
+// root, hidden on the first step; on the body-shape step they show exactly as the state object's
+// visibility says (a set shows when one of its roles is on), the main side in the joint view and
+// the preview side in the preview; the limb trails draw into their two sets; closing destroys
+// every one.
+class StudioOpeningOverlaysTest : public StudioOpeningControllerTest {};
+
+TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWithTheOpening) {
+  test_support::InstallGen1Seams();
+  {
+    const BoundHumanoid source = MakeBoundHumanoid();
+    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
+    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
+  }
+  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  Open(std::move(options));
+  StudioController& controller = *opening->Controller();
+  ASSERT_NE(opening->OverlayLines(), nullptr);
+  const StudioOverlayLines& lines = *opening->OverlayLines();
+  using Set = std::array<bool, StudioOverlayLines::kCount>;
+  const auto shown = [&lines] {
+    Set visible{};
+    for (std::size_t i = 0; i < visible.size(); ++i) visible[i] = lines.Set(i)->Root()->activeSelf();
+    return visible;
+  };
+
+  // Joint view, preview, preview, then (joint, preview) pairs.
+  const bool inJoint[] = {true, false, false, true, false, true, false, true, false, true, false};
+  std::vector<engine::Ref<engine::GameObject>> roots;
+  for (std::size_t i = 0; i < StudioOverlayLines::kCount; ++i) {
+    const auto& view = inJoint[i] ? *opening->JointView() : *opening->PreviewView();
+    EXPECT_EQ(lines.Set(i)->Root()->transform()->parent(), view.AvatarRoot()) << i;
+    roots.push_back(lines.Set(i)->Root());
+  }
+  EXPECT_EQ(shown(), Set{});
+
+  opening->ShowTab(2);
+  ConfigEditorModel& editor = *controller.configEditor;
+  // The selector on and active, both subject flags without a primary subject; option B's rows on,
+  // option C's off; the preview side shown.
+  editor.SetSubjects(nullptr, nullptr, true, true);
+  editor.SetSelector(true);
+  editor.SetActiveFlag(true);
+  editor.SetOptionBFlag(true);
+  editor.SetOptionCFlag(false);
+  editor.SetSelectorOption2(true);
+  controller.userChainSubjectA = false;
+  controller.RefreshOverlays();
+  // Pair segments (sets 6, 7) and limb rays (sets 10, 11), both sides.
+  EXPECT_EQ(shown(), (Set{false, false, false, false, false, true, true, false, false, true, true}));
+
+  editor.SetSelectorOption2(false);
+  controller.RefreshOverlays();
+  EXPECT_EQ(shown(), (Set{false, false, false, false, false, true, false, false, false, true, false}));
+
+  // Back on the first step nothing shows.
+  opening->ShowTab(0);
+  controller.RefreshOverlays();
+  EXPECT_EQ(shown(), Set{});
+
+  // The trails: two main limbs into set 1 (joint view), one reference limb into set 3 (preview),
+  // each at three times its view's line width.
+  const engine::Vector3 mainA[] = {{0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}};
+  const engine::Vector3 mainB[] = {{0.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 0.0f}};
+  const engine::Vector3 referenceA[] = {{0.0f, 0.5f, 0.0f}};
+  const engine::Vector3 referenceB[] = {{0.0f, 0.5f, 1.0f}};
+  controller.RecordTrails(mainA, referenceA);
+  controller.RecordTrails(mainB, referenceB);
+  controller.DrawTrails();
+  const auto& mainPool = lines.Set(0)->Pool();
+  ASSERT_EQ(mainPool.size(), 2u);
+  EXPECT_EQ(mainPool[1]->positionCount(), 2);
+  EXPECT_EQ(mainPool[1]->GetPosition(0), mainA[1]);
+  EXPECT_EQ(mainPool[1]->GetPosition(1), mainB[1]);
+  EXPECT_NEAR(mainPool[0]->widthMultiplier(), 3.0f * opening->JointView()->GetOverlayLineWidth(), kTol);
+  const auto& referencePool = lines.Set(2)->Pool();
+  ASSERT_EQ(referencePool.size(), 1u);
+  EXPECT_EQ(referencePool[0]->GetPosition(1), referenceB[0]);
+  EXPECT_NEAR(referencePool[0]->widthMultiplier(), 3.0f * opening->PreviewView()->GetOverlayLineWidth(), kTol);
+
+  opening->Abort();
+  EXPECT_EQ(opening->OverlayLines(), nullptr);
+  Frame();  // destroyed objects go at the end of the frame
+  for (std::size_t i = 0; i < roots.size(); ++i) EXPECT_FALSE(roots[i]) << i;
 }
 
 }  // namespace
