@@ -358,4 +358,45 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
 }
 
 }  // namespace
+// On the avatar tab a frame draws the preview avatar's bone runs (set 2) and the two joint markers
+// (set 5): each marker a 0.111-long stroke from its chain's end bone, in the avatar root's space.
+TEST_F(StudioOpeningOverlaysTest, AnAvatarTabFrameDrawsTheAvatarsChainsAndMarkers) {
+  test_support::InstallGen1Seams();
+  {
+    const BoundHumanoid source = MakeBoundHumanoid();
+    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
+    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
+  }
+  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  Open(std::move(options));
+  StudioController& controller = *opening->Controller();
+  const StudioOverlayLines& lines = *opening->OverlayLines();
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  ASSERT_TRUE(PlaybackLoop::Frame(*opening, 1.0f / 60.0f, false));
+
+  ASSERT_FALSE(controller.avatarChains.empty());
+  ASSERT_TRUE(controller.avatarMarkerPair.has_value());
+  std::size_t chainPoints = 0;
+  for (const auto& chain : controller.avatarChains) chainPoints += chain.size();
+  const auto points = [](const PolylineSet& set) {
+    std::size_t n = 0;
+    for (const auto& line : set.Pool()) {
+      if (line->enabled()) n += static_cast<std::size_t>(line->positionCount());
+    }
+    return n;
+  };
+  EXPECT_EQ(points(*lines.Set(StudioOverlayLines::kAvatarChainSet)), chainPoints);
+  const PolylineSet& markers = *lines.Set(StudioOverlayLines::kAvatarMarkerSet);
+  EXPECT_EQ(points(markers), 4u);
+  const auto& preview = *opening->PreviewView();
+  const engine::Matrix4x4 rootInverse = preview.AvatarRoot()->worldToLocalMatrix();
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& bone = preview.GetAvatarJoints()[static_cast<std::size_t>((*controller.avatarMarkerPair)[i].endSample)];
+    const engine::Vector3 end = rootInverse.MultiplyPoint3x4(bone->position());
+    EXPECT_NEAR((markers.Pool()[i]->GetPosition(0) - end).magnitude(), 0.0f, kTol) << i;
+    EXPECT_NEAR((markers.Pool()[i]->GetPosition(1) - end).magnitude(), 0.111f, kTol) << i;
+  }
+}
+
 }  // namespace appweave
