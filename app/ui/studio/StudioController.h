@@ -317,20 +317,22 @@ class StudioController {
   // The records of the table's first two chains (each its own reference) over world matrices.
   static std::optional<MarkerPair> MakeMarkerPair(ChainGeometry::Matrices world,
                                                   std::span<const std::vector<KeypointSample>> table);
+  // The drawers fill the first n lines of out and return n; out never shrinks, so its lines keep
+  // their capacity from frame to frame.
   // Per record: one stroke from its end bone along its direction turned back into world space,
   // kMarkerStrokeFactor x length long. Points are in the root's space (rootInverse: world -> root).
-  static void DrawJointMarkers(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+  static std::size_t DrawJointMarkers(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                                const engine::Matrix4x4& rootInverse, const MarkerPair& pair, float length);
   // One polyline per bone run, through the bones' positions.
-  static void DrawChains(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+  static std::size_t DrawChains(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                          const engine::Matrix4x4& rootInverse, std::span<const std::vector<std::int32_t>> chains);
   // Layers A and B: one polyline through the layer's bones. Layer C: each chain's span, from its
   // first to its last bone. Bones outside the matrices are skipped.
-  static void DrawLayerA(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+  static std::size_t DrawLayerA(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                          const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> layer);
-  static void DrawLayerB(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+  static std::size_t DrawLayerB(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                          const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> layer);
-  static void DrawLayerC(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+  static std::size_t DrawLayerC(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                          const engine::Matrix4x4& rootInverse, std::span<const std::vector<std::int32_t>> chains);
   // Rebuilds the chain table, chains, layers and (given the pose's world matrices) the marker pair
   // from the joint set-up, then refreshes the overlays.

@@ -2,6 +2,7 @@
 // the joint set-up, and the polylines they draw each frame. Drawing reuses the caller's lists, so
 // a frame allocates nothing once they have grown.
 #include <cstddef>
+#include <span>
 
 #include "app/ui/studio/StudioController.h"
 
@@ -16,7 +17,7 @@ engine::Vector3 InRoot(ChainGeometry::Matrices world, const engine::Matrix4x4& r
   return rootInverse.MultiplyPoint3x4(ChainGeometry::SamplePosition(world, sample));
 }
 
-// Line i of out, emptied: the lists keep their capacity from frame to frame.
+// The next line of out, emptied: its points keep their capacity from frame to frame.
 StudioController::AvatarPolyline& NextLine(std::vector<StudioController::AvatarPolyline>& out, std::size_t& used) {
   if (used == out.size()) out.emplace_back();
   StudioController::AvatarPolyline& line = out[used++];
@@ -24,14 +25,14 @@ StudioController::AvatarPolyline& NextLine(std::vector<StudioController::AvatarP
   return line;
 }
 
-void Through(std::vector<StudioController::AvatarPolyline>& out, ChainGeometry::Matrices world,
+std::size_t Through(std::vector<StudioController::AvatarPolyline>& out, ChainGeometry::Matrices world,
              const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> bones) {
   std::size_t used = 0;
   StudioController::AvatarPolyline& line = NextLine(out, used);
   for (const std::int32_t bone : bones) {
     if (HasSample(world, bone)) line.push_back(InRoot(world, rootInverse, bone));
   }
-  out.resize(line.size() >= 2 ? 1 : 0);
+  return line.size() >= 2 ? 1 : 0;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ std::optional<StudioController::MarkerPair> StudioController::MakeMarkerPair(
   return pair;
 }
 
-void StudioController::DrawJointMarkers(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+std::size_t StudioController::DrawJointMarkers(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                                         const engine::Matrix4x4& rootInverse, const MarkerPair& pair, float length) {
   const float stroke = length * kMarkerStrokeFactor;
   std::size_t used = 0;
@@ -63,10 +64,10 @@ void StudioController::DrawJointMarkers(std::vector<AvatarPolyline>& out, ChainG
     line.push_back(rootInverse.MultiplyPoint3x4(end));
     line.push_back(rootInverse.MultiplyPoint3x4(end + direction * stroke));
   }
-  out.resize(used);
+  return used;
 }
 
-void StudioController::DrawChains(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+std::size_t StudioController::DrawChains(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                                   const engine::Matrix4x4& rootInverse,
                                   std::span<const std::vector<std::int32_t>> chains) {
   std::size_t used = 0;
@@ -77,20 +78,20 @@ void StudioController::DrawChains(std::vector<AvatarPolyline>& out, ChainGeometr
     }
     if (line.size() < 2) --used;  // a single point draws nothing
   }
-  out.resize(used);
+  return used;
 }
 
-void StudioController::DrawLayerA(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+std::size_t StudioController::DrawLayerA(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                                   const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> layer) {
-  Through(out, world, rootInverse, layer);
+  return Through(out, world, rootInverse, layer);
 }
 
-void StudioController::DrawLayerB(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+std::size_t StudioController::DrawLayerB(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                                   const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> layer) {
-  Through(out, world, rootInverse, layer);
+  return Through(out, world, rootInverse, layer);
 }
 
-void StudioController::DrawLayerC(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+std::size_t StudioController::DrawLayerC(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
                                   const engine::Matrix4x4& rootInverse,
                                   std::span<const std::vector<std::int32_t>> chains) {
   std::size_t used = 0;
@@ -100,7 +101,7 @@ void StudioController::DrawLayerC(std::vector<AvatarPolyline>& out, ChainGeometr
     line.push_back(InRoot(world, rootInverse, chain.front()));
     line.push_back(InRoot(world, rootInverse, chain.back()));
   }
-  out.resize(used);
+  return used;
 }
 
 void StudioController::BuildAvatarOverlays(ChainGeometry::Matrices world) {

@@ -235,27 +235,26 @@ void StudioOpening::DrawAvatarOverlays(bool hold) {
   ReadAvatarWorld();
   const engine::Matrix4x4 rootInverse = root->worldToLocalMatrix();
   using S = StudioOverlayLines;
+  const auto draw = [this](std::size_t set, std::size_t count) {
+    overlayLines_->DrawSet(set, std::span<const std::vector<engine::Vector3>>(avatarLines_.data(), count));
+  };
   if (!c.avatarChains.empty()) {
-    StudioController::DrawChains(avatarLines_, avatarWorld_, rootInverse, c.avatarChains);
-    overlayLines_->DrawSet(S::kAvatarChainSet, avatarLines_);
-    avatarLines_.clear();
-    if (c.avatarMarkerPair.has_value()) {
-      StudioController::DrawJointMarkers(avatarLines_, avatarWorld_, rootInverse, *c.avatarMarkerPair,
-                                         StudioController::kMarkerLength);
-    }
-    overlayLines_->DrawSet(S::kAvatarMarkerSet, avatarLines_);
+    draw(S::kAvatarChainSet, StudioController::DrawChains(avatarLines_, avatarWorld_, rootInverse, c.avatarChains));
+    const std::size_t markers =
+        c.avatarMarkerPair.has_value()
+            ? StudioController::DrawJointMarkers(avatarLines_, avatarWorld_, rootInverse, *c.avatarMarkerPair,
+                                                 StudioController::kMarkerLength)
+            : 0;
+    draw(S::kAvatarMarkerSet, markers);
     if (!hold) c.UpdateMarkerPair(avatarWorld_);
   }
   if (!c.avatarLayerA.empty()) {
-    StudioController::DrawLayerA(avatarLines_, avatarWorld_, rootInverse, c.avatarLayerA);
-    overlayLines_->DrawSet(S::kAvatarLayerASet, avatarLines_);
+    draw(S::kAvatarLayerASet, StudioController::DrawLayerA(avatarLines_, avatarWorld_, rootInverse, c.avatarLayerA));
   }
   if (!c.avatarLayerB.empty() && c.avatarMarkerPair.has_value()) {
-    StudioController::DrawLayerB(avatarLines_, avatarWorld_, rootInverse, c.avatarLayerB);
-    overlayLines_->DrawSet(S::kAvatarLayerBSet, avatarLines_);
+    draw(S::kAvatarLayerBSet, StudioController::DrawLayerB(avatarLines_, avatarWorld_, rootInverse, c.avatarLayerB));
   }
-  StudioController::DrawLayerC(avatarLines_, avatarWorld_, rootInverse, c.avatarChains);
-  overlayLines_->DrawSet(S::kAvatarLayerCSet, avatarLines_);
+  draw(S::kAvatarLayerCSet, StudioController::DrawLayerC(avatarLines_, avatarWorld_, rootInverse, c.avatarChains));
 }
 
 void StudioOpening::BuildOverlays() {

@@ -26,8 +26,10 @@ void ExpectPoint(const Vector3& got, Vector3 want) {
   EXPECT_NEAR(got.z, want.z, kTol);
 }
 
-void ExpectLines(const Lines& got, const std::vector<std::vector<Vector3>>& want) {
-  ASSERT_EQ(got.size(), want.size());
+// The first count lines of got are want.
+void ExpectLines(std::size_t count, const Lines& got, const std::vector<std::vector<Vector3>>& want) {
+  ASSERT_EQ(count, want.size());
+  ASSERT_GE(got.size(), count);
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(got[i].size(), want[i].size()) << "line " << i;
     for (std::size_t k = 0; k < want[i].size(); ++k) ExpectPoint(got[i][k], want[i][k]);
@@ -87,32 +89,34 @@ TEST_F(StudioAvatarOverlaysTest, MarkersFollowTheEndBoneTurnUntilThePairIsUpdate
   // Bone 2 turns 90 degrees about z: the held record's direction turns with it.
   world[2] = At({2, 0, 0}, Quaternion::AngleAxis(90.0f, Vector3{0, 0, 1}));
   Lines lines;
-  StudioController::DrawJointMarkers(lines, world, rootInverse, *c.avatarMarkerPair, StudioController::kMarkerLength);
-  ExpectLines(lines, {{{2, 0, 1}, {2, kStroke, 1}}, {{0, 3, 1}, {0, 3 + kStroke, 1}}});
+  std::size_t n = 0;
+  n = StudioController::DrawJointMarkers(lines, world, rootInverse, *c.avatarMarkerPair, StudioController::kMarkerLength);
+  ExpectLines(n, lines, {{{2, 0, 1}, {2, kStroke, 1}}, {{0, 3, 1}, {0, 3 + kStroke, 1}}});
 
   // Updated from the turned pose, the direction is along the chain again.
   c.UpdateMarkerPair(world);
-  StudioController::DrawJointMarkers(lines, world, rootInverse, *c.avatarMarkerPair, 1.0f);
-  ExpectLines(lines, {{{2, 0, 1}, {2.3f, 0, 1}}, {{0, 3, 1}, {0, 3.3f, 1}}});
+  n = StudioController::DrawJointMarkers(lines, world, rootInverse, *c.avatarMarkerPair, 1.0f);
+  ExpectLines(n, lines, {{{2, 0, 1}, {2.3f, 0, 1}}, {{0, 3, 1}, {0, 3.3f, 1}}});
 }
 
 TEST_F(StudioAvatarOverlaysTest, ChainsAndLayersDrawThroughTheirBonesInTheRootSpace) {
   c.BuildAvatarOverlays(world);
   Lines lines;
-  StudioController::DrawChains(lines, world, rootInverse, c.avatarChains);
-  ExpectLines(lines, {{{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}, {{0, 1, 1}, {0, 3, 1}}});
-  StudioController::DrawLayerA(lines, world, rootInverse, c.avatarLayerA);
-  ExpectLines(lines, {{{0, 0, 1}, {0, 1, 1}}});
+  std::size_t n = 0;
+  n = StudioController::DrawChains(lines, world, rootInverse, c.avatarChains);
+  ExpectLines(n, lines, {{{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}, {{0, 1, 1}, {0, 3, 1}}});
+  n = StudioController::DrawLayerA(lines, world, rootInverse, c.avatarLayerA);
+  ExpectLines(n, lines, {{{0, 0, 1}, {0, 1, 1}}});
   // A bone outside the pose is skipped.
   const std::vector<std::int32_t> layerB{2, 9, 4};
-  StudioController::DrawLayerB(lines, world, rootInverse, layerB);
-  ExpectLines(lines, {{{2, 0, 1}, {0, 3, 1}}});
-  StudioController::DrawLayerC(lines, world, rootInverse, c.avatarChains);
-  ExpectLines(lines, {{{0, 0, 1}, {2, 0, 1}}, {{0, 1, 1}, {0, 3, 1}}});
+  n = StudioController::DrawLayerB(lines, world, rootInverse, layerB);
+  ExpectLines(n, lines, {{{2, 0, 1}, {0, 3, 1}}});
+  n = StudioController::DrawLayerC(lines, world, rootInverse, c.avatarChains);
+  ExpectLines(n, lines, {{{0, 0, 1}, {2, 0, 1}}, {{0, 1, 1}, {0, 3, 1}}});
   // A single bone draws nothing.
   const std::vector<std::int32_t> lone{5};
-  StudioController::DrawLayerA(lines, world, rootInverse, lone);
-  EXPECT_TRUE(lines.empty());
+  n = StudioController::DrawLayerA(lines, world, rootInverse, lone);
+  EXPECT_EQ(n, 0u);
 }
 
 TEST_F(StudioAvatarOverlaysTest, AMarkerPairNeedsTwoChainsWithinThePose) {
