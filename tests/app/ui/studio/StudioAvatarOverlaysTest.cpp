@@ -90,7 +90,8 @@ TEST_F(StudioAvatarOverlaysTest, MarkersFollowTheEndBoneTurnUntilThePairIsUpdate
   world[2] = At({2, 0, 0}, Quaternion::AngleAxis(90.0f, Vector3{0, 0, 1}));
   Lines lines;
   std::size_t n = 0;
-  n = StudioController::DrawJointMarkers(lines, world, rootInverse, *c.avatarMarkerPair, StudioController::kMarkerLength);
+  n = StudioController::DrawJointMarkers(lines, world, rootInverse, *c.avatarMarkerPair,
+                                         StudioController::kMarkerLength);
   ExpectLines(n, lines, {{{2, 0, 1}, {2, kStroke, 1}}, {{0, 3, 1}, {0, 3 + kStroke, 1}}});
 
   // Updated from the turned pose, the direction is along the chain again.

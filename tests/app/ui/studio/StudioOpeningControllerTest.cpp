@@ -72,6 +72,8 @@ class StudioOpeningControllerTest : public ui::test_support::FrameworkTest {
     opening = test_support::RunOpening(host, Find(N::kEditorRoot), std::move(options));
     ASSERT_TRUE(opening->IsOpen());
   }
+  // Opens on the generated humanoid with its solver bound, both views building their own.
+  void OpenOnBoundHumanoid();
   // Each finger row's hint (empty: none), by row name, as its title's tooltip shows it.
   std::vector<std::string> FingerHints() {
     std::vector<std::string> hints;
@@ -169,6 +171,18 @@ BoundHumanoid MakeBoundHumanoid() {
   return made;
 }
 
+void StudioOpeningControllerTest::OpenOnBoundHumanoid() {
+  test_support::InstallGen1Seams();
+  {
+    const BoundHumanoid source = MakeBoundHumanoid();
+    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
+    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
+  }
+  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  Open(std::move(options));
+}
+
 // The opening as the playback loop's host, keeping both views' local poses of the moment the loop
 // has the preview's pose copied (the avatar step solves the preview again afterwards).
 class CopyWatchingHost final : public PlaybackLoopHost {
@@ -216,15 +230,7 @@ class CopyWatchingHost final : public PlaybackLoopHost {
 };
 
 TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndCopiesItsPose) {
-  test_support::InstallGen1Seams();
-  {
-    const BoundHumanoid source = MakeBoundHumanoid();
-    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
-    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
-  }
-  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
-  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
-  Open(std::move(options));
+  OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
   const auto& joint = *opening->JointView();
   const auto& preview = *opening->PreviewView();
@@ -278,15 +284,7 @@ TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndC
 class StudioOpeningOverlaysTest : public StudioOpeningControllerTest {};
 
 TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWithTheOpening) {
-  test_support::InstallGen1Seams();
-  {
-    const BoundHumanoid source = MakeBoundHumanoid();
-    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
-    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
-  }
-  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
-  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
-  Open(std::move(options));
+  OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
   ASSERT_NE(opening->OverlayLines(), nullptr);
   const StudioOverlayLines& lines = *opening->OverlayLines();
@@ -361,15 +359,7 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
 // On the avatar tab a frame draws the preview avatar's bone runs (set 2) and the two joint markers
 // (set 5): each marker a 0.111-long stroke from its chain's end bone, in the avatar root's space.
 TEST_F(StudioOpeningOverlaysTest, AnAvatarTabFrameDrawsTheAvatarsChainsAndMarkers) {
-  test_support::InstallGen1Seams();
-  {
-    const BoundHumanoid source = MakeBoundHumanoid();
-    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
-    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
-  }
-  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
-  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
-  Open(std::move(options));
+  OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
   const StudioOverlayLines& lines = *opening->OverlayLines();
   opening->ShowTab(PlaybackLoop::kAvatarTab);
