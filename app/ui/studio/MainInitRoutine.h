@@ -43,6 +43,8 @@
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Ref.h"
+#include "platform/engine/math/Matrix4x4.h"
+#include "platform/engine/math/Vector3.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/TextField.h"
@@ -186,7 +188,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void DrawClipCharacter(std::int32_t) override { RefreshOverlays(); }
   bool SolveAvatar(bool avatarTab, float dt) override;
   void MirrorAvatarPose() override;
-  void DrawAvatarOverlays(bool) override {}
+  // The preview avatar's bone runs, joint markers and layers, drawn into their line sets; the
+  // marker pair follows the pose unless the clip holds.
+  void DrawAvatarOverlays(bool hold) override;
   void DrawReferenceFigure() override {}
   void ShowClipMessage(const std::string& text, bool shown) override;
 
@@ -244,6 +248,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::CallbackId searchCallback_ = 0;
   std::array<std::unique_ptr<PropertyRowsPanel>, 3> diagrams_;
   std::unique_ptr<StudioOverlayLines> overlayLines_;
+  // Per-frame scratch of the avatar overlays: the preview's world matrices and one line list.
+  std::vector<engine::Matrix4x4> avatarWorld_;
+  std::vector<std::vector<engine::Vector3>> avatarLines_;
+  // The preview avatar's world matrices into avatarWorld_.
+  void ReadAvatarWorld();
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

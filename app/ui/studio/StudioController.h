@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/pose/JointSetupResult.h"
+#include "app/ui/studio/ChainGeometry.h"
 #include "app/ui/studio/GuidePreview.h"
 #include "app/ui/studio/seams/RecordCatalog.h"
 #include "app/ui/studio/seams/StudioPanels.h"
@@ -295,6 +296,49 @@ class StudioController {
   // Draws the trails of two or more points (main, reference) at three times the view's width.
   std::function<void(std::span<const std::vector<engine::Vector3>>, std::span<const std::vector<engine::Vector3>>)>
       drawTrailLines;
+
+  // ---- the preview avatar's overlays (StudioControllerAvatarOverlays.cpp) ----
+  using AvatarPolyline = std::vector<engine::Vector3>;
+  using MarkerPair = std::array<ChainMarkerRecord, 2>;
+  // The marker length every joint-marker drawing is given; the strokes are 0.3 of it.
+  static constexpr float kMarkerLength = 0.37f;
+  static constexpr float kMarkerStrokeFactor = 0.3f;
+  // One keypoint list per joint chain of the set-up (sample = the avatar's bone index), in joint
+  // type order; empty while the set-up is invalid.
+  std::vector<std::vector<KeypointSample>> avatarChainTable;
+  // The bone runs the chain lines go through, one per chain of the table.
+  std::vector<std::vector<std::int32_t>> avatarChains;
+  // The end markers of the table's first two chains; none with fewer than two chains or no pose.
+  std::optional<MarkerPair> avatarMarkerPair;
+  // First layer: each chain's first bone; second layer: each chain's last bone.
+  std::vector<std::int32_t> avatarLayerA;
+  std::vector<std::int32_t> avatarLayerB;
+
+  // The records of the table's first two chains (each its own reference) over world matrices.
+  static std::optional<MarkerPair> MakeMarkerPair(ChainGeometry::Matrices world,
+                                                  std::span<const std::vector<KeypointSample>> table);
+  // The drawers fill the first n lines of out and return n; out never shrinks, so its lines keep
+  // their capacity from frame to frame.
+  // Per record: one stroke from its end bone along its direction turned back into world space,
+  // kMarkerStrokeFactor x length long. Points are in the root's space (rootInverse: world -> root).
+  static std::size_t DrawJointMarkers(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+                               const engine::Matrix4x4& rootInverse, const MarkerPair& pair, float length);
+  // One polyline per bone run, through the bones' positions.
+  static std::size_t DrawChains(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+                         const engine::Matrix4x4& rootInverse, std::span<const std::vector<std::int32_t>> chains);
+  // Layers A and B: one polyline through the layer's bones. Layer C: each chain's span, from its
+  // first to its last bone. Bones outside the matrices are skipped.
+  static std::size_t DrawLayerA(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+                         const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> layer);
+  static std::size_t DrawLayerB(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+                         const engine::Matrix4x4& rootInverse, std::span<const std::int32_t> layer);
+  static std::size_t DrawLayerC(std::vector<AvatarPolyline>& out, ChainGeometry::Matrices world,
+                         const engine::Matrix4x4& rootInverse, std::span<const std::vector<std::int32_t>> chains);
+  // Rebuilds the chain table, chains, layers and (given the pose's world matrices) the marker pair
+  // from the joint set-up, then refreshes the overlays.
+  void BuildAvatarOverlays(ChainGeometry::Matrices world);
+  // The marker pair of the current pose; nothing without a pair.
+  void UpdateMarkerPair(ChainGeometry::Matrices world);
   // Whether user chain subject B exists (the preview solves the user's set-up).
   bool userChainSubjectB = false;
   // Per frame while a clip plays: point i of each list is the first bone of limb tuple i (the main

@@ -203,7 +203,11 @@ void StudioOpening::BuildController() {
   // The set-up follows the lists; the preview follows the body-shape values.
   for (JointRecordCatalog* list : {panels.bodyRows.get(), panels.fingerRows.get()}) {
     list->changed.Add([live] {
-      if (const auto o = live()) o->controller_->RebuildJointSetup();
+      if (const auto o = live()) {
+        o->controller_->RebuildJointSetup();
+        o->ReadAvatarWorld();
+        o->controller_->BuildAvatarOverlays(o->avatarWorld_);
+      }
     });
   }
   c.configEditor->SettingsChanged.Add([live] {
@@ -211,6 +215,46 @@ void StudioOpening::BuildController() {
   });
   BuildOverlays();
   c.RebuildJointSetup();
+  ReadAvatarWorld();
+  c.BuildAvatarOverlays(avatarWorld_);
+}
+
+void StudioOpening::ReadAvatarWorld() {
+  avatarWorld_.clear();
+  if (previewView_ == nullptr) return;
+  for (const engine::Ref<engine::Transform>& joint : previewView_->GetAvatarJoints()) {
+    avatarWorld_.push_back(joint != nullptr ? joint->localToWorldMatrix() : engine::Matrix4x4::identity);
+  }
+}
+
+void StudioOpening::DrawAvatarOverlays(bool hold) {
+  if (controller_ == nullptr || overlayLines_ == nullptr || stopRequested_ || previewView_ == nullptr) return;
+  const engine::Ref<engine::Transform>& root = previewView_->AvatarRoot();
+  if (root == nullptr) return;
+  StudioController& c = *controller_;
+  ReadAvatarWorld();
+  const engine::Matrix4x4 rootInverse = root->worldToLocalMatrix();
+  using S = StudioOverlayLines;
+  const auto draw = [this](std::size_t set, std::size_t count) {
+    overlayLines_->DrawSet(set, std::span<const std::vector<engine::Vector3>>(avatarLines_.data(), count));
+  };
+  if (!c.avatarChains.empty()) {
+    draw(S::kAvatarChainSet, StudioController::DrawChains(avatarLines_, avatarWorld_, rootInverse, c.avatarChains));
+    const std::size_t markers =
+        c.avatarMarkerPair.has_value()
+            ? StudioController::DrawJointMarkers(avatarLines_, avatarWorld_, rootInverse, *c.avatarMarkerPair,
+                                                 StudioController::kMarkerLength)
+            : 0;
+    draw(S::kAvatarMarkerSet, markers);
+    if (!hold) c.UpdateMarkerPair(avatarWorld_);
+  }
+  if (!c.avatarLayerA.empty()) {
+    draw(S::kAvatarLayerASet, StudioController::DrawLayerA(avatarLines_, avatarWorld_, rootInverse, c.avatarLayerA));
+  }
+  if (!c.avatarLayerB.empty() && c.avatarMarkerPair.has_value()) {
+    draw(S::kAvatarLayerBSet, StudioController::DrawLayerB(avatarLines_, avatarWorld_, rootInverse, c.avatarLayerB));
+  }
+  draw(S::kAvatarLayerCSet, StudioController::DrawLayerC(avatarLines_, avatarWorld_, rootInverse, c.avatarChains));
 }
 
 void StudioOpening::BuildOverlays() {
@@ -350,6 +394,11 @@ bool StudioOpening::RebuildSolverSetup() {
   } catch (const std::exception& error) {
     // A set-up the solver refuses leaves the preview unsolved; the loop goes on.
     engine::Debug::LogError(std::string(StudioViewTexts::kPreviewFailed) + error.what());
+  }
+  if (bound) {
+    // The bound set-up is the one the avatar overlays follow.
+    ReadAvatarWorld();
+    controller_->BuildAvatarOverlays(avatarWorld_);
   }
   if (!bound) {
     if (const auto* source = dynamic_cast<const SkeletonDefinitionA*>(options_.descriptor->definition.get())) {

@@ -37,6 +37,12 @@ class StudioOverlayLines {
   // Indices of the sets the main and reference trails draw into.
   static constexpr std::size_t kMainTrailSet = 0;
   static constexpr std::size_t kReferenceTrailSet = 2;
+  // The preview avatar's sets: bone runs, joint markers and the three layers.
+  static constexpr std::size_t kAvatarChainSet = 1;
+  static constexpr std::size_t kAvatarMarkerSet = 4;
+  static constexpr std::size_t kAvatarLayerASet = 6;
+  static constexpr std::size_t kAvatarLayerBSet = 8;
+  static constexpr std::size_t kAvatarLayerCSet = 10;
 
   // Makes the eleven hidden sets; a view without an avatar root is the engine's null reference.
   StudioOverlayLines(const std::shared_ptr<StudioViewportCamera>& jointView,
@@ -49,6 +55,10 @@ class StudioOverlayLines {
   void Show(const OverlayVisibility& visibility);
   void DrawTrails(std::span<const std::vector<engine::Vector3>> mainTrails,
                   std::span<const std::vector<engine::Vector3>> referenceTrails);
+  // Set i takes the lines at the view's line width; nothing once destroyed.
+  void DrawSet(std::size_t i, std::span<const std::vector<engine::Vector3>> lines) {
+    if (sets_[i] != nullptr) sets_[i]->SetLinesScaled(lines, 1.0f);
+  }
   // Destroys every set; safe to call again.
   void Destroy();
 

@@ -72,6 +72,8 @@ class StudioOpeningControllerTest : public ui::test_support::FrameworkTest {
     opening = test_support::RunOpening(host, Find(N::kEditorRoot), std::move(options));
     ASSERT_TRUE(opening->IsOpen());
   }
+  // Opens on the generated humanoid with its solver bound, both views building their own.
+  void OpenOnBoundHumanoid();
   // Each finger row's hint (empty: none), by row name, as its title's tooltip shows it.
   std::vector<std::string> FingerHints() {
     std::vector<std::string> hints;
@@ -169,6 +171,18 @@ BoundHumanoid MakeBoundHumanoid() {
   return made;
 }
 
+void StudioOpeningControllerTest::OpenOnBoundHumanoid() {
+  test_support::InstallGen1Seams();
+  {
+    const BoundHumanoid source = MakeBoundHumanoid();
+    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
+    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
+  }
+  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  Open(std::move(options));
+}
+
 // The opening as the playback loop's host, keeping both views' local poses of the moment the loop
 // has the preview's pose copied (the avatar step solves the preview again afterwards).
 class CopyWatchingHost final : public PlaybackLoopHost {
@@ -216,15 +230,7 @@ class CopyWatchingHost final : public PlaybackLoopHost {
 };
 
 TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndCopiesItsPose) {
-  test_support::InstallGen1Seams();
-  {
-    const BoundHumanoid source = MakeBoundHumanoid();
-    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
-    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
-  }
-  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
-  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
-  Open(std::move(options));
+  OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
   const auto& joint = *opening->JointView();
   const auto& preview = *opening->PreviewView();
@@ -278,15 +284,7 @@ TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndC
 class StudioOpeningOverlaysTest : public StudioOpeningControllerTest {};
 
 TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWithTheOpening) {
-  test_support::InstallGen1Seams();
-  {
-    const BoundHumanoid source = MakeBoundHumanoid();
-    descriptor->definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(source.avatar->solverHost->Definition());
-    engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
-  }
-  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
-  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
-  Open(std::move(options));
+  OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
   ASSERT_NE(opening->OverlayLines(), nullptr);
   const StudioOverlayLines& lines = *opening->OverlayLines();
@@ -358,4 +356,37 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
 }
 
 }  // namespace
+// On the avatar tab a frame draws the preview avatar's bone runs (set 2) and the two joint markers
+// (set 5): each marker a 0.111-long stroke from its chain's end bone, in the avatar root's space.
+TEST_F(StudioOpeningOverlaysTest, AnAvatarTabFrameDrawsTheAvatarsChainsAndMarkers) {
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+  const StudioOverlayLines& lines = *opening->OverlayLines();
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  ASSERT_TRUE(PlaybackLoop::Frame(*opening, 1.0f / 60.0f, false));
+
+  ASSERT_FALSE(controller.avatarChains.empty());
+  ASSERT_TRUE(controller.avatarMarkerPair.has_value());
+  std::size_t chainPoints = 0;
+  for (const auto& chain : controller.avatarChains) chainPoints += chain.size();
+  const auto points = [](const PolylineSet& set) {
+    std::size_t n = 0;
+    for (const auto& line : set.Pool()) {
+      if (line->enabled()) n += static_cast<std::size_t>(line->positionCount());
+    }
+    return n;
+  };
+  EXPECT_EQ(points(*lines.Set(StudioOverlayLines::kAvatarChainSet)), chainPoints);
+  const PolylineSet& markers = *lines.Set(StudioOverlayLines::kAvatarMarkerSet);
+  EXPECT_EQ(points(markers), 4u);
+  const auto& preview = *opening->PreviewView();
+  const engine::Matrix4x4 rootInverse = preview.AvatarRoot()->worldToLocalMatrix();
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& bone = preview.GetAvatarJoints()[static_cast<std::size_t>((*controller.avatarMarkerPair)[i].endSample)];
+    const engine::Vector3 end = rootInverse.MultiplyPoint3x4(bone->position());
+    EXPECT_NEAR((markers.Pool()[i]->GetPosition(0) - end).magnitude(), 0.0f, kTol) << i;
+    EXPECT_NEAR((markers.Pool()[i]->GetPosition(1) - end).magnitude(), 0.111f, kTol) << i;
+  }
+}
+
 }  // namespace appweave
