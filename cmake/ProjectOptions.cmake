@@ -67,6 +67,7 @@ function(project_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                         project_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  project_use_test_optimisation(${name})
   project_use_test_pch(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "STUDIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

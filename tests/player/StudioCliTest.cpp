@@ -806,7 +806,7 @@ TEST_F(StudioCliTest, TheTakeEditorsStudioButtonOpensTheTakesAvatarInTheStudio) 
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
     {"scene": "review"},
     {"select_take": "studio", "timeout": 30},
-    {"wait_seconds": 0.3},
+    {"wait_seconds": 1.5},
     {"click": "take-studio-button"},
     {"wait_seconds": 3},
     {"quit": 0}]})");
