@@ -3,16 +3,8 @@
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wshadow)
 
-# Compressed debug sections: four build folders (release, sanitizers, fuzz) of uncompressed DWARF
-# take more disk than a fresh CI machine can be counted on to have.
-include(CheckCXXCompilerFlag)
-include(CheckLinkerFlag)
-check_cxx_compiler_flag(-gz PROJECT_COMPILER_HAS_GZ)
-check_linker_flag(CXX -gz PROJECT_LINKER_HAS_GZ)
-if(PROJECT_COMPILER_HAS_GZ AND PROJECT_LINKER_HAS_GZ)
-  add_compile_options(-gz)
-  add_link_options(-gz)
-endif()
+# Every build keeps line tables only (-g1): small enough uncompressed, and compressing them cost a
+# tenth of each compile.
 
 if(STUDIO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
