@@ -199,7 +199,7 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   void BuildPage();
   bool built() const { return built_; }
   // The stream's control block beside the live output (none before the page is built).
-  const std::shared_ptr<ui::StreamControlSection>& StreamControl() const { return streamControl_; }
+  std::shared_ptr<ui::StreamControlSection> StreamControl() const { return streamControl_.lock(); }
 
  protected:
   void OnDocumentReady() override;
@@ -232,7 +232,9 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::shared_ptr<SelectionDetails> details_;
   std::shared_ptr<AdjustmentBlock> adjustments_;
   std::shared_ptr<LiveOutputSection> liveOutput_;
-  std::shared_ptr<ui::StreamControlSection> streamControl_;
+  // Held weakly: the section keeps this page as its host and lives as long as its routines on
+  // the page; a strong hold here made a cycle that kept the page and its whole tree alive.
+  std::weak_ptr<ui::StreamControlSection> streamControl_;
   struct GuidanceHint;
   std::shared_ptr<GuidanceHint> hint_;
   std::string labelTitle_;

@@ -109,7 +109,7 @@ class TakeEditorPanel : public ui::UiPagePanel {
   const std::shared_ptr<TakeTimeline>& Timeline() const { return timeline_; }
   const std::shared_ptr<TakeListSection>& List() const { return list_; }
   const std::shared_ptr<TakeDetailsSection>& Details() const { return details_; }
-  const std::shared_ptr<ui::StreamControlSection>& StreamControl() const { return streamControl_; }
+  std::shared_ptr<ui::StreamControlSection> StreamControl() const { return streamControl_.lock(); }
   const std::shared_ptr<ui::OverlaySwitch>& HeaderSwitch() const { return overlaySwitch_; }
   // The page frame's edges as the last indicator change left them.
   const PaneFlags& IndicatorState() const { return indicators_; }
@@ -133,7 +133,9 @@ class TakeEditorPanel : public ui::UiPagePanel {
   std::shared_ptr<TakeTimeline> timeline_;
   std::shared_ptr<TakeListSection> list_;
   std::shared_ptr<TakeDetailsSection> details_;
-  std::shared_ptr<ui::StreamControlSection> streamControl_;
+  // Held weakly: the section keeps this page as its host and lives as long as its routines on
+  // the page; a strong hold here made a cycle that kept the page and its whole tree alive.
+  std::weak_ptr<ui::StreamControlSection> streamControl_;
   std::shared_ptr<ui::OverlaySwitch> overlaySwitch_;
   PaneFlags indicators_;
   std::unique_ptr<OrientationGizmoBinding> gizmo_;

@@ -165,10 +165,13 @@ void Build(VisualElement& root, const engine::Ref<UiPanelBase>& host, const engi
   const auto button = ElementQuery::RequireShared<engine::Button>(root, texts::kStreamFormatButton);
   contextMenu->BindChoiceButton(*button, std::string(texts::kStreamFormatButtonText), std::move(names),
                                 [] { return FormatIndex(Settings().OscOutputFormat); },
-                                [host, popupService, weak = std::weak_ptr<VisualElement>(button)] {
+                                // The button's click keeps this factory: the host is held weakly, or
+                                // the page and its whole tree would keep each other alive.
+                                [weakHost = std::weak_ptr<UiPanelBase>(host.shared()), popupService,
+                                 weak = std::weak_ptr<VisualElement>(button)] {
                                   engine::DropdownMenu menu = BuildFormatMenu();
-                                  if (host) {
-                                    host->StartCoroutine(RemoteNoticeCheck::MenuOpenRoutine(
+                                  if (const engine::Ref<UiPanelBase> page(weakHost.lock()); page) {
+                                    page->StartCoroutine(RemoteNoticeCheck::MenuOpenRoutine(
                                         weak, popupService, OutputFormats::GetDisplayName(texts::kNoticeRowFormat)));
                                   }
                                   return menu;
