@@ -1,5 +1,5 @@
-# Quick start: `make demo` runs the main job, `make test` builds the optimised build and runs every
-# test in the sanitizer build, then the fuzz and thread-sanitizer builds.
+# Quick start: `make demo` runs the main job, `make test` runs every test in the sanitizer build,
+# then the fuzz and thread-sanitizer builds.
 .PHONY: deps build demo test test-release test-sanitize test-fuzz test-tsan bench clean
 
 deps:
@@ -33,13 +33,7 @@ test-tsan: deps
 	cmake --build --preset tsan
 	ctest --preset tsan
 
-# Every suite runs once, in the sanitizer build; the optimised build is compiled (warnings, the
-# benchmarks) but its suites are left to `make test-release`, which keeps the whole run inside the
-# CI's time.
-test: build test-sanitize test-fuzz test-tsan
-
-bench: build
-	scripts/run-benchmarks build/release
-
-clean:
-	rm -rf build
+# Every suite runs once, in the sanitizer build, which also compiles the benchmarks; the optimised
+# build and its suites are left to `make build` and `make test-release`, which keeps the whole run
+# inside the CI's time.
+test: test-sanitize test-fuzz test-tsan
