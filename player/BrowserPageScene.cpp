@@ -8,10 +8,15 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
+#include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/PopupLayerService.h"
+#include "app/ui/pages/RemoteNoticeSupport.h"
+#include "app/ui/pages/UiPointerTracker.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/PanelSettings.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/scenegizmo/SceneGizmo.h"
+#include "player/SceneDocument.h"
 
 namespace appweave::player {
 
@@ -33,6 +38,18 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   gizmo->AddComponent<scenegizmo::SceneGizmo>();
   page->GizmoSource = gizmo;
   page->ListItemTemplate = LoadUiDocument(std::string(ui::UiTexts::kListRowTemplatePath));
+  // The remote notice (asked for while the remote-control output is chosen) shows on the page's
+  // notice button through the popup layer, drawn over the page on the same panel.
+  const auto popupObject = engine::GameObject::Create("BrowserPopupLayer");
+  const auto popupDocument =
+      AddSceneDocument(*popupObject, document->panelSettings, std::string(ui::PageTexts::kPopupLayerDocument), 1.0f);
+  // The layer spans the screen: only its popups' buttons take the pointer, never the page's clicks.
+  popupDocument->rootVisualElement()->pickingMode = engine::PickingMode::Ignore;
+  const auto popups = popupObject->AddComponent<ui::PopupLayerService>();
+  popupObject->AddComponent<ui::UiPointerTracker>();  // the popups close when the pointer leaves them
+  const auto notice = std::make_shared<ui::RemoteNoticeSupport>(page, popups);
+  page->NoticeCheck = notice;
+  page->Support = notice;
 }
 
 }  // namespace appweave::player

@@ -438,6 +438,8 @@ inline constexpr std::string_view kNoticeBodyKey = "remote_notice_body";
 inline constexpr std::string_view kNoticeLineBreakText = "\\n";
 inline constexpr std::string_view kNoticeName = "remote_notice";
 inline constexpr std::string_view kNoticeSourceKey = "stream_format_menu";
+// The source key of the notice a page shows on its own notice button.
+inline constexpr std::string_view kNoticePageSourceKey = "page_notice_button";
 inline constexpr std::string_view kNoticeConfirm = "Learn more";
 inline constexpr std::string_view kNoticeAddress = "https://appweave.example/remote-control";
 inline constexpr std::string_view kNoticeFetchFailed = "Remote notice: the service's texts could not be read";

@@ -97,8 +97,14 @@ std::shared_ptr<NoticeResult> Start() {
 void ShowNotice(PopupLayerService& popupService, engine::VisualElement& target, PopupPlacement placement,
                 std::string_view sourceKey, const std::string& title, const std::string& body) {
   SeenNotice().Set(MakeNoticeKey(title, body));
+  ShowNoticePopup(popupService, target, placement, sourceKey,
+                  PopupText{engine::RichText::Escape(title), engine::RichText::Escape(body)});
+}
+
+void ShowNoticePopup(PopupLayerService& popupService, engine::VisualElement& target, PopupPlacement placement,
+                     std::string_view sourceKey, const PopupText& shown) {
   popupService.ShowLinkPopup(
-      target, PopupText{engine::RichText::Escape(title), engine::RichText::Escape(body)}, placement,
+      target, shown, placement,
       [] {
         engine::Application::OpenURL(std::string(texts::kNoticeAddress));
         Telemetry::Send(3, 2,

@@ -33,6 +33,9 @@ std::shared_ptr<AsyncResult<std::optional<PopupText>>> Start();
 // web page.
 void ShowNotice(PopupLayerService& popupService, engine::VisualElement& target, PopupPlacement placement,
                 std::string_view sourceKey, const std::string& title, const std::string& body);
+// The notice's link popup at target with texts already made plain (nothing is remembered).
+void ShowNoticePopup(PopupLayerService& popupService, engine::VisualElement& target, PopupPlacement placement,
+                     std::string_view sourceKey, const PopupText& shown);
 
 // While a format menu opens from button: fetches the notice, shows it beside the menu row labelled
 // rowLabel (to its right when the row's centre is at or right of the

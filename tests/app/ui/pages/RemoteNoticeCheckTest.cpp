@@ -10,6 +10,7 @@
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/PopupLayerService.h"
 #include "app/ui/pages/RemoteNoticeCheck.h"
+#include "app/ui/pages/RemoteNoticeSupport.h"
 #include "app/ui/pages/UiPointerTracker.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/menukit/MenuKitNames.h"
@@ -99,6 +100,42 @@ TEST_F(RemoteNoticeTest, TheNoticeShowsAsPlainTextBesideTheRowAndClosesWithTheMe
 
   row->RemoveFromHierarchy();  // the menu closes
   Frames(2);
+  EXPECT_EQ(service->OpenPopup(), nullptr);
+}
+
+// The framework seams' side, as the browser page uses it: ask, then show on its own button.
+TEST_F(RemoteNoticeTest, ThePageSeamsAnswerTheNoticeAndShowItOnTheButtonOnce) {
+  client->Texts = {{"remote_notice_title", "New"}, {"remote_notice_body", "Body <b>one</b>"}};
+  RemoteNoticeSupport support(service, service);
+  const auto answer = support.Start();
+  for (int i = 0; i < 4 && !answer->IsDone(); ++i) Frame();
+  ASSERT_TRUE(answer->IsDone());
+  ASSERT_TRUE(answer->Value());
+  EXPECT_EQ(answer->Value()->First, "New");
+  EXPECT_EQ(answer->Value()->Second, "Body <b>one</b>");
+
+  // The page hands the texts over made plain already; they are shown as handed.
+  support.ShowLinkPopup(*button, 10, "Heading", "New", engine::RichText::Escape("Body <b>one</b>"));
+  Frames(2);
+  VisualElement* popup = service->OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->name(), "BelowCenter");
+  EXPECT_EQ(popup->Q<engine::TextElement>(PageTexts::kPopupTitle)->text(), "Heading");
+  EXPECT_EQ(popup->Q<engine::TextElement>(PageTexts::kPopupBodyLabel)->text(),
+            "New\n" + engine::RichText::Escape("Body <b>one</b>"));
+  EXPECT_EQ(RemoteNoticeCheck::SeenNotice().Get(), "New\n--\nBody <b>one</b>");
+  EXPECT_FALSE(Fetch());  // shown once: not offered again
+
+  // Without its host the check answers none at once; without its popup service nothing shows.
+  engine::Ref<PopupLayerService> none;
+  RemoteNoticeSupport orphan(none, none);
+  const auto nothing = orphan.Start();
+  EXPECT_TRUE(nothing->IsDone());
+  EXPECT_FALSE(nothing->Value());
+  service->Close();
+  Frames(1);
+  orphan.ShowLinkPopup(*button, 10, "Heading", "a", "b");
+  Frames(1);
   EXPECT_EQ(service->OpenPopup(), nullptr);
 }
 
