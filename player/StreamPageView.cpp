@@ -6,6 +6,7 @@
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/StreamOutputSection.h"
+#include "app/web/ServiceFileBundle.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/TextElement.h"
@@ -34,6 +35,10 @@ void StreamPageView::Awake() {
   LoadUiDocument(std::string(texts::kDiagnosticsDocument))->CloneTree(page_->GetPageHeader());
   pageObject->AddComponent<ui::DocumentDialogPanel>();
   diagnostics_ = pageObject->AddComponent<ui::DiagnosticsPanel>();
+  // The diagnostics button uploads the archive of the local tracking service's newest files.
+  diagnostics_->ArchiveRoutine = [](std::shared_ptr<ServiceHost::UploadResult> result) {
+    return ServiceFileBundle::Run(std::move(result));
+  };
   const auto menus = pageObject->AddComponent<ContextMenuPanel>();
 
   ui::StreamOutputSection::Build(root, page_, menus, nullptr, true, nullptr);
