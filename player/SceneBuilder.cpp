@@ -12,6 +12,7 @@
 #include "app/ui/browser/CaptureAreaPanel.h"
 #include "app/ui/browser/SetupTexts.h"
 #include "app/ui/browser/StreamCheckPanel.h"
+#include "app/viewport/camera/EngineViewCamera.h"
 #include "app/viewport/camera/OrbitCameraController.h"
 #include "app/viewport/scene/AreaBoxView.h"
 #include "app/viewport/scene/GroundRing.h"
@@ -155,11 +156,11 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   view->Markers = Spawner("Markers");
   view->Ground = Ring("Ground");
   view->Outline = AreaBox("Outline");
-  view->FrontCamera = Part<ViewCamera>("FrontCamera");
-  view->SideCamera = Part<ViewCamera>("SideCamera");
+  view->FrontCamera = Part<EngineViewCamera>("FrontCamera");
+  view->SideCamera = Part<EngineViewCamera>("SideCamera");
   view->FloorPlane = engine::GameObject::Create("Floor");
   view->Renderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
-  view->OverviewCamera = Part<ViewCamera>("OverviewCamera");
+  view->OverviewCamera = Part<EngineViewCamera>("OverviewCamera");
   view->AdjustTarget = engine::GameObject::Create("FloorAdjust")->transform();
   // The guided set-up's capture area page over this view.
   PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument)->Controller = view;

@@ -23,12 +23,18 @@
 #include "platform/engine/math/Vector4.h"
 #include "platform/engine/render/ComputeBuffer.h"
 #include "platform/engine/render/Material.h"
+#include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
 
-// A camera's matrices and framing as plain data.
+// A camera's matrices and framing as plain data. The viewport library's engine-backed camera
+// draws with these values; this plain form (the core tests' stand-in) only keeps them.
 class ViewCamera : public engine::MonoBehaviour {
  public:
+  // From now on the camera draws into a picture the size of the element's box, shown as the
+  // element's background; the plain form draws nothing.
+  virtual void ShowIn(engine::VisualElement& /*element*/) {}
+
   bool Orthographic = false;
   float Aspect = 1.0f;
   float OrthographicSize = 5.0f;

@@ -34,6 +34,8 @@ void FollowElement(const engine::Ref<ViewCamera>& camera, engine::VisualElement&
     if (camera && box.width > 0.0f && box.height > 0.0f) camera->Aspect = box.width / box.height;
   };
   apply(element);
+  // The view shows what its camera draws (a plain camera draws nothing).
+  if (camera) camera->ShowIn(element);
   element.RegisterCallback<engine::GeometryChangedEvent>(
       [apply, weak = element.weak_from_this()](engine::GeometryChangedEvent&) {
         if (const auto e = weak.lock()) apply(*e);
