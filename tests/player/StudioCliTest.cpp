@@ -125,7 +125,8 @@ class StudioCliTest : public ::testing::Test {
                              "--cloud-port", "0"});
     auto fake = std::make_unique<Child>(FAKE_TRACKING_SERVICE_EXE, args, dir_ / "fake.log");
     const std::regex ports("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n");
-    for (int i = 0; i < 200; ++i) {
+    // Up to 15 s: a sanitizer build on a loaded machine can take seconds to bind the ports.
+    for (int i = 0; i < 750; ++i) {
       std::smatch match;
       const std::string log = fake->Log();
       if (std::regex_search(log, match, ports)) {
