@@ -12,12 +12,12 @@
 #include "app/core/Workspace.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/studio/StudioDialogPanel.h"
+#include "app/ui/studio/StudioOpenRoutines.h"
 #include "platform/engine/base/Debug.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/core/Object.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/render/Texture2D.h"
 #include "player/CharacterTemplate.h"
 
@@ -129,14 +129,7 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::OpenEntry(const std::
   options.request = request_;
   options.editMode = !guided;
   options.pixelScale = [panel] { return panel->scale(); };
-  options.pointerOver = [panel](const engine::VisualElement& element) {
-    const engine::Vector3 mouse = engine::Input::mousePosition();
-    for (const engine::VisualElement* e = panel->Pick(panel->ScreenToPanel(engine::Vector2(mouse.x, mouse.y)));
-         e != nullptr; e = e->parent()) {
-      if (e == &element) return true;
-    }
-    return false;
-  };
+  options.pointerOver = [](const engine::VisualElement& element) { return StudioOpenRoutines::PointerOver(element); };
   options.clipSet = ClipSets::Create(characterTemplate_);
   options.panel = binder_.get();
   options.bodyTexture = engine::Texture2D::Create(kBodyPictureWidth, kBodyPictureHeight);

@@ -138,7 +138,9 @@ void StudioOpening::BuildJointPanels() {
   setup.bodyTexture = options_.bodyTexture;
   setup.handTexture = options_.handTexture;
   BuildBoneList(setup.jointNames);
+  setup.jointList = boneList_.get();
   jointPanels_ = std::make_unique<StudioJointPanels>(setup);
+  BindRowToggles();
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
   jointPanels_->bodyRows->rowActivated.Add([weak](std::int32_t row) {
     if (const auto live = weak.lock()) live->PickRow(false, row);
@@ -157,7 +159,7 @@ void StudioOpening::BuildJointPanels() {
   jointPanels_->fingerRows->changed.Add(markPending);
   jointPanels_->weightsPanel->changed.Add(markPending);
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
-    if (const auto live = weak.lock()) live->ChooseBone(bone);
+    if (const auto live = weak.lock()) live->SelectJoint(bone);
   });
   BuildConfigPanel(*definition);
   BuildController();
@@ -183,6 +185,42 @@ void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
     const auto live = weak.lock();
     if (live != nullptr && live->boneList_ != nullptr) live->boneList_->SetFilter(e.newValue);
   });
+  // A row is a bone: a click chooses it, a double click brings it into the joint view.
+  boneList_->SelectionChanged.Add([weak](int row) {
+    if (const auto live = weak.lock()) live->SelectJoint(row);
+  });
+  boneList_->ItemActivated.Add([weak](int row) {
+    if (const auto live = weak.lock()) live->FocusBone(row);
+  });
+}
+
+void StudioOpening::BindRowToggles() {
+  RowToggleColumn* toggles = jointPanels_->rowToggles.get();
+  if (toggles == nullptr) return;
+  jointView_->SetExcludedBones(toggles->EffectiveStates());
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  toggles->changed.Add([weak] {
+    const auto live = weak.lock();
+    if (live == nullptr || live->stopRequested_ || live->jointPanels_->rowToggles == nullptr) return;
+    live->jointView_->SetExcludedBones(live->jointPanels_->rowToggles->EffectiveStates());
+  });
+}
+
+void StudioOpening::SelectJoint(std::int32_t bone) {
+  if (jointView_ == nullptr || stopRequested_) return;
+  if (bone >= static_cast<std::int32_t>(jointView_->GetAvatarJoints().size())) return;
+  ChooseBone(bone);
+  if (controller_ != nullptr) {
+    controller_->SelectObject(bone);
+  } else {
+    jointView_->SelectBone(bone);
+  }
+}
+
+void StudioOpening::FocusBone(std::int32_t bone) {
+  if (jointView_ == nullptr || stopRequested_ || host_ == nullptr) return;
+  if (bone < 0 || bone >= static_cast<std::int32_t>(jointView_->GetAvatarJoints().size())) return;
+  host_->StartCoroutine(StudioViewportCamera::FocusBoneRoutine(jointView_, bone));
 }
 
 void StudioOpening::BuildConfigPanel(const SkeletonDefinitionA& definition) {
@@ -284,6 +322,21 @@ void StudioOpening::PickRow(bool fingers, std::int32_t row) {
   pickedRow_ = same ? -1 : row;
   jointPanels_->bodyRows->SetSelectedRow(!fingers && !same ? row : -1);
   jointPanels_->fingerRows->SetSelectedRow(fingers && !same ? row : -1);
+  MarkPickedRowBones();
+}
+
+void StudioOpening::MarkPickedRowBones() {
+  if (objectList_ == nullptr) return;
+  std::vector<std::int32_t> bones;
+  if (pickedRow_ >= 0) {
+    const JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
+    const JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
+    const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
+    for (std::size_t b = 0; b < allowed.size(); ++b) {
+      if (allowed[b]) bones.push_back(static_cast<std::int32_t>(b));
+    }
+  }
+  objectList_->SetChainMarks(bones);
 }
 
 void StudioOpening::ChooseBone(std::int32_t bone) {
@@ -301,6 +354,7 @@ void StudioOpening::ChooseBone(std::int32_t bone) {
   list.Assign(pickedRow_, bone);
   list.SetSelectedRow(-1);
   pickedRow_ = -1;
+  MarkPickedRowBones();
 }
 
 engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening> opening) {

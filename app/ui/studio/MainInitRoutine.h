@@ -140,6 +140,11 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // A bone clicked in the joint view: assigned to the picked row when the row may take it or
   // already holds it (then re-assigned: the row keeps it and the pick ends).
   void ChooseBone(std::int32_t bone);
+  // A bone chosen in the bone list or the joint view: a picked row takes it as ChooseBone says,
+  // and it becomes the selection of the list and the view (-1: nothing selected).
+  void SelectJoint(std::int32_t bone);
+  // A bone activated in the bone list: the joint view moves its pivot onto the bone.
+  void FocusBone(std::int32_t bone);
   // Tabs (on the editor document): GoToTab reports a change of tab (usage event 16, 1) and shows
   // it, nothing for the shown tab or one outside 0-4; ShowTab shows the tab's page, marks its
   // header and plays the tab's built-in clip from its start.
@@ -200,6 +205,10 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void BuildJointPanels();
   void BuildConfigPanel(const SkeletonDefinitionA& definition);
   void BuildBoneList(const std::vector<std::string>& boneNames);
+  // The bone list's on/off column excludes its rows' bones from the joint view.
+  void BindRowToggles();
+  // The picked row's allowed bones, marked in the bone list (none without a picked row).
+  void MarkPickedRowBones();
   void BindTabs();
   // The state object over the joint side (StudioOpeningController.cpp), and its step hooks.
   void BuildController();

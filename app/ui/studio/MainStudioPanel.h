@@ -20,6 +20,7 @@
 #include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/seams/StudioRoutines.h"
 #include "platform/engine/base/IEnumerator.h"
+#include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Bounds.h"
 #include "platform/engine/math/Color.h"
@@ -72,6 +73,8 @@ class MainStudioPanel : public ui::UiPanelBase {
     engine::Vector2 handPoint{0.0f, 0.0f};
     float handJointMarkerSize = 14.0f;
     std::vector<NamedEntry> handAnchors;
+    // The character the built-in clips pose (none: the studio shows no clips).
+    engine::Ref<engine::GameObject> characterTemplate;
   };
 
   // A bend-direction indicator: joints a, b and c (c < 0: none), the direction used without c
@@ -85,6 +88,8 @@ class MainStudioPanel : public ui::UiPanelBase {
   using Bones = std::span<const engine::Ref<engine::Transform>>;
   using NamePair = StudioRoutines::NamePair;
 
+  // Opens the handler sets' avatars in this panel's own studio editor (StudioOpenRoutines).
+  MainStudioPanel();
   explicit MainStudioPanel(std::shared_ptr<StudioRoutines> routines);
   ~MainStudioPanel() override;
 
@@ -193,6 +198,8 @@ class MainStudioPanel : public ui::UiPanelBase {
  private:
   std::shared_ptr<StudioRoutines> routines_;
   int preparations_ = 0;
+  // Held weakly by the panel's own routines: they outlive the panel in the handler sets.
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
 };
 
 }  // namespace appweave

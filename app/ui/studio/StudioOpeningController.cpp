@@ -17,6 +17,7 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/studio/BoneObjectList.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/DiagramAnchorTables.h"
@@ -40,7 +41,7 @@ namespace {
 // The whole-body built-in clip, whose character the avatar step poses.
 constexpr std::int32_t kBodyClip = 1;
 
-// The opening has no row list of its own: bones are hovered and picked in the joint view, so its
+// On an editor without a bone list, bones are hovered and picked in the joint view alone: the
 // object list shows no rows and takes no marks.
 class ViewOnlyObjectList final : public StudioObjectList {
  public:
@@ -88,7 +89,11 @@ void StudioOpening::BuildController() {
     editor_ = std::make_unique<ConfigEditorModel>(data.Profile ? *data.Profile : ProfileCurveSet(),
                                                   *ProfilePresets::CreateAlternate(), ConfigOptionValues::From(data));
   }
-  objectList_ = std::make_unique<ViewOnlyObjectList>();
+  if (boneList_ != nullptr) {
+    objectList_ = std::make_unique<BoneObjectList>(*boneList_);
+  } else {
+    objectList_ = std::make_unique<ViewOnlyObjectList>();
+  }
   controller_ = std::make_unique<StudioController>();
   StudioController& c = *controller_;
   StudioJointPanels& panels = *jointPanels_;
@@ -352,6 +357,7 @@ bool StudioOpening::SelectionActive() const {
 
 void StudioOpening::ClearSelection() {
   if (jointView_ != nullptr) jointView_->SelectBone(-1);
+  if (boneList_ != nullptr) boneList_->SetSelected(-1);
   if (pickedRow_ >= 0) PickRow(pickedFingers_, pickedRow_);  // the same row again lets go of it
   if (controller_ != nullptr) controller_->ClearPick();
 }

@@ -88,6 +88,8 @@ inline constexpr const char* kConfigHost = "studio-config";
 inline constexpr const char* kDiagramHosts[3] = {"studio-diagram-body", "studio-diagram-hand-1", "studio-diagram-hand-2"};
 inline constexpr const char* kOptionsHost = "studio-options";
 inline constexpr const char* kPlaybackHost = "studio-playback";
+// The avatar set-up editor's host: hidden but while an opening runs on the page.
+inline constexpr const char* kEditorHost = "studio-editor-host";
 // Where the build puts the studio page document.
 inline constexpr const char* kStudioDocument = "UI/Studio/Studio.xml";
 

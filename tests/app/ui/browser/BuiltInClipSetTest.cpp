@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/avatar/SkeletonPose.h"
+#include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/runtime/PlayerLoop.h"
@@ -143,6 +146,32 @@ TEST_F(BuiltInClipSetTest, TheLaterOfTwoTracksOnOneBoneIsWrittenAndTheRigDescrip
   EXPECT_NEAR(description.Offsets[12].y, 0.2f, kTolM);
   EXPECT_NEAR(description.Offsets[2].x, -0.3f, kTolM);
   EXPECT_EQ(description.Offsets[5], TakeDetails::DefaultOffsets()[5]);
+}
+
+// A studio character of five bones (its own object and a chain named as the humanoid's bones 1 to
+// 4) against a clip naming those bones: the rig description stops at the character's last bone,
+// and the clip is refused by its bone count.
+TEST_F(BuiltInClipSetTest, ACharacterWithFewerBonesThanTheDescriptionIsRefusedByItsBoneCount) {
+  const engine::Ref<engine::GameObject> shortTemplate = engine::GameObject::Create("Short");
+  engine::Ref<engine::Transform> parent = shortTemplate->transform();
+  for (std::int32_t bone = 1; bone <= 4; ++bone) {
+    const auto child = engine::GameObject::Create(BoneName(bone));
+    child->transform()->SetParent(parent, false);
+    child->transform()->SetLocalPositionAndRotation(Vector3(0, 0.1f, 0), Quaternion::identity);
+    parent = child->transform();
+  }
+  shortTemplate->AddComponent<SkeletonPose>()->InitAll();
+  set = std::make_unique<BuiltInClipSet>(
+      shortTemplate, [this] { return std::optional<ClipAsset>(Clip({1, 2, 3, 4})); },
+      [] { return std::optional<ClipAsset>(); });
+  EXPECT_FALSE(set->IsAvailable(1));
+  EXPECT_EQ(set->GetLoadError(1), std::optional<std::string>("clip.lmc1 could not be loaded."));
+  ASSERT_EQ(set->GetMessages().size(), 1u);
+  EXPECT_EQ(set->GetMessages()[0],
+            "clip.lmc1 could not be loaded. (the studio character has 5 bones, not " +
+                std::to_string(BuiltInClipSet::kBoneCount) + ")");
+  set.reset();
+  engine::Object::DestroyImmediate(shortTemplate);
 }
 
 TEST_F(BuiltInClipSetTest, InstancesFollowAreRemadeAndAreDestroyedEvenWithoutTheirCharacter) {

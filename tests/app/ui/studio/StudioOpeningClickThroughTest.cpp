@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/engine/ui/TextField.h"
 #include "app/ui/framework/RowListController.h"
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/core/Object.h"
@@ -65,6 +67,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
       if (storeInto != nullptr) StoredAvatarDefinition::Store(*storeInto, *descriptor->definition);
     };
     options.panel = host.get();
+    if (pointerOverViews) options.pointerOver = [](const engine::VisualElement&) { return true; };
     options.clipSet = clips;
     if (fakePreview) {
       options.bindPreview = [this](const std::shared_ptr<ISkeletonDefinitionA>& definition) {
@@ -109,15 +112,33 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     ASSERT_NE(rowElement, nullptr) << row;
     Click(*rowElement->Q("joint-row-select"));
   }
-  // A primary click on the bone's point in the joint view.
-  void ClickBone(std::int32_t bone) {
+  // The bone's point in the joint view element's own coordinates.
+  engine::Vector2 BonePoint(std::int32_t bone) {
     const auto& view = *opening->JointView();
     for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
-    engine::VisualElement& element = *view.Element();
     const engine::Vector3 v = view.ViewCamera()->WorldToViewportPoint(view.GetBone(bone)->position());
-    const engine::Rect box = element.layout();
-    const engine::Vector2 local(box.width * v.x, box.height * (1.0f - v.y));
-    ClickAt(PanelOf().PanelToScreen(element.LocalToWorld(local)));
+    const engine::Rect box = view.Element()->layout();
+    return engine::Vector2(box.width * v.x, box.height * (1.0f - v.y));
+  }
+  engine::Vector2 BoneOnScreen(std::int32_t bone) {
+    const engine::Vector2 local = BonePoint(bone);
+    return PanelOf().PanelToScreen(opening->JointView()->Element()->LocalToWorld(local));
+  }
+  // A primary click on the bone's point in the joint view.
+  void ClickBone(std::int32_t bone) { ClickAt(BoneOnScreen(bone)); }
+  // The bone list's row of a bone, and the rows carrying a class.
+  engine::VisualElement& BoneRow(int bone) {
+    return *opening->BoneList()->rows()[static_cast<std::size_t>(bone)].element;
+  }
+  // The marks are on the row, hover and selection on its backdrop (its first child).
+  std::vector<int> RowsWith(std::string_view className) {
+    std::vector<int> rows;
+    for (const RowRecord& row : opening->BoneList()->rows()) {
+      if (row.element->ClassListContains(className) || row.element->ElementAt(0)->ClassListContains(className)) {
+        rows.push_back(row.index);
+      }
+    }
+    return rows;
   }
 
   engine::Ref<EditorHost> host;
@@ -135,6 +156,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::vector<std::pair<bool, float>> solves;
   std::vector<std::string> dialogs;
   bool pressFirst = true;
+  bool pointerOverViews = false;  // set before Open: the pointer is over every view
 };
 
 TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWritesItBack) {
@@ -535,6 +557,119 @@ TEST_F(StudioOpeningClickThroughTest, CancelAsksOnlyAfterAChangeAndAGuidedApplyW
   Frames(3);
   EXPECT_TRUE(opening->IsClosed());
   EXPECT_TRUE(request->applied);
+}
+
+// The bone list chooses bones as the joint view does: a picked row marks the bones it may take,
+// a click on a bone's row assigns it to the picked row (a held bone is refused, also for the
+// finger list) and selects it in the list and the view. Bones: Hips 0, Spine 1, Head 2.
+TEST_F(StudioOpeningClickThroughTest, ABoneChosenInTheBoneListGoesToThePickedRowAndIsSelected) {
+  ASSERT_TRUE(opening->IsOpen());
+  RowListController& list = *opening->BoneList();
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  JointRecordCatalog& fingers = *opening->JointPanels()->fingerRows;
+  const std::int32_t pelvis = 0;
+  const std::int32_t head = 1;
+  const std::string_view marked = UiTexts::kRowMarkAClass;
+  Frames(3);
+
+  ClickSelect(N::kBodyRows, "pelvis");
+  EXPECT_EQ(RowsWith(marked), (std::vector<int>{0, 1, 2}));  // nothing held: every bone
+  Click(BoneRow(0));
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  EXPECT_EQ(list.selectedRow(), 0);
+  EXPECT_EQ(RowsWith(UiTexts::kRowSelectedClass), std::vector<int>{0});
+  EXPECT_EQ(opening->JointView()->SelectedBone(), 0);
+  EXPECT_EQ(RowsWith(marked), std::vector<int>{});  // the pick ended
+
+  // A bone chosen in the joint view is selected in the list too; no row is picked.
+  ClickBone(1);
+  EXPECT_EQ(list.selectedRow(), 1);
+  EXPECT_EQ(body.RecordOfObject(1), -1);
+
+  // A finger row (below the pelvis) may take the free bones below Hips: the held Hips is refused.
+  const std::string fingerRow = fingers.RecordName(0);
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));
+  ClickSelect(N::kFingerRows, fingerRow.c_str());
+  EXPECT_EQ(RowsWith(marked), (std::vector<int>{1, 2}));
+  Click(BoneRow(0));
+  EXPECT_EQ(fingers.ObjectOfRecord(0), -1);
+  EXPECT_EQ(body.ObjectOfRecord(pelvis), 0);
+  Frames(3);  // the refused bone's row is revealed first
+  Click(BoneRow(1));
+  EXPECT_EQ(fingers.ObjectOfRecord(0), 1);
+  EXPECT_EQ(list.selectedRow(), 1);
+
+  // Now the head row has no bone left: Spine is held, and Head lies below the finger's Spine.
+  Click(Find(N::kTabHeaderPrefix + std::string("0")));
+  ClickSelect(N::kBodyRows, "head");
+  EXPECT_EQ(RowsWith(marked), std::vector<int>{});
+  Click(BoneRow(2));
+  EXPECT_EQ(body.ObjectOfRecord(head), -1);
+  EXPECT_EQ(list.selectedRow(), 2);
+}
+
+// A double click on a bone's row moves the joint view's pivot onto the bone in 0.2 s, ending at
+// 0.15 of the fit distance. The figure stands at slot 0's place, x = 200; Head is 1.8 m up.
+TEST_F(StudioOpeningClickThroughTest, ActivatingABonesRowFocusesTheJointViewOnIt) {
+  ASSERT_TRUE(opening->IsOpen());
+  const auto& view = *opening->JointView();
+  Frames(3);
+  Click(BoneRow(2));
+  // The row's double click (the panel counts clicks in real time, so it is raised here).
+  static_cast<RowItemElement&>(BoneRow(2)).RowDoubleClicked.Raise(2);
+  Frames(20);  // a third of a second
+  constexpr float kTol = 1e-4f;
+  const engine::Vector3 pivot = view.GetPivot();
+  EXPECT_NEAR(pivot.x, 200.0f, kTol);
+  EXPECT_NEAR(pivot.y, 1.8f, kTol);
+  EXPECT_NEAR(pivot.z, 0.0f, kTol);
+  EXPECT_NEAR(view.Distance(), 0.15f * view.FitDistance(), kTol);
+  EXPECT_EQ(view.LabelBone(), 2);
+  EXPECT_EQ(opening->BoneList()->selectedRow(), 2);
+}
+
+// The bone list's on/off column takes a row and the rows below it out of the joint view's
+// picking; switching it off again gives them back.
+TEST_F(StudioOpeningClickThroughTest, TheOnOffColumnExcludesARowsBonesFromTheJointView) {
+  ASSERT_TRUE(opening->IsOpen());
+  RowListController& list = *opening->BoneList();
+  auto& view = *opening->JointView();
+  Frames(3);
+  engine::VisualElement* spineCell = list.GetSideCell(0, 1);
+  ASSERT_NE(spineCell, nullptr);
+  const engine::Vector2 hips = BonePoint(0);
+  const engine::Vector2 spine = BonePoint(1);
+  const engine::Vector2 headPoint = BonePoint(2);
+  ASSERT_EQ(view.PickBone(headPoint), 2);
+
+  Click(*spineCell);
+  EXPECT_EQ(view.PickBone(hips), 0);
+  EXPECT_EQ(view.PickBone(spine), -1);
+  EXPECT_EQ(view.PickBone(headPoint), -1);
+  // A picked row cannot take an excluded bone by a click in the view.
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(2);
+  EXPECT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), -1);
+
+  Click(*spineCell);
+  EXPECT_EQ(view.PickBone(spine), 1);
+  EXPECT_EQ(view.PickBone(headPoint), 2);
+}
+
+// The bone under the pointer in the joint view is hovered in the bone list.
+TEST_F(StudioOpeningClickThroughTest, ABoneHoveredInTheJointViewIsHoveredInTheBoneList) {
+  pointerOverViews = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  Frames(3);
+  MoveMouse(BoneOnScreen(1));
+  Frames(2);
+  EXPECT_EQ(opening->JointView()->HoveredBone(), 1);
+  EXPECT_EQ(opening->BoneList()->hoveredRow(), 1);
+  EXPECT_EQ(RowsWith(UiTexts::kRowHoverClass), std::vector<int>{1});
+  MoveMouse(BoneOnScreen(2));
+  Frames(2);
+  EXPECT_EQ(RowsWith(UiTexts::kRowHoverClass), std::vector<int>{2});
 }
 
 }  // namespace

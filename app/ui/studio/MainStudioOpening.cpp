@@ -1,0 +1,61 @@
+// The main studio panel's own opening routines: the handler sets open their avatars in the set-up
+// editor of the panel's document, shown while the opening runs. The joint maps show blank pictures
+// of their sizes (the markers carry the assignments) and the built-in clips pose the panel's
+// character template. The studio closes without asking: the panel has no dialog page.
+#include <utility>
+
+#include "app/ui/studio/MainStudioPanel.h"
+#include "app/ui/studio/StudioOpenRoutines.h"
+#include "app/ui/studio/StudioTexts.h"
+#include "app/ui/studio/data/StudioEditorNames.h"
+#include "app/ui/studio/seams/ClipSet.h"
+#include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/UIDocument.h"
+
+namespace appweave {
+namespace {
+
+constexpr int kBodyPictureWidth = 512;
+constexpr int kBodyPictureHeight = 1024;
+constexpr int kHandPictureSize = 512;
+
+// The editor an opening of the panel's own routines runs on; none before the document is ready.
+std::optional<StudioOpenRoutines::Screen> PanelScreen(MainStudioPanel& panel, engine::Ref<engine::MonoBehaviour> host) {
+  const engine::Ref<engine::UIDocument> document = ui::UiPanelBase::GetDocument(panel);
+  if (panel.IsDestroyed() || !document || document->rootVisualElement() == nullptr) return std::nullopt;
+  engine::VisualElement& page = *document->rootVisualElement();
+  engine::VisualElement* editor = page.Q(StudioEditorNames::kEditorRoot);
+  if (editor == nullptr) return std::nullopt;
+  StudioOpenRoutines::Screen screen;
+  screen.host = std::move(host);
+  screen.root = editor->shared_from_this();
+  screen.shown = page.Q(StudioTexts::kEditorHost);
+  StudioOpeningOptions& options = screen.options;
+  const std::weak_ptr<engine::VisualElement> weakRoot = screen.root;
+  options.pixelScale = [weakRoot] {
+    const auto root = weakRoot.lock();
+    return root != nullptr ? StudioOpenRoutines::PanelScale(*root) : 1.0f;
+  };
+  options.pointerOver = [](const engine::VisualElement& element) { return StudioOpenRoutines::PointerOver(element); };
+  options.panel = &panel;
+  options.bodyTexture = engine::Texture2D::Create(kBodyPictureWidth, kBodyPictureHeight);
+  options.handTexture = engine::Texture2D::Create(kHandPictureSize, kHandPictureSize);
+  if (panel.settings.characterTemplate) options.clipSet = ClipSets::Create(panel.settings.characterTemplate);
+  return screen;
+}
+
+}  // namespace
+
+MainStudioPanel::MainStudioPanel() {
+  const std::weak_ptr<const char> alive = alive_;
+  routines_ = std::make_shared<StudioOpenRoutines>(
+      [this, alive]() -> std::optional<StudioOpenRoutines::Screen> {
+        if (alive.expired()) return std::nullopt;
+        return PanelScreen(*this, SelfAs<engine::MonoBehaviour>());
+      },
+      [this, alive] {
+        if (!alive.expired() && GetDocument(*this)) Hide(GetFooterPartB(*this));
+      });
+}
+
+}  // namespace appweave
