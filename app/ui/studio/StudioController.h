@@ -399,8 +399,13 @@ class StudioController {
                                        std::function<void(std::int32_t)> apply) const;
   // The values of a step for its report: step 0 and 3 the first and second list's records with
   // their objects, other steps the named toggles under the step's panel with their values.
-  std::map<std::string, std::variant<std::int32_t, bool>> CollectStepValues(std::int32_t step,
-                                                                            engine::VisualElement* stepPanel) const;
+  using StepValues = std::map<std::string, std::variant<std::int32_t, bool>>;
+  StepValues CollectStepValues(std::int32_t step, engine::VisualElement* stepPanel) const;
+  // Which of a step's values its report keeps (by name); a step without a rule keeps them all.
+  std::vector<std::function<bool(const std::string& name)>> stepValueRules;
+  // For each step (in the order of the step panels) its kept values, under the step's report name;
+  // a step with none adds nothing.
+  void FillStepValues(std::map<std::string, StepValues>& payload) const;
 
   // ---- clip preview (StudioControllerClip.cpp) ----
   ui::PlaybackBar* playbackBar = nullptr;
