@@ -66,8 +66,10 @@ void StudioController::FitReferenceCharacters() {
   };
   scale(kSpineFirst, kSpineLast, configEditor->ScaleX());
   scale(kHeadFirst, kHeadLast, configEditor->ScaleY());
-  referenceObjectA->ApplyBoneOffsets(points);
-  referenceObjectB->ApplyBoneOffsets(points);
+  // A point list that does not cover an object's bones (no rig description) leaves its offsets.
+  for (SceneCharacterObject* object : {referenceObjectA, referenceObjectB}) {
+    if (points.size() >= object->BoneTransforms().size()) object->ApplyBoneOffsets(points);
+  }
   referencePassA = MakeTrunkChainPass();
   referencePassB = MakeTrunkChainPass();
   referenceChainSubjectA = {referencePassA, configEditor->SecondaryProfile()};

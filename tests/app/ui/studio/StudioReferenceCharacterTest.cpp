@@ -180,6 +180,12 @@ TEST_F(StudioReferenceCharacterFixture, TheScalePairStretchesTheSpineAndTheHeadO
   EXPECT_EQ(controller.referenceChainSubjectA.shape, controller.referencePassA);
   EXPECT_NEAR(controller.referenceSubjectValue.shape->Pair().x, restLength, kTolM);
 
+  // Without clip 1's point list the objects keep their offsets: the passes stay as they were.
+  controller.referenceRigPoints.clear();
+  editor->SetScale(1.0f, 1.0f);
+  controller.FitReferenceCharacters();
+  EXPECT_NEAR(controller.referencePassA->Pair().x, 1.1f * rest.x, kTolM);
+
   // The offset goes to the reference IK.
   std::vector<float> offsets;
   controller.rebuildReferenceIk = [&offsets](float offset) { offsets.push_back(offset); };
