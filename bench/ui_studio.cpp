@@ -1,7 +1,7 @@
 // The studio view's per-event and per-frame work with recording stand-ins for its views and
 // lists: one slider event on the edit road (the row writes the editor's copy, ApplySettingsToViews
 // writes the solver data, the preview view takes it, the overlays' visibility is decided and both
-// views redraw), the overlay refresh alone, the hover poll, and the guide preview's world matrices
+// views redraw), the overlay refresh alone and with its guide lines, the hover poll, and the guide preview's world matrices
 // (a 70-node hierarchy listed children first) with two bend indicators, and per playback frame the
 // trails and the reference trunk's chain pass. Allocations per iteration
 // are reported (tests/support/AllocationCounter replaces operator new).
@@ -14,6 +14,7 @@
 #include "app/pose/SolverDataC.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ik/ChainPassSet.h"
+#include "app/ui/studio/GuidePreview.h"
 #include "app/ui/studio/LimbIndicatorBuilder.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/NodeHierarchy.h"
@@ -75,6 +76,48 @@ void BM_RefreshOverlays(benchmark::State& state) {
   ReportAllocations(state, scope.Count());
 }
 BENCHMARK(BM_RefreshOverlays);
+
+// The overlay refresh with its guide lines: on a figure of two legs and two arms under a hips
+// node, both views' pair segments, midpoint dots and limb rays drawn into a sink.
+void BM_RefreshOverlaysWithGuideLines(benchmark::State& state) {
+  Studio studio;
+  studio.editor.SetOptionBFlag(true);
+  studio.editor.SetOptionCFlag(true);
+  const std::vector<std::int32_t> parents{-1, 0, 1, 2, 0, 4, 5, 0, 7, 8, 0, 10, 11};
+  std::vector<engine::Matrix4x4> locals;
+  const engine::Vector3 offsets[] = {{0, 1, 0},      {-0.1f, 0, 0}, {0, -0.4f, 0}, {0, -0.4f, 0}, {0.1f, 0, 0},
+                                     {0, -0.4f, 0},  {0, -0.4f, 0}, {-0.2f, 0.4f, 0}, {-0.3f, 0, 0}, {-0.3f, 0, 0},
+                                     {0.2f, 0.4f, 0}, {0.3f, 0, 0},  {0.3f, 0, 0}};
+  for (const engine::Vector3& o : offsets) locals.push_back(engine::Matrix4x4::Translate(o));
+  const DiagramChains chains{{1, {{1, 0, 0, 2}, {2, 0, 0, 1}, {3, 0, 0, 3}}},
+                             {2, {{4, 0, 0, 2}, {5, 0, 0, 1}, {6, 0, 0, 3}}},
+                             {4, {{7, 0, 0, 2}, {8, 0, 0, 1}, {9, 0, 0, 3}}},
+                             {5, {{10, 0, 0, 2}, {11, 0, 0, 1}, {12, 0, 0, 3}}}};
+  studio.controller.guide = GuidePreview::Build(parents, locals, chains);
+  auto root = engine::GameObject::Create("root");
+  std::vector<engine::Ref<engine::GameObject>> objects;
+  std::vector<engine::Ref<engine::Transform>> bones;
+  for (const engine::Matrix4x4& m : studio.controller.guide.world) {
+    objects.push_back(engine::GameObject::Create("bone"));
+    objects.back()->transform()->SetPositionAndRotation(m.GetPosition(), engine::Quaternion::identity);
+    bones.push_back(objects.back()->transform());
+  }
+  const StudioController::OverlayCharacter character{
+      [&bones] { return std::span<const engine::Ref<engine::Transform>>(bones); },
+      [&root]() -> const engine::Transform* { return root->transform().get(); }};
+  studio.controller.mainCharacter = character;
+  studio.controller.previewCharacter = character;
+  std::size_t lines = 0;
+  studio.controller.drawOverlay = [&lines](StudioController::OverlayRole,
+                                           std::span<const std::vector<engine::Vector3>> drawn,
+                                           StudioController::OverlayWidth) { lines += drawn.size(); };
+  studio.controller.RefreshOverlays();
+  test_support::AllocationScope scope;
+  for (auto _ : state) studio.controller.RefreshOverlays();
+  benchmark::DoNotOptimize(lines);
+  ReportAllocations(state, scope.Count());
+}
+BENCHMARK(BM_RefreshOverlaysWithGuideLines);
 
 void BM_HoverPoll(benchmark::State& state) {
   Studio studio;

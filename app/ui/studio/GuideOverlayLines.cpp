@@ -64,8 +64,13 @@ float LimbRays(const GuidePreview& guide, MainStudioPanel::Bones bones, const en
 
 float BendDots(const GuidePreview& guide, MainStudioPanel::Bones bones, const engine::Transform& root, float scale,
                float widthValue, Lines& lines) {
+  return BendDots(guide.limbTuples, bones, root, scale, widthValue, lines);
+}
+
+float BendDots(std::span<const BendIndicator> records, MainStudioPanel::Bones bones, const engine::Transform& root,
+               float scale, float widthValue, Lines& lines) {
   std::size_t n = 0;
-  for (const BendIndicator& t : guide.limbTuples) {
+  for (const BendIndicator& t : records) {
     if (!HasTupleBones(bones, t)) continue;
     const engine::Vector3 tip =
         MainStudioPanel::BendIndicatorTip(bones, root, MainStudioPanel::BendIndicator{t.a, t.b, t.c, t.fallbackDirection, t.length}, scale);

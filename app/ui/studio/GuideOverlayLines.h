@@ -32,5 +32,8 @@ float LimbRays(const GuidePreview& guide, MainStudioPanel::Bones bones, const en
 // by 0.3 limb lengths x scale). Width factor: 2 x widthValue (by the character root's scale).
 float BendDots(const GuidePreview& guide, MainStudioPanel::Bones bones, const engine::Transform& root, float scale,
                float widthValue, Lines& lines);
+// The same for any bend records (the reference character's hands).
+float BendDots(std::span<const BendIndicator> records, MainStudioPanel::Bones bones, const engine::Transform& root,
+               float scale, float widthValue, Lines& lines);
 
 }  // namespace appweave::GuideOverlayLines

@@ -20,6 +20,7 @@
 #include "app/pose/JointSetupResult.h"
 #include "app/ui/studio/ChainGeometry.h"
 #include "app/ui/studio/GuidePreview.h"
+#include "app/ui/studio/SetupReportText.h"
 #include "app/ui/studio/seams/RecordCatalog.h"
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "app/ui/studio/seams/ViewportCamera.h"
@@ -97,6 +98,32 @@ class StudioController {
   // Shows and hides the overlays (the view library's line sets).
   std::function<void(const OverlayVisibility&)> showOverlays;
 
+  // ---- the overlays' lines (StudioControllerOverlays.cpp) ----
+  // The overlay a line list is for, named by its visibility role.
+  using OverlayRole = bool OverlayVisibility::*;
+  using OverlayLineList = std::vector<std::vector<engine::Vector3>>;
+  // How wide an overlay draws: factor x the view's line width, or x its line set's world scale.
+  struct OverlayWidth {
+    bool byObjectScale = false;
+    float factor = 1.0f;
+    friend bool operator==(const OverlayWidth&, const OverlayWidth&) = default;
+  };
+  // Draws one overlay's lines (points in its view character's root space); the lists are the
+  // controller's scratch, valid during the call.
+  std::function<void(OverlayRole, std::span<const std::vector<engine::Vector3>>, OverlayWidth)> drawOverlay;
+  // A view's character as the overlays see it: its bones in bone order and the root whose space
+  // the lines are in (null: nothing is drawn for that view).
+  struct OverlayCharacter {
+    std::function<std::span<const engine::Ref<engine::Transform>>()> bones;
+    std::function<const engine::Transform*()> root;
+  };
+  OverlayCharacter mainCharacter;
+  OverlayCharacter previewCharacter;
+  // Shown outside the reference comparison; enabled in the shape step while clip 1 can play.
+  engine::VisualElement* avatarToggle = nullptr;
+  // The built-in clip whose character the shape step compares with.
+  static constexpr std::int32_t kReferenceClip = 1;
+
   // The editor's settings changed: its values go into the definition copy's solver data and the
   // preview solver (or, without a copy, the preview is marked for a rebuild); overlays refresh.
   void ApplySettingsToViews();
@@ -146,8 +173,18 @@ class StudioController {
     engine::VisualElement* step4Only = nullptr;      // step 4, or every step with free navigation
     engine::VisualElement* clipHint = nullptr;       // hidden on every step change
     engine::VisualElement* pairHints = nullptr;      // step 4 with its clip: one hint per arm
+    engine::TextElement* title = nullptr;  // the record list's title in steps 0 and 3
   };
   StepViews stepViews;
+  std::string firstListTitle;   // the title in step 0
+  std::string secondListTitle;  // the title in step 3
+  // The title of step n: the first list's in step 0, the second's in step 3, else a fixed text.
+  std::string TitleOf(std::int32_t n) const;
+  void UpdateTitle();
+  // The set-up list changed: its settings go into the definition copy's solver data and the
+  // preview solver; without a copy the preview is marked for a rebuild.
+  std::function<void(SolverDataC&)> listPanelApplyTo;
+  void ApplyListPanelSettings();
   std::vector<std::int32_t> stepClips;  // the clip entry of each step (0: none)
   std::int32_t clipEntry = 0;
   // Whether built-in clip c can be played; how many entries a joint type's slot holds.
@@ -188,8 +225,18 @@ class StudioController {
   // The marked objects of the step, the set-up stage's local matrices and hints, the main view's
   // pose and the guide preview.
   void RefreshJointMarks();
-  // Whether the current definition's slot of joint type 4 (side true) or 5 has entries.
+  // Whether the current definition's slot of joint type 4 (side true) or 5 has entries; of any
+  // joint type.
   bool HasSideEntries(bool side) const;
+  bool HasJointEntries(std::int32_t jointType) const;
+  // The joint types the set-up needs, each with its keypoints; a keypoint's display name; the
+  // character's name the summary gives.
+  std::vector<SetupReportText::RequiredJoint> requiredJoints;
+  std::function<std::string(std::int32_t keypoint)> keypointDisplayName;
+  std::string avatarName;
+  // The summary of what the current definition still misses (the picks of both lists count as
+  // assigned); none when every required joint type has entries or there is no definition.
+  std::optional<std::string> BuildSetupReport() const;
   // A copy of the options made through their JSON text (nothing is shared with the source).
   static SkeletonOptions CopySkeletonOptions(const SkeletonOptions& options);
   // The JSON text of a copy of the current definition (its slots and solver data; the copy takes
@@ -205,6 +252,44 @@ class StudioController {
   // centre is remembered as the new focus point.
   void FocusPreview(engine::Vector3 centre, engine::Vector3 size);
   const std::optional<engine::Vector3>& RememberedFocus() const { return rememberedFocus_; }
+  // Whether bone lies in the list and is there.
+  static bool HasBone(std::span<const engine::Ref<engine::Transform>> bones, std::int32_t bone);
+  // The built-in clip whose character the hand focus frames.
+  static constexpr std::int32_t kHandClip = 2;
+  // The bones of clip c's instance character, in bone order (empty without one).
+  std::function<std::span<const engine::Ref<engine::Transform>>(std::int32_t clip)> clipBones;
+  // The finger chains of the two hands (left, right): three bone numbers each.
+  std::array<std::array<std::int32_t, 3>, 2> handChains{};
+  // Frames (by the focus rule) the box of clip 2's hand and forearm bones grown over the finger
+  // chain's bones; nothing when one of them is missing.
+  void FocusPreviewOnHand(std::int32_t handBone, std::int32_t forearmBone, std::span<const std::int32_t> fingerChain);
+  void FocusPreviewOnLeftHand();   // bones 31, 30 and the left finger chain
+  void FocusPreviewOnRightHand();  // bones 12, 11 and the right finger chain
+  // Frames the box of the preview bones of the last two entries of the joint type's slot, grown
+  // over the bones of the extra joint types' entries; nothing with fewer than two entries.
+  void FocusPreviewOnLimb(std::int32_t jointType, std::span<const std::int32_t> extraJointTypes);
+  std::vector<std::int32_t> limbFocusExtrasA;  // with joint type 4
+  std::vector<std::int32_t> limbFocusExtrasB;  // with joint type 5
+  void FocusPreviewOnLimbA() { FocusPreviewOnLimb(4, limbFocusExtrasA); }
+  void FocusPreviewOnLimbB() { FocusPreviewOnLimb(5, limbFocusExtrasB); }
+  // Turns the main view: 90 degrees when flag is set, else 180.
+  static constexpr float kSideViewAngle = 90.0f;
+  static constexpr float kFrontViewAngle = 180.0f;
+  std::function<void(float degrees)> setMainViewAngle;
+  void SetMainViewAngle(bool flag);
+
+  // ---- the preview view's objects (StudioControllerGuides.cpp) ----
+  enum class PreviewObjects { None, Instance, AvatarAndInstance };
+  // Whether the clip's instance exists (made when it is missing).
+  std::function<bool(std::int32_t clip)> ensureClipInstance;
+  std::function<void(PreviewObjects)> showPreviewObjects;
+  // The preview shows the current clip's instance alone outside the shape step (or while clip 1
+  // cannot play), the main avatar beside it in the shape step while the avatar toggle is on, and
+  // nothing without an instance.
+  void ShowPreviewObjects();
+  void ShowPreviewObjectsAndRefresh();
+  // Nothing selected, the trails reset, the guides off (the overlays refresh).
+  void ClearSelectionAndRefresh();
   // Bone i of the main avatar takes the local position and rotation of bone i of the preview
   // view's character, for the bones both have. Allocates nothing once the scratch lists grew.
   void CopyReferencePose(std::span<const engine::Ref<engine::Transform>> mainBones);
@@ -246,6 +331,58 @@ class StudioController {
   void SetGuidesShown(bool force);
   bool GuidesShown() const { return guidesShown_; }
 
+  // ---- the reference character (StudioControllerReference.cpp) ----
+  // Clip 1's rig description as one offset per bone (its point list).
+  std::vector<engine::Vector3> referenceRigPoints;
+  // Builds what the preview character needs outside the controller (the main avatar, the
+  // reference objects A and B over clip 1's rig, the reference bones); false when it cannot.
+  std::function<bool()> buildPreviewParts;
+  // Rebuilds clip 1's character's IK rig with the editor's offset.
+  std::function<void(float offset)> rebuildReferenceIk;
+  // The reference character's trunk passes with the editor's secondary copy: the editor's
+  // secondary subject and the trail subject (empty until the preview character is built), the
+  // passes of objects A and B with their subjects, and the comparison subjects (the passes with a
+  // profile fitted from the secondary copy to the reference's measures).
+  ScaledValueRef referenceSubjectValue;
+  ScaledValueRef referenceTrailSubjectValue;
+  std::shared_ptr<ChainPassShape> referencePassA;
+  std::shared_ptr<ChainPassShape> referencePassB;
+  ScaledValueRef referenceChainSubjectA;
+  ScaledValueRef referenceChainSubjectB;
+  ScaledValueRef comparisonSubjectA;
+  ScaledValueRef comparisonSubjectB;
+  // The reference bones of clip 1's character and the transform they are measured in (the
+  // reference trail's bend dots).
+  OverlayCharacter referenceCharacter;
+  // The bones of the static trunk chain the anchor splits at (bone 5, the last spine bone), and
+  // the hands' bones whose span turns the pass across the body.
+  static constexpr std::int32_t kTrunkAnchor = 4;
+  static constexpr std::int32_t kLeftHandBone = 31;
+  static constexpr std::int32_t kRightHandBone = 12;
+  // The marker scale of the reference's bend dots.
+  static constexpr float kReferenceBendScale = 0.37f;
+  // Once, the first time the shape step needs it: the parts, the reference and trail subjects
+  // (the editor's secondary subject follows), then the fit. Nothing when the parts cannot be built.
+  void BuildPreviewCharacter();
+  bool PreviewCharacterBuilt() const { return referenceTrailSubject; }
+  // The trunk chain pass of a character: its static trunk chain's bones in the root's space,
+  // split at kTrunkAnchor, across from the left hand to the right; null when a bone is missing.
+  static std::shared_ptr<ChainPassShape> MakeTrunkChainPass(std::span<const engine::Ref<engine::Transform>> bones,
+                                                            const engine::Transform& root);
+  // Of reference object A; null without it.
+  std::shared_ptr<ChainPassShape> MakeTrunkChainPass() const;
+  // Clip 1's offsets with the spine (bones 2-5) times scale X and the neck and head (6-8) times
+  // scale Y go to both reference objects; their passes are made anew, the editor shows the
+  // measures (reference subject's, pass A's) and the overlays refresh. Nothing before the build.
+  void FitReferenceCharacters();
+  // The editor's offset changed.
+  void RebuildReferenceIk();
+  // The two hand records of a character (left: hand 31 to the middle finger's bones 39, 40;
+  // right: 12, 20, 21), each as long as its hand chain in the root's space; none when a bone is
+  // missing.
+  std::vector<BendIndicator> MakeHandReferencePoints(std::span<const engine::Ref<engine::Transform>> bones,
+                                                     const engine::Transform& root) const;
+
   // ---- presses and menus (StudioControllerPointer.cpp) ----
   // Areas whose presses keep the selection: the report area, both record lists, the detail panels,
   // the diagrams, the playback bar and the hint control.
@@ -262,8 +399,13 @@ class StudioController {
                                        std::function<void(std::int32_t)> apply) const;
   // The values of a step for its report: step 0 and 3 the first and second list's records with
   // their objects, other steps the named toggles under the step's panel with their values.
-  std::map<std::string, std::variant<std::int32_t, bool>> CollectStepValues(std::int32_t step,
-                                                                            engine::VisualElement* stepPanel) const;
+  using StepValues = std::map<std::string, std::variant<std::int32_t, bool>>;
+  StepValues CollectStepValues(std::int32_t step, engine::VisualElement* stepPanel) const;
+  // Which of a step's values its report keeps (by name); a step without a rule keeps them all.
+  std::vector<std::function<bool(const std::string& name)>> stepValueRules;
+  // For each step (in the order of the step panels) its kept values, under the step's report name;
+  // a step with none adds nothing.
+  void FillStepValues(std::map<std::string, StepValues>& payload) const;
 
   // ---- clip preview (StudioControllerClip.cpp) ----
   ui::PlaybackBar* playbackBar = nullptr;
@@ -418,6 +560,17 @@ class StudioController {
   std::optional<engine::Vector3> rememberedFocus_;
   std::vector<engine::Vector3> posePositions_;
   std::vector<engine::Quaternion> poseRotations_;
+  OverlayLineList overlayScratch_;
+  // The editor's subjects: the user's trunk (when set up) and the reference's (when built).
+  void HandSubjectsToEditor();
+  std::vector<engine::Ref<engine::Transform>> focusSet_;
+  // The line steps of RefreshOverlays: the reference comparison (in it), the user's chains and bend
+  // dots (when a), the reference trail (when h), the guide lines each visible role asks for.
+  void DrawOverlayLines(const OverlayVisibility& v, bool a, bool comparison, bool h);
+  void DrawChainOutline(OverlayRole role, const ChainPassData& chain, const ProfileCurveSet& profile);
+  // The hand bend dots of a reference character, twice the chain's margin wide.
+  void DrawHandDots(OverlayRole role, std::span<const engine::Ref<engine::Transform>> bones,
+                    const engine::Transform* root, const ChainPassData& chain, const ProfileCurveSet& profile);
   // A copy of the current definition with copied options whose solver data the set-up list (when
   // given) and then the editor wrote; null without a definition.
   std::shared_ptr<SkeletonDefinitionA> MakeDefinitionCopy(const std::function<void(SolverDataC&)>& applyListPanel) const;

@@ -16,14 +16,18 @@ void StudioController::BuildGuidePreview(std::span<const std::int32_t> parents,
   if (configEditor != nullptr) {
     userSubjectA.curves = configEditor->PrimaryProfile();
     userSubjectB.curves = configEditor->PrimaryProfile();
-    const ScaledValueRef* primary = userChainSubjectA ? &userSubjectA : nullptr;
-    if (configPanel != nullptr) {
-      configPanel->SetSubjects(primary, referenceSubject, configEditor->SubjectFlagA(), configEditor->SubjectFlagB());
-    } else {
-      configEditor->SetSubjects(primary, referenceSubject, configEditor->SubjectFlagA(), configEditor->SubjectFlagB());
-    }
+    HandSubjectsToEditor();
   }
   RefreshOverlays();
+}
+
+void StudioController::HandSubjectsToEditor() {
+  const ScaledValueRef* primary = userChainSubjectA ? &userSubjectA : nullptr;
+  if (configPanel != nullptr) {
+    configPanel->SetSubjects(primary, referenceSubject, configEditor->SubjectFlagA(), configEditor->SubjectFlagB());
+  } else {
+    configEditor->SetSubjects(primary, referenceSubject, configEditor->SubjectFlagA(), configEditor->SubjectFlagB());
+  }
 }
 
 }  // namespace appweave

@@ -45,4 +45,29 @@ void StudioController::SetGuidesShown(bool force) {
   RefreshOverlays();
 }
 
+void StudioController::ShowPreviewObjects() {
+  if (!showPreviewObjects) return;
+  const bool available = clipEntry != 0 && isClipAvailable && isClipAvailable(clipEntry);
+  const bool instance = available && ensureClipInstance && ensureClipInstance(clipEntry);
+  const bool plain = mode != kShapeStep || !isClipAvailable || !isClipAvailable(kReferenceClip);
+  PreviewObjects objects = PreviewObjects::None;
+  if (instance && plain) {
+    objects = PreviewObjects::Instance;
+  } else if (instance && avatarToggleOn) {
+    objects = PreviewObjects::AvatarAndInstance;
+  }
+  showPreviewObjects(objects);
+}
+
+void StudioController::ShowPreviewObjectsAndRefresh() {
+  ShowPreviewObjects();
+  RefreshOverlays();
+}
+
+void StudioController::ClearSelectionAndRefresh() {
+  DeselectObject();
+  ResetTrails();
+  SetGuidesShown(false);
+}
+
 }  // namespace appweave

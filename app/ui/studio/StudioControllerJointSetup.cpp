@@ -26,10 +26,21 @@ constexpr std::int32_t kHandsStep = 4;
 
 }  // namespace
 
-bool StudioController::HasSideEntries(bool side) const {
+bool StudioController::HasJointEntries(std::int32_t jointType) const {
   if (!currentDefinition) return false;
-  const auto slot = currentDefinition->GetJointSlot(side ? kSideTypes[0] : kSideTypes[1]);
+  const auto slot = currentDefinition->GetJointSlot(jointType);
   return slot && !slot->Entries().empty();
+}
+
+bool StudioController::HasSideEntries(bool side) const { return HasJointEntries(side ? kSideTypes[0] : kSideTypes[1]); }
+
+std::optional<std::string> StudioController::BuildSetupReport() const {
+  if (!currentDefinition) return std::nullopt;
+  const auto hasEntries = [this](std::int32_t jointType) { return HasJointEntries(jointType); };
+  const auto displayName = [this](std::int32_t keypoint) {
+    return keypointDisplayName ? keypointDisplayName(keypoint) : std::to_string(keypoint);
+  };
+  return SetupReportText::SetupSummary(requiredJoints, hasEntries, CollectPickedIds(), displayName, avatarName);
 }
 
 SkeletonOptions StudioController::CopySkeletonOptions(const SkeletonOptions& options) {

@@ -1,14 +1,26 @@
-// The studio controller's guide overlays: which of them show, and the road of an editor change
-// into the preview solver.
+// The studio controller's guide overlays: which of them show, what each draws, and the road of an
+// editor change into the preview solver.
+#include <tuple>
+
+#include "app/ik/ChainPassSet.h"
+#include "app/ik/ProfilePresets.h"
+#include "app/ik/TorsoHeadVolume.h"
 #include "app/pose/SolverDataC.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/ConfigEditorPanel.h"
+#include "app/ui/studio/GuideOverlayLines.h"
+#include "app/ui/studio/SceneCharacterObject.h"
 #include "app/ui/studio/StudioController.h"
+#include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
 namespace {
 
 // The step in which the body shape is edited.
 constexpr std::int32_t kShapeStep = 2;
+
+using V = OverlayVisibility;
 
 }  // namespace
 
@@ -53,8 +65,109 @@ OverlayVisibility StudioController::OverlaysFor(std::int32_t mode, ConfigEditorM
 void StudioController::RefreshOverlays() {
   const OverlayVisibility v = OverlaysFor(mode, *configEditor, userChainSubjectA, referenceTrailSubject, avatarToggleOn);
   if (showOverlays) showOverlays(v);
+  const bool m2 = mode == kShapeStep;
+  const bool comparison = m2 && !configEditor->SelectorOn();
+  const bool a = m2 && !comparison && userChainSubjectA;
+  if (configPanel != nullptr) configPanel->SetSelectorRows(m2, a);
+  if (avatarToggle != nullptr) {
+    ui::UiPanelBase::SetShown(!comparison, *avatarToggle);
+    avatarToggle->SetEnabled(m2 && isClipAvailable && isClipAvailable(kReferenceClip));
+  }
+  // The reference trail shows beside the user's guides with the avatar and the preview side on.
+  const bool h = configEditor->SelectorOption2() && m2 && !comparison && referenceTrailSubject && avatarToggleOn;
+  if (drawOverlay) DrawOverlayLines(v, a, comparison, h);
   mainView->Redraw();
   previewView->Redraw();
+}
+
+void StudioController::DrawChainOutline(OverlayRole role, const ChainPassData& chain, const ProfileCurveSet& profile) {
+  overlayScratch_.clear();
+  ChainPassSet::BuildSegments(TorsoHeadVolume(chain, profile), overlayScratch_);
+  drawOverlay(role, overlayScratch_, OverlayWidth{});
+}
+
+void StudioController::DrawHandDots(OverlayRole role, std::span<const engine::Ref<engine::Transform>> bones,
+                                    const engine::Transform* root, const ChainPassData& chain,
+                                    const ProfileCurveSet& profile) {
+  if (root == nullptr) return;
+  const std::vector<BendIndicator> hands = MakeHandReferencePoints(bones, *root);
+  const float factor = GuideOverlayLines::BendDots(hands, bones, *root, kReferenceBendScale,
+                                                   TorsoHeadVolume(chain, profile).Get(), overlayScratch_);
+  drawOverlay(role, overlayScratch_, OverlayWidth{true, factor});
+}
+
+void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool comparison, bool h) {
+  const ConfigOptionValues& options = configEditor->Options();
+  const ProfileCurveSet& primary = configEditor->PrimaryProfile();
+  const ProfileCurveSet& secondary = configEditor->SecondaryProfile();
+  // Each guide line kind over both views: the main character (side 0) for the first role, the
+  // preview's (side 1) for the second; a view without a character root draws nothing.
+  using Bones = MainStudioPanel::Bones;
+  const auto both = [this](OverlayRole mainRole, OverlayRole previewRole, auto&& lines) {
+    const OverlayRole roles[2] = {mainRole, previewRole};
+    const OverlayCharacter* characters[2] = {&mainCharacter, &previewCharacter};
+    for (int side = 0; side < 2; ++side) {
+      const OverlayCharacter& character = *characters[side];
+      const engine::Transform* root = character.root ? character.root() : nullptr;
+      if (root == nullptr || !character.bones) continue;
+      const OverlayWidth width = lines(character.bones(), *root, side);
+      drawOverlay(roles[side], overlayScratch_, width);
+    }
+  };
+  if (comparison && referencePassA != nullptr && referencePassB != nullptr && referenceSubject != nullptr &&
+      referenceSubject->shape != nullptr) {
+    // The secondary copy fitted from the reference subject's measures to reference object A's.
+    const std::shared_ptr<ProfileCurveSet> fitted =
+        ProfilePresets::ScaledCopy(secondary, referenceSubject->shape->Pair(), referencePassA->Pair());
+    comparisonSubjectA = {referencePassA, *fitted};
+    comparisonSubjectB = {referencePassB, *fitted};
+    DrawChainOutline(&V::comparisonA, referencePassA->Chain(), comparisonSubjectA.curves);
+    DrawChainOutline(&V::comparisonB, referencePassB->Chain(), comparisonSubjectB.curves);
+    DrawChainOutline(&V::referenceChainA, referencePassA->Chain(), secondary);
+    DrawChainOutline(&V::referenceChainB, referencePassB->Chain(), secondary);
+    for (const auto& [role, object, pass, curves] :
+         {std::tuple{&V::comparisonBendsA, referenceObjectA, referencePassA.get(), &comparisonSubjectA.curves},
+          std::tuple{&V::comparisonBendsB, referenceObjectB, referencePassB.get(), &comparisonSubjectB.curves}}) {
+      if (object == nullptr) continue;
+      const std::vector<engine::Ref<engine::Transform>> bones = object->BoneTransforms();
+      DrawHandDots(role, bones, object->RootParent().get(), pass->Chain(), *curves);
+    }
+  }
+  if (a) {
+    if (guide.userChainA != nullptr) DrawChainOutline(&V::userChainA, guide.userChainA->Chain(), primary);
+    if (guide.userChainB != nullptr) DrawChainOutline(&V::userChainB, guide.userChainB->Chain(), primary);
+    // The bend dots are as wide as twice the chain's margin: margin x chain length.
+    const auto margin = [&primary](const std::shared_ptr<ChainPassShape>& chain) {
+      return chain != nullptr ? TorsoHeadVolume(chain->Chain(), primary).Get() : 0.0f;
+    };
+    const float margins[2] = {margin(guide.userChainA), margin(guide.userChainB)};
+    both(&V::userBendsA, &V::userBendsB, [&](Bones bones, const engine::Transform& root, int side) {
+      return OverlayWidth{true, GuideOverlayLines::BendDots(guide, bones, root, options.optionCValue1, margins[side],
+                                                            overlayScratch_)};
+    });
+  }
+  if (const auto* trail = dynamic_cast<const ChainPassShape*>(referenceTrailSubjectValue.shape.get()); h && trail != nullptr) {
+    DrawChainOutline(&V::referenceTrail, trail->Chain(), secondary);
+    const std::span<const engine::Ref<engine::Transform>> bones =
+        referenceCharacter.bones ? referenceCharacter.bones() : std::span<const engine::Ref<engine::Transform>>();
+    DrawHandDots(&V::referenceTrailBends, bones, referenceCharacter.root ? referenceCharacter.root() : nullptr,
+                 trail->Chain(), secondary);
+  }
+  if (v.pairSegmentsMain) {
+    both(&V::pairSegmentsMain, &V::pairSegmentsPreview, [&](Bones bones, const engine::Transform& root, int) {
+      return OverlayWidth{true, GuideOverlayLines::PairSegments(guide, bones, root, options.optionBValue, overlayScratch_)};
+    });
+  }
+  if (v.pairMidpointsMain) {
+    both(&V::pairMidpointsMain, &V::pairMidpointsPreview, [&](Bones bones, const engine::Transform& root, int) {
+      return OverlayWidth{true, GuideOverlayLines::PairMidpoints(guide, bones, root, options.optionCValue2, overlayScratch_)};
+    });
+  }
+  if (v.limbRaysMain) {
+    both(&V::limbRaysMain, &V::limbRaysPreview, [&](Bones bones, const engine::Transform& root, int) {
+      return OverlayWidth{false, GuideOverlayLines::LimbRays(guide, bones, root, options.optionCValue1, overlayScratch_)};
+    });
+  }
 }
 
 void StudioController::ApplySettingsToViews() {
@@ -66,6 +179,15 @@ void StudioController::ApplySettingsToViews() {
   configEditor->ApplyTo(*definitionData);
   previewView->ApplySolverData(definitionData);
   RefreshOverlays();
+}
+
+void StudioController::ApplyListPanelSettings() {
+  if (!definitionData) {
+    previewDirty = true;
+    return;
+  }
+  if (listPanelApplyTo) listPanelApplyTo(*definitionData);
+  previewView->ApplySolverData(definitionData);
 }
 
 }  // namespace appweave

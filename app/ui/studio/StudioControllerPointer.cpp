@@ -40,9 +40,9 @@ engine::VisualElement* StudioController::OpenValueMenu(std::span<const std::int3
   return menus.OpenMenu(std::move(menu), kMenuAnchor, position);
 }
 
-std::map<std::string, std::variant<std::int32_t, bool>> StudioController::CollectStepValues(
-    std::int32_t step, engine::VisualElement* stepPanel) const {
-  std::map<std::string, std::variant<std::int32_t, bool>> values;
+StudioController::StepValues StudioController::CollectStepValues(std::int32_t step,
+                                                                 engine::VisualElement* stepPanel) const {
+  StepValues values;
   RecordCatalog* list = step == 0 ? firstList : step == 3 ? secondList : nullptr;
   if (list != nullptr) {
     for (std::int32_t i = 0; i < list->RecordCount(); ++i) values[list->RecordName(i)] = list->ObjectOfRecord(i);
@@ -52,6 +52,17 @@ std::map<std::string, std::variant<std::int32_t, bool>> StudioController::Collec
     }
   }
   return values;
+}
+
+void StudioController::FillStepValues(std::map<std::string, StepValues>& payload) const {
+  for (std::size_t i = 0; i < stepViews.panels.size(); ++i) {
+    StepValues values = CollectStepValues(static_cast<std::int32_t>(i), stepViews.panels[i]);
+    if (i < stepValueRules.size() && stepValueRules[i]) {
+      std::erase_if(values, [&rule = stepValueRules[i]](const auto& entry) { return !rule(entry.first); });
+    }
+    if (values.empty() || i >= stepReportNames.size()) continue;
+    payload[stepReportNames[i]] = std::move(values);
+  }
 }
 
 }  // namespace appweave

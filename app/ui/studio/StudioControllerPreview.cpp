@@ -5,6 +5,7 @@
 
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/StudioController.h"
 #include "platform/engine/core/Transform.h"
 
@@ -20,6 +21,53 @@ void StudioController::FocusPreview(engine::Vector3 centre, engine::Vector3 size
     previewView->FrameBounds(centre, size);
   }
   rememberedFocus_ = centre;
+}
+
+bool StudioController::HasBone(std::span<const engine::Ref<engine::Transform>> bones, std::int32_t bone) {
+  return bone >= 0 && static_cast<std::size_t>(bone) < bones.size() && bones[static_cast<std::size_t>(bone)] != nullptr;
+}
+
+void StudioController::FocusPreviewOnHand(std::int32_t handBone, std::int32_t forearmBone,
+                                          std::span<const std::int32_t> fingerChain) {
+  if (!clipBones) return;
+  const std::span<const engine::Ref<engine::Transform>> bones = clipBones(kHandClip);
+  if (!HasBone(bones, handBone) || !HasBone(bones, forearmBone)) return;
+  focusSet_.clear();
+  for (const std::int32_t bone : fingerChain) {
+    if (!HasBone(bones, bone)) return;
+    focusSet_.push_back(bones[static_cast<std::size_t>(bone)]);
+  }
+  const engine::Bounds box = MainStudioPanel::FramingBox(*bones[static_cast<std::size_t>(handBone)],
+                                                        *bones[static_cast<std::size_t>(forearmBone)], focusSet_);
+  FocusPreview(box.center, box.size());
+}
+
+void StudioController::FocusPreviewOnLeftHand() { FocusPreviewOnHand(31, 30, handChains[0]); }
+void StudioController::FocusPreviewOnRightHand() { FocusPreviewOnHand(12, 11, handChains[1]); }
+
+void StudioController::FocusPreviewOnLimb(std::int32_t jointType, std::span<const std::int32_t> extraJointTypes) {
+  if (!previewCharacter.bones) return;
+  const std::span<const engine::Ref<engine::Transform>> bones = previewCharacter.bones();
+  const auto slot = jointChains.find(jointType);
+  if (slot == jointChains.end() || slot->second.size() < 2) return;
+  const std::int32_t last = slot->second[slot->second.size() - 1].nodeIndex;
+  const std::int32_t before = slot->second[slot->second.size() - 2].nodeIndex;
+  if (!HasBone(bones, last) || !HasBone(bones, before)) return;
+  focusSet_.clear();
+  for (const std::int32_t type : extraJointTypes) {
+    const auto extra = jointChains.find(type);
+    if (extra == jointChains.end()) continue;
+    for (const JointMapEntry& entry : extra->second) {
+      if (HasBone(bones, entry.nodeIndex)) focusSet_.push_back(bones[static_cast<std::size_t>(entry.nodeIndex)]);
+    }
+  }
+  const engine::Bounds box = MainStudioPanel::FramingBox(*bones[static_cast<std::size_t>(last)],
+                                                        *bones[static_cast<std::size_t>(before)], focusSet_);
+  FocusPreview(box.center, box.size());
+}
+
+void StudioController::SetMainViewAngle(bool flag) {
+  if (setMainViewAngle) setMainViewAngle(flag ? kSideViewAngle : kFrontViewAngle);
 }
 
 void StudioController::CopyReferencePose(std::span<const engine::Ref<engine::Transform>> mainBones) {

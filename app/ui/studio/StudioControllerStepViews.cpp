@@ -14,6 +14,7 @@ namespace {
 namespace T = StudioStepTexts;
 using ui::UiPanelBase;
 
+constexpr std::int32_t kShapeStep = 2;
 constexpr std::int32_t kCheckStep = 4;
 constexpr std::int32_t kArmTypes[2] = {4, 5};
 // A hint shows while its arm has at least this many joints.
@@ -79,6 +80,8 @@ void StudioController::ApplyStepViews(std::int32_t n, std::int32_t clip) {
   if (playbackBar != nullptr) playbackBar->Stop();
   Shown(false, v.clipHint);
   if (prepareStep) prepareStep(n, clip);
+  if (n == kShapeStep && isClipAvailable && isClipAvailable(kReferenceClip)) BuildPreviewCharacter();
+  ShowPreviewObjects();
 
   if (v.pairHints != nullptr) {
     const bool hints = n == kCheckStep && withClip && isClipAvailable && isClipAvailable(clip);

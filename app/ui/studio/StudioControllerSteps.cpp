@@ -3,13 +3,17 @@
 
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/StudioStepTexts.h"
 #include "app/ui/studio/StudioTexts.h"
+#include "platform/engine/ui/TextElement.h"
 
 namespace appweave {
 namespace {
 
 constexpr std::int32_t kStudioCategory = 16;
 constexpr std::int32_t kChangedKind = 1;
+constexpr std::int32_t kFirstListStep = 0;
+constexpr std::int32_t kSecondListStep = 3;
 
 }  // namespace
 
@@ -20,11 +24,22 @@ void StudioController::SetMode(std::int32_t n) {
   mode = n;
   clipEntry = clip;
   UpdateModeTabs(n);
+  UpdateTitle();
   ClearPick();
   DeselectObject();
   ApplyStepViews(n, clip);
   // The guides follow the new step; the overlays refresh with them.
   SetGuidesShown(true);
+}
+
+std::string StudioController::TitleOf(std::int32_t n) const {
+  if (n == kFirstListStep) return firstListTitle;
+  if (n == kSecondListStep) return secondListTitle;
+  return StudioStepTexts::kStepTitle;
+}
+
+void StudioController::UpdateTitle() {
+  if (stepViews.title != nullptr) stepViews.title->SetText(TitleOf(mode));
 }
 
 void StudioController::SetModeWithReport(std::int32_t n, const std::string& text) {

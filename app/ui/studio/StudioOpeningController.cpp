@@ -218,6 +218,17 @@ void StudioOpening::BuildController() {
   c.configEditor->SettingsChanged.Add([live] {
     if (const auto o = live()) o->controller_->ApplySettingsToViews();
   });
+  // The offset rebuilds the reference's IK, the scale pair refits the reference characters, and a
+  // change of the profile selector ends the selection (the guides follow).
+  c.configEditor->OffsetChanged.Add([live] {
+    if (const auto o = live()) o->controller_->RebuildReferenceIk();
+  });
+  c.configEditor->ScaleChanged.Add([live] {
+    if (const auto o = live()) o->controller_->FitReferenceCharacters();
+  });
+  c.configEditor->SelectorChanged.Add([live] {
+    if (const auto o = live()) o->controller_->ClearSelectionAndRefresh();
+  });
   BuildOverlays();
   c.RebuildJointSetup();
   ReadAvatarWorld();
@@ -275,6 +286,31 @@ void StudioOpening::BuildOverlays() {
   controller_->showOverlays = [lines](const OverlayVisibility& visibility) {
     if (auto* sets = lines()) sets->Show(visibility);
   };
+  controller_->drawOverlay = [lines](StudioController::OverlayRole role,
+                                     std::span<const std::vector<engine::Vector3>> polylines,
+                                     StudioController::OverlayWidth width) {
+    if (auto* sets = lines()) sets->DrawRole(role, polylines, width.byObjectScale, width.factor);
+  };
+  // The lines are in each view's avatar root space, over its avatar's bones.
+  const auto character = [weak](bool joint) {
+    StudioController::OverlayCharacter c;
+    c.bones = [weak, joint]() -> std::span<const engine::Ref<engine::Transform>> {
+      const auto opening = weak.lock();
+      if (opening == nullptr) return {};
+      const auto& view = joint ? opening->jointView_ : opening->previewView_;
+      return view != nullptr ? std::span<const engine::Ref<engine::Transform>>(view->GetAvatarJoints())
+                             : std::span<const engine::Ref<engine::Transform>>();
+    };
+    c.root = [weak, joint]() -> const engine::Transform* {
+      const auto opening = weak.lock();
+      if (opening == nullptr || opening->stopRequested_) return nullptr;
+      const auto& view = joint ? opening->jointView_ : opening->previewView_;
+      return view != nullptr ? view->AvatarRoot().get() : nullptr;
+    };
+    return c;
+  };
+  controller_->mainCharacter = character(true);
+  controller_->previewCharacter = character(false);
   controller_->drawTrailLines = [lines](std::span<const std::vector<engine::Vector3>> mainTrails,
                                         std::span<const std::vector<engine::Vector3>> referenceTrails) {
     if (auto* sets = lines()) sets->DrawTrails(mainTrails, referenceTrails);

@@ -63,6 +63,20 @@ void StudioOverlayLines::DrawTrails(std::span<const std::vector<engine::Vector3>
   }
 }
 
+void StudioOverlayLines::DrawRole(bool OverlayVisibility::*role, std::span<const std::vector<engine::Vector3>> lines,
+                                  bool byObjectScale, float factor) {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const Slot& slot = Slots()[i];
+    if (slot.view != View::Joint || i == kMainTrailSet || sets_[i] == nullptr) continue;
+    if (std::find(slot.roles.begin(), slot.roles.end(), role) == slot.roles.end()) continue;
+    if (byObjectScale) {
+      sets_[i]->SetLinesByObjectScale(lines, factor);
+    } else {
+      sets_[i]->SetLinesScaled(lines, factor);
+    }
+  }
+}
+
 void StudioOverlayLines::Destroy() {
   for (auto& set : sets_) {
     if (set == nullptr) continue;

@@ -59,6 +59,11 @@ class StudioOverlayLines {
   void DrawSet(std::size_t i, std::span<const std::vector<engine::Vector3>> lines) {
     if (sets_[i] != nullptr) sets_[i]->SetLinesScaled(lines, 1.0f);
   }
+  // The state object's lines of one role go into the joint-view set that role shows. The preview's
+  // sets carry the avatar's bone lines and markers, and the comparison roles have no set here: their
+  // lines are dropped. Nothing once destroyed.
+  void DrawRole(bool OverlayVisibility::*role, std::span<const std::vector<engine::Vector3>> lines, bool byObjectScale,
+                float factor);
   // Destroys every set; safe to call again.
   void Destroy();
 

@@ -11,13 +11,16 @@
 #include "app/pose/SolverDataC.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
+#include "app/core/TakeDetails.h"
 #include "app/ui/studio/ConfigEditorTexts.h"
+#include "app/ui/studio/SceneCharacterObject.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/seams/FakeViewportCamera.h"
 #include "platform/engine/ui/NumberFields.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Toggle.h"
+#include "tests/app/ik/IkTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave {
@@ -223,6 +226,56 @@ TEST_F(ConfigEditorPanelTest, AfterUnbindTheTogglesAndButtonsReachNothing) {
   editor.reset();  // a second detach on destruction does nothing
   // The owner's binding outlives the editor and reaches nothing.
   Find("cfg-key-width-Level2").Q<engine::Slider>(ui::UiTexts::kSliderRowSlider)->SetValue(0.2f);
+}
+
+// The controller on the real editor: its selector rows follow the shape step and the user's trunk,
+// and the reference fit shows the reference subject's measures beside reference object A's.
+TEST_F(ConfigEditorPanelTest, TheControllerSetsTheSelectorRowsAndTheReferenceMeasures) {
+  FakeViewportCamera mainView;
+  FakeViewportCamera previewView;
+  StudioController controller;
+  controller.configEditor = &editor->Model();
+  controller.configPanel = editor.get();
+  controller.mainView = &mainView;
+  controller.previewView = &previewView;
+  controller.mode = 2;
+  controller.userChainSubjectA = true;
+  controller.RefreshOverlays();
+  EXPECT_TRUE(Shown(T::kSelectorOptionsGroup));
+  EXPECT_TRUE(Shown(T::kSelectorOption1));
+  controller.userChainSubjectA = false;
+  controller.RefreshOverlays();
+  EXPECT_TRUE(Shown(T::kSelectorOptionsGroup));
+  EXPECT_FALSE(Shown(T::kSelectorOption1));
+  controller.mode = 0;
+  controller.RefreshOverlays();
+  EXPECT_FALSE(Shown(T::kSelectorOptionsGroup));
+
+  test_support::IkRigFixture fixture = test_support::BuildIkRigFixture(1.0f);
+  TakeDetails details;
+  std::unique_ptr<SceneCharacterObject> a, b;
+  controller.referenceRigPoints = details.GetPointList();
+  controller.buildPreviewParts = [&] {
+    a = std::make_unique<SceneCharacterObject>(fixture.humanoid.avatar, details, mainView);
+    b = std::make_unique<SceneCharacterObject>(fixture.humanoid.avatar, details, previewView);
+    controller.referenceObjectA = a.get();
+    controller.referenceObjectB = b.get();
+    return true;
+  };
+  controller.BuildPreviewCharacter();
+  editor->Model().SetScale(1.2f, 0.8f);
+  controller.FitReferenceCharacters();
+  const engine::Vector2 reference = controller.referenceSubjectValue.shape->Pair();
+  const engine::Vector2 fitted = controller.referencePassA->Pair();
+  char expected[128];
+  std::snprintf(expected, sizeof expected, T::kMeasureFormat, static_cast<double>(reference.x),
+                static_cast<double>(1.2f * reference.x), static_cast<double>(reference.y),
+                static_cast<double>(0.8f * reference.y));
+  EXPECT_NEAR(fitted.x, 1.2f * reference.x, 1e-4f);
+  EXPECT_EQ(Find<engine::Label>(T::kMeasureLabel).text(), expected);
+  a->Destroy();
+  b->Destroy();
+  engine::Object::DestroyImmediate(fixture.humanoid.avatar);
 }
 
 // The edit road with the real rows: a mouse drag on a profile slider reaches the preview view's

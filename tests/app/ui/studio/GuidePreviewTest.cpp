@@ -15,6 +15,7 @@
 #include "app/ui/studio/seams/FakeViewportCamera.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
+#include "tests/app/ui/studio/GuideTestFigure.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace appweave {
@@ -24,33 +25,10 @@ constexpr float kTolM = 1e-5f;
 
 using engine::Vector3;
 
-// Nodes: 0 hips (root), 1 spine, 2 chest, 3 neck, 4 head; arms 5-8 (left: shoulder, upper arm,
-// forearm, hand) and 9-12 (right); legs 13-15 (left: thigh, knee, foot) and 16-19 (right, with a
-// toe). Offsets are the local translations.
-struct Figure {
-  std::vector<std::int32_t> parents{-1, 0, 1, 2, 3, 2, 5, 6, 7, 2, 9, 10, 11, 0, 13, 14, 0, 16, 17, 18};
-  std::vector<Vector3> offsets{{0, 1, 0},       {0, 0.2f, 0},  {0, 0.2f, 0},     {0, 0.2f, 0},  {0, 0.1f, 0},
-                               {-0.1f, 0, 0},   {-0.2f, 0, 0}, {-0.25f, 0, 0},   {-0.25f, 0, 0}, {0.1f, 0, 0},
-                               {0.2f, 0, 0},    {0.25f, 0, 0}, {0.25f, 0, 0},    {-0.1f, -0.05f, 0},
-                               {0, -0.4f, 0},   {0, -0.4f, 0}, {0.1f, -0.05f, 0}, {0, -0.4f, 0}, {0, -0.4f, 0},
-                               {0, -0.05f, 0.1f}};
-  std::vector<engine::Matrix4x4> Locals() const {
-    std::vector<engine::Matrix4x4> locals;
-    for (const Vector3& o : offsets) locals.push_back(engine::Matrix4x4::Translate(o));
-    return locals;
-  }
-  DiagramChains chains{
-      {3, {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}}},
-      {6, {{3, 0, 0, 1}, {4, 0, 0, 1}}},
-      {4, {{6, 0, 0, 2}, {7, 0, 0, 1}, {8, 0, 0, 3}}},
-      {5, {{10, 0, 0, 2}, {11, 0, 0, 1}, {12, 0, 0, 3}}},
-      {1, {{13, 0, 0, 2}, {14, 0, 0, 1}, {15, 0, 0, 3}}},
-      {2, {{16, 0, 0, 2}, {17, 0, 0, 1}, {18, 0, 0, 3}, {19, 0, 0, 4}}},
-  };
-};
+using guide_test::GuideFigure;
 
 TEST(GuidePreviewTest, AFullSetUpGivesTrunkLimbsAndIndicators) {
-  const Figure f;
+  const GuideFigure f;
   const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
   ASSERT_TRUE(g.worldValid);
   EXPECT_NEAR(g.world[4].GetPosition().y, 1.7f, kTolM);
@@ -76,7 +54,7 @@ TEST(GuidePreviewTest, AFullSetUpGivesTrunkLimbsAndIndicators) {
 TEST(GuidePreviewTest, InvalidLimbsAndBrokenHierarchiesLeaveTheirPartsEmpty) {
   {
     // The left arm's middle entry comes before its start: no trunk and no indicators.
-    Figure f;
+    GuideFigure f;
     f.chains[4] = {{8, 0, 0, 3}, {6, 0, 0, 2}};
     const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
     EXPECT_EQ(g.userChainA, nullptr);
@@ -85,7 +63,7 @@ TEST(GuidePreviewTest, InvalidLimbsAndBrokenHierarchiesLeaveTheirPartsEmpty) {
   }
   {
     // A leg without a start entry: no segments, midpoints or sum.
-    Figure f;
+    GuideFigure f;
     f.chains[1] = {{14, 0, 0, 1}, {15, 0, 0, 3}};
     const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
     EXPECT_TRUE(g.pairSegments.empty());
@@ -95,21 +73,21 @@ TEST(GuidePreviewTest, InvalidLimbsAndBrokenHierarchiesLeaveTheirPartsEmpty) {
   {
     // The trunk's last node (the right leg's knee) is not on the path from the hips to the head:
     // no trunk, no index error.
-    Figure f;
+    GuideFigure f;
     f.chains[3] = {{0, 0, 0, 1}, {17, 0, 0, 1}};
     const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
     EXPECT_EQ(g.userChainA, nullptr);
   }
   {
     // An end node that is not below the trunk's first node (a leg under a spine node).
-    Figure f;
+    GuideFigure f;
     f.chains[3] = {{1, 0, 0, 1}, {2, 0, 0, 1}};
     f.chains[6] = {{16, 0, 0, 1}};
     EXPECT_EQ(GuidePreview::Build(f.parents, f.Locals(), f.chains).userChainA, nullptr);
   }
   {
     // A parent loop: nothing is derived.
-    Figure f;
+    GuideFigure f;
     f.parents[0] = 4;
     const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
     EXPECT_FALSE(g.worldValid);
@@ -125,7 +103,7 @@ void ExpectPoint(Vector3 actual, Vector3 expected) {
 }
 
 TEST(GuidePreviewTest, TheLimbOverlaysDrawSegmentsDotsAndRaysInTheRootsSpace) {
-  const Figure f;
+  const GuideFigure f;
   const GuidePreview g = GuidePreview::Build(f.parents, f.Locals(), f.chains);
   // The view's character: one bone per node where the set-up put it, under a root at (0, 0, 1).
   auto root = engine::GameObject::Create("root");
@@ -181,7 +159,7 @@ TEST(GuidePreviewTest, TheControllerHandsTheTrunkToTheEditorAndTakesItBackWhenBr
   std::vector<OverlayVisibility> shown;
   controller.showOverlays = [&shown](const OverlayVisibility& v) { shown.push_back(v); };
   controller.mode = 2;
-  Figure f;
+  GuideFigure f;
   controller.BuildGuidePreview(f.parents, f.Locals(), f.chains);
   EXPECT_TRUE(controller.userChainSubjectA);
   EXPECT_TRUE(editor.HasPrimarySubject());

@@ -69,5 +69,30 @@ TEST_F(StudioControllerPointerTest, StepValuesAreTheListsObjectsOrThePanelsNamed
   EXPECT_TRUE(std::get<bool>(step2.at("use-spring")));
 }
 
+TEST_F(StudioControllerPointerTest, TheStepReportKeepsEachStepsValuesByItsRuleUnderItsReportName) {
+  first.objects = {7, -1};
+  second.objects = {3};
+  auto named = std::make_shared<engine::Toggle>();
+  named->SetName("use-spring");
+  named->SetValueWithoutNotify(true);
+  page->Add(named);
+  auto empty = std::make_shared<engine::VisualElement>();
+  // Steps 0 (body list, only body1 kept), 1 (a panel without toggles), 2 (the page's toggle),
+  // 3 (hand list, nothing kept).
+  controller.stepViews.panels = {nullptr, empty.get(), page.get(), nullptr};
+  controller.stepReportNames = {"bodies", "look", "shape", "hands"};
+  controller.stepValueRules = {[](const std::string& name) { return name == "body1"; }, nullptr, nullptr,
+                               [](const std::string&) { return false; }};
+  std::map<std::string, StudioController::StepValues> payload{{"run", {}}};
+  controller.FillStepValues(payload);
+  ASSERT_EQ(payload.size(), 3u);
+  EXPECT_TRUE(payload.contains("run"));
+  ASSERT_EQ(payload.at("bodies").size(), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(payload.at("bodies").at("body1")), -1);
+  EXPECT_TRUE(std::get<bool>(payload.at("shape").at("use-spring")));
+  EXPECT_FALSE(payload.contains("look"));
+  EXPECT_FALSE(payload.contains("hands"));
+}
+
 }  // namespace
 }  // namespace appweave

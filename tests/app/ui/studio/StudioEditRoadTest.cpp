@@ -84,6 +84,22 @@ TEST_F(StudioEditRoadTest, WithoutADefinitionCopyThePreviewIsMarkedForARebuild) 
   EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST_F(StudioEditRoadTest, AListPanelChangeReachesThePreviewSolverOrMarksARebuild) {
+  std::vector<SolverDataC*> written;
+  controller.listPanelApplyTo = [&written](SolverDataC& data) { written.push_back(&data); };
+  controller.ApplyListPanelSettings();
+  EXPECT_EQ(written, std::vector<SolverDataC*>{definition.get()});
+  EXPECT_EQ(previewView.solverData, definition);
+  EXPECT_EQ(previewView.Calls("ApplySolverData"), 1);
+  EXPECT_FALSE(controller.previewDirty);
+
+  controller.definitionData = nullptr;
+  controller.ApplyListPanelSettings();
+  EXPECT_TRUE(controller.previewDirty);
+  EXPECT_EQ(written.size(), 1u);
+  EXPECT_EQ(previewView.Calls("ApplySolverData"), 1);
+}
+
 TEST_F(StudioEditRoadTest, OverlaysOutsideTheShapeStepAndInTheComparisonAreLimited) {
   controller.mode = 1;
   controller.RefreshOverlays();

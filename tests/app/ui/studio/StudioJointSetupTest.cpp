@@ -115,6 +115,20 @@ TEST_F(StudioJointSetupTest, AnArmWithoutPicksWarnsAndHintsItsSide) {
   EXPECT_TRUE(controller.guide.limbTuples.empty());
 }
 
+TEST_F(StudioJointSetupTest, TheSetUpReportNamesTheUnpickedKeypointOfAMissingArm) {
+  controller.requiredJoints = {{4, {armKeypoints[0]}}};
+  controller.keypointDisplayName = [](std::int32_t k) { return "K" + std::to_string(k); };
+  controller.avatarName = "Ada";
+  EXPECT_EQ(controller.BuildSetupReport(), std::nullopt);  // no definition yet
+  controller.RebuildJointSetup();
+  EXPECT_EQ(controller.BuildSetupReport(), std::nullopt);
+
+  for (const std::int32_t k : armKeypoints) widgets.first.objects[static_cast<std::size_t>(k)] = -1;
+  controller.RebuildJointSetup();
+  EXPECT_EQ(controller.BuildSetupReport(), "The set-up is not complete. K" + std::to_string(armKeypoints[0]) +
+                                               " is not assigned yet. Ada still lacks its arm a.");
+}
+
 TEST_F(StudioJointSetupTest, TheExportCarriesTheListsAndTheEditorsSolverData) {
   EXPECT_EQ(controller.ExportDefinitionJson(nullptr), "");  // no definition yet
   controller.RebuildJointSetup();

@@ -355,6 +355,44 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
   for (std::size_t i = 0; i < roots.size(); ++i) EXPECT_FALSE(roots[i]) << i;
 }
 
+// The state object's guide lines of the joint view go into its sets over the joint view's avatar,
+// in that avatar root's space; the preview's sets keep the avatar's own lines. A change of the
+// editor's profile selector ends the selection in the joint view.
+TEST_F(StudioOpeningOverlaysTest, TheJointViewsGuideSetsTakeTheStateObjectsLines) {
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+  const StudioOverlayLines& lines = *opening->OverlayLines();
+  opening->ShowTab(2);
+  ConfigEditorModel& editor = *controller.configEditor;
+  editor.SetSubjects(nullptr, nullptr, true, true);
+  editor.SetSelector(true);
+  editor.SetActiveFlag(true);
+  editor.SetOptionBValue(0.5f);
+  editor.SetOptionBFlag(true);
+  controller.userChainSubjectA = false;
+  controller.RefreshOverlays();
+  ASSERT_FALSE(controller.guide.pairSegments.empty());
+
+  const auto& pool = lines.Set(5)->Pool();
+  std::size_t enabled = 0;
+  for (const auto& line : pool) enabled += line->enabled() ? 1u : 0u;
+  EXPECT_EQ(enabled, controller.guide.pairSegments.size());
+  const auto& view = *opening->JointView();
+  const engine::Transform& root = *view.AvatarRoot();
+  const auto [a, b] = controller.guide.pairSegments[0];
+  const engine::Vector3 start = root.InverseTransformPoint(view.GetAvatarJoints()[static_cast<std::size_t>(a)]->position());
+  EXPECT_NEAR((pool[0]->GetPosition(0) - start).magnitude(), 0.0f, kTol);
+  EXPECT_NEAR(pool[0]->widthMultiplier(),
+              lines.Set(5)->Root()->transform()->lossyScale().x * controller.guide.pairLengthSum * 0.5f, kTol);
+  // The preview's pair-segment set is the avatar's first layer: the guides leave it alone.
+  EXPECT_TRUE(lines.Set(6)->Pool().empty());
+
+  controller.SelectObject(3);
+  ASSERT_EQ(opening->JointView()->SelectedBone(), 3);
+  editor.SelectorChanged.Raise();
+  EXPECT_EQ(opening->JointView()->SelectedBone(), -1);
+}
+
 }  // namespace
 // On the avatar tab a frame draws the preview avatar's bone runs (set 2) and the two joint markers
 // (set 5): each marker a 0.111-long stroke from its chain's end bone, in the avatar root's space.

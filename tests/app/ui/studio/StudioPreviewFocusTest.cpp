@@ -1,11 +1,17 @@
 // The preview view's focus rule (a second focus on an unchanged target keeps the user's zoom, a
-// moved target is framed again) and the preview character's pose copied onto the main avatar.
+// moved target is framed again), the hand and limb focus boxes, the main view's angle, which
+// objects the preview shows, clearing the selection, and the preview character's pose copied onto
+// the main avatar.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "app/ik/ProfilePresets.h"
+#include "app/pose/SolverDataC.h"
+#include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/StudioController.h"
+#include "app/ui/studio/seams/FakeStudioPanels.h"
 #include "app/ui/studio/seams/FakeViewportCamera.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
@@ -56,6 +62,166 @@ TEST(StudioPreviewFocusTest, AnUnchangedTargetOnlyMovesAMovedOneIsFramedAgain) {
   ExpectVector(preview.boundsCentre, {0, 1, 0});
   ExpectVector(preview.boundsSize, {3, 3, 3});
   ExpectVector(*controller.RememberedFocus(), {0, 1, 0});
+}
+
+// A character of 40 bones, all at the origin but those placed.
+struct Bones {
+  std::vector<engine::Ref<engine::GameObject>> objects;
+  std::vector<engine::Ref<engine::Transform>> transforms;
+  Bones() {
+    for (int i = 0; i < 40; ++i) {
+      objects.push_back(engine::GameObject::Create("bone"));
+      transforms.push_back(objects.back()->transform());
+    }
+  }
+  void Place(int bone, Vector3 at) { transforms[static_cast<std::size_t>(bone)]->SetPositionAndRotation(at, Quaternion::identity); }
+  std::span<const engine::Ref<engine::Transform>> Span() const { return transforms; }
+};
+
+TEST(StudioPreviewFocusTest, TheHandFocusFramesClipTwosHandForearmAndFingers) {
+  FakeViewportCamera preview;
+  StudioController controller;
+  controller.previewView = &preview;
+  Bones clip2;
+  std::vector<std::int32_t> asked;
+  controller.clipBones = [&clip2, &asked](std::int32_t clip) {
+    asked.push_back(clip);
+    return clip2.Span();
+  };
+  controller.handChains = {{{32, 33, 34}, {13, 14, 15}}};
+  // Left: hand 31 and forearm 30 0.2 apart give a box of 0.2 around the hand, which the fingers
+  // stretch to x 0.85: (0.4, 0.9, -0.1) to (0.85, 1.1, 0.1).
+  clip2.Place(31, {0.5f, 1, 0});
+  clip2.Place(30, {0.5f, 1.2f, 0});
+  clip2.Place(32, {0.7f, 1, 0});
+  clip2.Place(33, {0.8f, 0.95f, 0});
+  clip2.Place(34, {0.85f, 0.9f, 0.05f});
+  controller.FocusPreviewOnLeftHand();
+  EXPECT_EQ(asked, std::vector<std::int32_t>{2});
+  EXPECT_EQ(preview.Calls("FrameBounds"), 1);
+  ExpectVector(preview.boundsCentre, {0.625f, 1.0f, 0});
+  ExpectVector(preview.boundsSize, {0.45f, 0.2f, 0.2f});
+
+  // Right: hand 12, forearm 11, the right chain; the view still looks at the last focus, so only
+  // the target moves.
+  clip2.Place(12, {-0.5f, 1, 0});
+  clip2.Place(11, {-0.5f, 1.2f, 0});
+  clip2.Place(13, {-0.7f, 1, 0});
+  clip2.Place(14, {-0.8f, 0.95f, 0});
+  clip2.Place(15, {-0.85f, 0.9f, -0.05f});
+  controller.FocusPreviewOnRightHand();
+  EXPECT_EQ(preview.Calls("FrameBounds"), 1);
+  EXPECT_EQ(preview.Calls("SetTarget"), 1);
+  ExpectVector(preview.target, {-0.625f, 1.0f, 0});
+
+  // A clip character without the finger bones: nothing moves.
+  clip2.transforms.resize(33);
+  controller.FocusPreviewOnLeftHand();
+  EXPECT_EQ(preview.Calls("SetTarget") + preview.Calls("FrameBounds"), 2);
+}
+
+TEST(StudioPreviewFocusTest, TheLimbFocusFramesTheSlotsLastTwoBonesAndTheExtraTypes) {
+  FakeViewportCamera preview;
+  StudioController controller;
+  controller.previewView = &preview;
+  Bones bones;
+  controller.previewCharacter.bones = [&bones] { return bones.Span(); };
+  controller.jointChains = {{4, {{6, 0, 0, 2}, {7, 0, 0, 1}, {8, 0, 0, 3}}},
+                            {5, {{10, 0, 0, 2}}},
+                            {9, {{20, 0, 0, 1}, {21, 0, 0, 1}}}};
+  controller.limbFocusExtrasA = {9, 16};  // a type without a slot adds nothing
+  // Bones 8 and 7 0.25 apart: a box of 0.25 around 8, stretched to x -1.1 by the finger bones.
+  bones.Place(8, {-0.8f, 1.4f, 0});
+  bones.Place(7, {-0.55f, 1.4f, 0});
+  bones.Place(20, {-1.0f, 1.4f, 0});
+  bones.Place(21, {-1.1f, 1.35f, 0});
+  controller.FocusPreviewOnLimbA();
+  EXPECT_EQ(preview.Calls("FrameBounds"), 1);
+  ExpectVector(preview.boundsCentre, {-0.8875f, 1.4f, 0});
+  ExpectVector(preview.boundsSize, {0.425f, 0.25f, 0.25f});
+
+  // A slot of one entry has no second-to-last bone: nothing moves.
+  controller.FocusPreviewOnLimbB();
+  EXPECT_EQ(preview.Calls("FrameBounds") + preview.Calls("SetTarget"), 1);
+}
+
+TEST(StudioPreviewFocusTest, TheMainViewTurnsToNinetyOrOneHundredEightyDegrees) {
+  StudioController controller;
+  std::vector<float> angles;
+  controller.setMainViewAngle = [&angles](float degrees) { angles.push_back(degrees); };
+  controller.SetMainViewAngle(true);
+  controller.SetMainViewAngle(false);
+  EXPECT_EQ(angles, (std::vector<float>{90.0f, 180.0f}));
+}
+
+TEST(StudioPreviewFocusTest, ThePreviewShowsTheClipAloneOrWithTheAvatarOrNothing) {
+  using P = StudioController::PreviewObjects;
+  struct Case {
+    std::int32_t mode;
+    std::int32_t clip;
+    bool clipAvailable;  // the step's clip
+    bool clip1Available;
+    bool instance;
+    bool toggle;
+    P shown;
+  };
+  const Case cases[] = {
+      {0, 3, true, true, true, false, P::Instance},           // not the shape step: plain
+      {2, 1, true, true, true, true, P::AvatarAndInstance},   // the avatar beside the clip
+      {2, 1, true, true, true, false, P::None},               // the toggle off
+      {2, 3, true, false, true, true, P::Instance},           // clip 1 cannot play: plain
+      {2, 0, true, true, true, true, P::None},                // no clip
+      {0, 3, true, true, false, true, P::None},               // no instance
+      {0, 3, false, true, true, true, P::None},               // the clip cannot play
+  };
+  for (const Case& c : cases) {
+    StudioController controller;
+    controller.mode = c.mode;
+    controller.clipEntry = c.clip;
+    controller.avatarToggleOn = c.toggle;
+    controller.isClipAvailable = [&c](std::int32_t clip) { return clip == 1 ? c.clip1Available : c.clipAvailable; };
+    std::vector<std::int32_t> ensured;
+    controller.ensureClipInstance = [&c, &ensured](std::int32_t clip) {
+      ensured.push_back(clip);
+      return c.instance;
+    };
+    std::vector<P> shown;
+    controller.showPreviewObjects = [&shown](P objects) { shown.push_back(objects); };
+    controller.ShowPreviewObjects();
+    EXPECT_EQ(shown, std::vector<P>{c.shown}) << c.mode << " " << c.clip;
+    // Only a clip that can play gets an instance made.
+    EXPECT_EQ(ensured.size(), c.clip != 0 && c.clipAvailable ? 1u : 0u) << c.mode << " " << c.clip;
+  }
+}
+
+TEST(StudioPreviewFocusTest, ClearingTheSelectionEmptiesTheTrailsAndTurnsTheGuidesOff) {
+  const auto data = SolverDataC::CreateDefault();
+  ConfigEditorModel editor(*data->Profile, *ProfilePresets::CreateAlternate(), ConfigOptionValues::From(*data));
+  FakeViewportCamera mainView, preview;
+  FakeStudioObjectList list;
+  StudioController controller;
+  controller.objectList = &list;
+  controller.mainView = &mainView;
+  controller.previewView = &preview;
+  controller.configEditor = &editor;
+  controller.mode = 2;
+  editor.SetSelector(false);  // the guides show
+  controller.SetGuidesShown(false);
+  ASSERT_TRUE(controller.GuidesShown());
+  controller.mainTrails = {{{0, 1, 0}, {0, 2, 0}}};
+  controller.referenceTrails = {{{1, 1, 0}}};
+  mainView.selected = 4;
+  list.selected = 4;
+
+  // Another step: clearing deselects, empties both trails and follows the guides (now off).
+  controller.mode = 0;
+  controller.ClearSelectionAndRefresh();
+  EXPECT_EQ(mainView.selected, -1);
+  EXPECT_EQ(list.selected, -1);
+  EXPECT_TRUE(controller.mainTrails[0].empty());
+  EXPECT_TRUE(controller.referenceTrails[0].empty());
+  EXPECT_FALSE(controller.GuidesShown());
+  EXPECT_EQ(mainView.Calls("SetInteractive"), 2);
 }
 
 TEST(StudioPreviewFocusTest, TheMainAvatarTakesThePreviewPoseOfTheBonesBothHave) {

@@ -98,6 +98,19 @@ class StudioStepViewsTest : public ::testing::Test {
   ui::PlaybackBar bar;
 };
 
+TEST_F(StudioStepViewsTest, TheTitleNamesTheStepsRecordListOrTheSetUp) {
+  auto title = std::make_shared<engine::Label>();
+  controller.stepViews.title = title.get();
+  controller.firstListTitle = "Body joints";
+  controller.secondListTitle = "Hand joints";
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "Body joints"}, {1, T::kStepTitle}, {3, "Hand joints"}, {4, T::kStepTitle}};
+  for (const auto& [step, text] : cases) {
+    controller.SetMode(step);
+    EXPECT_EQ(title->text(), text) << step;
+  }
+}
+
 TEST_F(StudioStepViewsTest, AClipStepShowsItsPanelAndClipAreaAndPutsTheTransportBack) {
   bar.SetPlaying(true);
   bar.SetPosition(0.6f);
