@@ -24,6 +24,8 @@ inline constexpr float kFarClipMargin = 0.5f;
 // The image shader: the picture times _ImageGain plus _ImageOffset, opaque. The offset comes from
 // AppState::RenderParamA (0 by default), the gain from AppState::RenderParamB (0.8 by default).
 inline constexpr std::string_view kImageShader = "Viewport/CameraImage";
+// The profiler marker around each camera picture's upload.
+inline constexpr std::string_view kUploadMarker = "ViewportRenderer.UploadImage";
 inline constexpr std::string_view kImageOffsetProperty = "_ImageOffset";
 inline constexpr std::string_view kImageGainProperty = "_ImageGain";
 

@@ -72,7 +72,13 @@ void ViewportRenderer::CheckPicture(const CameraImageItem& image) {
   }
 }
 
+const engine::ProfilerMarker& ViewportRenderer::UploadMarker() {
+  static const engine::ProfilerMarker marker(values::kUploadMarker);
+  return marker;
+}
+
 void ViewportRenderer::UploadImage(const CameraImageItem& image) {
+  const auto profiled = UploadMarker().Auto();
   const FrameBufferLease& picture = image.DecodedImage;
   if (ImageTexture->width() != picture.Width || ImageTexture->height() != picture.Height) {
     ImageTexture->Reinitialize(picture.Width, picture.Height);

@@ -21,6 +21,7 @@
 #include "app/tracking/ServiceEndpoints.h"
 #include "app/viewport/render/CameraImageCopy.h"
 #include "app/viewport/render/ObservationOverlays.h"
+#include "platform/engine/runtime/ProfilerMarker.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Matrix4x4.h"
 #include "platform/engine/math/Vector3.h"
@@ -41,6 +42,8 @@ class ViewportRenderer : public IViewRenderer {
   engine::Ref<engine::Camera> Camera;
   // Receives the camera picture; reinitialised only when a picture of another size arrives.
   engine::Ref<engine::Texture2D> ImageTexture;
+  // Brackets each picture's upload (count and time for the profiler).
+  static const engine::ProfilerMarker& UploadMarker();
   // Pass 0 draws the observation overlays (normalised device coordinates, vertex colour, alpha).
   engine::Ref<engine::Material> OverlayMaterial;
   // Copies the picture into the view.

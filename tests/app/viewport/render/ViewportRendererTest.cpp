@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ TEST_F(ViewportRendererTest, StartUpMakesTheReferenceTextureAndOwnMaterialCopies
 
 TEST_F(ViewportRendererTest, APictureOfAnotherSizeReinitialisesTheTextureOnlyThen) {
   const engine::Ref<engine::Texture2D> texture = renderer_->ImageTexture;
+  const std::int64_t uploads = ViewportRenderer::UploadMarker().sampleCount();
   CameraImageItem picture = MakePicture(1920, 1200, kBlue);
   renderer_->RenderViews(&picture, nullptr, false, {});
   EXPECT_EQ(renderer_->ImageTexture, texture) << "the same texture, resized";
@@ -84,6 +86,9 @@ TEST_F(ViewportRendererTest, APictureOfAnotherSizeReinitialisesTheTextureOnlyThe
   renderer_->RenderViews(&next, nullptr, false, {});
   EXPECT_EQ(texture->GetPixelData().data(), before) << "no new pixel storage";
   EXPECT_EQ(texture->GetPixel(0, 0), engine::Color(kRed));
+  // Each upload is one sample of the profiler's marker; a frame without a picture adds none.
+  renderer_->RenderViews(nullptr, nullptr, false, {});
+  EXPECT_EQ(ViewportRenderer::UploadMarker().sampleCount(), uploads + 2);
 }
 
 TEST_F(ViewportRendererTest, ThePicturesTopLeftPixelIsTopLeftInThePngInBothDeviceSettings) {
