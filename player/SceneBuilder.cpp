@@ -9,6 +9,7 @@
 #include "app/core/StudioViewObjects.h"
 #include "app/core/ViewSceneParts.h"
 #include "app/tracking/ServiceHostComponent.h"
+#include "app/ui/browser/CaptureAreaMapImage.h"
 #include "app/ui/browser/CaptureAreaPanel.h"
 #include "app/ui/browser/SetupTexts.h"
 #include "app/ui/browser/StreamCheckPanel.h"
@@ -163,7 +164,9 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   view->OverviewCamera = Part<EngineViewCamera>("OverviewCamera");
   view->AdjustTarget = engine::GameObject::Create("FloorAdjust")->transform();
   // The guided set-up's capture area page over this view.
-  PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument)->Controller = view;
+  const auto page = PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument);
+  page->Controller = view;
+  page->BelowMapImage = browser::CaptureAreaMapImage::Create();
   return view;
 }
 

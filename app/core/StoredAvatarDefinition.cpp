@@ -14,12 +14,13 @@ void Store(AvatarDescriptorRecord& record, const ISkeletonDefinitionA& definitio
   record.definitionJson = definition.ToJson();
 }
 
-bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string& error) {
-  auto* target = dynamic_cast<SkeletonDefinitionA*>(&definition);
-  if (target == nullptr) {
-    error = "the avatar's definition is not a first-generation one";
-    return false;
-  }
+namespace {
+
+constexpr const char* kNoSolverData = "the stored set-up has no solver data";
+
+// Reads text over definition: false, with the reason in error, for a text that is too long, is
+// not one JSON object or that the definition's reader refuses (definition may then be part-read).
+bool ReadInto(std::string_view text, SkeletonDefinitionA& definition, std::string& error) {
   if (text.size() > kMaxTextBytes) {
     error = "the stored set-up is longer than " + std::to_string(kMaxTextBytes) + " bytes";
     return false;
@@ -30,14 +31,30 @@ bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string&
     error = "the stored set-up is not a JSON object";
     return false;
   }
-  // Read into a copy first: a text that is refused leaves the definition untouched.
-  const std::shared_ptr<SkeletonDefinitionA> trial = SkeletonDefinitionA::Create(target);
   try {
-    trial->FromJsonOverwrite(text);
+    definition.FromJsonOverwrite(text);
   } catch (const std::exception& e) {
     error = std::string("the stored set-up cannot be read: ") + e.what();
     return false;
   }
+  return true;
+}
+
+void WarnUnused(const AvatarDescriptorRecord& record, const std::string& error) {
+  engine::Debug::LogWarning("avatar \"" + record.Name + "\": its stored set-up is not used: " + error);
+}
+
+}  // namespace
+
+bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string& error) {
+  auto* target = dynamic_cast<SkeletonDefinitionA*>(&definition);
+  if (target == nullptr) {
+    error = "the avatar's definition is not a first-generation one";
+    return false;
+  }
+  // Read into a copy first: a text that is refused leaves the definition untouched.
+  const std::shared_ptr<SkeletonDefinitionA> trial = SkeletonDefinitionA::Create(target);
+  if (!ReadInto(text, *trial, error)) return false;
   const std::size_t bones = target->BoneLocalMatrices().size();
   for (std::int32_t type = 1; type <= 16; ++type) {
     const std::shared_ptr<IJointSlot> slot = trial->GetJointSlot(type);
@@ -51,7 +68,7 @@ bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string&
     }
   }
   if (trial->Data() == nullptr) {
-    error = "the stored set-up has no solver data";
+    error = kNoSolverData;
     return false;
   }
   target->FromJsonOverwrite(text);
@@ -62,8 +79,24 @@ bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definit
   if (record.definitionJson.empty()) return true;
   std::string error;
   if (Apply(record.definitionJson, definition, error)) return true;
-  engine::Debug::LogWarning("avatar \"" + record.Name + "\": its stored set-up is not used: " + error);
+  WarnUnused(record, error);
   return false;
+}
+
+std::shared_ptr<SkeletonDefinitionA> Read(const AvatarDescriptorRecord& record) {
+  if (record.definitionJson.empty()) return nullptr;
+  auto definition = std::make_shared<SkeletonDefinitionA>();
+  std::string error;
+  if (ReadInto(record.definitionJson, *definition, error) && definition->Data() == nullptr) {
+    error = kNoSolverData;
+  }
+  if (!error.empty()) {
+    WarnUnused(record, error);
+    return nullptr;
+  }
+  SkeletonOptions& options = definition->OptionsA();
+  options.alignLegs = options.alignArms = options.alignHands = true;
+  return definition;
 }
 
 }  // namespace appweave::StoredAvatarDefinition

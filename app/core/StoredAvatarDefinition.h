@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/avatar/seams/BodySolverGen1Seam.h"
 #include "app/core/seams/AvatarDescriptorRecord.h"
+
+namespace appweave {
+class SkeletonDefinitionA;
+}  // namespace appweave
 
 namespace appweave::StoredAvatarDefinition {
 
@@ -26,5 +31,11 @@ bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string&
 // Apply with the record's stored text; a record without one changes nothing and returns true.
 // A refused text is logged as a warning naming the avatar (the avatar file's set-up is kept).
 bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definition);
+
+// The avatar's definition as the record stores it, without its rig: the stored name, joint slots
+// and solver data on a first-generation definition (its set-up switches on, as a binding's are)
+// with no rest pose. Null for a record without a stored set-up, and for a text that is too long,
+// does not parse or has no solver data (logged as a warning naming the avatar).
+std::shared_ptr<SkeletonDefinitionA> Read(const AvatarDescriptorRecord& record);
 
 }  // namespace appweave::StoredAvatarDefinition

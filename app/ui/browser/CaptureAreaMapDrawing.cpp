@@ -3,6 +3,7 @@
 // origin circle and the guide lines of the hovered or dragged handle. At most 34 paths, one text
 // and one quad a drawing; the map is drawn again only when marked for repaint.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "app/ui/browser/CaptureAreaMapPrimitives.h"
@@ -21,9 +22,13 @@ constexpr float kSquareHalfPixels = 5.0f;
 // The origin circle's radius, metres.
 constexpr float kOriginRadius = 0.5f;
 constexpr std::array<std::uint16_t, 6> kQuadIndices = {0, 1, 2, 2, 3, 0};
+// The picture's texture coordinates at its far left, near left, near right and far right corners.
+const std::array<Vector2, 4> kQuadUvs = {Vector2(0.0f, 0.0f), Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
+                                         Vector2(1.0f, 0.0f)};
 constexpr std::array<float, 5> kGridSteps = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
 
-void DrawScale(const MapDrawRecord& r, engine::MeshGenerationContext& context, float labelSize) {
+void DrawScale(const MapDrawRecord& r, engine::MeshGenerationContext& context, float labelSize,
+               const engine::Ref<engine::Texture2D>& image) {
   const Vector2 t = CaptureAreaPanel::MapRange.Top;
   const Vector2 end = t + Vector2(0.0f, 1.0f);
   r.Line(t, end);
@@ -39,8 +44,10 @@ void DrawScale(const MapDrawRecord& r, engine::MeshGenerationContext& context, f
   // The picture's square just beyond the arrow's outer end.
   const std::array<Vector2, 4> corners = {r.ToElement(Vector2(t.x - 0.5f, t.y + 2.0f)), r.ToElement(Vector2(t.x - 0.5f, t.y + 1.0f)),
                                           r.ToElement(Vector2(t.x + 0.5f, t.y + 1.0f)), r.ToElement(Vector2(t.x + 0.5f, t.y + 2.0f))};
-  engine::MeshWriteData mesh = context.Allocate(4, 6);
-  for (const Vector2& corner : corners) mesh.SetNextVertex(engine::UiVertex{engine::Vector3(corner.x, corner.y, 0.0f), kWhite});
+  engine::MeshWriteData mesh = context.Allocate(4, 6, image);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    mesh.SetNextVertex(engine::UiVertex{engine::Vector3(corners[i].x, corners[i].y, 0.0f), kWhite, kQuadUvs[i]});
+  }
   mesh.SetAllIndices(kQuadIndices);
 }
 
@@ -108,7 +115,7 @@ void CaptureAreaPanel::DrawMap(engine::MeshGenerationContext& context) {
   painter.lineWidth = record.lineWidth;
   painter.lineCap = engine::LineCap::Round;
   painter.strokeColor = kWhite;
-  DrawScale(record, context, LabelFontSize());
+  DrawScale(record, context, LabelFontSize(), BelowMapImage);
   DrawGridAndBorder(record);
   DrawArea(record, *this);
   DrawGuideLines(record, *this);

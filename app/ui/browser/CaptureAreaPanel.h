@@ -96,8 +96,8 @@ class CaptureAreaPanel : public ui::UiPagePanel {
   engine::Ref<engine::Texture2D> CursorDiagonalA;  // corners 1 and 3
   engine::Ref<engine::Texture2D> CursorDiagonalB;  // corners 2 and 4
   engine::Vector2 CursorDiagonalHotspot = engine::Vector2(32.0f, 32.0f);
-  // The picture drawn in the 1 m square beyond the map's top point (the toolkit's meshes carry no
-  // texture, so the square is drawn in its tint; the texture is kept for a renderer that can).
+  // The picture drawn in the 1 m square beyond the map's top point (CaptureAreaMapImage's, as the
+  // player assigns it); none: the square is drawn white.
   engine::Ref<engine::Texture2D> BelowMapImage;
   float LabelSizeFraction = 0.05f;  // label font size / map width
   float LineWidthFraction = 0.004f;  // map line width / map width

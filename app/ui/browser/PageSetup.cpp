@@ -11,7 +11,6 @@
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
-#include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/MessageQueue.h"
 #include "app/ui/framework/UiTexts.h"
@@ -87,10 +86,7 @@ void BrowserPages::SetUpPage() {
     SetupPageButtons();
   }
   ApplyPageLayout();
-  if (auto* control = dynamic_cast<CustomFieldElement*>(GetPageControl())) {
-    const bool third = AppState::NavigationFlags.C;
-    control->SelectTab(FrameTab::Studio, third, third);
-  }
+  SelectOwnTab(FrameTab::Studio);
 
   BrowserPages* owner = this;
   StartCoroutine(ValueWatch::Observe([owner] { return !owner->Controller || owner->Controller->PageControlEnabled(); },
@@ -127,11 +123,8 @@ void BrowserPages::SetUpPage() {
     return self->Controller && self->Controller->PendingWaits > 0 ? static_cast<std::size_t>(self->Controller->PendingWaits)
                                                                   : 0u;
   }));
-  if (OrbitCamera) {
-    if (const engine::Ref<engine::Camera> camera = OrbitCamera->GetCamera()) {
-      FitCameraToElement(ui::ElementQuery::Require(root, BrowserTexts::kViewArea), *camera);
-    }
-  }
+  FitViewCamera(ui::ElementQuery::Require(root, BrowserTexts::kViewArea),
+                OrbitCamera ? OrbitCamera->GetCamera() : engine::Ref<engine::Camera>());
 
   Messages = std::make_unique<ui::MessageQueue>(*this);
   VisualElement* area = &ui::ElementQuery::Require(root, ui::UiTexts::kMessageArea);

@@ -1,10 +1,14 @@
 // The take details' solver option toggle: it shows the option flag of the selected take's avatar
-// definition. The avatars this workspace stores carry no solver definition of their own, so the
-// toggle has none to show and a change has nothing to write: it is reported, and the stored
-// avatar and workspace stay as they are.
+// definition, read from the set-up the avatar's record stores (once per stored text, so the
+// toggle's watcher sees one object until the text changes). A change is reported; with a
+// definition, a copy of it gets the new flag and becomes the avatar's stored set-up, and the
+// workspace is saved. The definition read before is never changed in place: whoever holds it
+// keeps the old flag.
 #include <memory>
 #include <string>
 
+#include "app/core/JsonStore.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/browser/TakeDetailsSection.h"
 #include "app/ui/browser/TakeEditorEvents.h"
@@ -20,11 +24,23 @@ namespace E = TakeEditorEvents;
 
 void TakeDetailsSection::BindOptionToggle(TakeEditorPanel& page) {
   OptionToggle = &ui::ElementQuery::Require<engine::Toggle>(*Section, T::kSolverOptionToggle);
-  ui::SolverOptionRules::WatchSelection(*OptionToggle, page, [] { return std::shared_ptr<SkeletonDefinitionA>(); },
-                                        [] { return false; });
   TakeDetailsSection* self = this;
+  ui::SolverOptionRules::WatchSelection(*OptionToggle, page, [self] { return self->GetTakeDefinition(); },
+                                        [] { return false; });
   OptionToggle->RegisterValueChangedCallback(
       [self](engine::ChangeEvent<bool>& event) { self->OnOptionToggled(event.previousValue, event.newValue); });
+}
+
+std::shared_ptr<SkeletonDefinitionA> TakeDetailsSection::GetTakeDefinition() {
+  const std::shared_ptr<TakeRecord> take = TakeEditorPanel::GetSelectedTake();
+  const std::shared_ptr<AvatarDescriptorRecord> avatar = take ? take->AvatarSnapshot : nullptr;
+  if (!avatar) return nullptr;
+  if (avatar != definitionAvatar_ || avatar->definitionJson != definitionText_) {
+    definitionAvatar_ = avatar;
+    definitionText_ = avatar->definitionJson;
+    definition_ = StoredAvatarDefinition::Read(*avatar);
+  }
+  return definition_;
 }
 
 void TakeDetailsSection::OnOptionToggled(bool previous, bool value) {
@@ -32,6 +48,17 @@ void TakeDetailsSection::OnOptionToggled(bool previous, bool value) {
                   {{std::string(T::kKeySetting), std::string(T::kSolverOptionToggle)},
                    {std::string(T::kKeyPrevious), previous},
                    {std::string(T::kKeyValue), value}});
+  const std::shared_ptr<SkeletonDefinitionA> current = GetTakeDefinition();
+  if (!current) return;
+  const std::shared_ptr<SkeletonDefinitionA> copy = SkeletonDefinitionA::Create(current.get());
+  // A definition read from a stored set-up always has solver data.
+  SolverDataC& data = *copy->Data();
+  if (!data.ChainStage) data.ChainStage = std::make_shared<SolverDataCChainStage>();
+  data.ChainStage->Enabled = value;
+  StoredAvatarDefinition::Store(*definitionAvatar_, *copy);
+  definitionText_ = definitionAvatar_->definitionJson;
+  definition_ = copy;
+  if (Holder) JsonStore::Save(*Holder);
 }
 
 }  // namespace appweave::browser

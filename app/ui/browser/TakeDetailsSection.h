@@ -6,12 +6,14 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/core/AppSettings.h"
 #include "app/core/RecordedClip.h"
 #include "app/core/TakeRecord.h"
 #include "app/core/Workspace.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/TextElement.h"
@@ -64,9 +66,12 @@ struct TakeDetailsSection : std::enable_shared_from_this<TakeDetailsSection> {
   void RefreshRangeLabels(float start, float end, std::int32_t frameCount);
   void ExportActionTakes(SettingsDataSubsection& options);
   // The solver option toggle (TakeDetailsOption.cpp): bound to the selected take's avatar
-  // definition; a change is reported.
+  // definition; a change is reported and, with a definition, stored on a copy of it.
   void BindOptionToggle(TakeEditorPanel& page);
   void OnOptionToggled(bool previous, bool value);
+  // The selected take's avatar definition as its record stores it (the same object until the
+  // stored text changes); null without a selected take, an avatar or a readable stored set-up.
+  std::shared_ptr<SkeletonDefinitionA> GetTakeDefinition();
   // Whether cropping to [start, end] of a clip of frameCount frames makes sense: the range covers
   // at least one frame step and is not the whole clip.
   static bool CanCrop(std::int32_t frameCount, float start, float end);
@@ -92,6 +97,12 @@ struct TakeDetailsSection : std::enable_shared_from_this<TakeDetailsSection> {
   // Once the load has run: when the workspace has more than avatarsBefore avatars, the last one
   // becomes the target (reported as a choice in the menu would be) and loses its new mark.
   void SelectImportedAvatar(std::size_t avatarsBefore);
+
+ private:
+  // What GetTakeDefinition last read: the avatar, its stored text and the definition.
+  std::shared_ptr<AvatarDescriptorRecord> definitionAvatar_;
+  std::string definitionText_;
+  std::shared_ptr<SkeletonDefinitionA> definition_;
 };
 
 }  // namespace appweave::browser

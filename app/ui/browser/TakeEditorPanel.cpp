@@ -11,6 +11,7 @@
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/MessageQueue.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/core/GameObject.h"
 

@@ -47,6 +47,7 @@ struct TakeDetailsSection;
 }  // namespace appweave::browser
 
 namespace appweave::ui {
+class MessageQueue;
 class OverlaySwitch;
 class StreamControlSection;
 }  // namespace appweave::ui
@@ -115,6 +116,8 @@ class TakeEditorPanel : public ui::UiPagePanel {
   const PaneFlags& IndicatorState() const { return indicators_; }
   // The gizmo over the 3D view; null without a gizmo object or orbit camera.
   OrientationGizmoBinding* Gizmo() const { return gizmo_.get(); }
+  // The view of the page's message area (null before the build).
+  ui::MessageQueue* Messages() const { return messages_.get(); }
 
  protected:
   void OnDocumentReady() override;
@@ -139,6 +142,7 @@ class TakeEditorPanel : public ui::UiPagePanel {
   std::shared_ptr<ui::OverlaySwitch> overlaySwitch_;
   PaneFlags indicators_;
   std::unique_ptr<OrientationGizmoBinding> gizmo_;
+  std::unique_ptr<ui::MessageQueue> messages_;
   bool built_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The take editor's start-up: the page frame, the rename editor, the sections in order (list,
-// timeline, details), the page flow, the stream sections and the header's switch, the orientation
-// gizmo over the 3D view, and the page-level watchers: overlays hidden with the header's switch, the
+// timeline, details), the page flow, the frame's own tab, the page's message area, the stream
+// sections and the header's switch, the view camera fitted to the 3D view, the orientation gizmo
+// over it, and the page-level watchers: overlays hidden with the header's switch, the
 // frame's edges over the same flag, the busy indicator over the controller's pending waits, the
 // empty state while no take is selected.
 #include "app/core/AppState.h"
@@ -11,9 +12,11 @@
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/MessageQueue.h"
 #include "app/ui/framework/OrbitCameraAdapter.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Panel.h"
 
 namespace appweave::browser {
@@ -49,9 +52,14 @@ void TakeEditorPanel::BuildPage() {
   BuildTakeDetails();
   // The page flow shows the content over the page message's backdrop: only with a presenter.
   if (messagePresenter) StartPageFlow();
+  SelectOwnTab(FrameTab::Library);
+  // The page's own messages (a refused take, a failed copy) show in its message area.
+  messages_ = std::make_unique<ui::MessageQueue>(*this);
   BuildStreamSections();
   BuildOverlaySwitch();
 
+  engine::VisualElement& viewport = ui::ElementQuery::Require(root, T::kViewportArea);
+  FitViewCamera(viewport, orbitCamera ? orbitCamera->GetCamera() : engine::Ref<engine::Camera>());
   engine::VisualElement* gizmoArea = &ui::ElementQuery::Require(root, T::kGizmoArea);
   gizmo_ = SetupOrientationGizmo(gizmoObject, *gizmoArea,
                                  orbitCamera ? std::make_shared<OrbitCameraAdapter>(orbitCamera) : nullptr, *this);
@@ -65,7 +73,6 @@ void TakeEditorPanel::BuildPage() {
   StartCoroutine(CreateRoutineD([controller]() -> std::size_t {
     return controller && controller->PendingWaits > 0 ? static_cast<std::size_t>(controller->PendingWaits) : 0;
   }));
-  engine::VisualElement& viewport = ui::ElementQuery::Require(root, T::kViewportArea);
   engine::VisualElement* empty = &ui::ElementQuery::Require(viewport, T::kEmptyState);
   StartCoroutine(ValueWatch::Observe([] { return GetSelectedTake() == nullptr; },
                                      [empty](const bool& none) { SetShown(none, *empty); }));

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppState.h"
 #include "app/foundation/CommonExtensionsGeneric.h"
 #include "app/foundation/Errors.h"
+#include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/PageUiHelpers.h"
 #include "platform/engine/base/Debug.h"
@@ -248,6 +250,17 @@ std::unique_ptr<OrientationGizmoBinding> UiPagePanel::SetupOrientationGizmo(cons
     return nullptr;
   }
   return std::make_unique<OrientationGizmoBinding>(*object, host, std::move(camera), page);
+}
+
+void UiPagePanel::SelectOwnTab(FrameTab tab) {
+  if (auto* control = dynamic_cast<CustomFieldElement*>(GetPageControl())) {
+    const bool third = AppState::NavigationFlags.C;
+    control->SelectTab(tab, third, third);
+  }
+}
+
+void UiPagePanel::FitViewCamera(engine::VisualElement& element, const engine::Ref<engine::Camera>& camera) {
+  if (camera) FitCameraToElement(element, *camera);
 }
 
 }  // namespace appweave::ui

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/avatar/BackdropCapture.h"
+#include "app/ui/framework/FrameTab.h"
 #include "app/ui/framework/OrientationGizmoBinding.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/seams/MessagePresenter.h"
@@ -70,6 +71,13 @@ class UiPagePanel : public UiPanelBase {
 
   // A part of the page frame by its name (InvalidDataError when missing).
   engine::VisualElement& RequirePart(std::string_view partName);
+
+  // Shows tab as this page's own in the page frame's tab strip, both of its markers from the third
+  // navigation flag. Nothing on a page without a frame.
+  void SelectOwnTab(FrameTab tab);
+  // Fits camera's viewport to the element's screen area and keeps it fitted as the element moves
+  // or resizes (FitCameraToElement); nothing for a missing camera.
+  static void FitViewCamera(engine::VisualElement& element, const engine::Ref<engine::Camera>& camera);
 
   // Shows the scene-orientation gizmo carried by gizmoObject (a game object with a SceneGizmo) in
   // host, mirroring and steering the orbit camera; page runs its hover routine and the caller keeps

@@ -1,16 +1,19 @@
 #pragma once
 // What an element's content-generation callback drew: path commands with a snapshot of the
-// painter state at every stroke and fill, text runs and raw meshes. Clear keeps every buffer's
+// painter state at every stroke and fill, text runs and raw meshes (tinted triangles, or a
+// texture mapped onto them by their vertices' texture coordinates). Clear keeps every buffer's
 // capacity, so repainting the same drawing allocates nothing.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Gradient.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/render/Texture.h"
 
 namespace engine {
 
@@ -54,11 +57,15 @@ struct TextRun {
 struct UiVertex {
   Vector3 position;
   Color tint = Color(1, 1, 1, 1);
+  // Where the mesh's texture is read at this vertex: u across, v up from the texture's bottom row.
+  Vector2 uv;
 };
 
 struct MeshData {
   std::vector<UiVertex> vertices;
   std::vector<std::uint16_t> indices;
+  // Drawn on the triangles, multiplied by their tint; none: the triangles are filled with it.
+  Ref<Texture> texture;
 };
 
 class DisplayList {

@@ -1,6 +1,7 @@
 #include "platform/engine/ui/MeshGenerationContext.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/EngineException.h"
@@ -24,7 +25,7 @@ void MeshWriteData::SetAllIndices(std::span<const std::uint16_t> indices) {
   for (auto i : indices) SetNextIndex(i);
 }
 
-MeshWriteData MeshGenerationContext::Allocate(int vertexCount, int indexCount) {
+MeshWriteData MeshGenerationContext::Allocate(int vertexCount, int indexCount, Ref<Texture> texture) {
   if (vertexCount < 0 || indexCount < 0 || vertexCount > 65535 || indexCount > 65535 * 3) {
     throw ArgumentException("MeshGenerationContext::Allocate: bad vertex or index count");
   }
@@ -32,6 +33,7 @@ MeshWriteData MeshGenerationContext::Allocate(int vertexCount, int indexCount) {
   MeshData& mesh = list_.meshes[list_.meshCount];
   mesh.vertices.resize(static_cast<std::size_t>(vertexCount));
   mesh.indices.assign(static_cast<std::size_t>(indexCount), 0);
+  mesh.texture = std::move(texture);
   PaintCommand c;
   c.op = PaintOp::Mesh;
   c.index = static_cast<int>(list_.meshCount++);

@@ -37,8 +37,9 @@ class MeshGenerationContext {
 
   VisualElement& visualElement() const { return element_; }
   Painter2D& painter2D() { return painter_; }
-  // Room for a mesh of vertexCount vertices and indexCount indices (both < 65536).
-  MeshWriteData Allocate(int vertexCount, int indexCount);
+  // Room for a mesh of vertexCount vertices and indexCount indices (both < 65536), drawn with
+  // texture mapped by the vertices' texture coordinates when one is given.
+  MeshWriteData Allocate(int vertexCount, int indexCount, Ref<Texture> texture = nullptr);
   // Text at position (top-left, local coordinates).
   void DrawText(std::string_view text, Vector2 position, float fontSize, Color color);
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -109,9 +110,11 @@ void DrawGlyphs(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs) {
   }
 }
 
-void DrawImage(cairo_t* cr, const Texture& texture, const Rect& box, const Color& tint) {
+// The texture's pixels as a premultiplied cairo image (rows from the top), each multiplied by
+// tint; null when there is nothing to sample. The caller destroys it.
+cairo_surface_t* TintedImage(const Texture& texture, const Color& tint) {
   const PixelView view = texture.SampleView();
-  if (view.empty() || view.width > kMaxSide || view.height > kMaxSide) return;
+  if (view.empty() || view.width > kMaxSide || view.height > kMaxSide) return nullptr;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
@@ -128,14 +131,138 @@ void DrawImage(cairo_t* cr, const Texture& texture, const Rect& box, const Color
     }
   }
   cairo_surface_mark_dirty(image);
+  return image;
+}
+
+void DrawImage(cairo_t* cr, const Texture& texture, const Rect& box, const Color& tint) {
+  cairo_surface_t* image = TintedImage(texture, tint);
+  if (image == nullptr) return;
   cairo_save(cr);
   cairo_translate(cr, box.x, box.y);
-  cairo_scale(cr, box.width / view.width, box.height / view.height);
+  cairo_scale(cr, box.width / cairo_image_surface_get_width(image), box.height / cairo_image_surface_get_height(image));
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(image);
+}
+
+Color MeanTint(const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+  return Color((a.tint.r + b.tint.r + c.tint.r) / 3, (a.tint.g + b.tint.g + c.tint.g) / 3,
+               (a.tint.b + b.tint.b + c.tint.b) / 3, (a.tint.a + b.tint.a + c.tint.a) / 3);
+}
+
+// The affine map from a triangle's local coordinates to the pixels (rows from the top) of a
+// width x height image, fixed by its vertices' texture coordinates; false when the corners or
+// the coordinates do not span a triangle.
+bool TriangleToImage(const UiVertex& a, const UiVertex& b, const UiVertex& c, int width, int height,
+                     cairo_matrix_t& map) {
+  const auto pixel = [&](const UiVertex& v) {
+    return std::array<double, 2>{v.uv.x * static_cast<double>(width), (1.0 - v.uv.y) * static_cast<double>(height)};
+  };
+  const std::array<double, 2> i0 = pixel(a), i1 = pixel(b), i2 = pixel(c);
+  const double e1x = i1[0] - i0[0], e1y = i1[1] - i0[1], e2x = i2[0] - i0[0], e2y = i2[1] - i0[1];
+  const double f1x = b.position.x - a.position.x, f1y = b.position.y - a.position.y;
+  const double f2x = c.position.x - a.position.x, f2y = c.position.y - a.position.y;
+  const double det = f1x * f2y - f2x * f1y;
+  if (std::abs(det) < 1e-9 || std::abs(e1x * e2y - e2x * e1y) < 1e-9) return false;
+  const double xx = (e1x * f2y - e2x * f1y) / det, xy = (e2x * f1x - e1x * f2x) / det;
+  const double yx = (e1y * f2y - e2y * f1y) / det, yy = (e2y * f1x - e1y * f2x) / det;
+  cairo_matrix_init(&map, xx, yx, xy, yy, i0[0] - (xx * a.position.x + xy * a.position.y),
+                    i0[1] - (yx * a.position.x + yy * a.position.y));
+  return true;
+}
+
+bool SameMap(const cairo_matrix_t& p, const cairo_matrix_t& q) {
+  const auto near = [](double x, double y) { return std::abs(x - y) <= 1e-6 * std::max({1.0, std::abs(x), std::abs(y)}); };
+  return near(p.xx, q.xx) && near(p.yx, q.yx) && near(p.xy, q.xy) && near(p.yy, q.yy) && near(p.x0, q.x0) &&
+         near(p.y0, q.y0);
+}
+
+void TrianglePath(cairo_t* cr, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+  cairo_move_to(cr, a.position.x, a.position.y);
+  cairo_line_to(cr, b.position.x, b.position.y);
+  cairo_line_to(cr, c.position.x, c.position.y);
+  cairo_close_path(cr);
+}
+
+// The triangles of a mesh by number: their corners, mean tint and path.
+struct MeshTriangles {
+  const MeshData& mesh;
+  std::size_t count() const { return mesh.indices.size() / 3; }
+  const UiVertex& at(std::size_t t, int k) const { return mesh.vertices[mesh.indices[t * 3 + static_cast<std::size_t>(k)]]; }
+  Color tint(std::size_t t) const { return MeanTint(at(t, 0), at(t, 1), at(t, 2)); }
+  void path(cairo_t* cr, std::size_t t) const { TrianglePath(cr, at(t, 0), at(t, 1), at(t, 2)); }
+};
+
+// Fills triangle t and the neighbours after it of the same tint for which more(t) holds, as one
+// path (so no seam shows along their shared edges); returns the triangle after the run.
+template <class More>
+std::size_t FillRun(cairo_t* cr, const MeshTriangles& tris, std::size_t t, More more) {
+  const Color tint = tris.tint(t);
+  cairo_new_path(cr);
+  std::size_t end = t;
+  do {
+    tris.path(cr, end);
+    ++end;
+  } while (end < tris.count() && tris.tint(end) == tint && more(end));
+  SetColor(cr, tint);
+  cairo_fill(cr);
+  return end;
+}
+
+// A textured mesh: each run of neighbouring triangles that map the texture alike is clipped as
+// one path and painted with the texture, sampled as the texture's filter and wrap say and
+// multiplied by the run's first triangle's tint. Triangles whose coordinates map nothing are
+// filled with their tint.
+void DrawTexturedMesh(cairo_t* cr, const MeshData& mesh) {
+  const PixelView view = mesh.texture->SampleView();
+  const MeshTriangles tris{mesh};
+  const auto mapping = [&](std::size_t t, cairo_matrix_t& map) {
+    return !view.empty() && TriangleToImage(tris.at(t, 0), tris.at(t, 1), tris.at(t, 2), view.width, view.height, map);
+  };
+  std::size_t t = 0;
+  while (t < tris.count()) {
+    cairo_matrix_t map;
+    if (!mapping(t, map)) {
+      t = FillRun(cr, tris, t, [&](std::size_t next) {
+        cairo_matrix_t unused;
+        return !mapping(next, unused);
+      });
+      continue;
+    }
+    cairo_save(cr);
+    cairo_new_path(cr);
+    std::size_t end = t;
+    cairo_matrix_t next;
+    do {
+      tris.path(cr, end);
+      ++end;
+    } while (end < tris.count() && mapping(end, next) && SameMap(map, next));
+    cairo_clip(cr);
+    if (cairo_surface_t* image = TintedImage(*mesh.texture, tris.tint(t))) {
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+      cairo_pattern_set_matrix(pattern, &map);
+      cairo_pattern_set_filter(pattern, mesh.texture->filterMode() == FilterMode::Point ? CAIRO_FILTER_NEAREST
+                                                                                        : CAIRO_FILTER_BILINEAR);
+      const TextureWrapMode wrap = mesh.texture->wrapMode();
+      cairo_pattern_set_extend(pattern, wrap == TextureWrapMode::Repeat   ? CAIRO_EXTEND_REPEAT
+                                        : wrap == TextureWrapMode::Mirror ? CAIRO_EXTEND_REFLECT
+                                                                          : CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pattern);
+      cairo_paint(cr);
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(image);
+    }
+    cairo_restore(cr);
+    t = end;
+  }
+}
+
+// A mesh without texture: runs of neighbouring triangles of one tint filled as one path.
+void DrawTintedMesh(cairo_t* cr, const MeshData& mesh) {
+  const MeshTriangles tris{mesh};
+  for (std::size_t t = 0; t < tris.count();) t = FillRun(cr, tris, t, [](std::size_t) { return true; });
 }
 
 // The tangent arc of canvas arcTo from the current point through p1 towards p2.
@@ -287,18 +414,10 @@ void Replay(cairo_t* cr, const DisplayList& list) {
         const MeshData& mesh = list.meshes[static_cast<std::size_t>(c.index)];
         cairo_save(cr);
         cairo_new_path(cr);
-        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-          const UiVertex& a = mesh.vertices[mesh.indices[i]];
-          const UiVertex& b = mesh.vertices[mesh.indices[i + 1]];
-          const UiVertex& d = mesh.vertices[mesh.indices[i + 2]];
-          const Color tint((a.tint.r + b.tint.r + d.tint.r) / 3, (a.tint.g + b.tint.g + d.tint.g) / 3,
-                           (a.tint.b + b.tint.b + d.tint.b) / 3, (a.tint.a + b.tint.a + d.tint.a) / 3);
-          SetColor(cr, tint);
-          cairo_move_to(cr, a.position.x, a.position.y);
-          cairo_line_to(cr, b.position.x, b.position.y);
-          cairo_line_to(cr, d.position.x, d.position.y);
-          cairo_close_path(cr);
-          cairo_fill(cr);
+        if (mesh.texture) {
+          DrawTexturedMesh(cr, mesh);
+        } else {
+          DrawTintedMesh(cr, mesh);
         }
         cairo_restore(cr);
         break;

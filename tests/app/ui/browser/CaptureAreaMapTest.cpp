@@ -1,15 +1,19 @@
 // The capture area map on a 500 px map element (100 px a metre, the centre at (250, 250)): its
-// metrics, the limits a drag is held to, the hit test's reach, the dashed line and the drawing's
-// highlight, and drags made with the mouse, one input change a frame.
+// metrics, the limits a drag is held to, the hit test's reach, the dashed line, the drawing's
+// highlight and its picture beyond the top point, and drags made with the mouse, one input change
+// a frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "app/foundation/NamedColorTable.h"
+#include "app/ui/browser/CaptureAreaMapImage.h"
 #include "app/ui/browser/CaptureAreaMapPrimitives.h"
 #include "platform/engine/ui/Cursor.h"
 #include "platform/engine/ui/DisplayList.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/UiRasterizer.h"
 #include "tests/app/ui/browser/SetupPagesTestSupport.h"
 
 namespace appweave::browser {
@@ -165,6 +169,43 @@ TEST_F(CaptureAreaMapTest, TheDraggedOrElseHoveredHandleIsDrawnHighlightedWithIt
   EXPECT_NEAR(s[23].lineWidth, 2.0f, kTolPx);
   page->ActiveHandle = 0;
   page->HoveredHandle = 0;
+}
+
+// The picture fills the 1 m square beyond the top point, which the map draws below its element
+// (map y runs down the screen): element x 200..300, y 600..700 (the top point at y 500, 100 px a
+// metre). Its 32 texels span 3.125 px each: the lens at the square's centre, the body 30 px right
+// of it and 15 px lower left, and nothing of the picture beside the square.
+TEST_F(CaptureAreaMapTest, ThePictureBeyondTheTopPointIsDrawnFromItsTexture) {
+  page->BelowMapImage = CaptureAreaMapImage::Create();
+  engine::MeshGenerationContext::Regenerate(Map());
+  engine::Panel& panel = *Map().panel();
+  const auto image = engine::UiRasterizer::RenderPanel(panel);
+  // The colour of the panel pixel whose centre is the map's element point local + (0.5, 0.5).
+  const auto at = [&](Vector2 local) {
+    const Vector2 world = Map().LocalToWorld(local);
+    const int x = static_cast<int>(std::floor(world.x));
+    const int y = static_cast<int>(std::floor(world.y));
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < image->width() && y < image->height()) << x << ", " << y;
+    return engine::Color32(image->GetPixel(x, image->height() - 1 - y));
+  };
+  const auto expectColour = [](engine::Color32 got, engine::Color32 want, const char* where) {
+    EXPECT_EQ(got.r, want.r) << where;
+    EXPECT_EQ(got.g, want.g) << where;
+    EXPECT_EQ(got.b, want.b) << where;
+  };
+  expectColour(at(Vector2(250.0f, 650.0f)), CaptureAreaMapImage::kLensColour, "lens");
+  expectColour(at(Vector2(280.0f, 650.0f)), CaptureAreaMapImage::kBodyColour, "body");
+  expectColour(at(Vector2(220.0f, 665.0f)), CaptureAreaMapImage::kBodyColour, "body, lower left");
+  // Left of the square, at the same height: the page behind it, not the picture.
+  const engine::Color32 beside = at(Vector2(150.0f, 650.0f));
+  EXPECT_FALSE(beside.r == CaptureAreaMapImage::kBodyColour.r && beside.g == CaptureAreaMapImage::kBodyColour.g);
+  // Without a picture the square is filled white.
+  page->BelowMapImage = nullptr;
+  engine::MeshGenerationContext::Regenerate(Map());
+  const auto plain = engine::UiRasterizer::RenderPanel(panel);
+  const Vector2 centre = Map().LocalToWorld(Vector2(250.0f, 650.0f));
+  const engine::Color32 white(plain->GetPixel(static_cast<int>(centre.x), plain->height() - 1 - static_cast<int>(centre.y)));
+  expectColour(white, engine::Color32(255, 255, 255, 255), "no picture");
 }
 
 TEST_F(CaptureAreaMapTest, HoveringSetsTheCursorAndPlacesTheGuideLabelBesideItsLine) {

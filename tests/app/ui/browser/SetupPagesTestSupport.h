@@ -50,8 +50,7 @@ class CaptureAreaPageTest : public test_support::CoreTest {
     AppState::NavigationState = NavigationStateRecord{std::string(SetupTexts::kViewNames[0]), false, false};
     AppState::NavigationFlags = NavigationFlagSet{};
     RegisterFrameworkElements();
-    // The controller's own start-up stays off: the page reads its parts and fields.
-    controller = NewSceneObject<AreaSetupViewController>("AreaView", false);
+    controller = NewController();
     controller->Service = NewSceneObject<ServiceHostComponent>("Service", false);
     pointCloud = NewSceneObject<test_support::RecordingPointCloudRenderer>("PointCloud");
     pointCloud->Material = engine::Material::Create("points");
@@ -84,6 +83,11 @@ class CaptureAreaPageTest : public test_support::CoreTest {
     engine::Input::Source().Reset();
     engine::PlayerLoop::Reset();
     CoreTest::TearDown();
+  }
+  // The page's view controller. By default its object stays inactive, so its own start-up and
+  // per-frame work stay off: the page reads its parts and fields.
+  virtual engine::Ref<AreaSetupViewController> NewController() {
+    return NewSceneObject<AreaSetupViewController>("AreaView", false);
   }
   // The service's area record before the page builds (default: the service's default square).
   virtual void ConfigureRecord(AreaEndpoint& record) { (void)record; }

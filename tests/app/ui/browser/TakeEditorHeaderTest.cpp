@@ -1,12 +1,14 @@
-// The take editor's header and edges: the stream's output settings and control block built into
-// the page, the header's overlay switch kept hidden while the overlay flag still acts, the frame's
-// edges following the flag once the controller is idle, and the export option rows of the list's
-// popup and the details' foldout, driven by clicks on the page.
+// The take editor's header, edges and start-up: the stream's output settings and control block
+// built into the page, the header's overlay switch kept hidden while the overlay flag still acts,
+// the frame's edges following the flag once the controller is idle, the frame's own tab, the
+// page's message area, the view camera fitted to the 3D view, and the export option rows of the
+// list's popup and the details' foldout, driven by clicks on the page.
 #include <string>
 #include <variant>
 
 #include "app/core/AppSettings.h"
 #include "app/ui/framework/CustomFieldElement.h"
+#include "app/ui/framework/MessageQueueStore.h"
 #include "app/ui/framework/OverlaySwitch.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/pages/PageTexts.h"
@@ -18,6 +20,7 @@
 #include "platform/engine/ui/Toggle.h"
 #include "platform/menukit/MenuView.h"
 #include "tests/app/ui/browser/TakeEditorTestSupport.h"
+#include "tests/fixtures/ScopedSeam.h"
 
 namespace appweave::browser {
 namespace {
@@ -152,6 +155,67 @@ TEST_F(TakeEditorHeaderTest, TheEdgesFollowTheOverlayFlagOnceTheControllerIsIdle
   Settle();
   EXPECT_EQ(page_->IndicatorState(), open);
   EXPECT_EQ(Edges(), std::make_tuple(1.0f, 1.0f, 1.0f));
+}
+
+// The page frame shows tab 3 (the take list's) as the selected one; with the third navigation
+// flag off, tab 0's marker has the second marker class and tab 1 is marked unavailable.
+TEST_F(TakeEditorHeaderTest, ThePageFrameSelectsTabThree) {
+  const auto& tabs = Frame().Tabs();
+  const auto tab = [&](FrameTab t) -> const FrameTabParts& { return tabs[static_cast<std::size_t>(t)]; };
+  EXPECT_TRUE(UiPanelBase::IsShown(*tab(FrameTab::Library).selectedPart));
+  EXPECT_FALSE(UiPanelBase::IsShown(*tab(FrameTab::Library).unselectedPart));
+  for (const FrameTab t : {FrameTab::Connect, FrameTab::Studio}) {
+    EXPECT_FALSE(UiPanelBase::IsShown(*tab(t).selectedPart)) << FrameTabName(t);
+    EXPECT_TRUE(UiPanelBase::IsShown(*tab(t).unselectedPart)) << FrameTabName(t);
+  }
+  EXPECT_TRUE(tab(FrameTab::Connect).marker->ClassListContains(ui::UiTexts::kTabMarkerSecondClass));
+  EXPECT_TRUE(tab(FrameTab::Studio).marker->ClassListContains(ui::UiTexts::kTabUnavailableClass));
+}
+
+// A take recorded to a live output target the set-up lacks is refused, and the refusal shows in
+// the page's own message area as an error.
+TEST_F(TakeEditorHeaderTest, ATakeRefusalShowsInThePagesMessageArea) {
+  const test_support::ScopedSeam<IMessageQueue> store(ui::MessageQueueStore::Shared());
+  Takes()[2]->SettingsSnapshot->PoseModeEnabled = true;
+  Takes()[2]->SettingsSnapshot->PoseMode = static_cast<std::int32_t>(ReportedModeKind::LiveStudio);
+  ClickRow(2);
+  ASSERT_FALSE(Takes()[2]->Selected);
+  ASSERT_NE(page_->Messages(), nullptr);
+  engine::VisualElement& area = Named(T::kMessageArea);
+  engine::VisualElement& popup = *area.Q(ui::UiTexts::kMessagePopup);
+  EXPECT_TRUE(UiPanelBase::IsShown(popup));
+  EXPECT_EQ(popup.Q<engine::Label>(ui::UiTexts::kMessageLabel)->text(),
+            "Take Run was recorded with live output to LiveStudio, which this set-up does not offer");
+  EXPECT_TRUE(popup.ClassListContains(ui::UiTexts::kMessageKindClasses[3]));
+}
+
+// The view camera covers the 3D view's screen area (rows from the bottom of the 1920 x 1080
+// screen) and follows the element when it is resized.
+TEST_F(TakeEditorHeaderTest, TheViewCameraFollowsTheViewportArea) {
+  constexpr float kTol = 1e-5f;
+  constexpr float kW = 1920.0f;
+  constexpr float kH = 1080.0f;
+  engine::VisualElement& viewport = Named(T::kViewportArea);
+  const auto camera = cameraObject_->GetComponent<engine::Camera>();
+  const auto expectFits = [&](float width, float height) {
+    const engine::Rect b = viewport.worldBound();
+    ASSERT_NEAR(b.width, width, kTol);
+    ASSERT_NEAR(b.height, height, kTol);
+    const engine::Rect r = camera->rect();
+    EXPECT_NEAR(r.x, b.x / kW, kTol);
+    EXPECT_NEAR(r.y, (kH - b.y - height) / kH, kTol);
+    EXPECT_NEAR(r.width, width / kW, kTol);
+    EXPECT_NEAR(r.height, height / kH, kTol);
+  };
+  // The sheet's 400 px high view: 0.37037 of the screen.
+  expectFits(viewport.worldBound().width, 400.0f);
+  EXPECT_NEAR(camera->rect().height, 0.370370f, kTol);
+  viewport.style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(480.0f));
+  viewport.style().SetLength(engine::StyleProperty::Height, engine::Length::Pixels(270.0f));
+  Frames(2);
+  expectFits(480.0f, 270.0f);
+  EXPECT_NEAR(camera->rect().width, 0.25f, kTol);
+  EXPECT_NEAR(camera->rect().height, 0.25f, kTol);
 }
 
 TEST_F(TakeEditorHeaderTest, AnOptionRowChoiceChangesTheExportOptionsAndEveryRowsText) {

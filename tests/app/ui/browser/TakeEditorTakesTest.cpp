@@ -5,11 +5,13 @@
 
 #include "app/core/PacketStore.h"
 #include "app/core/StoragePathRules.h"
+#include "app/core/StoredAvatarDefinition.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/ui/browser/TakeDetailsSection.h"
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/framework/seams/StudioTakeOpener.h"
+#include "app/ui/pages/SolverOptionRules.h"
 #include "app/core/CoreTexts.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "platform/filebrowser/FileBrowser.h"
@@ -260,7 +262,7 @@ TEST_F(TakeEditorTakesTest, TheTargetAvatarMenuReportsOnlyChangesBetweenSetAndNo
   EXPECT_EQ(details.TargetAvatar, nullptr);
 }
 
-// The avatars carry no solver definition here: flipping the option reports each change with the
+// Takes without an avatar have no definition: flipping the option reports each change with the
 // old and new value and writes nothing into the workspace.
 TEST_F(TakeEditorTakesTest, TheSolverOptionToggleReportsEachChange) {
   ClickRow(0);
@@ -278,6 +280,47 @@ TEST_F(TakeEditorTakesTest, TheSolverOptionToggleReportsEachChange) {
     EXPECT_EQ(std::get<bool>(Value(*events[i], T::kKeyValue)), changes[i].second) << i;
   }
   EXPECT_EQ(workspace_->Avatars, avatars);
+}
+
+// A take whose avatar stores its set-up: the toggle shows the stored option flag (off), and a
+// flip stores a copy with the flag on as the avatar's set-up and saves the workspace, while the
+// definition read before keeps its flag.
+TEST_F(TakeEditorTakesTest, TheSolverOptionToggleStoresTheFlagOnACopyOfTheAvatarsDefinition) {
+  auto avatar = std::make_shared<AvatarDescriptorRecord>();
+  avatar->Name = "robot";
+  SkeletonDefinitionA stored;
+  stored.SetName("robot set-up");
+  stored.SetSolverData(SolverDataC::CreateDefault());
+  ASSERT_FALSE(ui::SolverOptionRules::OptionFlag(stored));
+  StoredAvatarDefinition::Store(*avatar, stored);
+  Takes()[0]->AvatarSnapshot = avatar;
+  ClickRow(0);
+  auto& toggle = static_cast<engine::Toggle&>(Named(T::kSolverOptionToggle));
+  const std::shared_ptr<SkeletonDefinitionA> before = page_->Details()->GetTakeDefinition();
+  ASSERT_NE(before, nullptr);
+  EXPECT_FALSE(toggle.value());
+  EXPECT_TRUE(toggle.enabledSelf());  // a first-generation set-up may change the option
+
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kSolverOptionToggle));
+  Frames(2);
+  const auto events = telemetry->Of(21, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<bool>(Value(*events[0], T::kKeyPrevious)), false);
+  EXPECT_EQ(std::get<bool>(Value(*events[0], T::kKeyValue)), true);
+  EXPECT_FALSE(ui::SolverOptionRules::OptionFlag(*before));
+  const std::shared_ptr<SkeletonDefinitionA> after = page_->Details()->GetTakeDefinition();
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(ui::SolverOptionRules::OptionFlag(*after));
+  EXPECT_EQ(after->Name(), "robot set-up");
+  EXPECT_TRUE(toggle.value());
+  // Saved: the workspace read back holds the take's avatar with the flag on.
+  const auto reloaded = Workspace::Load(workspace_->Root);
+  ASSERT_EQ(reloaded->Takes.size(), 3u);
+  ASSERT_NE(reloaded->Takes[0]->AvatarSnapshot, nullptr);
+  const auto read = StoredAvatarDefinition::Read(*reloaded->Takes[0]->AvatarSnapshot);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(ui::SolverOptionRules::OptionFlag(*read));
 }
 
 TEST_F(TakeEditorTakesTest, TheStudioButtonOpensTheSelectedTakesAvatarAndWritesTheAppliedEditBack) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <vector>
 
 #include <unistd.h>
 
@@ -140,6 +142,50 @@ TEST_F(RasterizerTest, LinearGradientFillsFollowTheirLineAndKeepTheEndColoursBey
   EXPECT_NEAR(At(*image, 10, 50).r, 128, 10);
   EXPECT_EQ(At(*image, 10, 70), Color32(0, 0, 255, 255));  // beyond the line's end
   EXPECT_EQ(At(*image, 60, 50), Color32(0, 255, 0, 255));
+}
+
+// A mesh with a texture shows the texture mapped by its vertices' texture coordinates (v up from
+// the texture's bottom row), multiplied by the vertex tint; coordinates that span nothing fill the
+// triangles with the tint. The texture: bottom row red, green; top row blue, white; point filter.
+TEST_F(RasterizerTest, TexturedMeshesMapTheirTextureByTheVertexCoordinates) {
+  auto texture = Texture2D::Create(2, 2);
+  texture->SetPixels32(std::vector<Color32>{Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255),
+                                            Color32(255, 255, 255, 255)});
+  texture->Apply();
+  texture->SetFilterMode(FilterMode::Point);
+  constexpr std::array<std::uint16_t, 6> kQuad = {0, 1, 2, 2, 3, 0};
+  const auto quad = [&](MeshGenerationContext& ctx, float x, std::array<Vector2, 4> uvs, Color tint, Ref<Texture> t) {
+    const std::array<Vector2, 4> corners = {Vector2(x, 0), Vector2(x, 40), Vector2(x + 40, 40), Vector2(x + 40, 0)};
+    MeshWriteData mesh = ctx.Allocate(4, 6, std::move(t));
+    for (int i = 0; i < 4; ++i) mesh.SetNextVertex(UiVertex{Vector3(corners[i].x, corners[i].y, 0), tint, uvs[i]});
+    mesh.SetAllIndices(kQuad);
+  };
+  const Color white(1, 1, 1, 1);
+  auto canvas = Make("canvas", "position: absolute; left: 0px; top: 10px; width: 200px; height: 40px");
+  canvas->generateVisualContent = [&](MeshGenerationContext& ctx) {
+    // Upright: the texture's top row at the top of the quad.
+    quad(ctx, 0, {Vector2(0, 1), Vector2(0, 0), Vector2(1, 0), Vector2(1, 1)}, white, texture);
+    // Upside down (v = 0 at the top), tinted half green.
+    quad(ctx, 50, {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)}, Color(1, 0.5f, 1, 1), texture);
+    // One coordinate for every vertex: nothing to map, the tint fills the quad.
+    quad(ctx, 100, {Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f)},
+         Color(0, 0, 0, 1), texture);
+    // No texture: the tint.
+    quad(ctx, 150, {}, Color(1, 0, 1, 1), nullptr);
+  };
+  panel.visualTree().Add(canvas);
+  const auto image = UiRasterizer::RenderPanel(panel);
+  EXPECT_EQ(At(*image, 10, 20), Color32(0, 0, 255, 255));      // top left: blue
+  EXPECT_EQ(At(*image, 30, 20), Color32(255, 255, 255, 255));  // top right: white
+  EXPECT_EQ(At(*image, 10, 40), Color32(255, 0, 0, 255));      // bottom left: red
+  EXPECT_EQ(At(*image, 30, 40), Color32(0, 255, 0, 255));      // bottom right: green
+  // Along the quad's diagonal, where its two triangles meet: no seam of the background.
+  EXPECT_EQ(At(*image, 20, 30), At(*image, 21, 30));
+  EXPECT_EQ(At(*image, 60, 20), Color32(255, 0, 0, 255));      // upside down: red on top
+  EXPECT_EQ(At(*image, 80, 20), Color32(0, 128, 0, 255));      // green at half
+  EXPECT_EQ(At(*image, 80, 40), Color32(255, 128, 255, 255));  // white at half green
+  EXPECT_EQ(At(*image, 120, 30), Color32(0, 0, 0, 255));
+  EXPECT_EQ(At(*image, 170, 30), Color32(255, 0, 255, 255));
 }
 
 TEST_F(RasterizerTest, SheetBackgroundImagesComeFromTheDataFolder) {
