@@ -30,6 +30,36 @@ Vector3 HeadPoint(const HeadOutline& head, float lat, float lon) {
   return head.Frame.MultiplyPoint3x4(local);
 }
 
+// Writes the outline's polylines, the n-th into lineAt(n) (an empty list); returns their count.
+template <typename LineAt>
+std::size_t WriteSegments(const TorsoHeadVolume& volume, LineAt&& lineAt) {
+  std::size_t n = 0;
+  for (int r = 0; r < TorsoHeadVolume::kOutlineRings; ++r) {
+    const auto ring = volume.OutlineRing(r);
+    std::vector<Vector3>& line = lineAt(n++);
+    line.assign(ring.begin(), ring.end());
+    line.push_back(ring.front());
+  }
+  const HeadOutline head{volume.HeadFrame(), volume.HeadRadii()};
+  const float step = 360.0f / static_cast<float>(kHeadSteps) * kDegToRad;
+  for (int a = 1; a <= kHeadLatitudes; ++a) {
+    const float lat = (engine::Mathf::Clamp(static_cast<float>(a) / 7.0f, 0.0f, 1.0f) * 180.0f - 90.0f) * kDegToRad;
+    std::vector<Vector3>& ring = lineAt(n++);
+    for (int i = 0; i <= kHeadSteps; ++i) ring.push_back(HeadPoint(head, lat, static_cast<float>(i) * step));
+  }
+  for (int a = 0; a < kHeadMeridians; ++a) {
+    const float lon = static_cast<float>(a) * 45.0f * kDegToRad;
+    std::vector<Vector3>& meridian = lineAt(n++);
+    for (int i = 0; i <= kHeadSteps; ++i) {
+      const float angle = static_cast<float>(i) * step;
+      // Over the pole the meridian continues on the opposite longitude.
+      const float lat = std::asin(std::sin(angle));
+      meridian.push_back(HeadPoint(head, lat, std::cos(angle) < 0.0f ? lon + 180.0f * kDegToRad : lon));
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 ChainPassData ChainPassSet::Build(std::span<const Vector3> joints, std::span<const Quaternion> jointRotations,
@@ -105,30 +135,16 @@ void ChainPassSet::ApplyRotations(ChainPassData& chain, std::span<const Vector3>
 }
 
 void ChainPassSet::BuildSegments(const TorsoHeadVolume& volume, std::vector<std::vector<Vector3>>& polylines) {
-  for (auto& ring : volume.TorsoOutline()) {
-    ring.push_back(ring.front());
-    polylines.push_back(std::move(ring));
-  }
+  WriteSegments(volume, [&polylines](std::size_t) -> std::vector<Vector3>& { return polylines.emplace_back(); });
+}
 
-  const HeadOutline head{volume.HeadFrame(), volume.HeadRadii()};
-  const float step = 360.0f / static_cast<float>(kHeadSteps) * kDegToRad;
-  for (int a = 1; a <= kHeadLatitudes; ++a) {
-    const float lat = (engine::Mathf::Clamp(static_cast<float>(a) / 7.0f, 0.0f, 1.0f) * 180.0f - 90.0f) * kDegToRad;
-    std::vector<Vector3> ring;
-    for (int i = 0; i <= kHeadSteps; ++i) ring.push_back(HeadPoint(head, lat, static_cast<float>(i) * step));
-    polylines.push_back(std::move(ring));
-  }
-  for (int a = 0; a < kHeadMeridians; ++a) {
-    const float lon = static_cast<float>(a) * 45.0f * kDegToRad;
-    std::vector<Vector3> meridian;
-    for (int i = 0; i <= kHeadSteps; ++i) {
-      const float angle = static_cast<float>(i) * step;
-      // Over the pole the meridian continues on the opposite longitude.
-      const float lat = std::asin(std::sin(angle));
-      meridian.push_back(HeadPoint(head, lat, std::cos(angle) < 0.0f ? lon + 180.0f * kDegToRad : lon));
-    }
-    polylines.push_back(std::move(meridian));
-  }
+void ChainPassSet::RebuildSegments(const TorsoHeadVolume& volume, std::vector<std::vector<Vector3>>& polylines) {
+  const std::size_t count = WriteSegments(volume, [&polylines](std::size_t n) -> std::vector<Vector3>& {
+    if (polylines.size() <= n) polylines.emplace_back();
+    polylines[n].clear();
+    return polylines[n];
+  });
+  polylines.resize(count);
 }
 
 }  // namespace appweave

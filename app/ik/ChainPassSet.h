@@ -43,6 +43,9 @@ class ChainPassSet {
   // Appends the volume's outline to polylines (not cleared): each torso ring closed by repeating its
   // first point, then six latitude rings and four meridians of the head (33 points each).
   static void BuildSegments(const TorsoHeadVolume& volume, std::vector<std::vector<engine::Vector3>>& polylines);
+  // The same outline in place of what polylines held: the lists are refilled, keeping their
+  // capacity, so a warm list allocates nothing.
+  static void RebuildSegments(const TorsoHeadVolume& volume, std::vector<std::vector<engine::Vector3>>& polylines);
 };
 
 }  // namespace appweave

@@ -33,7 +33,15 @@ const ProfileCurveSet& ProfilePresets::DefaultProfile() {
 
 std::shared_ptr<ProfileCurveSet> ProfilePresets::ScaledCopy(const ProfileCurveSet& set, engine::Vector2 reference,
                                                             engine::Vector2 measured) {
-  auto copy = set.Clone();
+  auto copy = std::make_shared<ProfileCurveSet>();
+  ScaledCopy(set, reference, measured, *copy);
+  return copy;
+}
+
+void ProfilePresets::ScaledCopy(const ProfileCurveSet& set, engine::Vector2 reference, engine::Vector2 measured,
+                                ProfileCurveSet& out) {
+  out = set;
+  ProfileCurveSet* copy = &out;
   const float g = measured.x > 0.0f ? reference.x / measured.x : 1.0f;
   // The part beyond the split joint (parameter 1) is stretched by the ratio of the extensions; a
   // zero measured extension stretches every such key to the cap.
@@ -53,7 +61,6 @@ std::shared_ptr<ProfileCurveSet> ProfilePresets::ScaledCopy(const ProfileCurveSe
                        &copy->HeadOffsetUp, &copy->BlendWidth, &copy->Margin}) {
     *value *= g;
   }
-  return copy;
 }
 
 }  // namespace appweave

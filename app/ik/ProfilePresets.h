@@ -34,6 +34,9 @@ class ProfilePresets {
   // nothing (g = 1).
   static std::shared_ptr<ProfileCurveSet> ScaledCopy(const ProfileCurveSet& set, engine::Vector2 reference,
                                                      engine::Vector2 measured);
+  // The same scaled copy written over out (nothing is allocated).
+  static void ScaledCopy(const ProfileCurveSet& set, engine::Vector2 reference, engine::Vector2 measured,
+                         ProfileCurveSet& out);
 };
 
 }  // namespace appweave

@@ -134,19 +134,24 @@ std::array<Vector3, TorsoHeadVolume::kRingPoints> TorsoHeadVolume::RingPoints(co
 
 std::vector<std::vector<Vector3>> TorsoHeadVolume::TorsoOutline() const {
   std::vector<std::vector<Vector3>> rings;
-  const auto add = [&rings](const std::array<Vector3, kRingPoints>& ring) { rings.emplace_back(ring.begin(), ring.end()); };
-  const float p = profile_->CrossSectionExponent;
-  const ProfileRadii bottom = EaseMath::RadiiAt(*this, 0.0f);
-  const Matrix4x4 start = path_->Evaluate(0.0f);
-  const float depth = -Scale() * profile_->BottomCapRadius;
-  for (const float m : solver_helper_literals::kCapRingFractions) {
-    add(RingPoints(bottom, m * depth, std::pow(1.0f - std::pow(m, p), 1.0f / p), start));
-  }
-  for (int i = 0; i < kBodyRings; ++i) {
-    const float t = static_cast<float>(i) * 2.0f / static_cast<float>(kBodyRings - 1);
-    add(RingPoints(EaseMath::RadiiAt(*this, t), 0.0f, 1.0f, path_->Evaluate(t)));
+  for (int i = 0; i < kOutlineRings; ++i) {
+    const std::array<Vector3, kRingPoints> ring = OutlineRing(i);
+    rings.emplace_back(ring.begin(), ring.end());
   }
   return rings;
+}
+
+std::array<Vector3, TorsoHeadVolume::kRingPoints> TorsoHeadVolume::OutlineRing(int index) const {
+  static_assert(solver_helper_literals::kCapRingFractions.size() == kCapRings);
+  if (index < kCapRings) {
+    const float p = profile_->CrossSectionExponent;
+    const float m = solver_helper_literals::kCapRingFractions[static_cast<std::size_t>(index)];
+    const float depth = -Scale() * profile_->BottomCapRadius;
+    return RingPoints(EaseMath::RadiiAt(*this, 0.0f), m * depth, std::pow(1.0f - std::pow(m, p), 1.0f / p),
+                      path_->Evaluate(0.0f));
+  }
+  const float t = static_cast<float>(index - kCapRings) * 2.0f / static_cast<float>(kBodyRings - 1);
+  return RingPoints(EaseMath::RadiiAt(*this, t), 0.0f, 1.0f, path_->Evaluate(t));
 }
 
 }  // namespace appweave

@@ -52,6 +52,8 @@ class TorsoHeadVolume {
  public:
   static constexpr int kRingPoints = 32;
   static constexpr int kBodyRings = 21;
+  static constexpr int kCapRings = 3;
+  static constexpr int kOutlineRings = kCapRings + kBodyRings;
 
   TorsoHeadVolume(const ChainPassData& path, const ProfileCurveSet& profile) : path_(&path), profile_(&profile) {}
 
@@ -101,6 +103,8 @@ class TorsoHeadVolume {
                                                       const engine::Matrix4x4& frame) const;
   // The bottom cap's three rings, then 21 rings along the chain (parameters 0, 0.1, ..., 2).
   std::vector<std::vector<engine::Vector3>> TorsoOutline() const;
+  // Ring index (0 .. kOutlineRings - 1) of that outline, without allocating.
+  std::array<engine::Vector3, kRingPoints> OutlineRing(int index) const;
 
  private:
   struct Section {

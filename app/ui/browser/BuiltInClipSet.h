@@ -58,18 +58,19 @@ class BuiltInClipSet final : public ClipSet {
   float GetDuration(std::int32_t entry) override;
   void SamplePose(std::int32_t entry, float time) override;
   // The entry's hidden character (empty parts when the entry failed before it was made).
-  const CharacterParts& GetCharacter(std::int32_t entry);
+  const CharacterParts& GetCharacter(std::int32_t entry) override;
   // Activates the entry's character, hands it to bind (a view binds its avatar to it), and hides
   // it again.
   void BindCharacter(std::int32_t entry, const std::function<void(const CharacterParts&)>& bind);
   // The character's proportions from the entry's clip: the offset of each bone whose name a
   // track has is that track's vector with x negated.
-  TakeDetails GetRigDescription(std::int32_t entry);
+  TakeDetails GetRigDescription(std::int32_t entry) override;
   // The visible copy, made (hidden) when missing or destroyed.
   engine::Ref<engine::GameObject> EnsureInstance(std::int32_t entry);
   // The instance's root object (the parent of its rig's first bone, or its pose's without a rig);
   // missing without an instance.
-  engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t entry);
+  engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t entry) override;
+  engine::Ref<engine::GameObject> CharacterTemplate() const override { return template_; }
   const std::vector<std::string>& GetMessages() const override { return messages_; }
   // Destroys every loaded entry's character and instance (each when it still exists); entries stay
   // cached.

@@ -15,6 +15,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/PropertyRowsPanel.h"
+#include "app/ui/studio/SceneCharacterObject.h"
 #include "app/ui/studio/StudioOverlayLines.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -504,6 +505,13 @@ void StudioOpening::TearDown() {
   Guarded([&] {
     if (overlayLines_ != nullptr) overlayLines_->Destroy();
     overlayLines_.reset();
+  });
+  Guarded([&] {
+    if (controller_ != nullptr) controller_->referenceObjectA = controller_->referenceObjectB = nullptr;
+    for (const auto* object : {&referenceObjectA_, &referenceObjectB_}) {
+      if (*object != nullptr) (*object)->Destroy();
+    }
+    referenceBones_.clear();
   });
   Guarded([&] {
     if (jointView_ != nullptr) jointView_->Dispose();

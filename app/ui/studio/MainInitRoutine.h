@@ -54,6 +54,7 @@ namespace appweave {
 
 class ConfigEditorModel;
 class PropertyRowsPanel;
+class SceneCharacterObject;
 class StudioController;
 class StudioObjectList;
 class StudioOverlayLines;
@@ -220,6 +221,10 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // and drawn with its trails.
   void BuildOverlays();
   void ShowMarkerBone(std::int32_t bone, const char* recordKind);
+  // The reference figure (StudioOpeningController.cpp): the whole-body clip's character in both
+  // views over the clip's rig, its bones and its line sets, made once; false without the clip or
+  // a character to copy.
+  bool BuildReferenceFigure();
   void PrepareStep(std::int32_t step, std::int32_t clip);
   void ShowDefaultObjects();
   void Close();
@@ -257,6 +262,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::CallbackId searchCallback_ = 0;
   std::array<std::unique_ptr<PropertyRowsPanel>, 3> diagrams_;
   std::unique_ptr<StudioOverlayLines> overlayLines_;
+  std::unique_ptr<SceneCharacterObject> referenceObjectA_;
+  std::unique_ptr<SceneCharacterObject> referenceObjectB_;
+  std::vector<engine::Ref<engine::Transform>> referenceBones_;
   // Per-frame scratch of the avatar overlays: the preview's world matrices and one line list.
   std::vector<engine::Matrix4x4> avatarWorld_;
   std::vector<std::vector<engine::Vector3>> avatarLines_;

@@ -59,8 +59,13 @@ void SceneCharacterObject::CopyPoseFrom(const CharacterParts& other) {
 
 std::vector<engine::Ref<engine::Transform>> SceneCharacterObject::BoneTransforms() const {
   std::vector<engine::Ref<engine::Transform>> transforms;
-  for (const BoneHandle& bone : character_.Pose->Bones()) transforms.push_back(bone.Transform());
+  BoneTransforms(transforms);
   return transforms;
+}
+
+void SceneCharacterObject::BoneTransforms(std::vector<engine::Ref<engine::Transform>>& out) const {
+  out.clear();
+  for (const BoneHandle& bone : character_.Pose->Bones()) out.push_back(bone.Transform());
 }
 
 engine::Ref<engine::Transform> SceneCharacterObject::RootParent() const {

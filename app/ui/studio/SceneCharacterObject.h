@@ -39,6 +39,8 @@ class SceneCharacterObject {
   // this one's count).
   void CopyPoseFrom(const CharacterParts& other);
   std::vector<engine::Ref<engine::Transform>> BoneTransforms() const;
+  // The same into a list the caller keeps (its capacity is reused).
+  void BoneTransforms(std::vector<engine::Ref<engine::Transform>>& out) const;
   engine::Ref<engine::Transform> RootParent() const;
   // The axis-aligned box around every bone's world position.
   engine::Bounds BoneBounds() const;

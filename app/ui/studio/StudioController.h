@@ -382,6 +382,9 @@ class StudioController {
   // missing.
   std::vector<BendIndicator> MakeHandReferencePoints(std::span<const engine::Ref<engine::Transform>> bones,
                                                      const engine::Transform& root) const;
+  // The same into a list the caller keeps (cleared; its capacity is reused).
+  void MakeHandReferencePoints(std::span<const engine::Ref<engine::Transform>> bones, const engine::Transform& root,
+                               std::vector<BendIndicator>& out) const;
 
   // ---- presses and menus (StudioControllerPointer.cpp) ----
   // Areas whose presses keep the selection: the report area, both record lists, the detail panels,
@@ -560,7 +563,16 @@ class StudioController {
   std::optional<engine::Vector3> rememberedFocus_;
   std::vector<engine::Vector3> posePositions_;
   std::vector<engine::Quaternion> poseRotations_;
-  OverlayLineList overlayScratch_;
+  // The refresh's line lists, one per kind so that each keeps the size and capacity of its kind
+  // and a warm refresh allocates nothing; the hand records, bone list and fitted profile likewise.
+  OverlayLineList outlineLines_;
+  OverlayLineList dotLines_;
+  OverlayLineList pairLines_;
+  OverlayLineList midpointLines_;
+  OverlayLineList rayLines_;
+  std::vector<BendIndicator> handPoints_;
+  std::vector<engine::Ref<engine::Transform>> referenceBones_;
+  ProfileCurveSet comparisonProfile_;
   // The editor's subjects: the user's trunk (when set up) and the reference's (when built).
   void HandSubjectsToEditor();
   std::vector<engine::Ref<engine::Transform>> focusSet_;

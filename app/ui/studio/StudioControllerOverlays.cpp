@@ -81,19 +81,18 @@ void StudioController::RefreshOverlays() {
 }
 
 void StudioController::DrawChainOutline(OverlayRole role, const ChainPassData& chain, const ProfileCurveSet& profile) {
-  overlayScratch_.clear();
-  ChainPassSet::BuildSegments(TorsoHeadVolume(chain, profile), overlayScratch_);
-  drawOverlay(role, overlayScratch_, OverlayWidth{});
+  ChainPassSet::RebuildSegments(TorsoHeadVolume(chain, profile), outlineLines_);
+  drawOverlay(role, outlineLines_, OverlayWidth{});
 }
 
 void StudioController::DrawHandDots(OverlayRole role, std::span<const engine::Ref<engine::Transform>> bones,
                                     const engine::Transform* root, const ChainPassData& chain,
                                     const ProfileCurveSet& profile) {
   if (root == nullptr) return;
-  const std::vector<BendIndicator> hands = MakeHandReferencePoints(bones, *root);
-  const float factor = GuideOverlayLines::BendDots(hands, bones, *root, kReferenceBendScale,
-                                                   TorsoHeadVolume(chain, profile).Get(), overlayScratch_);
-  drawOverlay(role, overlayScratch_, OverlayWidth{true, factor});
+  MakeHandReferencePoints(bones, *root, handPoints_);
+  const float factor = GuideOverlayLines::BendDots(handPoints_, bones, *root, kReferenceBendScale,
+                                                   TorsoHeadVolume(chain, profile).Get(), dotLines_);
+  drawOverlay(role, dotLines_, OverlayWidth{true, factor});
 }
 
 void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool comparison, bool h) {
@@ -103,7 +102,7 @@ void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool
   // Each guide line kind over both views: the main character (side 0) for the first role, the
   // preview's (side 1) for the second; a view without a character root draws nothing.
   using Bones = MainStudioPanel::Bones;
-  const auto both = [this](OverlayRole mainRole, OverlayRole previewRole, auto&& lines) {
+  const auto both = [this](OverlayRole mainRole, OverlayRole previewRole, OverlayLineList& list, auto&& lines) {
     const OverlayRole roles[2] = {mainRole, previewRole};
     const OverlayCharacter* characters[2] = {&mainCharacter, &previewCharacter};
     for (int side = 0; side < 2; ++side) {
@@ -111,16 +110,17 @@ void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool
       const engine::Transform* root = character.root ? character.root() : nullptr;
       if (root == nullptr || !character.bones) continue;
       const OverlayWidth width = lines(character.bones(), *root, side);
-      drawOverlay(roles[side], overlayScratch_, width);
+      drawOverlay(roles[side], list, width);
     }
   };
   if (comparison && referencePassA != nullptr && referencePassB != nullptr && referenceSubject != nullptr &&
       referenceSubject->shape != nullptr) {
     // The secondary copy fitted from the reference subject's measures to reference object A's.
-    const std::shared_ptr<ProfileCurveSet> fitted =
-        ProfilePresets::ScaledCopy(secondary, referenceSubject->shape->Pair(), referencePassA->Pair());
-    comparisonSubjectA = {referencePassA, *fitted};
-    comparisonSubjectB = {referencePassB, *fitted};
+    ProfilePresets::ScaledCopy(secondary, referenceSubject->shape->Pair(), referencePassA->Pair(), comparisonProfile_);
+    comparisonSubjectA.shape = referencePassA;
+    comparisonSubjectA.curves = comparisonProfile_;
+    comparisonSubjectB.shape = referencePassB;
+    comparisonSubjectB.curves = comparisonProfile_;
     DrawChainOutline(&V::comparisonA, referencePassA->Chain(), comparisonSubjectA.curves);
     DrawChainOutline(&V::comparisonB, referencePassB->Chain(), comparisonSubjectB.curves);
     DrawChainOutline(&V::referenceChainA, referencePassA->Chain(), secondary);
@@ -129,8 +129,8 @@ void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool
          {std::tuple{&V::comparisonBendsA, referenceObjectA, referencePassA.get(), &comparisonSubjectA.curves},
           std::tuple{&V::comparisonBendsB, referenceObjectB, referencePassB.get(), &comparisonSubjectB.curves}}) {
       if (object == nullptr) continue;
-      const std::vector<engine::Ref<engine::Transform>> bones = object->BoneTransforms();
-      DrawHandDots(role, bones, object->RootParent().get(), pass->Chain(), *curves);
+      object->BoneTransforms(referenceBones_);
+      DrawHandDots(role, referenceBones_, object->RootParent().get(), pass->Chain(), *curves);
     }
   }
   if (a) {
@@ -141,9 +141,9 @@ void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool
       return chain != nullptr ? TorsoHeadVolume(chain->Chain(), primary).Get() : 0.0f;
     };
     const float margins[2] = {margin(guide.userChainA), margin(guide.userChainB)};
-    both(&V::userBendsA, &V::userBendsB, [&](Bones bones, const engine::Transform& root, int side) {
+    both(&V::userBendsA, &V::userBendsB, dotLines_, [&](Bones bones, const engine::Transform& root, int side) {
       return OverlayWidth{true, GuideOverlayLines::BendDots(guide, bones, root, options.optionCValue1, margins[side],
-                                                            overlayScratch_)};
+                                                            dotLines_)};
     });
   }
   if (const auto* trail = dynamic_cast<const ChainPassShape*>(referenceTrailSubjectValue.shape.get()); h && trail != nullptr) {
@@ -154,18 +154,18 @@ void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool
                  trail->Chain(), secondary);
   }
   if (v.pairSegmentsMain) {
-    both(&V::pairSegmentsMain, &V::pairSegmentsPreview, [&](Bones bones, const engine::Transform& root, int) {
-      return OverlayWidth{true, GuideOverlayLines::PairSegments(guide, bones, root, options.optionBValue, overlayScratch_)};
+    both(&V::pairSegmentsMain, &V::pairSegmentsPreview, pairLines_, [&](Bones bones, const engine::Transform& root, int) {
+      return OverlayWidth{true, GuideOverlayLines::PairSegments(guide, bones, root, options.optionBValue, pairLines_)};
     });
   }
   if (v.pairMidpointsMain) {
-    both(&V::pairMidpointsMain, &V::pairMidpointsPreview, [&](Bones bones, const engine::Transform& root, int) {
-      return OverlayWidth{true, GuideOverlayLines::PairMidpoints(guide, bones, root, options.optionCValue2, overlayScratch_)};
+    both(&V::pairMidpointsMain, &V::pairMidpointsPreview, midpointLines_, [&](Bones bones, const engine::Transform& root, int) {
+      return OverlayWidth{true, GuideOverlayLines::PairMidpoints(guide, bones, root, options.optionCValue2, midpointLines_)};
     });
   }
   if (v.limbRaysMain) {
-    both(&V::limbRaysMain, &V::limbRaysPreview, [&](Bones bones, const engine::Transform& root, int) {
-      return OverlayWidth{false, GuideOverlayLines::LimbRays(guide, bones, root, options.optionCValue1, overlayScratch_)};
+    both(&V::limbRaysMain, &V::limbRaysPreview, rayLines_, [&](Bones bones, const engine::Transform& root, int) {
+      return OverlayWidth{false, GuideOverlayLines::LimbRays(guide, bones, root, options.optionCValue1, rayLines_)};
     });
   }
 }

@@ -86,14 +86,24 @@ void StudioController::RebuildReferenceIk() {
 
 std::vector<BendIndicator> StudioController::MakeHandReferencePoints(std::span<const engine::Ref<engine::Transform>> bones,
                                                                      const engine::Transform& root) const {
+  std::vector<BendIndicator> out;
+  MakeHandReferencePoints(bones, root, out);
+  return out;
+}
+
+void StudioController::MakeHandReferencePoints(std::span<const engine::Ref<engine::Transform>> bones,
+                                               const engine::Transform& root, std::vector<BendIndicator>& out) const {
+  out.clear();
   const std::int32_t records[2][3] = {{kLeftHandBone, kLeftMiddle2, kLeftMiddle3},
                                       {kRightHandBone, kRightMiddle2, kRightMiddle3}};
-  std::vector<BendIndicator> out;
   for (int side = 0; side < 2; ++side) {
     const auto& chain = handChains[static_cast<std::size_t>(side)];
     const bool present = std::all_of(std::begin(records[side]), std::end(records[side]), [bones](std::int32_t b) { return HasBone(bones, b); }) &&
                          std::all_of(chain.begin(), chain.end(), [bones](std::int32_t b) { return HasBone(bones, b); });
-    if (!present) return {};
+    if (!present) {
+      out.clear();
+      return;
+    }
     BendIndicator r;
     r.a = records[side][0];
     r.b = records[side][1];
@@ -101,7 +111,6 @@ std::vector<BendIndicator> StudioController::MakeHandReferencePoints(std::span<c
     r.length = MainStudioPanel::ChainLength(chain, root, bones);
     out.push_back(r);
   }
-  return out;
 }
 
 }  // namespace appweave

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/avatar/SkeletonPose.h"
 #include "app/foundation/Errors.h"
 #include "app/ik/ProfilePresets.h"
 #include "app/pose/SolverDataC.h"
@@ -24,6 +25,7 @@
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/PropertyRowsPanel.h"
+#include "app/ui/studio/SceneCharacterObject.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/StudioOverlayLines.h"
 #include "app/ui/studio/StudioTexts.h"
@@ -143,6 +145,24 @@ void StudioOpening::BuildController() {
     const auto o = live();
     return o != nullptr ? o->ClipDuration(o->activeClipEntry_) : 0.0f;
   };
+  // The reference figure comes from the whole-body clip's character the first time the shape
+  // step needs it.
+  c.buildPreviewParts = [live] {
+    const auto o = live();
+    return o != nullptr && o->BuildReferenceFigure();
+  };
+  c.referenceCharacter.bones = [weak]() -> std::span<const engine::Ref<engine::Transform>> {
+    const auto o = weak.lock();
+    return o != nullptr ? std::span<const engine::Ref<engine::Transform>>(o->referenceBones_)
+                        : std::span<const engine::Ref<engine::Transform>>();
+  };
+  c.referenceCharacter.root = [weak]() -> const engine::Transform* {
+    const auto o = weak.lock();
+    if (o == nullptr || o->stopRequested_ || o->referenceBones_.empty() || o->referenceBones_[0] == nullptr) {
+      return nullptr;
+    }
+    return o->referenceBones_[0]->parent().get();
+  };
   c.jointEntryCount = [&c](std::int32_t jointType) -> std::size_t {
     if (!c.currentDefinition) return 0;
     const auto slot = c.currentDefinition->GetJointSlot(jointType);
@@ -235,6 +255,31 @@ void StudioOpening::BuildController() {
   c.BuildAvatarOverlays(avatarWorld_);
 }
 
+bool StudioOpening::BuildReferenceFigure() {
+  if (referenceObjectA_ != nullptr) return true;
+  ClipSet* clips = options_.clipSet.get();
+  if (clips == nullptr || controller_ == nullptr || !clips->IsAvailable(kBodyClip)) return false;
+  const engine::Ref<engine::GameObject> characterTemplate = clips->CharacterTemplate();
+  if (characterTemplate == nullptr) return false;
+  TakeDetails rig = clips->GetRigDescription(kBodyClip);
+  referenceObjectA_ = std::make_unique<SceneCharacterObject>(characterTemplate, rig, *jointView_);
+  referenceObjectB_ = std::make_unique<SceneCharacterObject>(characterTemplate, rig, *previewView_);
+  StudioController& c = *controller_;
+  c.referenceObjectA = referenceObjectA_.get();
+  c.referenceObjectB = referenceObjectB_.get();
+  c.referenceRigPoints = rig.GetPointList();
+  // The reference bones are the clip character's own, in bone order.
+  referenceBones_.clear();
+  if (const CharacterParts& body = clips->GetCharacter(kBodyClip); body.Pose != nullptr) {
+    for (const BoneHandle& bone : body.Pose->Bones()) referenceBones_.push_back(bone.Transform());
+  }
+  if (overlayLines_ != nullptr) {
+    overlayLines_->AddReferenceSets({referenceObjectA_->RootParent(), referenceObjectB_->RootParent(),
+                                     clips->GetInstanceTransform(kBodyClip)});
+  }
+  return true;
+}
+
 void StudioOpening::ReadAvatarWorld() {
   avatarWorld_.clear();
   if (previewView_ == nullptr) return;
@@ -276,7 +321,7 @@ void StudioOpening::DrawAvatarOverlays(bool hold) {
 void StudioOpening::BuildOverlays() {
   const MainStudioPanel::Settings colours;
   overlayLines_ = std::make_unique<StudioOverlayLines>(jointView_, previewView_, colours.overlayColorA,
-                                                       colours.overlayColorB);
+                                                       colours.overlayColorB, colours.overlayColorC);
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
   // The sets of an opening being torn down are already gone (or about to be): nothing reaches them.
   const auto lines = [weak]() -> StudioOverlayLines* {

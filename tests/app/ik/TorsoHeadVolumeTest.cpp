@@ -69,6 +69,12 @@ TEST(ProfilePresets, AlternatePresetAndScaledCopies) {
   // A measured body without length scales nothing and stays finite.
   const auto degenerate = ProfilePresets::ScaledCopy(set, reference, {0.0f, 0.0f});
   for (const float v : degenerate->ToArray()) EXPECT_TRUE(std::isfinite(v));
+  // Written over another set, the copy is the same one: nothing of the old values stays.
+  ProfileCurveSet over = ProfilePresets::DefaultProfile();
+  over.Margin = 9.0f;
+  over.CrossSectionExponent = 4.0f;
+  ProfilePresets::ScaledCopy(set, reference, {2.0f * reference.x, 0.25f * reference.y}, over);
+  EXPECT_FALSE(copy->Differs(&over));
 }
 
 class Volume : public ::testing::Test {
@@ -136,6 +142,16 @@ TEST_F(Volume, OutlinesCloseTheirRings) {
   }
   // A body ring at parameter 0.5 lies on the torso surface.
   for (const Vector3& p : outline[3 + 5]) EXPECT_NEAR(volume().TorsoDistance(p), 0.0f, 1e-4f);
+
+  // Rebuilt over a longer list of other lines, the list holds exactly the appended outline.
+  std::vector<std::vector<Vector3>> rebuilt(40, std::vector<Vector3>(50, Vector3(7.0f, 7.0f, 7.0f)));
+  ChainPassSet::RebuildSegments(volume(), rebuilt);
+  ASSERT_EQ(rebuilt.size(), 24u + 6u + 4u);
+  for (size_t i = 0; i < rebuilt.size(); ++i) {
+    ASSERT_EQ(rebuilt[i].size(), 33u) << i;
+    for (size_t k = 0; k < 33; ++k) EXPECT_EQ(rebuilt[i][k], polylines[i + 1][k]) << i << " " << k;
+  }
+  for (size_t r = 0; r < outline.size(); ++r) EXPECT_EQ(volume().OutlineRing(static_cast<int>(r))[5], outline[r][5]) << r;
 }
 
 TEST(VolumeWithoutSize, GivesFiniteDistances) {

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/TakeDetails.h"
+#include "app/core/seams/AvatarServicesSeam.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Transform.h"
 
 namespace appweave {
 
@@ -24,6 +27,15 @@ class ClipSet {
   virtual void SamplePose(std::int32_t entry, float time) = 0;
   virtual const std::vector<std::string>& GetMessages() const = 0;
   virtual void DestroyInstances() = 0;
+  // The character every entry's character copies (empty: none); the studio's reference figure is
+  // made from it too.
+  virtual engine::Ref<engine::GameObject> CharacterTemplate() const = 0;
+  // The entry's hidden character (empty parts when the entry failed before it was made).
+  virtual const CharacterParts& GetCharacter(std::int32_t entry) = 0;
+  // The character's proportions from the entry's clip (one offset per bone).
+  virtual TakeDetails GetRigDescription(std::int32_t entry) = 0;
+  // The root object of the entry's visible copy; missing without one.
+  virtual engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t entry) = 0;
 };
 
 class ClipSets {

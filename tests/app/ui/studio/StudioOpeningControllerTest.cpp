@@ -27,6 +27,10 @@
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/TextElement.h"
+#include "app/ui/studio/SceneCharacterObject.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "tests/app/ik/IkTestSupport.h"
 #include "tests/app/solver_gen1/Gen1TestRig.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
@@ -40,7 +44,8 @@ constexpr float kTol = 1e-5f;
 
 class EditorHost : public ui::UiPanelBase {};
 
-// Every entry available, one second long; records the samples.
+// Every entry available, one second long; records the samples and the rig description requests.
+// Without a character template the studio makes no reference figure.
 class RecordingClipSet final : public ClipSet {
  public:
   bool IsAvailable(std::int32_t) override { return true; }
@@ -49,8 +54,19 @@ class RecordingClipSet final : public ClipSet {
   void SamplePose(std::int32_t entry, float time) override { samples.emplace_back(entry, time); }
   const std::vector<std::string>& GetMessages() const override { return messages; }
   void DestroyInstances() override {}
+  engine::Ref<engine::GameObject> CharacterTemplate() const override { return characterTemplate; }
+  const CharacterParts& GetCharacter(std::int32_t) override { return character; }
+  TakeDetails GetRigDescription(std::int32_t entry) override {
+    rigRequests.push_back(entry);
+    return TakeDetails();
+  }
+  engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t) override { return instance; }
   std::vector<std::pair<std::int32_t, float>> samples;
   std::vector<std::string> messages;
+  engine::Ref<engine::GameObject> characterTemplate;
+  CharacterParts character;
+  engine::Ref<engine::Transform> instance;
+  std::vector<std::int32_t> rigRequests;
 };
 
 class StudioOpeningControllerTest : public ui::test_support::FrameworkTest {
@@ -276,11 +292,11 @@ TEST_F(StudioOpeningControllerTest, TheFrameAfterAShapeChangeBindsThePreviewAndC
   }
 }
 
-// The opening's eleven overlay line sets on the generated humanoid: each under its view's avatar
+// The opening's seventeen overlay line sets on the generated humanoid: each under its view's avatar
 // root, hidden on the first step; on the body-shape step they show exactly as the state object's
 // visibility says (a set shows when one of its roles is on), the main side in the joint view and
-// the preview side in the preview; the limb trails draw into their two sets; closing destroys
-// every one.
+// the preview side in the preview (in the avatar's set of the role and in the role's own guide
+// set); the limb trails draw into their two sets; closing destroys every one.
 class StudioOpeningOverlaysTest : public StudioOpeningControllerTest {};
 
 TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWithTheOpening) {
@@ -295,8 +311,11 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
     return visible;
   };
 
-  // Joint view, preview, preview, then (joint, preview) pairs.
-  const bool inJoint[] = {true, false, false, true, false, true, false, true, false, true, false};
+  // Joint view, preview, preview, then (joint, preview) pairs; the joint view's trunk outline, then
+  // the preview's five guide sets.
+  const bool inJoint[] = {true, false, false, true, false, true, false, true, false,
+                          true, false, true, false, false, false, false, false};
+  static_assert(std::size(inJoint) == StudioOverlayLines::kCount);
   std::vector<engine::Ref<engine::GameObject>> roots;
   for (std::size_t i = 0; i < StudioOverlayLines::kCount; ++i) {
     const auto& view = inJoint[i] ? *opening->JointView() : *opening->PreviewView();
@@ -317,12 +336,15 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
   editor.SetSelectorOption2(true);
   controller.userChainSubjectA = false;
   controller.RefreshOverlays();
-  // Pair segments (sets 6, 7) and limb rays (sets 10, 11), both sides.
-  EXPECT_EQ(shown(), (Set{false, false, false, false, false, true, true, false, false, true, true}));
+  // Pair segments (sets 6, 7 and the preview's guide set 15) and limb rays (sets 10, 11 and 17),
+  // both sides.
+  EXPECT_EQ(shown(), (Set{false, false, false, false, false, true, true, false, false, true, true, false, false, false,
+                          true, false, true}));
 
   editor.SetSelectorOption2(false);
   controller.RefreshOverlays();
-  EXPECT_EQ(shown(), (Set{false, false, false, false, false, true, false, false, false, true, false}));
+  EXPECT_EQ(shown(), (Set{false, false, false, false, false, true, false, false, false, true, false, false, false,
+                          false, false, false, false}));
 
   // Back on the first step nothing shows.
   opening->ShowTab(0);
@@ -356,8 +378,9 @@ TEST_F(StudioOpeningOverlaysTest, TheLineSetsFollowTheStepsVisibilityAndCloseWit
 }
 
 // The state object's guide lines of the joint view go into its sets over the joint view's avatar,
-// in that avatar root's space; the preview's sets keep the avatar's own lines. A change of the
-// editor's profile selector ends the selection in the joint view.
+// in that avatar root's space, and those of the preview into the preview's guide sets, in the
+// preview avatar root's space; the preview's avatar sets keep the avatar's own lines. A change of
+// the editor's profile selector ends the selection in the joint view.
 TEST_F(StudioOpeningOverlaysTest, TheJointViewsGuideSetsTakeTheStateObjectsLines) {
   OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
@@ -387,10 +410,91 @@ TEST_F(StudioOpeningOverlaysTest, TheJointViewsGuideSetsTakeTheStateObjectsLines
   // The preview's pair-segment set is the avatar's first layer: the guides leave it alone.
   EXPECT_TRUE(lines.Set(6)->Pool().empty());
 
+  // With the preview side on, the preview's pair segments go into its guide set (15th).
+  editor.SetSelectorOption2(true);
+  controller.RefreshOverlays();
+  const auto& previewPool = lines.Set(14)->Pool();
+  std::size_t previewEnabled = 0;
+  for (const auto& line : previewPool) previewEnabled += line->enabled() ? 1u : 0u;
+  EXPECT_EQ(previewEnabled, controller.guide.pairSegments.size());
+  const auto& preview = *opening->PreviewView();
+  const engine::Vector3 previewStart = preview.AvatarRoot()->InverseTransformPoint(
+      preview.GetAvatarJoints()[static_cast<std::size_t>(a)]->position());
+  ASSERT_FALSE(previewPool.empty());
+  EXPECT_NEAR((previewPool[0]->GetPosition(0) - previewStart).magnitude(), 0.0f, kTol);
+  EXPECT_NEAR(previewPool[0]->widthMultiplier(),
+              lines.Set(14)->Root()->transform()->lossyScale().x * controller.guide.pairLengthSum * 0.5f, kTol);
+  EXPECT_TRUE(lines.Set(6)->Pool().empty());
+
   controller.SelectObject(3);
   ASSERT_EQ(opening->JointView()->SelectedBone(), 3);
   editor.SelectorChanged.Raise();
   EXPECT_EQ(opening->JointView()->SelectedBone(), -1);
+}
+
+// The shape step with the whole-body clip available makes the reference figure once, from the
+// clip set's character template and the clip's rig description: reference object A in the joint
+// view and B in the preview, with the figure's eight line sets under A's root, B's root and the
+// clip's instance; the comparison draws the reference chain outline into A's set. Closing destroys
+// the figure.
+TEST_F(StudioOpeningOverlaysTest, TheShapeStepMakesTheReferenceFigureOnceFromTheClipsCharacter) {
+  test_support::IkRigFixture fixture = test_support::BuildIkRigFixture(1.0f);
+  const engine::Ref<engine::GameObject> instance = engine::GameObject::Create("clip instance");
+  clips->characterTemplate = fixture.humanoid.avatar;
+  clips->instance = instance->transform();
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+  const StudioOverlayLines& lines = *opening->OverlayLines();
+  for (std::size_t i = StudioOverlayLines::kCount; i < StudioOverlayLines::kSetCount; ++i) {
+    EXPECT_EQ(lines.Set(i), nullptr) << i;
+  }
+  EXPECT_TRUE(clips->rigRequests.empty());
+
+  opening->ShowTab(2);
+  EXPECT_EQ(clips->rigRequests, std::vector<std::int32_t>{1});
+  ASSERT_TRUE(controller.PreviewCharacterBuilt());
+  ASSERT_NE(controller.referenceObjectA, nullptr);
+  ASSERT_NE(controller.referenceObjectB, nullptr);
+  const engine::Ref<engine::GameObject> objectA = controller.referenceObjectA->Character().Object;
+  const engine::Ref<engine::GameObject> objectB = controller.referenceObjectB->Character().Object;
+  EXPECT_EQ(objectA->layer(), opening->JointView()->SceneLayer());
+  EXPECT_EQ(objectB->layer(), opening->PreviewView()->SceneLayer());
+  ASSERT_NE(controller.referencePassA, nullptr);
+  // Sets 18-23 alternate between A's root (joint view) and B's (preview); 24 and 25 lie under the
+  // clip's instance.
+  const engine::Ref<engine::Transform> rootA = controller.referenceObjectA->RootParent();
+  const engine::Ref<engine::Transform> rootB = controller.referenceObjectB->RootParent();
+  for (std::size_t k = 0; k < StudioOverlayLines::kReferenceCount; ++k) {
+    const PolylineSet* set = lines.Set(StudioOverlayLines::kCount + k);
+    ASSERT_NE(set, nullptr) << k;
+    const engine::Ref<engine::Transform> parent = k >= 6 ? clips->instance : (k % 2 == 0 ? rootA : rootB);
+    EXPECT_EQ(set->Root()->transform()->parent(), parent) << k;
+  }
+
+  // The comparison with the local flag: the reference chain outline of A (set 20) has the body
+  // volume's 34 polylines (24 torso rings, 6 head rings, 4 meridians), shown.
+  ConfigEditorModel& editor = *controller.configEditor;
+  editor.SetSelector(false);
+  editor.SetLocalFlag(true);
+  controller.RefreshOverlays();
+  const PolylineSet& chainA = *lines.Set(StudioOverlayLines::kCount + 2);
+  std::size_t enabled = 0;
+  for (const auto& line : chainA.Pool()) enabled += line->enabled() ? 1u : 0u;
+  EXPECT_EQ(enabled, 34u);
+  EXPECT_TRUE(chainA.Root()->activeSelf());
+
+  // Back and forth: the figure is not made again.
+  opening->ShowTab(0);
+  opening->ShowTab(2);
+  EXPECT_EQ(clips->rigRequests, std::vector<std::int32_t>{1});
+  EXPECT_EQ(controller.referenceObjectA->Character().Object, objectA);
+
+  opening->Abort();
+  Frame();
+  EXPECT_FALSE(objectA);
+  EXPECT_FALSE(objectB);
+  engine::Object::DestroyImmediate(instance);
+  engine::Object::DestroyImmediate(fixture.humanoid.avatar);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(StudioOverlayDrawTest, StepSelectorAndRowsGateTheLinesAndTheAvatarToggle)
 }
 
 TEST_F(StudioOverlayDrawTest, AWarmRefreshOfTheGuideLinesAllocatesNothing) {
-  // The trunk outlines are built anew each time; the guide lines reuse their lists.
+  // The guide lines first, then with the trunk outlines and bend dots: every line list is reused.
   controller.userChainSubjectA = false;
   int calls = 0;
   controller.drawOverlay = [&calls](StudioController::OverlayRole, std::span<const Line>,
@@ -235,6 +235,14 @@ TEST_F(StudioOverlayDrawTest, AWarmRefreshOfTheGuideLinesAllocatesNothing) {
   controller.RefreshOverlays();
   EXPECT_EQ(scope.Count(), 0);
   EXPECT_EQ(calls, 18);
+
+  controller.userChainSubjectA = true;
+  controller.RefreshOverlays();
+  calls = 0;
+  test_support::AllocationScope withOutlines;
+  controller.RefreshOverlays();
+  EXPECT_EQ(withOutlines.Count(), 0);
+  EXPECT_EQ(calls, 10);
 }
 
 }  // namespace

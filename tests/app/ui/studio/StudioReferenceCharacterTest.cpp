@@ -1,7 +1,7 @@
 // The studio controller's reference character: the trunk pass of a character in its root's space,
 // the preview character built once in the shape step with the reference subjects going to the
 // editor, the refit by the editor's scale pair, the reference IK's offset, and the reference
-// comparison's lines.
+// comparison's lines, drawn without allocating once warm.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
 #include "tests/app/ik/IkTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace appweave {
 namespace {
@@ -108,6 +109,16 @@ class StudioReferenceCharacterFixture : public ::testing::Test {
     std::vector<Line> lines;
     StudioController::OverlayWidth width;
   };
+  // The shape step with the reference built and fitted to scale X 1.1, in the comparison with the
+  // local flag on.
+  void EnterComparison() {
+    controller.mode = 2;
+    controller.BuildPreviewCharacter();
+    editor->SetScale(1.1f, 1.0f);
+    controller.FitReferenceCharacters();
+    editor->SetSelector(false);
+    editor->SetLocalFlag(true);
+  }
   const Drawn* Find(StudioController::OverlayRole role) const {
     for (const Drawn& d : drawn) {
       if (d.role == role) return &d;
@@ -195,12 +206,7 @@ TEST_F(StudioReferenceCharacterFixture, TheScalePairStretchesTheSpineAndTheHeadO
 }
 
 TEST_F(StudioReferenceCharacterFixture, TheComparisonDrawsTheFittedReferenceOutlinesAndHandDots) {
-  controller.mode = 2;
-  controller.BuildPreviewCharacter();
-  editor->SetScale(1.1f, 1.0f);
-  controller.FitReferenceCharacters();
-  editor->SetSelector(false);
-  editor->SetLocalFlag(true);
+  EnterComparison();
   drawn.clear();
   controller.RefreshOverlays();
   const std::vector<StudioController::OverlayRole> order{&V::comparisonA,     &V::comparisonB,
@@ -234,6 +240,33 @@ TEST_F(StudioReferenceCharacterFixture, TheComparisonDrawsTheFittedReferenceOutl
   ExpectPoint(chainA.lines[10][3], expected[10][3]);
   EXPECT_EQ(controller.comparisonSubjectA.shape, controller.referencePassA);
   EXPECT_NEAR(controller.comparisonSubjectA.curves.Margin * 1.1f, editor->SecondaryProfile().Margin, 1e-6f);
+}
+
+TEST_F(StudioReferenceCharacterFixture, AWarmComparisonRefreshAllocatesNothingAndDrawsTheSameLines) {
+  EnterComparison();
+  // The draw only counts and keeps the first outline's point 3 of line 10 and the first dot.
+  int calls = 0;
+  Vector3 outlinePoint, dotPoint;
+  controller.drawOverlay = [&](StudioController::OverlayRole role, std::span<const Line> lines,
+                               StudioController::OverlayWidth) {
+    ++calls;
+    if (role == &V::referenceChainA) outlinePoint = lines[10][3];
+    if (role == &V::comparisonBendsA) dotPoint = lines[0][0];
+  };
+  controller.RefreshOverlays();
+  const Vector3 firstOutline = outlinePoint;
+  const Vector3 firstDot = dotPoint;
+  calls = 0;
+  ::test_support::AllocationScope scope;
+  controller.RefreshOverlays();
+  EXPECT_EQ(scope.Count(), 0);
+  // Four trunk outlines and two hand-dot sets, the same as the first time.
+  EXPECT_EQ(calls, 6);
+  ExpectPoint(outlinePoint, firstOutline);
+  ExpectPoint(dotPoint, firstDot);
+  std::vector<Line> expected;
+  ChainPassSet::BuildSegments(TorsoHeadVolume(controller.referencePassA->Chain(), editor->SecondaryProfile()), expected);
+  ExpectPoint(outlinePoint, expected[10][3]);
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ class FakeClipSet final : public ClipSet {
     ++destroys;
     if (fail) throw std::runtime_error("the clip characters are gone");
   }
+  // No character: the studio builds no reference figure over these clips.
+  engine::Ref<engine::GameObject> CharacterTemplate() const override { return nullptr; }
+  const CharacterParts& GetCharacter(std::int32_t) override { return character; }
+  TakeDetails GetRigDescription(std::int32_t) override { return TakeDetails(); }
+  engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t) override { return nullptr; }
+  CharacterParts character;
   float duration;
   std::vector<std::string> messages;
   int destroys = 0;
