@@ -2,6 +2,7 @@
 // its trunk passes paired with the editor's secondary copy, fitted to the editor's scale pair.
 #include <algorithm>
 
+#include "app/avatar/SkeletonDefinition.h"
 #include "app/ik/ChainPassSet.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
@@ -13,15 +14,15 @@ namespace appweave {
 namespace {
 
 // The spine bones the scale X stretches and the neck and head bones the scale Y stretches.
-constexpr std::int32_t kSpineFirst = 2;
-constexpr std::int32_t kSpineLast = 5;
-constexpr std::int32_t kHeadFirst = 6;
-constexpr std::int32_t kHeadLast = 8;
+constexpr std::int32_t kSpineFirst = SkeletonDefinition::Spine;
+constexpr std::int32_t kSpineLast = SkeletonDefinition::Spine3;
+constexpr std::int32_t kHeadFirst = SkeletonDefinition::Neck;
+constexpr std::int32_t kHeadLast = SkeletonDefinition::Head;
 // The middle finger's second and third bones of each hand.
-constexpr std::int32_t kLeftMiddle2 = 39;
-constexpr std::int32_t kLeftMiddle3 = 40;
-constexpr std::int32_t kRightMiddle2 = 20;
-constexpr std::int32_t kRightMiddle3 = 21;
+constexpr std::int32_t kLeftMiddle2 = SkeletonDefinition::LeftHandMiddle2;
+constexpr std::int32_t kLeftMiddle3 = SkeletonDefinition::LeftHandMiddle3;
+constexpr std::int32_t kRightMiddle2 = SkeletonDefinition::RightHandMiddle2;
+constexpr std::int32_t kRightMiddle3 = SkeletonDefinition::RightHandMiddle3;
 
 }  // namespace
 
