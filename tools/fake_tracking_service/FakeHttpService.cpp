@@ -138,6 +138,10 @@ FakeHttpService::~FakeHttpService() { Stop(); }
 
 void FakeHttpService::Count(const std::string& methodAndRoute) {
   std::lock_guard<std::mutex> guard(lock_);
+  CountLocked(methodAndRoute);
+}
+
+void FakeHttpService::CountLocked(const std::string& methodAndRoute) {
   ++counts_[methodAndRoute];
   requests_.push_back(methodAndRoute);
 }
@@ -158,10 +162,12 @@ void FakeHttpService::Register() {
   };
   auto servePut = [this](const std::string& route) {
     return [this, route](const httplib::Request& req, httplib::Response& res) {
-      Count(req.method + " " + route);
+      // Counted under the same lock as the store, so that a test which sees the count also sees
+      // the body it left.
+      std::lock_guard<std::mutex> guard(lock_);
+      CountLocked(req.method + " " + route);
       Json sent;
       if (!ParseObject(req.body, sent)) return Refuse(res, 400, "body is not a JSON object");
-      std::lock_guard<std::mutex> guard(lock_);
       Json& body = bodies_[route];
       Json merged = body;
       for (auto it = sent.begin(); it != sent.end(); ++it) {
@@ -190,8 +196,8 @@ void FakeHttpService::Register() {
   // of polls a GET reports it completed.
   const std::string check = Key(protocol::kCheckRoute);
   service_->Post(check, [this, check](const httplib::Request&, httplib::Response& res) {
-    Count("POST " + check);
     std::lock_guard<std::mutex> guard(lock_);
+    CountLocked("POST " + check);
     bodies_[check][Key(m::kText)] = Key(protocol::kStatusPending);
     checkPolls_ = 0;
     Reply(res, bodies_[check]);
@@ -208,10 +214,10 @@ void FakeHttpService::Register() {
 
   const std::string calibration = Key(protocol::kCalibrationRoute);
   service_->Post(calibration, [this, calibration](const httplib::Request& req, httplib::Response& res) {
-    Count("POST " + calibration);
+    std::lock_guard<std::mutex> guard(lock_);
+    CountLocked("POST " + calibration);
     Json sent;
     if (!ParseObject(req.body, sent)) return Refuse(res, 400, "body is not a JSON object");
-    std::lock_guard<std::mutex> guard(lock_);
     ++calibrations_;
     calibrating_ = true;
     calibrationStart_ = std::chrono::steady_clock::now();
@@ -273,8 +279,8 @@ void FakeHttpService::RegisterFiles() {
 void FakeHttpService::RegisterUnused() {
   auto serveStored = [this](httplib::Server& server, const std::string& route) {
     auto answer = [this, route](const httplib::Request& req, httplib::Response& res) {
-      Count(req.method + " " + route);
       std::lock_guard<std::mutex> guard(lock_);
+      CountLocked(req.method + " " + route);
       Json& body = bodies_[route];
       Json sent;
       if (req.method == "PUT" || req.method == "POST") {
@@ -315,8 +321,8 @@ void FakeHttpService::RegisterUnused() {
   // Uploads answer {reply, detail}: what arrived and how many bytes.
   auto received = [this](const std::string& route, std::string fileName, std::string bytes, std::string type,
                          httplib::Response& res) {
-    Count("POST " + route);
     std::lock_guard<std::mutex> guard(lock_);
+    CountLocked("POST " + route);
     lastUpload_ = {route, fileName, bytes, type};
     Reply(res, Json{{Key(m::kReply), "received " + fileName}, {Key(m::kDetail), std::to_string(bytes.size()) + " bytes"}});
   };

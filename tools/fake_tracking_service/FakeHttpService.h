@@ -123,6 +123,8 @@ class FakeHttpService {
 
  private:
   void Count(const std::string& methodAndRoute);
+  // The same, with lock_ already held.
+  void CountLocked(const std::string& methodAndRoute);
   void Register();
   void RegisterFiles();
   void RegisterUnused();
