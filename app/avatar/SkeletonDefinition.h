@@ -107,6 +107,10 @@ class SkeletonDefinition {
   static constexpr std::array<int32_t, 4> RightArmChain{9, 10, 11, 12};
   static constexpr std::array<int32_t, 4> LeftLegChain{51, 52, 53, 54};
   static constexpr std::array<int32_t, 4> RightLegChain{47, 48, 49, 50};
+  // One chain a hand: the hand, then its middle finger's second and third bones; the studio's
+  // bend indicators of the reference hands span it.
+  static constexpr std::array<int32_t, 3> LeftHandChain{31, 39, 40};
+  static constexpr std::array<int32_t, 3> RightHandChain{12, 20, 21};
   // 0, trunk, right arm, left arm, right leg, left leg: the post-processor's "Vicon25" order and
   // the IK rig's bone order (ascending, every parent before its children).
   static constexpr std::array<int32_t, 25> Body25{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,

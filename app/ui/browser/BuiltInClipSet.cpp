@@ -260,6 +260,13 @@ engine::Ref<engine::Transform> BuiltInClipSet::GetInstanceTransform(std::int32_t
   return first != nullptr ? first->parent() : engine::Ref<engine::Transform>();
 }
 
+void BuiltInClipSet::ReadInstanceBones(std::int32_t entry, std::vector<engine::Ref<engine::Transform>>& bones) {
+  bones.clear();
+  const ClipEntry& e = GetEntry(entry);
+  if (!Alive(e.instance.Object) || e.instance.Pose == nullptr) return;
+  for (const BoneHandle& bone : e.instance.Pose->Bones()) bones.push_back(bone.Transform());
+}
+
 void BuiltInClipSet::DestroyInstances() {
   for (const auto& entry : entries_) {
     if (entry == nullptr) continue;

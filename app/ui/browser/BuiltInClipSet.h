@@ -70,6 +70,7 @@ class BuiltInClipSet final : public ClipSet {
   // The instance's root object (the parent of its rig's first bone, or its pose's without a rig);
   // missing without an instance.
   engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t entry) override;
+  void ReadInstanceBones(std::int32_t entry, std::vector<engine::Ref<engine::Transform>>& bones) override;
   engine::Ref<engine::GameObject> CharacterTemplate() const override { return template_; }
   const std::vector<std::string>& GetMessages() const override { return messages_; }
   // Destroys every loaded entry's character and instance (each when it still exists); entries stay

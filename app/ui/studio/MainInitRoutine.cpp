@@ -17,6 +17,7 @@
 #include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/SceneCharacterObject.h"
 #include "app/ui/studio/StudioOverlayLines.h"
+#include "app/ui/studio/StudioResetFlows.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/StudioPanels.h"
@@ -259,12 +260,15 @@ void StudioOpening::OnConfigSeek(std::int32_t value) {
 void StudioOpening::BindTabs() {
   if (jointPanels_ == nullptr || root_->Q(StudioEditorNames::kTabStrip) == nullptr) return;
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
-  const auto bind = [&](const std::string& name, std::function<void(StudioOpening&)> action) {
-    auto* button = dynamic_cast<engine::Button*>(root_->Q(name));
+  const auto bindIn = [&](engine::VisualElement& scope, const std::string& name, std::function<void(StudioOpening&)> action) {
+    auto* button = dynamic_cast<engine::Button*>(scope.Q(name));
     if (button == nullptr) throw ArgumentMissingError("the studio has no button named " + name);
     tabClicks_.emplace_back(button, button->clickable().AddClicked([weak, action] {
       if (const auto live = weak.lock()) action(*live);
     }));
+  };
+  const auto bind = [&](const std::string& name, std::function<void(StudioOpening&)> action) {
+    bindIn(*root_, name, std::move(action));
   };
   bind(StudioEditorNames::kPreviousTabButton,
        [](StudioOpening& o) { o.GoToTab(o.activeTab_ - 1, T::kTabButtonTrigger); });
@@ -274,6 +278,11 @@ void StudioOpening::BindTabs() {
       // Guided, a header opens only a tab already reached.
       if (o.options_.editMode || i <= o.furthestTab_) o.GoToTab(i, T::kTabHeaderTrigger);
     });
+  }
+  // The finger tab's two actions frame the hand clip's left or right hand in the preview.
+  if (engine::VisualElement* fingers = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(StudioResetFlows::kFingerTab))) {
+    bindIn(*fingers, StudioEditorNames::kTabActionA, [](StudioOpening& o) { o.controller_->FocusPreviewOnLeftHand(); });
+    bindIn(*fingers, StudioEditorNames::kTabActionB, [](StudioOpening& o) { o.controller_->FocusPreviewOnRightHand(); });
   }
   ShowTab(0);
 }

@@ -265,11 +265,17 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::unique_ptr<SceneCharacterObject> referenceObjectA_;
   std::unique_ptr<SceneCharacterObject> referenceObjectB_;
   std::vector<engine::Ref<engine::Transform>> referenceBones_;
+  // The hand clip's visible character's bones, in bone order, read anew for each hand focus.
+  std::vector<engine::Ref<engine::Transform>> handClipBones_;
   // Per-frame scratch of the avatar overlays: the preview's world matrices and one line list.
   std::vector<engine::Matrix4x4> avatarWorld_;
   std::vector<std::vector<engine::Vector3>> avatarLines_;
   // The preview avatar's world matrices into avatarWorld_.
   void ReadAvatarWorld();
+  // Clip character `clip`'s bone transforms, in bone order, into bones (empty without one).
+  void ReadClipBones(std::int32_t clip, std::vector<engine::Ref<engine::Transform>>& bones);
+  // IkRig::RebuildWithScale on clip character `clip`'s IK rig, when it has one.
+  void RebuildClipIk(std::int32_t clip, float offset);
   std::vector<std::int32_t> boneParents_;
   bool pickedFingers_ = false;
   std::int32_t pickedRow_ = -1;

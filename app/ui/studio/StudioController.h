@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/avatar/SkeletonDefinition.h"
 #include "app/pose/JointSetupResult.h"
 #include "app/ui/studio/ChainGeometry.h"
 #include "app/ui/studio/GuidePreview.h"
@@ -258,13 +259,15 @@ class StudioController {
   static constexpr std::int32_t kHandClip = 2;
   // The bones of clip c's instance character, in bone order (empty without one).
   std::function<std::span<const engine::Ref<engine::Transform>>(std::int32_t clip)> clipBones;
-  // The finger chains of the two hands (left, right): three bone numbers each.
-  std::array<std::array<std::int32_t, 3>, 2> handChains{};
+  // The chains of the two hands (left, right) whose lengths the hand reference points take: the
+  // hand and its middle finger's second and third bones.
+  std::array<std::array<std::int32_t, 3>, 2> handChains{SkeletonDefinition::LeftHandChain,
+                                                         SkeletonDefinition::RightHandChain};
   // Frames (by the focus rule) the box of clip 2's hand and forearm bones grown over the finger
-  // chain's bones; nothing when one of them is missing.
+  // bones; nothing when one of them is missing.
   void FocusPreviewOnHand(std::int32_t handBone, std::int32_t forearmBone, std::span<const std::int32_t> fingerChain);
-  void FocusPreviewOnLeftHand();   // bones 31, 30 and the left finger chain
-  void FocusPreviewOnRightHand();  // bones 12, 11 and the right finger chain
+  void FocusPreviewOnLeftHand();   // bones 31, 30 and the fifteen left finger bones
+  void FocusPreviewOnRightHand();  // bones 12, 11 and the fifteen right finger bones
   // Frames the box of the preview bones of the last two entries of the joint type's slot, grown
   // over the bones of the extra joint types' entries; nothing with fewer than two entries.
   void FocusPreviewOnLimb(std::int32_t jointType, std::span<const std::int32_t> extraJointTypes);

@@ -42,8 +42,12 @@ void StudioController::FocusPreviewOnHand(std::int32_t handBone, std::int32_t fo
   FocusPreview(box.center, box.size());
 }
 
-void StudioController::FocusPreviewOnLeftHand() { FocusPreviewOnHand(31, 30, handChains[0]); }
-void StudioController::FocusPreviewOnRightHand() { FocusPreviewOnHand(12, 11, handChains[1]); }
+void StudioController::FocusPreviewOnLeftHand() {
+  FocusPreviewOnHand(SkeletonDefinition::LeftHand, SkeletonDefinition::LeftForeArm, SkeletonDefinition::LeftFingers);
+}
+void StudioController::FocusPreviewOnRightHand() {
+  FocusPreviewOnHand(SkeletonDefinition::RightHand, SkeletonDefinition::RightForeArm, SkeletonDefinition::RightFingers);
+}
 
 void StudioController::FocusPreviewOnLimb(std::int32_t jointType, std::span<const std::int32_t> extraJointTypes) {
   if (!previewCharacter.bones) return;

@@ -14,6 +14,7 @@
 
 #include "app/avatar/SkeletonPose.h"
 #include "app/foundation/Errors.h"
+#include "app/ik/IkRig.h"
 #include "app/ik/ProfilePresets.h"
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
@@ -151,6 +152,18 @@ void StudioOpening::BuildController() {
     const auto o = live();
     return o != nullptr && o->BuildReferenceFigure();
   };
+  // The hand focus frames the hand clip's character, the offset re-tunes the whole-body clip
+  // character's IK rig.
+  c.clipBones = [weak](std::int32_t clip) -> std::span<const engine::Ref<engine::Transform>> {
+    const auto o = weak.lock();
+    if (o == nullptr || o->stopRequested_) return {};
+    if (o->options_.clipSet == nullptr || !o->options_.clipSet->IsAvailable(clip)) return {};
+    o->options_.clipSet->ReadInstanceBones(clip, o->handClipBones_);
+    return o->handClipBones_;
+  };
+  c.rebuildReferenceIk = [live](float offset) {
+    if (const auto o = live()) o->RebuildClipIk(kBodyClip, offset);
+  };
   c.referenceCharacter.bones = [weak]() -> std::span<const engine::Ref<engine::Transform>> {
     const auto o = weak.lock();
     return o != nullptr ? std::span<const engine::Ref<engine::Transform>>(o->referenceBones_)
@@ -269,15 +282,36 @@ bool StudioOpening::BuildReferenceFigure() {
   c.referenceObjectB = referenceObjectB_.get();
   c.referenceRigPoints = rig.GetPointList();
   // The reference bones are the clip character's own, in bone order.
-  referenceBones_.clear();
-  if (const CharacterParts& body = clips->GetCharacter(kBodyClip); body.Pose != nullptr) {
-    for (const BoneHandle& bone : body.Pose->Bones()) referenceBones_.push_back(bone.Transform());
-  }
+  ReadClipBones(kBodyClip, referenceBones_);
   if (overlayLines_ != nullptr) {
     overlayLines_->AddReferenceSets({referenceObjectA_->RootParent(), referenceObjectB_->RootParent(),
                                      clips->GetInstanceTransform(kBodyClip)});
   }
   return true;
+}
+
+void StudioOpening::ReadClipBones(std::int32_t clip, std::vector<engine::Ref<engine::Transform>>& bones) {
+  bones.clear();
+  ClipSet* clips = options_.clipSet.get();
+  if (clips == nullptr || !clips->IsAvailable(clip)) return;
+  if (const CharacterParts& character = clips->GetCharacter(clip); character.Pose != nullptr) {
+    for (const BoneHandle& bone : character.Pose->Bones()) bones.push_back(bone.Transform());
+  }
+}
+
+void StudioOpening::RebuildClipIk(std::int32_t clip, float offset) {
+  ClipSet* clips = options_.clipSet.get();
+  if (clips == nullptr || !clips->IsAvailable(clip)) return;
+  const CharacterParts& character = clips->GetCharacter(clip);
+  if (character.Object == nullptr) return;
+  const engine::Ref<IkRig> rig = character.Object->GetComponentInChildren<IkRig>(true);
+  if (rig == nullptr) return;
+  try {
+    rig->RebuildWithScale(offset);
+  } catch (const std::exception& e) {
+    // A rig that was never built keeps its state; the preview goes on without the new offset.
+    engine::Debug::LogException(e);
+  }
 }
 
 void StudioOpening::ReadAvatarWorld() {

@@ -36,6 +36,11 @@ class ClipSet {
   virtual TakeDetails GetRigDescription(std::int32_t entry) = 0;
   // The root object of the entry's visible copy; missing without one.
   virtual engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t entry) = 0;
+  // The bone transforms of the entry's visible copy, in bone order, into bones (emptied first;
+  // left empty without a copy).
+  virtual void ReadInstanceBones(std::int32_t /*entry*/, std::vector<engine::Ref<engine::Transform>>& bones) {
+    bones.clear();
+  }
 };
 
 class ClipSets {

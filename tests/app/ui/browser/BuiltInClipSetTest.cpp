@@ -181,11 +181,21 @@ TEST_F(BuiltInClipSetTest, InstancesFollowAreRemadeAndAreDestroyedEvenWithoutThe
   EXPECT_FALSE(instance->activeSelf());
   EXPECT_TRUE(set->EnsureInstance(1) == instance);
   EXPECT_TRUE(set->GetInstanceTransform(1) != nullptr);
+  // The copy's bones in bone order, its own and not the hidden character's; the first's parent is
+  // the instance's root.
+  std::vector<engine::Ref<engine::Transform>> bones{engine::Ref<engine::Transform>()};
+  set->ReadInstanceBones(1, bones);
+  ASSERT_EQ(bones.size(), set->GetCharacter(1).Pose->Bones().size());
+  EXPECT_TRUE(bones[0]->parent() == set->GetInstanceTransform(1));
+  EXPECT_FALSE(bones[12] == set->GetCharacter(1).Pose->Bones()[12].Transform());
+  EXPECT_TRUE(bones[12]->IsChildOf(instance->transform()));
 
   engine::Object::DestroyImmediate(set->GetCharacter(1).Object);
   set->DestroyInstances();
   engine::PlayerLoop::RunFrame(0.016);  // destroys are carried out at the frame's end
   EXPECT_TRUE(instance == nullptr);
+  set->ReadInstanceBones(1, bones);
+  EXPECT_TRUE(bones.empty());
   const auto again = set->EnsureInstance(1);
   EXPECT_TRUE(again != nullptr);
   EXPECT_FALSE(again == instance);

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/avatar/AvatarComponent.h"
+#include "app/avatar/BoneHandle.h"
+#include "app/avatar/SkeletonDefinition.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/avatar/RigSource.h"
 #include "app/avatar/SolverHost.h"
 #include "app/pose/SolverDataC.h"
@@ -61,7 +64,13 @@ class RecordingClipSet final : public ClipSet {
     return TakeDetails();
   }
   engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t) override { return instance; }
+  void ReadInstanceBones(std::int32_t entry, std::vector<engine::Ref<engine::Transform>>& bones) override {
+    instanceBoneRequests.push_back(entry);
+    bones = instanceBones;
+  }
   std::vector<std::pair<std::int32_t, float>> samples;
+  std::vector<engine::Ref<engine::Transform>> instanceBones;
+  std::vector<std::int32_t> instanceBoneRequests;
   std::vector<std::string> messages;
   engine::Ref<engine::GameObject> characterTemplate;
   CharacterParts character;
@@ -495,6 +504,52 @@ TEST_F(StudioOpeningOverlaysTest, TheShapeStepMakesTheReferenceFigureOnceFromThe
   EXPECT_FALSE(objectB);
   engine::Object::DestroyImmediate(instance);
   engine::Object::DestroyImmediate(fixture.humanoid.avatar);
+}
+
+// The configuration editor's offset re-tunes the whole-body clip character's IK rig; the finger
+// tab's two hand buttons frame the hand clip's visible copy: its left hand (31), forearm (30) and
+// left fingers, or the right side's.
+TEST_F(StudioOpeningControllerTest, TheOffsetRetunesTheClipsIkRigAndTheHandButtonsFrameTheHandClip) {
+  test_support::IkRigFixture body = test_support::BuildIkRigFixture(1.0f);
+  clips->character.Object = body.humanoid.avatar;
+  clips->character.Pose = body.pose;
+  test_support::IkRigFixture hand = test_support::BuildIkRigFixture(1.0f, {0, 0, 0, 0}, engine::Vector3(3, 0, 0));
+  for (const BoneHandle& bone : hand.pose->Bones()) clips->instanceBones.push_back(bone.Transform());
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+
+  controller.configEditor->SetOffset(0.25f);
+  EXPECT_EQ(body.rig->GetScale(), 0.25f);
+  EXPECT_EQ(hand.rig->GetScale(), 1.0f);
+
+  opening->ShowTab(3);
+  engine::VisualElement& fingers = *Find(N::kEditorRoot).Q(N::kTabPagePrefix + std::string("3"));
+  const auto click = [&fingers](const char* name) {
+    engine::ClickEvent event;
+    fingers.Q<engine::Button>(name)->clickable().Invoke(event);
+  };
+  const auto box = [&hand](std::int32_t handBone, std::int32_t forearm, std::span<const std::int32_t> fingerBones) {
+    std::vector<engine::Ref<engine::Transform>> grown;
+    for (const std::int32_t bone : fingerBones) grown.push_back(hand.humanoid.Bone(bone));
+    return MainStudioPanel::FramingBox(*hand.humanoid.Bone(handBone), *hand.humanoid.Bone(forearm), grown);
+  };
+  click(N::kTabActionA);
+  EXPECT_EQ(clips->instanceBoneRequests, std::vector<std::int32_t>{StudioController::kHandClip});
+  const engine::Bounds left = box(31, 30, SkeletonDefinition::LeftFingers);
+  ASSERT_TRUE(controller.RememberedFocus().has_value());
+  EXPECT_NEAR((*controller.RememberedFocus() - left.center).magnitude(), 0.0f, kTol);
+  // The humanoid (at x = 3) holds its left arm along -x, its right along +x.
+  EXPECT_LT(left.center.x, 3.0f);
+
+  click(N::kTabActionB);
+  const engine::Bounds right = box(12, 11, SkeletonDefinition::RightFingers);
+  EXPECT_NEAR((*controller.RememberedFocus() - right.center).magnitude(), 0.0f, kTol);
+  EXPECT_GT(right.center.x, 3.0f);
+
+  opening->Abort();
+  opening.reset();
+  engine::Object::DestroyImmediate(hand.humanoid.avatar);
+  engine::Object::DestroyImmediate(body.humanoid.avatar);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ struct Bones {
   std::vector<engine::Ref<engine::GameObject>> objects;
   std::vector<engine::Ref<engine::Transform>> transforms;
   Bones() {
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 55; ++i) {
       objects.push_back(engine::GameObject::Create("bone"));
       transforms.push_back(objects.back()->transform());
     }
@@ -88,9 +88,11 @@ TEST(StudioPreviewFocusTest, TheHandFocusFramesClipTwosHandForearmAndFingers) {
     asked.push_back(clip);
     return clip2.Span();
   };
-  controller.handChains = {{{32, 33, 34}, {13, 14, 15}}};
   // Left: hand 31 and forearm 30 0.2 apart give a box of 0.2 around the hand, which the fingers
-  // stretch to x 0.85: (0.4, 0.9, -0.1) to (0.85, 1.1, 0.1).
+  // (32-46) stretch to x 0.85: (0.4, 0.9, -0.1) to (0.85, 1.1, 0.1). The fingers past the first
+  // three lie inside that box.
+  for (std::int32_t bone = 35; bone <= 46; ++bone) clip2.Place(bone, {0.6f, 1, 0});
+  for (std::int32_t bone = 16; bone <= 27; ++bone) clip2.Place(bone, {-0.6f, 1, 0});
   clip2.Place(31, {0.5f, 1, 0});
   clip2.Place(30, {0.5f, 1.2f, 0});
   clip2.Place(32, {0.7f, 1, 0});
@@ -102,7 +104,7 @@ TEST(StudioPreviewFocusTest, TheHandFocusFramesClipTwosHandForearmAndFingers) {
   ExpectVector(preview.boundsCentre, {0.625f, 1.0f, 0});
   ExpectVector(preview.boundsSize, {0.45f, 0.2f, 0.2f});
 
-  // Right: hand 12, forearm 11, the right chain; the view still looks at the last focus, so only
+  // Right: hand 12, forearm 11, the right fingers (13-27); the view still looks at the last focus, so only
   // the target moves.
   clip2.Place(12, {-0.5f, 1, 0});
   clip2.Place(11, {-0.5f, 1.2f, 0});

@@ -84,7 +84,6 @@ class StudioReferenceCharacterFixture : public ::testing::Test {
     controller.stepClips = {0, 0, 1};
     controller.isClipAvailable = [](std::int32_t clip) { return clip == 1; };
     controller.referenceRigPoints = details.GetPointList();
-    controller.handChains = {{{31, 39, 40}, {12, 20, 21}}};
     controller.buildPreviewParts = [this] {
       ++builds;
       objectA = std::make_unique<SceneCharacterObject>(fixture.humanoid.avatar, details, mainView);
