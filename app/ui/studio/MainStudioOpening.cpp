@@ -1,11 +1,14 @@
 // The main studio panel's own opening routines: the handler sets open their avatars in the set-up
 // editor of the panel's document, shown while the opening runs. The joint maps show blank pictures
 // of their sizes (the markers carry the assignments) and the built-in clips pose the panel's
-// character template. The studio closes without asking: the panel has no dialog page.
+// character template. The close questions show on the panel's own dialog page.
+#include "app/ui/studio/MainStudioOpening.h"
+
+#include <string>
 #include <utility>
 
 #include "app/ui/studio/MainStudioPanel.h"
-#include "app/ui/studio/StudioOpenRoutines.h"
+#include "app/ui/studio/StudioDialogPanel.h"
 #include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/ClipSet.h"
@@ -19,8 +22,17 @@ constexpr int kBodyPictureWidth = 512;
 constexpr int kBodyPictureHeight = 1024;
 constexpr int kHandPictureSize = 512;
 
-// The editor an opening of the panel's own routines runs on; none before the document is ready.
-std::optional<StudioOpenRoutines::Screen> PanelScreen(MainStudioPanel& panel, engine::Ref<engine::MonoBehaviour> host) {
+// The panel's dialog page, over the document's present tree (made on the first opening).
+engine::Ref<StudioDialogPanel> PanelDialog(MainStudioPanel& panel, engine::VisualElement& page) {
+  engine::Ref<StudioDialogPanel> dialog = panel.GetComponent<StudioDialogPanel>();
+  if (!dialog) dialog = panel.gameObject()->AddComponent<StudioDialogPanel>();
+  dialog->AttachTo(page);
+  return dialog;
+}
+
+}  // namespace
+
+std::optional<StudioOpenRoutines::Screen> MainStudioScreen(MainStudioPanel& panel, engine::Ref<engine::MonoBehaviour> host) {
   const engine::Ref<engine::UIDocument> document = ui::UiPanelBase::GetDocument(panel);
   if (panel.IsDestroyed() || !document || document->rootVisualElement() == nullptr) return std::nullopt;
   engine::VisualElement& page = *document->rootVisualElement();
@@ -41,17 +53,21 @@ std::optional<StudioOpenRoutines::Screen> PanelScreen(MainStudioPanel& panel, en
   options.bodyTexture = engine::Texture2D::Create(kBodyPictureWidth, kBodyPictureHeight);
   options.handTexture = engine::Texture2D::Create(kHandPictureSize, kHandPictureSize);
   if (panel.settings.characterTemplate) options.clipSet = ClipSets::Create(panel.settings.characterTemplate);
+  // The dialog holds nothing of the opening, so the opening may hold it.
+  options.showDialog = [dialog = PanelDialog(panel, page)](std::string title, std::string text,
+                                                           std::shared_ptr<ui::DialogButton> first,
+                                                           std::shared_ptr<ui::DialogButton> second) {
+    return dialog->Ask(std::move(title), std::move(text), std::move(first), std::move(second));
+  };
   return screen;
 }
-
-}  // namespace
 
 MainStudioPanel::MainStudioPanel() {
   const std::weak_ptr<const char> alive = alive_;
   routines_ = std::make_shared<StudioOpenRoutines>(
       [this, alive]() -> std::optional<StudioOpenRoutines::Screen> {
         if (alive.expired()) return std::nullopt;
-        return PanelScreen(*this, SelfAs<engine::MonoBehaviour>());
+        return MainStudioScreen(*this, SelfAs<engine::MonoBehaviour>());
       },
       [this, alive] {
         if (!alive.expired() && GetDocument(*this)) Hide(GetFooterPartB(*this));

@@ -35,7 +35,7 @@ void Fill(engine::Button& button, const std::shared_ptr<ui::DialogButton>& recor
 }  // namespace
 
 void StudioDialogPanel::AttachTo(engine::VisualElement& tree) {
-  if (parts_ != nullptr) return;
+  if (parts_ != nullptr && tree.Contains(*parts_->dialog)) return;
   LoadUiDocument(kDocument)->CloneTree(tree);
   engine::VisualElement* dialog = tree.Q(kDialog);
   if (dialog == nullptr) throw ArgumentMissingError(std::string("the studio dialog document has no ") + kDialog);

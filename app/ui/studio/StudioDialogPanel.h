@@ -1,5 +1,5 @@
 // `StudioDialogPanel`: the studio's dialog page, the framework's dialog over the studio's own
-// panel: its document (UI/Studio/StudioDialog.xml) is cloned once into the panel's tree, above the
+// panel: its document (UI/Studio/StudioDialog.xml) is cloned into the panel's tree, above the
 // editor. A request fills the title, the text and the two buttons from their records (a null
 // second record hides its button), shows the dialog, waits for a click on a shown button, marks
 // that record Pressed and hides the dialog again. A newer request takes the dialog over: the one
@@ -26,8 +26,8 @@ class StudioDialogPanel final : public ui::DialogPanel {
   static constexpr const char* kFirstButton = "studio-dialog-first";
   static constexpr const char* kSecondButton = "studio-dialog-second";
 
-  // Clones the dialog into tree (the first call only); ArgumentMissingError for a document
-  // without its parts.
+  // Clones the dialog into tree unless tree already holds it (a fresh tree gets it anew);
+  // ArgumentMissingError for a document without its parts.
   void AttachTo(engine::VisualElement& tree);
   // Unstarted routine of one request (needs AttachTo first).
   engine::IEnumerator Ask(std::string title, std::string text, std::shared_ptr<ui::DialogButton> first,

@@ -2,6 +2,7 @@
 // opens the avatar for editing on the panel's own editor (the set's data as the title's second
 // name), shown while the opening runs; an import's item handler hides the import overlay and opens
 // it guided; apply marks the opening's request applied, and the editor is hidden once it closed.
+// The panel's own screen asks on the panel's dialog page before a cancel after a change.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +11,10 @@
 
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/JointTables.h"
+#include "app/ui/studio/MainStudioOpening.h"
 #include "app/ui/studio/MainStudioPanel.h"
+#include "app/ui/studio/StudioDialogPanel.h"
 #include "app/ui/studio/StudioOpenRoutines.h"
 #include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/StudioViewTexts.h"
@@ -135,6 +139,75 @@ TEST_F(StudioOpenRoutinesTest, APanelsOwnRoutinesOpenOnItsEditor) {
   EXPECT_FALSE(own->LastRequest()->applied);
   EXPECT_EQ(Text(T::kTitle), "Robot");
   EXPECT_FALSE(EditorShown());
+}
+
+// Through the panel's own screen (only the avatar built as the test figure): a cancel after a
+// joint changed asks on the panel's dialog page; keep editing leaves the change open, discard
+// closes with the options put back, nothing written and the request not applied. On a fresh
+// document tree the next opening asks on that tree.
+TEST_F(StudioOpenRoutinesTest, ThePanelsOwnScreenAsksOnItsDialogBeforeACancelAfterAChange) {
+  routines = std::make_shared<StudioOpenRoutines>([this]() -> std::optional<StudioOpenRoutines::Screen> {
+    std::optional<StudioOpenRoutines::Screen> screen = MainStudioScreen(*panel, panel);
+    if (screen) screen->options.buildAvatar = test_support::FigureOpeningOptions(nullptr, nullptr).buildAvatar;
+    return screen;
+  });
+  panel = MakePanelFromFile<MainStudioPanel>(StudioTexts::kStudioDocument, routines);
+  Frames(2);
+  const auto definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(descriptor->definition);
+  const JointRecord& pelvisRow = JointTables::GetTable(false)[0];
+  Run(MainStudioPanel::MakeItemHandlers(*panel)->itemHandler(descriptor));
+  const auto opening = routines->LastOpening();
+  ASSERT_NE(opening, nullptr);
+  ASSERT_TRUE(opening->IsOpen());
+  const engine::Ref<StudioDialogPanel> dialog = panel->GetComponent<StudioDialogPanel>();
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->IsShowing());
+  const AlignmentFlags before = opening->SavedFlags();
+  opening->PickRow(false, 0);
+  opening->ChooseBone(0);
+  ASSERT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), 0);
+
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialog->IsShowing());
+  EXPECT_EQ(Text(StudioDialogPanel::kTitle), "Discard your changes?");
+  EXPECT_EQ(Text(StudioDialogPanel::kText),
+            "The avatar's set-up changed. Cancel leaves it as it was before the studio opened.");
+  EXPECT_EQ(Text(StudioDialogPanel::kFirstButton), "Discard");
+  EXPECT_EQ(Text(StudioDialogPanel::kSecondButton), "Keep editing");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));
+  Frames(3);
+  EXPECT_FALSE(dialog->IsShowing());
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), 0);
+
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialog->IsShowing());
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kFirstButton));
+  Frames(3);
+  EXPECT_FALSE(dialog->IsShowing());
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(StudioOpening::ReadFlags(*descriptor), before);
+  EXPECT_EQ(definition->FindJointBone(pelvisRow.jointType, pelvisRow.keypoint), -1);
+  EXPECT_FALSE(routines->LastRequest()->applied);
+
+  panel->Reinitialize();
+  Frames(2);
+  Run(MainStudioPanel::MakeItemHandlers(*panel)->itemHandler(descriptor));
+  const auto again = routines->LastOpening();
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->IsOpen());
+  again->PickRow(false, 0);
+  again->ChooseBone(0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(dialog->IsShowing());
+  EXPECT_EQ(Text(StudioDialogPanel::kTitle), "Discard your changes?");
+  ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kFirstButton));
+  Frames(3);
+  EXPECT_TRUE(again->IsClosed());
 }
 
 }  // namespace
