@@ -13,8 +13,10 @@ namespace {
 
 constexpr int64_t kSub = 256;  // sub-pixel steps per pixel
 constexpr int kTileRows = 32;
-// Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread.
-constexpr int64_t kMinBandedPixels = 32768;
+// Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread: handing
+// out the bands of a draw costs about what filling this many box pixels does (an overlay's
+// outline of a few hundred thin quads ran slower on the pool than alone).
+constexpr int64_t kMinBandedPixels = 262144;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
 // Triangles whose box is narrower than this many pixels test every pixel of a row.
 constexpr int64_t kNarrowSpan = 8;
