@@ -258,7 +258,7 @@ std::string ControllerSession::LocateStudioBone(const std::string& bone, float& 
   return failure;
 }
 
-std::string ControllerSession::DescribeAvatarInShot(const std::string& cameraObject) {
+std::vector<std::string> ControllerSession::DescribeAvatarInShot(const std::string& cameraObject) {
   if (!scene_.Studio) return {};
   return ViewShots::DescribeAvatar(scene_.Studio->LiveAvatar, cameraObject);
 }

@@ -47,7 +47,7 @@ class ControllerSession final : public IStudioSession {
   void Key(int keyCode) override;
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;
-  std::string DescribeAvatarInShot(const std::string& cameraObject) override;
+  std::vector<std::string> DescribeAvatarInShot(const std::string& cameraObject) override;
   std::string LocateStudioBone(const std::string& bone, float& screenX, float& screenY, long& pixelX,
                                long& pixelY) override;
 

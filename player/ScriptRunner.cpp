@@ -231,8 +231,9 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         }
         engine::Debug::Log("script: screenshot written: " + step.Text);
         if (!step.Camera.empty()) {
-          const std::string avatar = session.DescribeAvatarInShot(step.Camera);
-          if (!avatar.empty()) engine::Debug::Log("script: " + avatar);
+          for (const std::string& avatar : session.DescribeAvatarInShot(step.Camera)) {
+            engine::Debug::Log("script: " + avatar);
+          }
         }
         break;
       }

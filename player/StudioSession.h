@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/foundation/AsyncResult.h"
 #include "player/PlayerScript.h"
@@ -62,9 +63,9 @@ class IStudioSession {
   // Writes a PNG of the UI, or of one element's box (element not empty); empty on success, else
   // the reason.
   virtual std::string Screenshot(const std::string& path, const std::string& element) = 0;
-  // After a camera's shot: where the live avatar lies in it (ViewShots::DescribeAvatar); empty
-  // when the scene has no live avatar to speak of.
-  virtual std::string DescribeAvatarInShot(const std::string& /*cameraObject*/) { return {}; }
+  // After a camera's shot: where the live avatar lies in it, one sentence per line of the log
+  // (ViewShots::DescribeAvatar); none when the scene has no live avatar to speak of.
+  virtual std::vector<std::string> DescribeAvatarInShot(const std::string& /*cameraObject*/) { return {}; }
   // Where the open studio's joint view shows the bone of that name (StudioViewsPage::LocateBone);
   // empty on success, else the reason.
   virtual std::string LocateStudioBone(const std::string& /*bone*/, float& /*screenX*/, float& /*screenY*/,

@@ -3,7 +3,13 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
+#include "app/avatar/BoneHierarchyList.h"
+#include "app/avatar/RestPoseSolver.h"
+#include "app/avatar/SkeletonDefinition.h"
+#include "app/avatar/SolverHost.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
@@ -48,6 +54,35 @@ std::string Write(const engine::Ref<engine::RenderTexture>& texture, const std::
   return {};
 }
 
+// The avatar's own bone its solver drives as that skeleton bone; null while the solver is not
+// ready or binds no bone to it.
+engine::Ref<engine::Transform> BoundBone(const AvatarComponent& avatar, int32_t skeletonBone) {
+  if (!avatar.solverHost || !avatar.rig) return nullptr;
+  const std::shared_ptr<BoneHierarchyList> bindings = avatar.solverHost->GetRigObject();
+  if (!bindings) return nullptr;
+  const int32_t index = bindings->SourceIndexOf(skeletonBone);
+  const std::vector<engine::Ref<engine::Transform>>& bones = avatar.rig->Bones();
+  if (index < 0 || static_cast<std::size_t>(index) >= bones.size()) return nullptr;
+  return bones[static_cast<std::size_t>(index)];
+}
+
+// Where the bone falls in the camera's picture, as the script's log says it ("the live avatar's
+// <part> is at pixel (x, y)"), or why it does not.
+std::string PixelSentence(const engine::Camera& camera, const std::string& part,
+                          const engine::Ref<engine::Transform>& bone) {
+  const std::string subject = "the live avatar's " + part;
+  if (!bone) return subject + " is bound to none of its bones";
+  const engine::Vector3 screen = camera.WorldToScreenPoint(bone->position());
+  if (!(screen.z > 0.0f)) return subject + " is behind the camera";
+  // Screen points count from the bottom left of the camera's target (the screen when it draws
+  // there, whatever part of it the camera covers); the PNG's rows from the top.
+  const engine::Ref<engine::RenderTexture> target = camera.targetTexture();
+  const long height = target ? target->height() : engine::Screen::height();
+  const long x = std::lround(std::floor(screen.x));
+  const long y = height - 1 - std::lround(std::floor(screen.y));
+  return subject + " is at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
 }  // namespace
 
 std::string ShootCamera(const std::string& path, const std::string& cameraObject) {
@@ -65,23 +100,18 @@ std::string ShootTexture(const std::string& path, const std::string& viewObject)
   return Write(camera->targetTexture(), path);
 }
 
-std::string DescribeAvatar(const engine::Ref<AvatarComponent>& avatar, const std::string& cameraObject) {
-  if (!avatar) return "there is no live avatar";
+std::vector<std::string> DescribeAvatar(const engine::Ref<AvatarComponent>& avatar, const std::string& cameraObject) {
+  if (!avatar) return {"there is no live avatar"};
   std::string failure;
   const engine::Ref<engine::Camera> camera = CameraOn(cameraObject, failure);
-  if (!camera) return failure;
+  if (!camera) return {failure};
   engine::Ref<engine::Transform> root = avatar->transform();
   const auto skinned = avatar->gameObject()->GetComponentsInChildren<engine::SkinnedMeshRenderer>();
   if (!skinned.empty() && skinned.front()->rootBone()) root = skinned.front()->rootBone();
-  const engine::Vector3 screen = camera->WorldToScreenPoint(root->position());
-  if (!(screen.z > 0.0f)) return "the live avatar's root bone is behind the camera";
-  // Screen points count from the bottom left of the camera's target (the screen when it draws
-  // there, whatever part of it the camera covers); the PNG's rows from the top.
-  const engine::Ref<engine::RenderTexture> target = camera->targetTexture();
-  const long height = target ? target->height() : engine::Screen::height();
-  const long x = std::lround(std::floor(screen.x));
-  const long y = height - 1 - std::lround(std::floor(screen.y));
-  return "the live avatar's root bone is at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  std::vector<std::string> sentences{PixelSentence(*camera, "root bone", root)};
+  sentences.push_back(PixelSentence(*camera, "right hand", BoundBone(*avatar, SkeletonDefinition::RightHand)));
+  sentences.push_back(PixelSentence(*camera, "left hand", BoundBone(*avatar, SkeletonDefinition::LeftHand)));
+  return sentences;
 }
 
 }  // namespace appweave::player::ViewShots

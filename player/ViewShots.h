@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/avatar/AvatarComponent.h"
 #include "platform/engine/core/Ref.h"
@@ -16,11 +17,15 @@ namespace appweave::player::ViewShots {
 std::string ShootCamera(const std::string& path, const std::string& cameraObject);
 std::string ShootTexture(const std::string& path, const std::string& viewObject);
 
-// Where the avatar's root bone (the hips: the root bone of its first skinned mesh, else its own
-// object) falls in the picture of the camera on that object, as a sentence for the script's log:
-// "the live avatar's root bone is at pixel (x, y)" with x from the left and y from the top, as
-// the PNG's rows run, or why there is none (no avatar, no camera, behind the camera). Lets a
-// script's reader check the shot against the scene.
-std::string DescribeAvatar(const engine::Ref<AvatarComponent>& avatar, const std::string& cameraObject);
+// Where the avatar lies in the picture of the camera on that object, as sentences for the
+// script's log, one per part: its root bone (the hips: the root bone of its first skinned mesh,
+// else its own object), then the bones its solver drives as the right and the left hand:
+// "the live avatar's root bone is at pixel (x, y)", "the live avatar's right hand is at pixel
+// (x, y)", "the live avatar's left hand is at pixel (x, y)", with x from the left and y from the
+// top, as the PNG's rows run. A part behind the camera is "... is behind the camera", a hand the
+// solver binds to no bone (or a solver not ready) "... is bound to none of its bones". Without an
+// avatar or a camera, one sentence says why. Lets a script's reader check the shot against the
+// scene.
+std::vector<std::string> DescribeAvatar(const engine::Ref<AvatarComponent>& avatar, const std::string& cameraObject);
 
 }  // namespace appweave::player::ViewShots

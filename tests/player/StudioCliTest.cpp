@@ -266,11 +266,15 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
 
   // The live avatar is drawn: its root bone's pixel (reported after each camera shot, rows from
   // the top) is not the background a top corner shows, and the performer moved it in 0.5 s.
-  const std::regex rootPixel(R"(the live avatar's root bone is at pixel \((-?\d+), (-?\d+)\))");
-  std::vector<std::pair<int, int>> roots;
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), rootPixel); it != std::sregex_iterator(); ++it) {
-    roots.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
-  }
+  const auto reported = [&](const std::string& part) {
+    const std::regex line("the live avatar's " + part + R"( is at pixel \((-?\d+), (-?\d+)\))");
+    std::vector<std::pair<int, int>> pixels;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
+      pixels.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    }
+    return pixels;
+  };
+  const std::vector<std::pair<int, int>> roots = reported("root bone");
   ASSERT_EQ(roots.size(), 2u) << log;
   const auto load = [&](const char* name) {
     const std::string bytes = ReadFile(dir_ / "shots" / name);
@@ -306,6 +310,44 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
     for (int x = 0; x < 960; ++x) changed += differ(shot->GetPixel(x, y), later->GetPixel(x, y)) ? 1 : 0;
   }
   EXPECT_GT(changed, 0);
+
+  // The two shots differ at a hand. Each hand's reported pixel lies in its picture with the
+  // avatar's lit grey drawn around it (5 x 5 pixels: the bone sits inside the hand's box, whose
+  // face there may be turned from the light), and around a hand's pixel in the first shot the
+  // avatar is not drawn alike in the two shots. Only the avatar's lit grey is compared: the
+  // tracking picture behind it changes its tint from frame to frame. (Whether the hand's own
+  // pixel moves by a whole pixel depends on where the performer's one-second march stands when
+  // the first shot is taken: half a period apart its swinging arms can hang at nearly the same
+  // place.)
+  const auto litAround = [&](const engine::Ref<engine::Texture2D>& image, std::pair<int, int> centre) {
+    constexpr int kWindowHalf = 2;
+    std::vector<bool> lit;
+    for (int dy = -kWindowHalf; dy <= kWindowHalf; ++dy) {
+      for (int dx = -kWindowHalf; dx <= kWindowHalf; ++dx) {
+        const engine::Color c =
+            pixel(image, std::clamp(centre.first + dx, 0, 959), std::clamp(centre.second + dy, 0, 479));
+        lit.push_back(differ(c, background) && !differ(c, engine::Color(c.g, c.g, c.g, 1.0f)) && c.g > 0.5f);
+      }
+    }
+    return lit;
+  };
+  bool handDiffers = false;
+  for (const char* hand : {"right hand", "left hand"}) {
+    SCOPED_TRACE(hand);
+    const std::vector<std::pair<int, int>> at = reported(hand);
+    ASSERT_EQ(at.size(), 2u) << log;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      const auto [x, y] = at[k];
+      ASSERT_GE(x, 0);
+      ASSERT_LT(x, 960);
+      ASSERT_GE(y, 0);
+      ASSERT_LT(y, 480);
+      const std::vector<bool> lit = litAround(k == 0 ? shot : later, at[k]);
+      EXPECT_NE(std::find(lit.begin(), lit.end(), true), lit.end()) << "shot " << k << " at (" << x << ", " << y << ")";
+    }
+    handDiffers = handDiffers || litAround(shot, at[0]) != litAround(later, at[0]);
+  }
+  EXPECT_TRUE(handDiffers);
 
   // The review loaded the recorded take, then the copy its range edit cut.
   EXPECT_NE(log.find("script: the review shows take \"walk\""), std::string::npos) << log;
