@@ -279,11 +279,15 @@ void StudioOpening::BindTabs() {
       if (o.options_.editMode || i <= o.furthestTab_) o.GoToTab(i, T::kTabHeaderTrigger);
     });
   }
-  // The finger tab's two actions frame the hand clip's left or right hand in the preview.
+  // The finger tab's focus buttons frame the preview on the hand clip's left or right hand, or on
+  // the preview avatar's left or right arm end with that hand's fingers.
   if (engine::VisualElement* fingers = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(StudioResetFlows::kFingerTab))) {
-    bindIn(*fingers, StudioEditorNames::kTabActionA, [](StudioOpening& o) { o.controller_->FocusPreviewOnLeftHand(); });
-    bindIn(*fingers, StudioEditorNames::kTabActionB, [](StudioOpening& o) { o.controller_->FocusPreviewOnRightHand(); });
+    bindIn(*fingers, StudioEditorNames::kLeftHandFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnLeftHand(); });
+    bindIn(*fingers, StudioEditorNames::kLeftArmFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnLimbA(); });
+    bindIn(*fingers, StudioEditorNames::kRightHandFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnRightHand(); });
+    bindIn(*fingers, StudioEditorNames::kRightArmFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnLimbB(); });
   }
+  bind(StudioEditorNames::kResetButton, [](StudioOpening& o) { o.StartResetTab(); });
   ShowTab(0);
 }
 

@@ -18,7 +18,8 @@
 // With the joint side the opening also owns the studio's state object (`StudioController`, built
 // in StudioOpeningController.cpp): its step switch follows the tabs, its joint set-up follows the
 // lists, and the playback loop rebuilds the preview's definition from it and copies the preview's
-// solved pose onto the joint view's figure on the avatar tab.
+// solved pose onto the joint view's figure on the avatar tab. The side area's reset button resets
+// the shown tab after a confirmation (StudioOpeningReset.cpp).
 //
 // The opening is held by its routine; callbacks hold it weakly. Main thread only.
 #pragma once
@@ -59,6 +60,7 @@ class StudioController;
 class StudioObjectList;
 class StudioOverlayLines;
 class SkeletonDefinitionA;
+struct StudioResetContext;
 
 // The request that opened the studio; `applied` is set once an apply has been written back.
 struct StudioOpenRequest {
@@ -210,7 +212,15 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void BindRowToggles();
   // The picked row's allowed bones, marked in the bone list (none without a picked row).
   void MarkPickedRowBones();
+  // The tab headers, the previous and next buttons, the finger tab's focus buttons and the reset
+  // button; the clicks are let go at close.
   void BindTabs();
+  // The reset button (StudioOpeningReset.cpp): starts a reset of the shown tab on the host; it
+  // asks first (without a dialog shower it warns and resets nothing). The automatic mapping the
+  // joint tabs propose from, run to completion on the joint view's rig (null when it gives none).
+  void StartResetTab();
+  std::shared_ptr<StudioResetContext> MakeResetContext();
+  std::shared_ptr<SkeletonDefinitionA> RunAutoMapping();
   // The state object over the joint side (StudioOpeningController.cpp), and its step hooks.
   void BuildController();
   // The three diagrams over the pictures (StudioOpeningController.cpp): hovering a marker hovers

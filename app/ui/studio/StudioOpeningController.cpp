@@ -115,6 +115,9 @@ void StudioOpening::BuildController() {
   c.hierarchy = boneParents_;
   c.skeletonOptions = &definition->OptionsA();
   c.stepClips.assign(panels.tabClipEntries.begin(), panels.tabClipEntries.end());
+  // The arm focus grows each arm's box over its hand's finger joint types.
+  c.limbFocusExtrasA.assign(panels.leftFingerValues.begin(), panels.leftFingerValues.end());
+  c.limbFocusExtrasB.assign(panels.rightFingerValues.begin(), panels.rightFingerValues.end());
   // The step tables: a step per tab, named as its header reads and reported under the tab's usage
   // name; its page shows only on its step. Edit mode navigates freely.
   for (std::size_t i = 0; i < panels.tabTelemetryNames.size(); ++i) {

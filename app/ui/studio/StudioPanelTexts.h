@@ -84,6 +84,8 @@ inline constexpr const char* kResetCancelledReason = "cancelled";
 inline constexpr const char* kResetNoMappingReason = "no_mapping";
 inline constexpr const char* kResetNoMappingWarning =
     "The bones of this avatar could not be mapped automatically; nothing was reset.";
+inline constexpr const char* kResetNoDialogReason = "no_dialog";
+inline constexpr const char* kResetNoDialogWarning = "The studio cannot ask for confirmation here; nothing was reset.";
 inline constexpr const char* kKeySuccess = "success";
 inline constexpr const char* kKeyReason = "reason";
 

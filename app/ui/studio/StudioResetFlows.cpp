@@ -86,6 +86,11 @@ engine::IEnumerator ResetTabRoutine(std::shared_ptr<StudioResetContext> context)
   StudioResetContext& c = *context;
   const std::int32_t tab = c.activeTab;
   const std::string& tabTitle = c.tabTitles.at(static_cast<std::size_t>(tab));
+  if (!c.showDialog) {
+    MessageQueue::Post(T::kResetNoDialogWarning, MessageKind::Warning);
+    ReportReset(tab, false, T::kResetNoDialogReason);
+    co_return;
+  }
   std::shared_ptr<SkeletonDefinitionA> proposal;
   if (tab == kBodyTab || tab == kFingerTab) {
     proposal = MakeProposal(c);
@@ -116,6 +121,8 @@ engine::IEnumerator ResetTabRoutine(std::shared_ptr<StudioResetContext> context)
                                                     c.descriptorName + T::kResetTextEnding
                                               : T::kResetTextPlain + c.descriptorName + T::kResetTextEnding;
   co_yield c.showDialog(T::kResetTitlePrefix + tabTitle + T::kResetTitleSuffix, text, confirm, cancel);
+  // The lists and panels of a studio closed while it asked are gone: nothing to reset or report.
+  if (c.isOpen && !c.isOpen()) co_return;
   const bool confirmed = confirm->Pressed;
   ReportReset(tab, confirmed, confirmed ? nullptr : T::kResetCancelledReason);
   if (confirmed) ApplyReset(c, tab, proposal);

@@ -2,8 +2,8 @@
 // on the two joint tabs it first compares a proposed assignment with the other list and, on a
 // conflict, only explains it. The proposal is the set-up's own links (a copy) or, without them,
 // the automatic mapping's result; it is kept apart and never written into the set-up being
-// edited, which only apply changes. Without a mapping result a warning is posted, nothing is
-// reset and the report says so. The mirror copies the first side's bones of a list to the other
+// edited, which only apply changes. Without a mapping result, or without a way to ask, a warning
+// is posted, nothing is reset and the report says so. The mirror copies the first side's bones of a list to the other
 // side and reports the outcome. Main thread only.
 #pragma once
 
@@ -40,9 +40,13 @@ struct StudioResetContext {
   std::vector<std::string> jointNames;       // by bone
   std::vector<std::int32_t> bonesParents;    // by bone
   // Shows a dialog (title, text, first button, second button or null); ends when it is closed.
+  // Null: the reset cannot ask, so it posts a warning and resets nothing.
   std::function<engine::IEnumerator(std::string, std::string, std::shared_ptr<ui::DialogButton>,
                                     std::shared_ptr<ui::DialogButton>)>
       showDialog;
+  // Whether the studio is still open when the confirmation ends (null: it is); a studio closed
+  // meanwhile is not reset.
+  std::function<bool()> isOpen;
   // The tabs' reset effects beside the joint lists and the weights.
   std::function<void()> clearJointSelection;
   std::function<void(bool forWeightsTab)> createOptions;

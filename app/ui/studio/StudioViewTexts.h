@@ -57,6 +57,7 @@ inline constexpr const char* kSearchDefault = "";
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
 inline constexpr const char* kPreviewFailed = "studio: the preview's set-up could not be solved: ";
+inline constexpr const char* kAutoMappingFailed = "studio: the automatic mapping failed: ";
 inline constexpr const char* kApplyFailed = "studio: the set-up could not be written, nothing is applied: ";
 
 }  // namespace appweave::StudioViewTexts

@@ -39,8 +39,12 @@ inline constexpr const char* kTabHeaderPrefix = "studio-tab-";
 inline constexpr const char* kTabPagePrefix = "studio-tab-page-";
 inline constexpr const char* kTabTitle = "studio-tab-title";
 inline constexpr const char* kTabPageLabel = "studio-tab-page-label";  // inside each page
-inline constexpr const char* kTabActionA = "studio-tab-action-a";      // inside pages 0 and 3
-inline constexpr const char* kTabActionB = "studio-tab-action-b";
+// The finger tab's (page 3) four focus buttons: the hand clip's left or right hand, and the
+// preview avatar's left or right arm end with that hand's fingers.
+inline constexpr const char* kLeftHandFocus = "studio-focus-left-hand";
+inline constexpr const char* kLeftArmFocus = "studio-focus-left-arm";
+inline constexpr const char* kRightHandFocus = "studio-focus-right-hand";
+inline constexpr const char* kRightArmFocus = "studio-focus-right-arm";
 
 // Body joints (tab 0) and fingers (tab 3).
 inline constexpr const char* kBodyMapHost = "studio-body-map";

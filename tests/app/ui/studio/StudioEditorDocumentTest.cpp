@@ -71,6 +71,12 @@ TEST_F(StudioEditorDocumentTest, EveryNamedPartExists) {
   EXPECT_NE(Q(N::kFingerArea).Q(N::kMirrorButton), nullptr);
   EXPECT_NE(Q(N::kBodyPicture).Q<engine::VisualElement>(), nullptr);
   EXPECT_EQ(Q(N::kEditorRoot).Query<engine::VisualElement>({}, N::kBusyHostClass).size(), 1u);
+  // The finger tab's four focus buttons, each once in the document.
+  engine::VisualElement& fingerTab = *Root().Q(N::kTabPagePrefix + std::string("3"));
+  for (const char* name : {N::kLeftHandFocus, N::kLeftArmFocus, N::kRightHandFocus, N::kRightArmFocus}) {
+    EXPECT_NE(fingerTab.Q<engine::Button>(name), nullptr) << name;
+    EXPECT_EQ(Root().Query<engine::Button>(name).size(), 1u) << name;
+  }
 }
 
 TEST(StudioDocumentTest, TheStudioPageHoldsTheEditorHidden) {

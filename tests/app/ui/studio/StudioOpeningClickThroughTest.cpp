@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "platform/engine/base/JsonUtility.h"
 #include "app/ui/studio/JointTables.h"
@@ -22,6 +23,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/SolverWeightsPanel.h"
 #include "app/ui/studio/StudioDialogPanel.h"
 #include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/engine/ui/TextField.h"
@@ -81,11 +83,14 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     }
     options.bodyTexture = engine::Texture2D::Create(512, 1024);
     options.handTexture = engine::Texture2D::Create(512, 512);
-    options.showDialog = [this](std::string title, std::string, std::shared_ptr<ui::DialogButton> first,
+    options.secondaryName = secondaryName;
+    options.showDialog = [this](std::string title, std::string text, std::shared_ptr<ui::DialogButton> first,
                                 std::shared_ptr<ui::DialogButton> second) {
       dialogs.push_back(title);
-      return PressButton(pressFirst ? first : second);
+      dialogTexts.push_back(text);
+      return PressButton(pressFirst ? first : second, holdDialogs ? dialogRelease : nullptr);
     };
+    if (!withDialogs) options.showDialog = nullptr;
     if (dialogPage != nullptr) {
       options.showDialog = [page = dialogPage](std::string title, std::string text,
                                                std::shared_ptr<ui::DialogButton> first,
@@ -97,9 +102,10 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     host->StartCoroutine(StudioOpening::MainInitRoutine(opening));
     for (int i = 0; i < 20 && !opening->IsOpen() && !opening->IsClosed(); ++i) Frame();
   }
-  static engine::IEnumerator PressButton(std::shared_ptr<ui::DialogButton> button) {
+  // Presses the button, once release is set when there is one.
+  static engine::IEnumerator PressButton(std::shared_ptr<ui::DialogButton> button, std::shared_ptr<bool> release) {
+    while (release != nullptr && !*release) co_yield nullptr;
     button->Pressed = true;
-    co_return;
   }
   void TearDown() override {
     opening.reset();
@@ -155,7 +161,12 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::vector<std::shared_ptr<SkeletonDefinitionA>> bound;
   std::vector<std::pair<bool, float>> solves;
   std::vector<std::string> dialogs;
+  std::vector<std::string> dialogTexts;
   bool pressFirst = true;
+  bool withDialogs = true;   // cleared before Open: the opening has no dialog shower
+  bool holdDialogs = false;  // set before a dialog: it stays open until dialogRelease is set
+  std::shared_ptr<bool> dialogRelease = std::make_shared<bool>(false);
+  std::optional<std::string> secondaryName;
   bool pointerOverViews = false;  // set before Open: the pointer is over every view
 };
 
@@ -670,6 +681,114 @@ TEST_F(StudioOpeningClickThroughTest, ABoneHoveredInTheJointViewIsHoveredInTheBo
   MoveMouse(BoneOnScreen(2));
   Frames(2);
   EXPECT_EQ(RowsWith(UiTexts::kRowHoverClass), std::vector<int>{2});
+}
+
+
+// A figure set-up with joint links of its own: the pelvis on Hips (0) and the head on Head (2).
+std::shared_ptr<SkeletonDefinitionA> FigureDefinitionWithLinks() {
+  std::shared_ptr<SkeletonDefinitionA> definition = test_support::MakeFigureDefinition();
+  definition->GetJointSlot(3)->SetEntries({JointMapEntry{0, 24, 0.0f, 0}});
+  definition->GetJointSlot(6)->SetEntries({JointMapEntry{2, 19, 0.0f, 0}});
+  definition->SetJointSlotLinks({JointSlotLink{3, definition->GetJointSlot(3)->Clone()},
+                                 JointSlotLink{6, definition->GetJointSlot(6)->Clone()}});
+  return definition;
+}
+
+// The side area's reset button asks before it resets the shown tab: on the body tab of a set-up
+// with joint links of its own the body list goes back to them; cancelled, nothing changes.
+TEST_F(StudioOpeningClickThroughTest, TheResetButtonAsksThenPutsTheBodyListBackToTheSetUpsOwnJoints) {
+  descriptor->definition = FigureDefinitionWithLinks();
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  const std::int32_t pelvis = 0;
+  const std::int32_t head = 1;
+  ASSERT_EQ(body.ObjectOfRecord(pelvis), 0);
+  ASSERT_EQ(body.ObjectOfRecord(head), 2);
+  body.Unassign(0);
+  body.Assign(head, 1);
+  std::vector<std::int32_t> expected(static_cast<std::size_t>(body.RecordCount()), -1);
+  expected[static_cast<std::size_t>(head)] = 1;
+  ASSERT_EQ(body.GetAssignments(), expected);
+
+  pressFirst = false;
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Reset Body?"});
+  EXPECT_EQ(dialogTexts, std::vector<std::string>{"The set-up of Robot returns to its automatic values on this tab."});
+  EXPECT_EQ(body.GetAssignments(), expected);
+
+  pressFirst = true;
+  Click(Find(N::kResetButton));
+  Frames(2);
+  ASSERT_EQ(dialogs.size(), 2u);
+  expected[static_cast<std::size_t>(pelvis)] = 0;
+  expected[static_cast<std::size_t>(head)] = 2;
+  EXPECT_EQ(body.GetAssignments(), expected);
+}
+
+// On the shape tab a confirmed reset puts the configuration's values back to a default set-up's,
+// on the weights tab the hand weights; the dialog names the set-up with its secondary name.
+TEST_F(StudioOpeningClickThroughTest, OnTheShapeAndWeightsTabsAConfirmedResetPutsTheDefaultValuesBack) {
+  const std::shared_ptr<SolverDataC> defaults = SolverDataC::CreateDefault();
+  auto* definition = dynamic_cast<SkeletonDefinitionA*>(descriptor->definition.get());
+  ASSERT_NE(definition, nullptr);
+  definition->Data()->Hands->firstFingerTwistKeepA = defaults->Hands->firstFingerTwistKeepA == 0.25f ? 0.75f : 0.25f;
+  secondaryName = "Take 2";
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  ConfigEditorModel& model = opening->ConfigPanel()->Model();
+  const float defaultValue = ConfigOptionValues::From(*defaults).optionAValue;
+  model.SetOptionAValue(defaultValue == 0.5f ? 0.25f : 0.5f);
+  const SolverWeightsPanel& weights = *opening->JointPanels()->weightsPanel;
+  ASSERT_NE(weights.BlendA(), defaults->Hands->firstFingerTwistKeepA);
+
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_EQ(model.Options().optionAValue, defaultValue);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_EQ(weights.BlendA(), defaults->Hands->firstFingerTwistKeepA);
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"Reset Shape?", "Reset Weights?"}));
+  ASSERT_EQ(dialogTexts.size(), 2u);
+  EXPECT_EQ(dialogTexts[0], "The set-up of Take 2 for Robot returns to its automatic values on this tab.");
+}
+
+// Without a dialog shower the reset cannot ask: it warns and resets nothing. A studio closed while
+// its reset asks is not reset when the answer comes.
+TEST_F(StudioOpeningClickThroughTest, TheResetResetsNothingWithoutAskingNorAfterTheStudioClosed) {
+  auto messages = std::make_shared<test_support::RecordingMessages>();
+  MessageQueueSeam::Install(messages);
+  descriptor->definition = FigureDefinitionWithLinks();
+  withDialogs = false;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog* body = opening->JointPanels()->bodyRows.get();
+  body->Assign(1, 1);  // the head on Spine
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_EQ(body->ObjectOfRecord(1), 1);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_EQ(messages->posted, (std::vector<std::pair<std::string, MessageKind>>{
+                                  {StudioPanelTexts::kResetNoDialogWarning, MessageKind::Warning}}));
+
+  withDialogs = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  body = opening->JointPanels()->bodyRows.get();
+  body->Assign(1, 1);
+  holdDialogs = true;
+  Click(Find(N::kResetButton));
+  Frames(2);
+  ASSERT_EQ(dialogs, std::vector<std::string>{"Reset Body?"});
+  opening->Abort();
+  *dialogRelease = true;
+  Frames(2);
+  EXPECT_EQ(body->ObjectOfRecord(1), 1);
+  EXPECT_EQ(body->ObjectOfRecord(0), 0);
+  MessageQueueSeam::Install(nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // profile and copies the preview's solved pose onto the joint view's figure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,9 @@ class StudioOpeningControllerTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<StudioOpenRequest> request = std::make_shared<StudioOpenRequest>();
   std::shared_ptr<RecordingClipSet> clips = std::make_shared<RecordingClipSet>();
   std::shared_ptr<StudioOpening> opening;
+  // OpenOnBoundHumanoid: the preview view's humanoid, and the titles of the dialogs shown.
+  test_support::HumanoidFixture previewFigure;
+  std::vector<std::string> dialogs;
 };
 
 TEST_F(StudioOpeningControllerTest, AStepChangePreparesTheStepShowsTheViewsOwnObjectsAndKeepsRowsAndHints) {
@@ -204,7 +209,18 @@ void StudioOpeningControllerTest::OpenOnBoundHumanoid() {
     engine::Object::DestroyImmediate(source.rigged.humanoid.avatar);
   }
   StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
-  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  options.buildAvatar = [this](std::int32_t slot) {
+    BoundHumanoid made = MakeBoundHumanoid();
+    if (slot == 1) previewFigure = made.rigged.humanoid;
+    return made.avatar;
+  };
+  // Every dialog is answered with its first button.
+  options.showDialog = [this](std::string title, std::string, std::shared_ptr<ui::DialogButton> first,
+                              std::shared_ptr<ui::DialogButton>) {
+    dialogs.push_back(title);
+    first->Pressed = true;
+    return engine::IEnumerator();
+  };
   Open(std::move(options));
 }
 
@@ -533,7 +549,7 @@ TEST_F(StudioOpeningControllerTest, TheOffsetRetunesTheClipsIkRigAndTheHandButto
     for (const std::int32_t bone : fingerBones) grown.push_back(hand.humanoid.Bone(bone));
     return MainStudioPanel::FramingBox(*hand.humanoid.Bone(handBone), *hand.humanoid.Bone(forearm), grown);
   };
-  click(N::kTabActionA);
+  click(N::kLeftHandFocus);
   EXPECT_EQ(clips->instanceBoneRequests, std::vector<std::int32_t>{StudioController::kHandClip});
   const engine::Bounds left = box(31, 30, SkeletonDefinition::LeftFingers);
   ASSERT_TRUE(controller.RememberedFocus().has_value());
@@ -541,7 +557,7 @@ TEST_F(StudioOpeningControllerTest, TheOffsetRetunesTheClipsIkRigAndTheHandButto
   // The humanoid (at x = 3) holds its left arm along -x, its right along +x.
   EXPECT_LT(left.center.x, 3.0f);
 
-  click(N::kTabActionB);
+  click(N::kRightHandFocus);
   const engine::Bounds right = box(12, 11, SkeletonDefinition::RightFingers);
   EXPECT_NEAR((*controller.RememberedFocus() - right.center).magnitude(), 0.0f, kTol);
   EXPECT_GT(right.center.x, 3.0f);
@@ -550,6 +566,52 @@ TEST_F(StudioOpeningControllerTest, TheOffsetRetunesTheClipsIkRigAndTheHandButto
   opening.reset();
   engine::Object::DestroyImmediate(hand.humanoid.avatar);
   engine::Object::DestroyImmediate(body.humanoid.avatar);
+}
+
+
+// The finger tab's arm buttons frame the preview avatar: the box of the last two bones of the arm's
+// joint set-up (hand 31 and forearm 30, or 12 and 11) grown over that hand's fifteen finger bones.
+TEST_F(StudioOpeningControllerTest, TheArmButtonsFrameThePreviewAvatarsHandEndAndFingers) {
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+  opening->ShowTab(3);
+  engine::VisualElement& fingers = *Find(N::kEditorRoot).Q(N::kTabPagePrefix + std::string("3"));
+  struct Case {
+    const char* button;
+    std::int32_t hand;
+    std::int32_t forearm;
+    std::span<const std::int32_t> fingerBones;
+  };
+  const Case cases[] = {{N::kLeftArmFocus, 31, 30, SkeletonDefinition::LeftFingers},
+                        {N::kRightArmFocus, 12, 11, SkeletonDefinition::RightFingers}};
+  for (const Case& c : cases) {
+    engine::ClickEvent event;
+    fingers.Q<engine::Button>(c.button)->clickable().Invoke(event);
+    std::vector<engine::Ref<engine::Transform>> grown;
+    for (const std::int32_t bone : c.fingerBones) grown.push_back(previewFigure.Bone(bone));
+    const engine::Bounds box =
+        MainStudioPanel::FramingBox(*previewFigure.Bone(c.hand), *previewFigure.Bone(c.forearm), grown);
+    ASSERT_TRUE(controller.RememberedFocus().has_value()) << c.button;
+    EXPECT_NEAR((*controller.RememberedFocus() - box.center).magnitude(), 0.0f, kTol) << c.button;
+    EXPECT_NEAR((opening->PreviewView()->CurrentTarget() - box.center).magnitude(), 0.0f, kTol) << c.button;
+  }
+}
+
+// A set-up without joint links of its own resets its body tab to the automatic mapping of the joint
+// view's rig, which finds the humanoid's bones by name: the same bones the layout assigned.
+TEST_F(StudioOpeningControllerTest, ABodyTabResetProposesTheAutomaticMappingOfTheJointViewsRig) {
+  OpenOnBoundHumanoid();
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  const std::vector<std::int32_t> layout = body.GetAssignments();
+  ASSERT_EQ(std::count(layout.begin(), layout.end(), -1), 0);
+  for (const std::int32_t bone : layout) body.Unassign(bone);
+  ASSERT_EQ(body.GetAssignments(), std::vector<std::int32_t>(layout.size(), -1));
+
+  engine::ClickEvent event;
+  Find(N::kEditorRoot).Q<engine::Button>(N::kResetButton)->clickable().Invoke(event);
+  Frame();
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Reset Body?"});
+  EXPECT_EQ(body.GetAssignments(), layout);
 }
 
 }  // namespace
