@@ -23,6 +23,6 @@ inline constexpr std::array<std::int32_t, 5> kRightFingerValues{12, 13, 14, 15, 
 inline constexpr std::array<std::int32_t, 3> kHeadGroupIds{17, 18, 19};
 // The finger joint types: the weights section edits the hands' shape and shows once a finger is set.
 inline constexpr std::array<std::int32_t, 10> kKeyJointIds{7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-inline constexpr std::array<const char*, 5> kTabTelemetryNames{"body", "limbs", "fingers", "preview", "weights"};
+inline constexpr std::array<const char*, 5> kTabTelemetryNames{"body", "limbs", "shape", "fingers", "weights"};
 
 }  // namespace appweave::StudioStaticData

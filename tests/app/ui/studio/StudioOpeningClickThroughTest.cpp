@@ -5,6 +5,9 @@
 // dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +18,7 @@
 
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
+#include "platform/engine/ui/TextElement.h"
 #include "platform/engine/base/JsonUtility.h"
 #include "app/ui/studio/JointTables.h"
 #include "app/core/StoredAvatarDefinition.h"
@@ -507,6 +511,15 @@ TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReporting
   EXPECT_EQ(std::get<std::string>(first.properties[1].second), opening->JointPanels()->tabTelemetryNames[0]);
   EXPECT_EQ(std::get<std::string>(first.properties[3].second), "button");
   EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[3].second), "header");
+  EXPECT_EQ(std::get<std::string>(first.properties[2].second), "limbs");
+  EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[2].second), "weights");
+  // Every tab is reported under its header's name, in lower case (the finger tab as "fingers").
+  const auto& names = opening->JointPanels()->tabTelemetryNames;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string header = dynamic_cast<engine::TextElement&>(Find(N::kTabHeaderPrefix + std::to_string(i))).text();
+    std::transform(header.begin(), header.end(), header.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(names[i], header) << i;
+  }
 }
 
 TEST_F(StudioOpeningClickThroughTest, AWeightRowPressHoldsTheClipAtItsStartFrameUntilATabPlaysAgain) {

@@ -87,7 +87,7 @@ TEST_F(StudioResetFlowsTest, AConfirmedResetResetsTheTabAndACancelledOneReportsW
   EXPECT_EQ(texts[0], "The set-up of Robot returns to its automatic values on this tab.");
   EXPECT_TRUE(std::get<bool>(Reported(T::kKeySuccess)));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Reported(T::kKeyReason)));
-  EXPECT_EQ(std::get<std::string>(Reported(T::kKeyTab)), "fingers");
+  EXPECT_EQ(std::get<std::string>(Reported(T::kKeyTab)), "shape");
 
   choose = 1;
   Run();
