@@ -8,6 +8,8 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
+#include "app/ui/pages/MenuBarPanel.h"
+#include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/PopupLayerService.h"
 #include "app/ui/pages/RemoteNoticeSupport.h"
@@ -29,8 +31,15 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   // The document was enabled before it had its tree: enabling it again builds the tree.
   document->SetEnabled(false);
   document->SetEnabled(true);
+  // The page transition overlay over the page, made first: its start makes it the presenter host
+  // the page binds at its own start, and its fade carries a page change to the next page.
+  const auto presenter = engine::GameObject::Create("BrowserPresenter");
+  AddSceneDocument(*presenter, document->panelSettings, std::string(ui::PageTexts::kPresenterDocument), 1.0f);
+  presenter->AddComponent<ui::PageMessagePresenter>();
   object->AddComponent<ContextMenuPanel>();
   const auto page = object->AddComponent<browser::BrowserPages>();
+  // The menu bar over the page's frame (its document holds the bar).
+  object->AddComponent<ui::MenuBarPanel>();
   page->Controller = controller;
   page->OrbitCamera = controller->CameraController;
   // The overlay's orientation gizmo draws from a gizmo object of the scene.

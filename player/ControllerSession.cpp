@@ -146,17 +146,22 @@ std::shared_ptr<AsyncResult<std::string>> ControllerSession::SwitchScene(SceneKi
 }
 
 ControllerSession::ControllerSession(BuiltScene scene) : scene_(std::move(scene)) {
-  for (const SceneKind kind : kSceneKinds) {
-    engine::SceneManager::RegisterSceneBuilder(std::string(SceneKindName(kind)), [this, kind](const engine::LoadedScene&) {
+  const auto registerBuilder = [this](std::string_view name, SceneKind kind) {
+    engine::SceneManager::RegisterSceneBuilder(std::string(name), [this, kind](const engine::LoadedScene& loaded) {
       buildError_.clear();
       try {
         scene_ = BuildScene(kind);
+        engine::Debug::Log("studio: the " + loaded.name() + " scene is built");
       } catch (const std::exception& error) {
         scene_ = BuiltScene{};
         buildError_ = error.what();
+        engine::Debug::LogError("studio: the page \"" + loaded.name() + "\" could not be built: " + buildError_);
       }
     });
-  }
+  };
+  for (const SceneKind kind : kSceneKinds) registerBuilder(SceneKindName(kind), kind);
+  // Every page a page reports loads its scene under the page's own name.
+  for (const PageScene& page : kPageScenes) registerBuilder(page.Page, page.Scene);
   // The studio scene's avatar set-up studio, on a page of its main object.
   StudioOpeners::Set([this](const std::string& avatar, bool guided) -> std::shared_ptr<AsyncResult<std::string>> {
     if (!scene_.Studio) return Failed("the avatar set-up studio needs the studio scene");
@@ -178,6 +183,7 @@ ControllerSession::~ControllerSession() {
   for (const SceneKind kind : kSceneKinds) {
     engine::SceneManager::RegisterSceneBuilder(std::string(SceneKindName(kind)), nullptr);
   }
+  for (const PageScene& page : kPageScenes) engine::SceneManager::RegisterSceneBuilder(std::string(page.Page), nullptr);
 }
 
 void ControllerSession::ApplyPendingScene() {
@@ -186,14 +192,13 @@ void ControllerSession::ApplyPendingScene() {
   const std::shared_ptr<TextResult> result = std::move(pendingSceneResult_);
   pendingScene_.reset();
   pendingSceneResult_.reset();
-  const std::string name(SceneKindName(kind));
+  const std::string name(PageOfScene(kind).value_or(SceneKindName(kind)));
   scene_ = BuiltScene{};
   engine::SceneManager::LoadScene(name);  // its registered builder builds it
   if (!buildError_.empty()) {
     result->SetResult("the " + name + " scene could not be built: " + buildError_);
     return;
   }
-  engine::Debug::Log("studio: the " + name + " scene is built");
   result->SetResult({});
 }
 

@@ -25,14 +25,18 @@ bool ParseScreen(const std::string& value, int& width, int& height) {
 }  // namespace
 
 const char* PlayerOptions::Usage() {
-  return "usage: studio [--scene studio|review|area|pointcloud|ui-gallery|setup|start|stream] [--script FILE] [--seconds S]\n"
+  return "usage: studio [--scene NAME] [--script FILE] [--seconds S]\n"
          "              [--host HOST] [--service-port N] [--probe-port N] [--objs-port N]\n"
-         "              [--image-port N] [--cloud-port N] [--screen WxH] [--render]\n"
+         "              [--image-port N] [--cloud-port N] [--screen WxH] [--render] [--headless]\n"
          "       studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE\n"
          "              | --check-hand-store FILE ...\n"
          "       studio --help\n"
-         "Runs the studio headless at its target frame rate until the script quits, the time is up,\n"
-         "or SIGINT/SIGTERM arrives. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
+         "Starts on the start page and goes on by the pages' own routes. --scene NAME opens one scene\n"
+         "directly: studio, review, area, pointcloud, ui-gallery, setup, start or stream, or a page\n"
+         "name (Setup, StreamCheck, CaptureArea, Studio, Library, SignIn, Update, ServiceUnavailable).\n"
+         "Runs the studio at its target frame rate until the script quits, the time is up, the window\n"
+         "is closed or SIGINT/SIGTERM arrives: in a window when a display is there (DISPLAY or\n"
+         "WAYLAND_DISPLAY set), headless without one or with --headless. Folders: STUDIO_PERSISTENT_DATA_PATH, STUDIO_TEMPORARY_CACHE_PATH,\n"
          "STUDIO_STREAMING_ASSETS_PATH redirect the data, temporary and streaming-assets folders.\n"
          "--check-take, --check-export and --check-hand-store read a take folder, an exported model or\n"
          "a take's hand store back and exit 1 when one does not read (no session runs);\n"
@@ -40,7 +44,8 @@ const char* PlayerOptions::Usage() {
          "store in the workspace index.\n"
          "The port options reach a local service on other ports than its own (the HTTP service and\n"
          "probe, the object, camera-image and point-cloud streams), e.g. a second one on the machine.\n"
-         "The cameras draw only for the frames a screenshot step needs, unless --render is given.\n";
+         "Headless, the cameras draw only for the frames a screenshot step needs, unless --render is\n"
+         "given; in a window they draw every frame.\n";
 }
 
 bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
@@ -52,6 +57,10 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     }
     if (arg == "--render") {
       options.Render = true;
+      continue;
+    }
+    if (arg == "--headless") {
+      options.Headless = true;
       continue;
     }
     int* const port = arg == "--service-port" ? &options.ServicePort
@@ -74,12 +83,17 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, PlayerOptions& opti
     const std::string value = argv[++i];
     const std::string bad = "bad value for " + arg + ": '" + value + "'";
     if (arg == "--scene") {
-      const auto kind = SceneKindNamed(value);
+      auto kind = SceneKindNamed(value);
+      if (!kind) kind = SceneForPage(value);
       if (!kind) {
-        error = bad + " (expected studio, review, area, pointcloud, ui-gallery, setup, start or stream)";
+        std::string pages;
+        for (const PageScene& page : kPageScenes) pages += ", " + std::string(page.Page);
+        error = bad + " (expected studio, review, area, pointcloud, ui-gallery, setup, start, stream or a page name" +
+                pages + ")";
         return false;
       }
       options.Scene = *kind;
+      options.SceneName = std::string(PageOfScene(*kind).value_or(value));
     } else if (arg == "--script") {
       options.ScriptPath = value;
     } else if (arg == "--host") {

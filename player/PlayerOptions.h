@@ -2,7 +2,7 @@
 //
 //   studio [--scene studio|review|area|pointcloud] [--script FILE] [--seconds S] [--host HOST]
 //          [--service-port N] [--probe-port N] [--objs-port N] [--image-port N] [--cloud-port N]
-//          [--discovery-port N] [--screen WxH] [--render]
+//          [--discovery-port N] [--screen WxH] [--render] [--headless]
 //   studio --check-take FOLDER | --check-postprocessed FOLDER | --check-export FILE
 //          | --check-hand-store FILE ...                   (reads outputs back; no session)
 //   studio --help
@@ -17,7 +17,10 @@
 namespace appweave::player {
 
 struct PlayerOptions {
-  SceneKind Scene = SceneKind::Studio;
+  // The first scene: the start page, the first page a user sees, unless --scene names another
+  // (a scene name or a page name; the scene is loaded under the name given).
+  SceneKind Scene = SceneKind::Start;
+  std::string SceneName = "start";
   std::string ScriptPath;            // empty: no script
   std::optional<double> Seconds;     // run at most this long (real time)
   std::optional<std::string> Host;   // the local service's host for this run
@@ -36,6 +39,7 @@ struct PlayerOptions {
   std::vector<std::string> CheckHandStores;  // --check-hand-store, in order
   bool Help = false;
   bool Render = false;               // --render: the cameras draw every frame
+  bool Headless = false;             // --headless: no window even when a display is there
 
   // Reads argv; false with error naming the bad argument.
   static bool Parse(int argc, const char* const* argv, PlayerOptions& options, std::string& error);

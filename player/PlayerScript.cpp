@@ -263,6 +263,9 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     if (has("camera")) step.Camera = ElementName(item["camera"], index, "camera");
     if (has("texture")) step.Texture = ElementName(item["texture"], index, "texture");
     extra = 1 + static_cast<std::size_t>(targets);
+  } else if (has("locate")) {
+    step.Action = ScriptAction::Locate;
+    step.Text = ElementName(item["locate"], index, "locate");
   } else if (has("log")) {
     step.Action = ScriptAction::Log;
     step.Text = Text(item["log"], index, "log");

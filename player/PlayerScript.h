@@ -50,6 +50,9 @@
 //                                          this order (an empty list: the user cancels)
 //   {"screenshot": "out/page.png", "element": "name"}   writes the UI (or one element's box; the
 //                                          screen when there is no UI) to a PNG
+//   {"locate": "name"}                     logs where the element's centre lies in the window
+//                                          ("script: element NAME at X,Y": pixels from the window's
+//                                          top-left), for a test that clicks a real window
 //   {"log": "text"}                        writes one line to the log
 //   {"quit": 0}                            ends the session with that exit status
 //
@@ -96,6 +99,7 @@ enum class ScriptAction {
   FileDialog,
   ClickBone,
   Screenshot,
+  Locate,
   Log,
   Quit,
 };
@@ -115,7 +119,7 @@ struct ScriptStep {
   ScriptAction Action = ScriptAction::Log;
   std::string Text;        // Host, TakeName, Log, Type: the text; Settings: the members as
                            // JSON; Export, AddAvatar, Screenshot: the path; Click, DoubleClick,
-                           // Wheel: the element's name; Key: the key's name; SelectTake: the
+                           // Wheel, Locate: the element's name; Key: the key's name; SelectTake: the
                            // take's name; Cut: the new take's name
   std::string Element;     // Screenshot: the element whose box is drawn; empty: everything
   std::string Camera;      // Screenshot: the object whose camera's picture is written

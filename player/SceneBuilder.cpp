@@ -13,6 +13,9 @@
 #include "app/ui/browser/CaptureAreaPanel.h"
 #include "app/ui/browser/SetupTexts.h"
 #include "app/ui/browser/StreamCheckPanel.h"
+#include "app/ui/framework/PageMessageArea.h"
+#include "app/ui/pages/PageMessagePresenter.h"
+#include "app/ui/pages/PageTexts.h"
 #include "app/viewport/camera/EngineViewCamera.h"
 #include "app/viewport/camera/OrbitCameraController.h"
 #include "app/viewport/scene/AreaBoxView.h"
@@ -36,6 +39,7 @@
 #include "platform/engine/ui/VisualTreeAsset.h"
 #include "player/BrowserPageScene.h"
 #include "player/CharacterTemplate.h"
+#include "player/SceneDocument.h"
 #include "player/TakeEditorPage.h"
 
 namespace appweave::player {
@@ -47,7 +51,9 @@ engine::Ref<T> Part(const char* name) {
   return engine::GameObject::Create(name)->AddComponent<T>();
 }
 
-// A page: its document (on a panel of its own) and its page component on one object.
+// A page: its document (on a panel of its own) and its page component on one object, with the
+// page transition overlay over it (made first: its start makes it the presenter host the page
+// binds at its own start, and its fade carries a page change to the next page).
 template <class T>
 engine::Ref<T> PageObject(const char* name, std::string_view document) {
   const auto object = engine::GameObject::Create(name);
@@ -57,6 +63,9 @@ engine::Ref<T> PageObject(const char* name, std::string_view document) {
   // Enabled again so that the document builds its tree from the asset just set.
   ui->SetEnabled(false);
   ui->SetEnabled(true);
+  const auto presenter = engine::GameObject::Create(std::string(name) + "Presenter");
+  AddSceneDocument(*presenter, ui->panelSettings, std::string(ui::PageTexts::kPresenterDocument), 1.0f);
+  presenter->AddComponent<ui::PageMessagePresenter>();
   return object->AddComponent<T>();
 }
 
@@ -167,6 +176,7 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   const auto page = PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument);
   page->Controller = view;
   page->BelowMapImage = browser::CaptureAreaMapImage::Create();
+  page->gameObject()->AddComponent<ui::PageMessageArea>();
   return view;
 }
 
@@ -177,7 +187,9 @@ engine::Ref<PointCloudViewController> BuildPointCloud() {
   image->SetSharedMaterials({engine::Material::Create("image")});
   view->ImageObject = image;
   // The guided set-up's stream check page over this view.
-  PageObject<browser::StreamCheckPanel>("StreamCheckPage", browser::SetupTexts::kStreamCheckDocument)->Controller = view;
+  const auto page = PageObject<browser::StreamCheckPanel>("StreamCheckPage", browser::SetupTexts::kStreamCheckDocument);
+  page->Controller = view;
+  page->gameObject()->AddComponent<ui::PageMessageArea>();
   return view;
 }
 

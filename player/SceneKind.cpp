@@ -24,3 +24,28 @@ std::string_view SceneKindName(SceneKind kind) {
 }
 
 }  // namespace appweave::player
+
+namespace appweave::player {
+
+std::optional<std::string_view> PageOfScene(SceneKind kind) {
+  switch (kind) {
+    case SceneKind::Setup: return CoreTexts::kPageSetup;
+    case SceneKind::PointCloud: return CoreTexts::kPageStreamCheck;
+    case SceneKind::AreaSetup: return CoreTexts::kPageCaptureArea;
+    case SceneKind::Studio: return CoreTexts::kPageStudio;
+    case SceneKind::Review: return CoreTexts::kPageLibrary;
+    case SceneKind::UiGallery:
+    case SceneKind::Start:
+    case SceneKind::Stream: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<SceneKind> SceneForPage(std::string_view page) {
+  for (const PageScene& entry : kPageScenes) {
+    if (entry.Page == page) return entry.Scene;
+  }
+  return std::nullopt;
+}
+
+}  // namespace appweave::player

@@ -1,8 +1,10 @@
 #include "player/ScriptRunner.h"
 
+#include <cmath>
 #include <exception>
 
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Screen.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitForEndOfFrame.h"
 #include "platform/engine/base/WaitUntil.h"
@@ -235,6 +237,22 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
             engine::Debug::Log("script: " + avatar);
           }
         }
+        break;
+      }
+      case ScriptAction::Locate: {
+        // The pointer's screen point counts up from the bottom edge; a window's from the top.
+        DragEnd end;
+        end.Element = step.Text;
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!session.PointerAt(end, x, y)) {
+          Finish(outcome, 1, StepName(i) + "no UI element is named \"" + step.Text + "\"");
+          co_return;
+        }
+        const long windowX = std::lround(x);
+        const long windowY = std::lround(static_cast<float>(engine::Screen::height()) - y);
+        engine::Debug::Log("script: element " + step.Text + " at " + std::to_string(windowX) + "," +
+                           std::to_string(windowY));
         break;
       }
       case ScriptAction::Log:

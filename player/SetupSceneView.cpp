@@ -2,12 +2,12 @@
 
 #include "app/avatar/BackdropCapture.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/PageMessageArea.h"
 #include "app/ui/framework/UiPagePanel.h"
 #include "app/ui/pages/GuidedFlowPanel.h"
 #include "app/ui/pages/GuidedFlowTexts.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
-#include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/VisualTreeAsset.h"
@@ -31,10 +31,8 @@ engine::Ref<engine::UIDocument> Document(const engine::Ref<engine::GameObject>& 
 
 void SetupSceneView::Awake() {
   RegisterFrameworkElements();
+  // The panel follows Screen (a --screen size or a window resize) by itself.
   settings_ = std::make_shared<engine::PanelSettings>();
-  screenWidth_ = engine::Screen::width();
-  screenHeight_ = engine::Screen::height();
-  settings_->panel().SetScreenSize(screenWidth_, screenHeight_);
 
   const auto pageObject = engine::GameObject::Create("SetupPage");
   const auto document = Document(pageObject, settings_, ui::GuidedFlowTexts::kSetupPageDocument);
@@ -57,14 +55,7 @@ void SetupSceneView::Awake() {
   page_ = pageObject->AddComponent<ui::ServiceSetupPanel>();
   page_->backdrop = pageObject->AddComponent<BackdropCapture>();
   page_->HostComponent = page_.shared();
-}
-
-void SetupSceneView::Update() {
-  // The panel follows the window (a --screen size or a resize).
-  if (engine::Screen::width() == screenWidth_ && engine::Screen::height() == screenHeight_) return;
-  screenWidth_ = engine::Screen::width();
-  screenHeight_ = engine::Screen::height();
-  settings_->panel().SetScreenSize(screenWidth_, screenHeight_);
+  pageObject->AddComponent<ui::PageMessageArea>();
 }
 
 }  // namespace appweave::player

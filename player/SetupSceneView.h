@@ -23,13 +23,10 @@ class SetupSceneView : public engine::MonoBehaviour {
 
  protected:
   void Awake() override;
-  void Update() override;
 
  private:
   std::shared_ptr<engine::PanelSettings> settings_;
   engine::Ref<ui::ServiceSetupPanel> page_;
-  int screenWidth_ = 0;
-  int screenHeight_ = 0;
 };
 
 }  // namespace appweave::player

@@ -1,6 +1,7 @@
 #include "player/StartPageView.h"
 
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/PageMessageArea.h"
 #include "app/ui/pages/AnnouncementPanel.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
@@ -23,6 +24,7 @@ void StartPageView::Awake() {
   page_ = pageObject->AddComponent<ui::StartPagePanel>();
   page_->WebClient = WebApiClient::FindOrCreate();
   pageObject->AddComponent<ui::AnnouncementPanel>();
+  pageObject->AddComponent<ui::PageMessageArea>();
 }
 
 }  // namespace appweave::player

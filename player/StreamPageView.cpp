@@ -2,6 +2,7 @@
 
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/PageMessageArea.h"
 #include "app/ui/pages/DocumentDialogPanel.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
@@ -40,6 +41,7 @@ void StreamPageView::Awake() {
     return ServiceFileBundle::Run(std::move(result));
   };
   const auto menus = pageObject->AddComponent<ContextMenuPanel>();
+  pageObject->AddComponent<ui::PageMessageArea>();
 
   ui::StreamOutputSection::Build(root, page_, menus, nullptr, true, nullptr);
   ui::StreamControlSection::Arguments arguments;

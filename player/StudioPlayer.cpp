@@ -30,6 +30,7 @@
 #include "platform/filebrowser/FileBrowser.h"
 #include "player/ApplicationServices.h"
 #include "player/ControllerSession.h"
+#include "player/PlayerDisplay.h"
 #include "player/SceneKind.h"
 #include "player/ScriptRunner.h"
 #include "platform/engine/render/RenderPipeline.h"
@@ -64,6 +65,33 @@ void WaitForNextFrame(std::chrono::steady_clock::time_point& next) {
   // After a stall, start counting again instead of running frames back to back.
   if (next < now) next = now;
   std::this_thread::sleep_until(next);
+}
+
+// A take being recorded when the user quits (the window's close button, a signal) is finished as
+// the Stop button would finish it, into the workspace, before the scene ends: frames go on until
+// the take cycle is ready again, for at most kFinishSeconds. A take that does not finish in time
+// keeps its stores (the scene's end salvages them), so nothing recorded is lost either way.
+constexpr double kFinishSeconds = 15.0;
+constexpr int kReadyMode = 1;
+constexpr int kRecordingMode = 4;
+
+void FinishRecording(ControllerSession& session, PlayerDisplay& display) {
+  if (session.Mode() != kRecordingMode) return;
+  engine::Debug::Log("studio: finishing the take being recorded before quitting");
+  session.Raise(StudioRequest::StopRecording);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFinishSeconds);
+  auto next = std::chrono::steady_clock::now();
+  while (session.Mode() != kReadyMode && session.Mode() >= 0 && std::chrono::steady_clock::now() < until) {
+    display.BeforeFrame();
+    engine::PlayerLoop::RunFrameFromClock();
+    display.AfterFrame();
+    WaitForNextFrame(next);
+  }
+  if (session.Mode() == kReadyMode) {
+    engine::Debug::Log("studio: the take being recorded is finished and kept");
+  } else {
+    engine::Debug::LogError("studio: the take being recorded did not finish in time; its stores are kept");
+  }
 }
 
 }  // namespace
@@ -101,8 +129,11 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   // screenshot needs draw them, unless asked.
   engine::RenderPipeline::SetCameraRenderingEnabled(options.Render);
   std::optional<BuiltScene> scene;
+  PlayerDisplay playerDisplay;
   try {
     InstallApplicationServices(WebOptions(options));
+    // Before the scene is built, so that its pages are laid out at the window's size.
+    playerDisplay.Start(options);
     if (options.Host) LocalServiceConfig::SetHost(*options.Host);
     // Unscripted on a desktop, the desktop's own dialog program answers the file dialogs.
     const char* display = std::getenv("DISPLAY");
@@ -116,7 +147,7 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     if (!AppState::CurrentWorkspace) AppState::LoadOrCreateWorkspace();
     // The first scene is active under its own name, as after a scene switch: the pages that
     // mark their step by the active scene's name find it from the start.
-    engine::SceneManager::LoadScene(std::string(SceneKindName(options.Scene)));
+    engine::SceneManager::LoadScene(options.SceneName);
     scene = BuildScene(options.Scene);
     engine::RuntimeInitializeOnLoad::Run(engine::RuntimeInitializeLoadType::AfterSceneLoad);
   } catch (const std::exception& error) {
@@ -140,11 +171,18 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   auto next = start;
   int exitCode = 0;
   for (;;) {
+    playerDisplay.BeforeFrame();
     engine::PlayerLoop::RunFrameFromClock();
+    playerDisplay.AfterFrame();
     // Between two frames, so that no behaviour of the ending scene is running.
     session.ApplyPendingScene();
     if (gStopRequested.load()) {
       engine::Debug::Log("studio: stopping on a signal");
+      break;
+    }
+    // The close button quits as a signal does.
+    if (playerDisplay.CloseRequested()) {
+      engine::Debug::Log("studio: stopping: the window was closed");
       break;
     }
     if (outcome.Done) {
@@ -159,8 +197,11 @@ int StudioPlayer::Run(const PlayerOptions& options) {
         std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(*options.Seconds)) {
       break;
     }
-    WaitForNextFrame(next);
+    // With the vertical-blank wait the present paces the loop.
+    if (!playerDisplay.PacesFrames()) WaitForNextFrame(next);
   }
+
+  FinishRecording(session, playerDisplay);
 
   // Quitting runs the web client's quit message: the closing notification first, then the
   // closing event (category 0, kind 3); the preferences (the event queue among them) are saved.

@@ -1,10 +1,12 @@
-// `StudioPlayer`: the headless studio. Installs the application's services and the recording
-// stand-ins, loads the settings and the workspace (folders redirected by the environment), builds
-// the chosen scene, runs an optional script (building the scenes it switches to between two
-// frames), and drives the player loop from the steady clock at the target frame rate. SIGINT and
-// SIGTERM end the loop; shutting down quits the application (the web client raises the closing
-// notification and queues the closing event; the preferences are saved) and destroys the scene
-// (each behaviour's OnDestroy runs once).
+// `StudioPlayer`: the studio. Installs the application's services and the recording stand-ins,
+// chooses its display (a window when a display is there, else headless: see PlayerDisplay), loads
+// the settings and the workspace (folders redirected by the environment), builds the chosen
+// scene, runs an optional script (building the scenes it switches to between two frames), and
+// drives the player loop from the steady clock at the target frame rate (or at the window's
+// vertical blank when asked). SIGINT, SIGTERM and the window's close button end the loop;
+// shutting down quits the application (the web client raises the closing notification and queues
+// the closing event; the preferences are saved) and destroys the scene (each behaviour's
+// OnDestroy runs once).
 // Main thread only; one player per process.
 #pragma once
 

@@ -26,11 +26,9 @@ bool UiSteps::Drag(float fromX, float fromY, float toX, float toY) {
 bool UiSteps::PointerAt(const DragEnd& end, float& screenX, float& screenY) {
   engine::Vector2 point;
   if (end.Element.empty()) {
-    engine::Panel* top = nullptr;
-    for (engine::Panel* panel : engine::Panel::AllPanels()) {
-      if (top == nullptr || panel->sortingOrder > top->sortingOrder) top = panel;
-    }
-    if (top == nullptr) return false;
+    const std::vector<engine::Panel*> panels = engine::UiScriptDriver::PanelsTopFirst();
+    if (panels.empty()) return false;
+    engine::Panel* top = panels.front();
     top->UpdateStylesAndLayout();
     point = top->PanelToScreen(engine::Vector2(end.X, end.Y));
   } else {

@@ -32,12 +32,17 @@ inline constexpr std::string_view kStreamLabelPosed = "character";
 inline constexpr std::string_view kStreamLabelSolved = "solved";
 
 // ---- pages ----
-inline constexpr std::string_view kPageMain = "Studio";
-inline constexpr std::string_view kPageP1 = "Connect";
-inline constexpr std::string_view kPageP2 = "StreamCheck";
-inline constexpr std::string_view kPageP3 = "CaptureArea";
-inline constexpr std::string_view kPageP4 = "Account";
+// The names the pages report, each the page the user then sees: the service set-up (the main
+// page, which picks one of the next three), the stream check, the capture area, the studio, and
+// the take library. The player builds one scene per name.
+inline constexpr std::string_view kPageSetup = "Setup";
+inline constexpr std::string_view kPageStreamCheck = "StreamCheck";
+inline constexpr std::string_view kPageCaptureArea = "CaptureArea";
+inline constexpr std::string_view kPageStudio = "Studio";
+inline constexpr std::string_view kPageLibrary = "Library";
 inline constexpr std::string_view kPageSignIn = "SignIn";
+// The page the service set-up reports when the local service needs a newer application.
+inline constexpr std::string_view kPageUpdate = "Update";
 
 // ---- text prompt ----
 inline constexpr std::string_view kPromptInitialText = "";

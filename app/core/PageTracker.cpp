@@ -31,7 +31,7 @@ Handlers& State() {
 void ShowMainAfterReset() {
   AppState::NavigationState = NavigationStateRecord{std::string(CoreTexts::kNavigationResetText), true, false};
   PageTracker::SubPage = 0;
-  PageTracker::SetPage(std::string(CoreTexts::kPageMain));
+  PageTracker::SetPage(std::string(CoreTexts::kPageSetup));
 }
 
 }  // namespace
@@ -66,20 +66,20 @@ void PageTracker::SetPage(const std::string& page) {
 }
 
 std::string PageTracker::GetPageName(std::int32_t mode, bool flagA, bool flagB, bool flagC) {
-  if (!flagA) return std::string(CoreTexts::kPageMain);
-  if (mode == 2 || !flagB) return std::string(CoreTexts::kPageP1);
-  if (mode == 0) return std::string(flagC ? CoreTexts::kPageP3 : CoreTexts::kPageP2);
-  return std::string(CoreTexts::kPageP2);
+  if (!flagA) return std::string(CoreTexts::kPageSetup);
+  if (mode == 2 || !flagB) return std::string(CoreTexts::kPageStreamCheck);
+  if (mode == 0) return std::string(flagC ? CoreTexts::kPageStudio : CoreTexts::kPageCaptureArea);
+  return std::string(CoreTexts::kPageCaptureArea);
 }
 
 void PageTracker::ShowMainPage() {
   SubPage = 0;
-  SetPage(std::string(CoreTexts::kPageMain));
+  SetPage(std::string(CoreTexts::kPageSetup));
 }
 
 void PageTracker::ShowSubPage(std::int32_t index) {
   SubPage = index;
-  SetPage(std::string(CoreTexts::kPageMain));
+  SetPage(std::string(CoreTexts::kPageSetup));
 }
 
 void PageTracker::ResetAllAndShowMainPage() {
@@ -98,8 +98,8 @@ void PageTracker::ResetCAndShowMainPage() {
   ShowMainAfterReset();
 }
 
-void PageTracker::ShowPageB() { SetPage(std::string(CoreTexts::kPageP3)); }
-void PageTracker::ShowPageC() { SetPage(std::string(CoreTexts::kPageP4)); }
+void PageTracker::ShowPageB() { SetPage(std::string(CoreTexts::kPageStudio)); }
+void PageTracker::ShowPageC() { SetPage(std::string(CoreTexts::kPageLibrary)); }
 void PageTracker::ReportActiveScene() { SetPage(engine::SceneManager::GetActiveScene().name()); }
 
 }  // namespace appweave

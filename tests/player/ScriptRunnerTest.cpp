@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "platform/engine/base/Application.h"
+#include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/input/KeyCode.h"
@@ -272,6 +276,21 @@ TEST_F(ScriptRunnerTest, OpenStudioWaitsForTheOpeningAndReportsItsFailure) {
   EXPECT_EQ(session.calls, (std::vector<std::string>{"studio robot guided", "studio  edit", "studio ghost edit"}));
   EXPECT_NE(outcome.Error.find("step 3: opening the studio failed: no avatar is named \"ghost\""), std::string::npos)
       << outcome.Error;
+}
+
+TEST_F(ScriptRunnerTest, LocateLogsTheElementsCentreInWindowPixelsFromTheTop) {
+  engine::Screen::SetResolution(1280, 800);
+  std::vector<std::string> lines;
+  const int id = engine::Application::AddLogMessageReceived(
+      [&lines](const std::string& text, const std::string&, engine::LogType) { lines.push_back(text); });
+  // The fake's "e3" centre lies at (300, 30) counted up from the bottom: 800 - 30 = 770 from the top.
+  Run(R"({"steps": [{"locate": "e3"}, {"locate": "missing"}]})");
+  engine::Application::RemoveLogMessageReceived(id);
+  engine::Screen::SetResolution(1920, 1080);
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_NE(outcome.Error.find("step 2: no UI element is named \"missing\""), std::string::npos) << outcome.Error;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "script: element e3 at 300,770"), lines.end());
 }
 
 TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {

@@ -236,7 +236,7 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
     {"cut": {"start": 0.25, "end": 0.5, "name": "walk part"}},
     {"select_take": "walk part"},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "960x480"}), dir_ / "studio.log");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string(), "--screen", "960x480"}), dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   const std::string log = studio.Log();
   EXPECT_NE(log.find("Actor</color> was created"), std::string::npos) << log;
@@ -414,7 +414,7 @@ TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {
   auto fake = StartFake({"--service-version", "9.9.9"});
   const fs::path script = WriteScript(R"({"steps": [{"wait_mode": 1, "timeout": 3}]})");
   const auto start = std::chrono::steady_clock::now();
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string()}), dir_ / "studio.log");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string()}), dir_ / "studio.log");
   EXPECT_EQ(studio.Wait(std::chrono::seconds(30)), 1);
   const std::string log = studio.Log();
   EXPECT_NE(log.find("Could not connect"), std::string::npos) << log;
@@ -449,7 +449,7 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   std::ofstream(dir_ / "data" / "PlayerPrefs.json")
       << "{\"ints\": {}, \"floats\": {}, \"strings\": {\"WebSession\": " << std::quoted(sessionJson) << "}}\n";
   int status = 0;
-  std::tie(status, webLog) = RunAgainstWebAccount(web, base[1].str(), StudioArgs({"--seconds", "4"}));
+  std::tie(status, webLog) = RunAgainstWebAccount(web, base[1].str(), StudioArgs({"--scene", "studio", "--seconds", "4"}));
   const std::string studioLog = ReadFile(dir_ / "studio.log");
   EXPECT_EQ(status, 0) << studioLog;
   EXPECT_NE(webLog.find("POST /auth/check 200"), std::string::npos) << webLog;
@@ -482,7 +482,7 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
     {"screenshot": ")" + (shots / "page.png").string() + R"("},
     {"screenshot": ")" + (shots / "joint.png").string() + R"(", "element": "studio-joint-view"},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
+  Child studio(STUDIO_EXE, {"--scene", "studio", "--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   EXPECT_NE(studio.Log().find("script: opening the studio done"), std::string::npos) << studio.Log();
 
@@ -535,7 +535,7 @@ TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
     {"wait_seconds": 0.2},
     {"screenshot": ")" + (shots / "after.png").string() + R"(", "element": "studio-joint-view"},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
+  Child studio(STUDIO_EXE, {"--scene", "studio", "--script", script.string(), "--screen", "1280x720", "--render"}, dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   const std::string log = studio.Log();
   const std::string said = "script: bone Hips is at pixel (";
@@ -582,7 +582,7 @@ TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheW
     {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
     {"click": "studio-cancel"}, {"wait_seconds": 0.3},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, {"--script", script.string(), "--screen", "1280x720"}, dir_ / "studio.log");
+  Child studio(STUDIO_EXE, {"--scene", "studio", "--script", script.string(), "--screen", "1280x720"}, dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
   const std::string log = studio.Log();
   const auto count = [&log](const std::string& text) {
@@ -801,7 +801,7 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
     {"screenshot": ")" + (dir_ / "shots" / "recording.png").string() + R"(", "element": "recording-section"},
     {"click": "stop-button"}, {"wait_mode": 1, "timeout": 20},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x720"}), dir_ / "studio.log");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string(), "--screen", "1280x720"}), dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
   const std::string log = studio.Log();
   EXPECT_NE(log.find("browser walk</color> was added"), std::string::npos) << log;
@@ -849,11 +849,11 @@ TEST_F(StudioCliTest, TheTakeEditorsStudioButtonOpensTheTakesAvatarInTheStudio) 
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
     {"scene": "review"},
     {"select_take": "studio", "timeout": 30},
-    {"wait_seconds": 1.5},
+    {"wait_seconds": 3.0},
     {"click": "take-studio-button"},
     {"wait_seconds": 3},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
   EXPECT_NE(studio.Log().find("studio: the avatar of take \"studio\" is open in the studio"), std::string::npos)
       << studio.Log();
@@ -875,24 +875,24 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
     {"scene": "review"},
     {"select_take": "trim", "timeout": 30},
-    {"wait_seconds": 1.0},
+    {"wait_seconds": 3.0},
     {"drag": {"from": {"element": "take-track", "offset": [5, 15]},
               "to": {"element": "take-track", "offset": [300, 15]}, "frames": 6, "hold": 0.1}},
     {"wait_seconds": 0.2},
     {"screenshot": ")" + shot("take-editor.png") + R"(", "element": "take-editor-frame"},
     {"screenshot": ")" + shot("track.png") + R"(", "element": "take-track"},
     {"scene": "area"},
-    {"wait_seconds": 2},
+    {"wait_seconds": 3.5},
     {"drag": {"from": {"element": "area-map", "offset": [400, 400]},
               "to": {"element": "area-map", "offset": [450, 430]}, "frames": 6}},
     {"wait_seconds": 0.2},
     {"screenshot": ")" + shot("capture-area.png") + R"("},
     {"screenshot": ")" + shot("map.png") + R"(", "element": "area-map"},
     {"scene": "pointcloud"},
-    {"wait_seconds": 0.3},
+    {"wait_seconds": 2.0},
     {"screenshot": ")" + shot("stream-check.png") + R"("},
     {"quit": 0}]})");
-  Child studio(STUDIO_EXE, StudioArgs({"--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string(), "--screen", "1280x800"}), dir_ / "studio.log");
   ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
   for (const char* page : {"take-editor.png", "capture-area.png", "stream-check.png"}) {
     EXPECT_GT(fs::file_size(shots / page), 0u) << page;
@@ -931,12 +931,13 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
 }
 
 // Started in the capture area scene, the set-up's step bar marks step 3 (the area) as the current
-// one at once, in the sheet's current-step colour (#3F6FB5), and step 2 not.
+// one as soon as the page shows (once its cover has faded), in the sheet's current-step colour
+// (#3F6FB5), and step 2 not.
 TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
   auto fake = StartFake({"--objects", "0"});
   const fs::path shots = dir_ / "shots";
   const fs::path script = WriteScript(R"({"steps": [
-    {"wait_seconds": 0.5},
+    {"wait_seconds": 3.0},
     {"screenshot": ")" + (shots / "step3.png").string() + R"(", "element": "setup-step-3"},
     {"screenshot": ")" + (shots / "step2.png").string() + R"(", "element": "setup-step-2"},
     {"quit": 0}]})");

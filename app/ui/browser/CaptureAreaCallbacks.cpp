@@ -17,7 +17,7 @@ namespace T = SetupTexts;
 
 void CaptureAreaPanel::OnHelpClicked() {
   Telemetry::Send(T::kCategoryHelp, T::kKindHelp,
-                  {{std::string(T::kHelpPageKey), std::string(T::kStepScenes[2])},
+                  {{std::string(T::kHelpPageKey), std::string(T::kCaptureAreaHelpPage)},
                    {std::string(T::kHelpKeyA), std::monostate{}},
                    {std::string(T::kHelpKeyB), std::monostate{}}});
   engine::Application::OpenURL(T::kHelpAddress);

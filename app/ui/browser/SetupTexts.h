@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/CoreTexts.h"
+
 namespace appweave::browser::SetupTexts {
 
 // ---- documents ----
@@ -22,8 +24,11 @@ inline constexpr std::string_view kStepCurrentClass = "setup-step--current";
 inline constexpr std::string_view kStepDoneClass = "setup-step__state--done";
 inline constexpr std::string_view kStepNotDoneClass = "setup-step__state--open";
 inline constexpr std::string_view kStepLockedClass = "setup-step--locked";
-// The scenes whose page each step is.
-inline constexpr std::string_view kStepScenes[3] = {"connection", "pointcloud", "area"};
+// The pages (and so the scenes) each step is: a step button shows as current on its own page.
+inline constexpr std::string_view kStepScenes[3] = {CoreTexts::kPageSetup, CoreTexts::kPageStreamCheck,
+                                                    CoreTexts::kPageCaptureArea};
+// The capture area page's name in its help link's usage event.
+inline constexpr std::string_view kCaptureAreaHelpPage = "area";
 inline constexpr std::string_view kLockedTextFirst = "Finish the steps before this one first.";
 inline constexpr std::string_view kLockedTextSecond = "Check the stream first.";
 

@@ -171,11 +171,19 @@ bool UiPagePanel::GetMessagePresenterState() const { return RequirePresenter().I
 void UiPagePanel::SetupPageButtons() {
   VisualElement& root = GetRootElement(*this);
   if (root.panel() == nullptr) throw InvalidOperationError("UiPagePanel: the document is not on a panel");
-  // The host lies outside the page's own document, somewhere in the panel's tree.
-  VisualElement& host = ElementQuery::Require(root.panel()->visualTree(), UiTexts::kPresenterHost);
-  if (!host.userData.has_value()) {
+  // The host lies outside the page's own document, somewhere in the panel's tree. A page document
+  // may carry a stand-in host of its own (to run without a presenter): the one a presenter has
+  // made its own wins over it.
+  VisualElement* host = &ElementQuery::Require(root.panel()->visualTree(), UiTexts::kPresenterHost);
+  for (VisualElement* candidate : root.panel()->visualTree().Query<VisualElement>(UiTexts::kPresenterHost)) {
+    if (candidate->userData.has_value()) {
+      host = candidate;
+      break;
+    }
+  }
+  if (!host->userData.has_value()) {
     messagePresenter.reset();
-  } else if (const auto* presenter = std::any_cast<std::shared_ptr<MessagePresenter>>(&host.userData)) {
+  } else if (const auto* presenter = std::any_cast<std::shared_ptr<MessagePresenter>>(&host->userData)) {
     messagePresenter = *presenter;
   } else {
     throw InvalidDataError("UiPagePanel: the user data of \"" + std::string(UiTexts::kPresenterHost) +

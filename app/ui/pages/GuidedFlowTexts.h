@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "app/core/CoreTexts.h"
+
 namespace appweave::ui::GuidedFlowTexts {
 
 // ---- Footer (GuidedFlowPanel) ----
@@ -142,7 +144,7 @@ inline constexpr std::string_view kLinkDefault = "default";
 inline constexpr std::string_view kLinkServicePage = "service_page";
 inline constexpr std::string_view kLinkOther = "download";
 inline constexpr std::string_view kUpdateEventText = "update";
-inline constexpr std::string_view kUpdatePageName = "Update";
+inline constexpr std::string_view kUpdatePageName = CoreTexts::kPageUpdate;
 
 // ---- Service set-up: open values ----
 // The multicast-DNS service type the tracking service announces.

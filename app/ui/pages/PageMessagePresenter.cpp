@@ -6,9 +6,11 @@
 #include <string>
 
 #include "app/core/PageTracker.h"
+#include "app/ui/framework/MessageQueue.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/pages/PageTexts.h"
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/core/SceneManager.h"
 #include "platform/engine/ui/UiEvents.h"
@@ -171,6 +173,15 @@ engine::IEnumerator PageMessagePresenter::PageChange(PageMessagePresenter* prese
 
 void PageMessagePresenter::OnPageChanged(const std::string& page) {
   if (pageChangeRoutine_) return;
+  // Loading a name that no scene answers would leave an empty screen: the user stays here and is
+  // told instead.
+  if (!engine::SceneManager::HasSceneBuilder(page)) {
+    const std::string text =
+        std::string(PageTexts::kNoSuchPagePrefix) + "\"" + page + "\"" + std::string(PageTexts::kNoSuchPageSuffix);
+    engine::Debug::LogError(text);
+    MessageQueue::Post(text, MessageKind::Error);
+    return;
+  }
   pageChangeRoutine_ = StartCoroutine(PageChange(this, page));
 }
 

@@ -18,6 +18,10 @@ inline constexpr std::string_view kPresenterDocument = "UI/Pages/Presenter.xml";
 
 // ---- presenter (the overlay carries the framework's presenter host name) ----
 inline constexpr std::string_view kPresenterContent = "page-message-content";
+// Shown (and logged) when a page reports a page the application has no scene for: the user stays
+// on the page they are on.
+inline constexpr std::string_view kNoSuchPagePrefix = "There is no page named ";
+inline constexpr std::string_view kNoSuchPageSuffix = "; staying on this page.";
 
 // ---- dialog ----
 inline constexpr std::string_view kDialog = "dialog";

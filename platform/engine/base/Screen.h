@@ -1,6 +1,7 @@
 #pragma once
-// The player window's size in pixels and its pixel density. There is no real window: the player
-// sets these from its configuration and tests set what they need. Main thread only.
+// The player window's size in pixels and its pixel density: the player sets them from its
+// configuration and its window (a resize sets the new size; every UI panel that follows Screen is
+// laid out again for it), tests set what they need. Main thread only.
 
 namespace engine {
 

@@ -49,6 +49,7 @@ bool RenderTexture::Create() {
   color_.assign(count, Color32(0, 0, 0, 0));
   depthBuffer_.assign(count, 1.0f);
   ++State().created;
+  MarkContentChanged();
   return true;
 }
 
@@ -57,10 +58,13 @@ void RenderTexture::Release() {
   std::vector<Color32>().swap(color_);
   std::vector<float>().swap(depthBuffer_);
   ++State().released;
+  MarkContentChanged();
 }
 
 Color32* RenderTexture::colorBuffer() {
   Create();
+  // Whoever takes the buffer may draw into it.
+  MarkContentChanged();
   return color_.data();
 }
 

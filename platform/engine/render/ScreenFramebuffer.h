@@ -1,6 +1,6 @@
 #pragma once
-// The screen: there is no window, so the screen is a render texture of Screen's size that
-// cameras without a target texture, and drawing with no render target set, draw into. It follows
+// The screen: a render texture of Screen's size that cameras without a target texture, and
+// drawing with no render target set, draw into (a window shows it under the UI panels). It follows
 // Screen::SetResolution at the next Get (a new size starts cleared). Main thread only.
 
 #include "platform/engine/core/Ref.h"

@@ -1,5 +1,6 @@
 #include "platform/engine/render/Texture.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -52,6 +53,12 @@ int BytesPerPixel(TextureFormat format) {
       return 4;
   }
   return 0;
+}
+
+std::uint64_t Texture::NextContentVersion() {
+  // Atomic: textures may be made off the main thread (decoded images).
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Color Texture::Sample(Vector2 uv) const { return SamplePixels(SampleView(), uv, filterMode_, wrapMode_); }

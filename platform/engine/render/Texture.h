@@ -41,13 +41,24 @@ class Texture : public Object {
   // alpha when there is nothing to sample).
   Color Sample(Vector2 uv) const;
 
+  // Changes whenever the pixels SampleView shows may have changed: a Texture2D's Apply or new
+  // size, a render texture's buffers made or freed or its colour buffer handed out to be drawn
+  // into. Lets a copy of what was drawn from the texture (a cached UI raster) know when to draw
+  // again. Process-wide unique: a new texture never repeats a number an old one had.
+  std::uint64_t contentVersion() const { return contentVersion_; }
+
  protected:
-  Texture() = default;
-  Texture(const Texture& other) = default;
+  Texture() : contentVersion_(NextContentVersion()) {}
+  Texture(const Texture& other)
+      : Object(other), filterMode_(other.filterMode_), wrapMode_(other.wrapMode_), contentVersion_(NextContentVersion()) {}
+  void MarkContentChanged() { contentVersion_ = NextContentVersion(); }
 
  private:
+  static std::uint64_t NextContentVersion();
+
   FilterMode filterMode_ = FilterMode::Bilinear;
   TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
+  std::uint64_t contentVersion_;
 };
 
 // Samples view at uv; point filtering picks the pixel whose square holds uv, bilinear blends the

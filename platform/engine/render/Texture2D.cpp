@@ -51,6 +51,7 @@ void Texture2D::Resize(int width, int height, TextureFormat format, const char* 
   format_ = format;
   data_.assign(DataBytes(width, height, format), 0);
   uploaded_.clear();
+  MarkContentChanged();
 }
 
 Ref<Texture2D> Texture2D::Create(int width, int height, TextureFormat format, bool mipChain) {
@@ -200,6 +201,7 @@ void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
     for (size_t i = 0; i < count; ++i) uploaded_[i] = Decode(i);
   }
   if (makeNoLongerReadable) readable_ = false;
+  MarkContentChanged();
 }
 
 bool Texture2D::Reinitialize(int width, int height) { return Reinitialize(width, height, format_, false); }

@@ -1,6 +1,6 @@
 #pragma once
-// The mouse cursor: the player has no window cursor to change, so SetCursor records what was
-// asked (tests and scripts read it back).
+// The mouse cursor: SetCursor records what was asked (tests and scripts read it back); the
+// player's window, when it has one, shows it from there.
 
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Vector2.h"

@@ -46,12 +46,19 @@ bool IsMouseKey(KeyCode key, int& button) {
 
 void Panel::InstallUiSteps() { PlayerLoop::SetUiSteps(&UiUpdateStep, &UiRepaintStep); }
 
+void Panel::MarkPaintChanged() {
+  // One counter for every panel (main thread only), so versions are never reused.
+  static std::uint64_t next = 0;
+  paintVersion_ = ++next;
+}
+
 Panel::Panel() : root_(std::make_shared<VisualElement>()) {
   root_->SetName("root");
   root_->focusable = false;
   Registry().push_back(this);
   InstallUiSteps();
   root_->SetPanel(this);
+  MarkPaintChanged();
   hover_.reserve(32);
   hoverNext_.reserve(32);
 }
@@ -68,11 +75,13 @@ void Panel::SetScreenSize(int widthPixels, int heightPixels) {
   screenWidth_ = std::max(0, widthPixels);
   screenHeight_ = std::max(0, heightPixels);
   root_->MarkLayoutDirty();
+  MarkPaintChanged();
 }
 
 void Panel::SetScale(float scale) {
   scale_ = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
   root_->MarkLayoutDirty();
+  MarkPaintChanged();
 }
 
 Vector2 Panel::panelSize() const {
@@ -156,9 +165,11 @@ void Panel::ReleasePointer(int pointerId, VisualElement* element) {
 void Panel::OnAttach(VisualElement& element) {
   for (const auto& item : element.scheduledItems()) scheduled_.push_back(item);
   styleDirty_ = layoutDirty_ = repaintDirty_ = true;
+  MarkPaintChanged();
 }
 
 void Panel::OnDetach(VisualElement& element) {
+  MarkPaintChanged();
   if (focused_ == &element) focused_ = nullptr;
   for (auto& c : captured_) {
     if (c == &element) c = nullptr;
@@ -215,9 +226,12 @@ void Panel::UpdateStylesAndLayout() {
     styleDirty_ = false;
     ResolveStyles(*root_);
   }
-  if (layoutDirty_ || root_->layoutDirty()) {
+  // A panel that follows Screen sees a resize only here: no element is dirty then, but the root's
+  // given size is new.
+  const Vector2 size = panelSize();
+  if (layoutDirty_ || root_->layoutDirty() || size.x != laidOutSize_.x || size.y != laidOutSize_.y) {
     layoutDirty_ = false;
-    const Vector2 size = panelSize();
+    laidOutSize_ = size;
     changedGeometry_.clear();
     changedGeometryOld_.clear();
     FlexLayout::Layout(*root_, size.x, size.y, changedGeometry_, changedGeometryOld_);

@@ -31,8 +31,9 @@ class Panel {
 
   VisualElement& visualTree() { return *root_; }
 
-  // Screen size in pixels (the window, by default Screen) and the scale (panel units per pixel
-  // = 1 / scale). Sort order: panels with a higher order are on top and get input first.
+  // Screen size in pixels and the scale (panel units per pixel = 1 / scale). A panel given no
+  // size (or 0) follows Screen: the next layout after a Screen::SetResolution lays it out again
+  // at the new size. Sort order: panels with a higher order are on top and get input first.
   void SetScreenSize(int widthPixels, int heightPixels);
   float scale() const { return scale_; }
   void SetScale(float scale);
@@ -61,6 +62,10 @@ class Panel {
   void UpdateStylesAndLayout();
   // Runs generateVisualContent of elements marked for repaint.
   void Repaint();
+  // Changes whenever what the panel draws may have changed: an element marked for repaint (a
+  // style, layout, text or content change marks it), attached or detached, a new size or scale.
+  // Process-wide unique, so a cached raster of one panel never matches a later panel's.
+  std::uint64_t paintVersion() const { return paintVersion_; }
 
   // A right-button release asks the elements under it (ContextualMenuPopulateEvent, bubbling)
   // to fill this menu, then calls onContextMenu with it and the panel position, when set.
@@ -82,7 +87,10 @@ class Panel {
   void AddScheduledItem(std::shared_ptr<ScheduledItem> item);
   void MarkLayoutDirty() { layoutDirty_ = true; }
   void MarkStyleDirty() { styleDirty_ = true; }
-  void MarkRepaintDirty() { repaintDirty_ = true; }
+  void MarkRepaintDirty() {
+    repaintDirty_ = true;
+    MarkPaintChanged();
+  }
   std::vector<const StyleSheet*>& sheetScratch() { return sheetScratch_; }
 
  private:
@@ -94,6 +102,7 @@ class Panel {
   void SendKey(const InputChange& change);
   void FocusNext(bool backwards);
   static void InstallUiSteps();
+  void MarkPaintChanged();
 
   std::shared_ptr<VisualElement> root_;
   int screenWidth_ = 0;
@@ -114,6 +123,8 @@ class Panel {
   bool layoutDirty_ = true;
   bool styleDirty_ = true;
   bool repaintDirty_ = true;
+  Vector2 laidOutSize_{-1.0f, -1.0f};  // the panel size of the last layout
+  std::uint64_t paintVersion_ = 0;
   std::vector<VisualElement*> changedGeometry_;
   std::vector<Rect> changedGeometryOld_;
   DropdownMenu contextMenu_;

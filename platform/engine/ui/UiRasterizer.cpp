@@ -8,11 +8,13 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/PanelImage.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/UiFont.h"
 
@@ -22,6 +24,38 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr double kPi = 3.14159265358979323846;
+
+// Where the drawing in progress notes the textures it samples (null: nobody asked). Main thread
+// only, like all of the rasteriser.
+std::vector<PanelImage::SampledTexture>* gSampled = nullptr;
+
+int gImageWidth = 0, gImageHeight = 0;  // the size of the image gSampled belongs to
+
+// Notes that texture is drawn within the user-space rectangle (x0, y0)-(x1, y1) of cr: the
+// rectangle's device-space bounds are where a change of the texture can show.
+void NoteSampled(const Ref<Texture>& texture, cairo_t* cr, double x0, double y0, double x1, double y1) {
+  if (gSampled == nullptr || !texture) return;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const auto& [ux, uy] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
+    double dx = ux, dy = uy;
+    cairo_user_to_device(cr, &dx, &dy);
+    minX = std::min(minX, dx);
+    minY = std::min(minY, dy);
+    maxX = std::max(maxX, dx);
+    maxY = std::max(maxY, dy);
+  }
+  // One pixel more on each side: filtering and antialiasing reach past the exact edge.
+  const auto clampTo = [](double v, int side) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(side))); };
+  PanelImage::Region reach{clampTo(std::floor(minX) - 1, gImageWidth), clampTo(std::floor(minY) - 1, gImageHeight),
+                           clampTo(std::ceil(maxX) + 1, gImageWidth), clampTo(std::ceil(maxY) + 1, gImageHeight)};
+  for (PanelImage::SampledTexture& s : *gSampled) {
+    if (s.texture.lock().get() == texture.get()) {
+      s.reach.Add(reach);
+      return;
+    }
+  }
+  gSampled->push_back(PanelImage::SampledTexture{texture.shared(), texture->contentVersion(), reach});
+}
 
 void SetColor(cairo_t* cr, const Color& c, float alpha = 1.0f) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, static_cast<double>(c.a) * alpha);
@@ -118,6 +152,26 @@ cairo_surface_t* TintedImage(const Texture& texture, const Color& tint) {
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
+  if (tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f && tint.a == 1.0f) {
+    // No tint (a live view, most images): integer premultiplication. round(v * a / 255) never
+    // lies near a half (v * a is whole, 255 odd), so this gives exactly what the float path does.
+    for (int y = 0; y < view.height; ++y) {
+      const Color32* row = view.pixels + static_cast<std::ptrdiff_t>(view.height - 1 - y) * view.width;
+      auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      for (int x = 0; x < view.width; ++x) {
+        const Color32 c = row[x];
+        const std::uint32_t a = c.a;
+        const auto channel = [a](std::uint32_t v) {
+          const std::uint32_t p = v * a + 128;
+          return (p + (p >> 8)) >> 8;  // v * a / 255, rounded
+        };
+        out[x] = a == 255 ? (0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b)
+                          : (a << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+      }
+    }
+    cairo_surface_mark_dirty(image);
+    return image;
+  }
   for (int y = 0; y < view.height; ++y) {
     // Texture rows start at the bottom; image rows at the top.
     const Color32* row = view.pixels + static_cast<std::ptrdiff_t>(view.height - 1 - y) * view.width;
@@ -415,6 +469,16 @@ void Replay(cairo_t* cr, const DisplayList& list) {
         cairo_save(cr);
         cairo_new_path(cr);
         if (mesh.texture) {
+          if (gSampled != nullptr && !mesh.vertices.empty()) {
+            float x0 = mesh.vertices[0].position.x, y0 = mesh.vertices[0].position.y, x1 = x0, y1 = y0;
+            for (const UiVertex& vertex : mesh.vertices) {
+              x0 = std::min(x0, vertex.position.x);
+              y0 = std::min(y0, vertex.position.y);
+              x1 = std::max(x1, vertex.position.x);
+              y1 = std::max(y1, vertex.position.y);
+            }
+            NoteSampled(mesh.texture, cr, x0, y0, x1, y1);
+          }
           DrawTexturedMesh(cr, mesh);
         } else {
           DrawTintedMesh(cr, mesh);
@@ -452,6 +516,7 @@ void DrawElement(cairo_t* cr, VisualElement& e) {
       cairo_fill(cr);
     }
     if (s.backgroundImage) {
+      NoteSampled(s.backgroundImage, cr, 0, 0, box.width, box.height);
       cairo_save(cr);
       RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
       cairo_clip(cr);
@@ -529,7 +594,8 @@ struct Surface {
   }
 };
 
-void DrawPanel(Panel& panel, Surface& out, int& width, int& height) {
+// Brings the panel up to date and gives its size in pixels (ArgumentException when out of range).
+void PreparePanel(Panel& panel, int& width, int& height) {
   panel.UpdateStylesAndLayout();
   panel.Repaint();
   const Vector2 size = panel.panelSize();
@@ -538,11 +604,21 @@ void DrawPanel(Panel& panel, Surface& out, int& width, int& height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     throw ArgumentException("UiRasterizer: panel size out of range");
   }
-  out.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(out.surface);
+}
+
+// Draws the panel's tree onto surface, whose pixel (0, 0) is the panel's pixel origin.
+void DrawTree(Panel& panel, cairo_surface_t* surface, Vector2 origin = Vector2(0, 0)) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -origin.x, -origin.y);
   cairo_scale(cr, panel.scale(), panel.scale());
   DrawElement(cr, panel.visualTree());
   cairo_destroy(cr);
+}
+
+void DrawPanel(Panel& panel, Surface& out, int& width, int& height) {
+  PreparePanel(panel, width, height);
+  out.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  DrawTree(panel, out.surface);
 }
 
 }  // namespace
@@ -563,6 +639,56 @@ Ref<Texture2D> UiRasterizer::RenderElement(Panel& panel, VisualElement& element)
   const int x0 = static_cast<int>(std::floor(b.x * scale)), y0 = static_cast<int>(std::floor(b.y * scale));
   const int x1 = static_cast<int>(std::ceil((b.x + b.width) * scale)), y1 = static_cast<int>(std::ceil((b.y + b.height) * scale));
   return ToTexture(surface.surface, x0, y0, std::clamp(x1 - x0, 1, kMaxSide), std::clamp(y1 - y0, 1, kMaxSide));
+}
+
+void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region) {
+  int width = 0, height = 0;
+  PreparePanel(panel, width, height);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  PanelImage::Region part;
+  if (region != nullptr && width == image.width && height == image.height &&
+      image.pixels.size() == count) {
+    part = PanelImage::Region{std::clamp(region->x0, 0, width), std::clamp(region->y0, 0, height),
+                              std::clamp(region->x1, 0, width), std::clamp(region->y1, 0, height)};
+    if (part.empty()) {
+      image.paintVersion = panel.paintVersion();
+      return;
+    }
+    // Cleared to transparent, the rest kept.
+    for (int y = part.y0; y < part.y1; ++y) {
+      std::fill(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + part.x0,
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + part.x1, 0u);
+    }
+  } else {
+    region = nullptr;
+    // Cleared to transparent, in place: the vector keeps its memory across frames of one size.
+    image.pixels.assign(count, 0u);
+    image.width = width;
+    image.height = height;
+  }
+  // The whole tree is walked either way, so every sampled texture is noted again.
+  image.textures.clear();
+  gImageWidth = width;
+  gImageHeight = height;
+  // Rows of 4-byte pixels need no padding, so cairo draws straight into the vector; a region as
+  // an image of its own over the same memory (its rows a whole image row apart), shifted by whole
+  // pixels so that every shape lands on the same pixel grid as in a whole drawing.
+  const PanelImage::Region target = region != nullptr ? part : PanelImage::Region{0, 0, width, height};
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(image.pixels.data() + static_cast<std::ptrdiff_t>(target.y0) * width + target.x0),
+      CAIRO_FORMAT_ARGB32, target.x1 - target.x0, target.y1 - target.y0, width * 4);
+  struct Drawing {
+    cairo_surface_t* surface;
+    explicit Drawing(cairo_surface_t* s, std::vector<PanelImage::SampledTexture>& sampled) : surface(s) { gSampled = &sampled; }
+    ~Drawing() {
+      gSampled = nullptr;
+      cairo_surface_flush(surface);
+      cairo_surface_destroy(surface);
+    }
+  } drawing(surface, image.textures);
+  DrawTree(panel, surface, Vector2(static_cast<float>(target.x0), static_cast<float>(target.y0)));
+  // Read after drawing: what the drawing's own update marked is part of this image.
+  image.paintVersion = panel.paintVersion();
 }
 
 void UiRasterizer::WritePng(const Texture2D& texture, const std::string& path) { texture.WritePng(path); }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/PanelImage.h"
 
 namespace engine {
 
@@ -24,6 +25,13 @@ class UiRasterizer {
   static Ref<Texture2D> RenderPanel(Panel& panel);
   // The pixels of element's world bound within the panel's image.
   static Ref<Texture2D> RenderElement(Panel& panel, VisualElement& element);
+  // The whole panel, as RenderPanel draws it, into image (premultiplied, rows from the top; its
+  // memory reused when the size stays), with the textures the drawing sampled and the panel's
+  // paint version. With a region, and an image of the panel's size, only the region's pixels are
+  // drawn again and the rest kept, for a change known to stay within it: the pixels a whole
+  // drawing gives there, but where the region's edge cuts a glyph, which cairo then fills with
+  // its own rounding (a level of 255 at most). Throws ArgumentException for an empty or oversized panel.
+  static void RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region = nullptr);
   // PNG file of a rendered texture (written atomically; IOException when it cannot be).
   static void WritePng(const Texture2D& texture, const std::string& path);
   // One line per element: indent, type, #name, .classes, layout rect, text.

@@ -9,12 +9,17 @@
 
 namespace engine {
 
-namespace {
-std::vector<Panel*> PanelsTopFirst() {
-  std::vector<Panel*> panels(Panel::AllPanels().begin(), Panel::AllPanels().end());
+std::vector<Panel*> UiScriptDriver::PanelsTopFirst() {
+  std::vector<Panel*> panels;
+  const auto all = Panel::AllPanels();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->visualTree().HierarchyChildCount() > 0) panels.push_back(*it);
+  }
   std::stable_sort(panels.begin(), panels.end(), [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; });
   return panels;
 }
+
+namespace {
 
 // Press at a screen point, pass the midpoint, release at the other: the midpoint makes the move
 // a drag even for handlers that look at the motion between press and release.

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/input/KeyCode.h"
 #include "platform/engine/math/Vector2.h"
@@ -21,6 +22,11 @@ class VisualElement;
 class UiScriptDriver {
  public:
   UiScriptDriver() = delete;
+
+  // The panels a person sees, topmost first: a higher sorting order above a lower one, and of two
+  // with the same order the one made later above the earlier. A panel that no document draws on
+  // (its documents are gone, as after a page change) shows nothing and is left out.
+  static std::vector<Panel*> PanelsTopFirst();
 
   // The element named name on the topmost panel that has one (panels in sort order); nullptr
   // when none has it. *panel is set to its panel.

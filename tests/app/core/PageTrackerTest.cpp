@@ -46,7 +46,7 @@ TEST_F(PageTrackerTest, AReportEndsTheActivityOnlyForAnotherPage) {
   PageTracker::ShowSubPage(3);
   EXPECT_FALSE(AppState::ActivityRunning);
   EXPECT_EQ(PageTracker::SubPage, 3);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Main", std::string(CoreTexts::kPageMain)}));
+  EXPECT_EQ(pages, (std::vector<std::string>{"Main", std::string(CoreTexts::kPageSetup)}));
   AppState::NavigationFlags = {true, true, true};
   PageTracker::ResetBCAndShowMainPage();
   EXPECT_TRUE(AppState::NavigationFlags.A);
@@ -56,11 +56,11 @@ TEST_F(PageTrackerTest, AReportEndsTheActivityOnlyForAnotherPage) {
 }
 
 TEST(PageTrackerNamesTest, PageNamesFollowTheModeAndFlags) {
-  EXPECT_EQ(PageTracker::GetPageName(2, true, true, true), std::string(CoreTexts::kPageP1));
-  EXPECT_EQ(PageTracker::GetPageName(0, true, true, true), std::string(CoreTexts::kPageP3));
-  EXPECT_EQ(PageTracker::GetPageName(1, true, true, false), std::string(CoreTexts::kPageP2));
-  EXPECT_EQ(PageTracker::GetPageName(0, false, true, true), std::string(CoreTexts::kPageMain));
-  EXPECT_EQ(PageTracker::GetPageName(0, true, false, true), std::string(CoreTexts::kPageP1));
+  EXPECT_EQ(PageTracker::GetPageName(2, true, true, true), std::string(CoreTexts::kPageStreamCheck));
+  EXPECT_EQ(PageTracker::GetPageName(0, true, true, true), std::string(CoreTexts::kPageStudio));
+  EXPECT_EQ(PageTracker::GetPageName(1, true, true, false), std::string(CoreTexts::kPageCaptureArea));
+  EXPECT_EQ(PageTracker::GetPageName(0, false, true, true), std::string(CoreTexts::kPageSetup));
+  EXPECT_EQ(PageTracker::GetPageName(0, true, false, true), std::string(CoreTexts::kPageStreamCheck));
 }
 
 TEST_F(PageTrackerTest, TheConditionWatchWaitsThenReturnsToTheMainPage) {
@@ -84,7 +84,7 @@ TEST_F(PageTrackerTest, TheConditionWatchWaitsThenReturnsToTheMainPage) {
   frames(5.0);
   EXPECT_EQ(owner->PendingWaits, 0);
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0], std::string(CoreTexts::kPageMain));
+  EXPECT_EQ(pages[0], std::string(CoreTexts::kPageSetup));
 }
 
 // ---- AppRoot ----

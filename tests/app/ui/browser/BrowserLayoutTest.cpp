@@ -27,18 +27,20 @@ struct Region {
 
 TEST_F(BrowserLayoutTest, EachRegionFillsItsOwnEdgeOfTheFrameWithoutOverlap) {
   Frames(2);
-  // Worked out from the frame's sheet: the left pane starts after the tab strip (56), the centre
-  // after the left pane (56 + 260 = 316) and ends before the right pane (1280 - 280 = 1000); the
-  // panes start below the top bar (48) and the centre ends above the bottom pane (720 - 200).
-  const std::array<Region, 5> regions{{
-      {BrowserTexts::kHeaderContainer, 0, 0, 1280, 48},
-      {BrowserTexts::kLibraryArea, 56, 48, 260, 672},
-      {BrowserTexts::kDetailsPage, 1000, 48, 280, 672},
-      {BrowserTexts::kViewArea, 316, 48, 684, 472},
+  // Worked out from the frame's sheet: the menu bar (28 high) spans the top and the frame fills
+  // what is below it; the left pane starts after the tab strip (56), the centre after the left
+  // pane (56 + 260 = 316) and ends before the right pane (1280 - 280 = 1000); the panes start
+  // below the top bar (28 + 48 = 76) and the centre ends above the bottom pane (720 - 200).
+  const std::array<Region, 6> regions{{
+      {"menu-bar", 0, 0, 1280, 28},
+      {BrowserTexts::kHeaderContainer, 0, 28, 1280, 48},
+      {BrowserTexts::kLibraryArea, 56, 76, 260, 644},
+      {BrowserTexts::kDetailsPage, 1000, 76, 280, 644},
+      {BrowserTexts::kViewArea, 316, 76, 684, 444},
       {"browser-footer", 316, 520, 684, 200},
   }};
   constexpr float kTolPixel = 0.01f;
-  std::array<engine::Rect, 5> rects;
+  std::array<engine::Rect, 6> rects;
   for (std::size_t i = 0; i < regions.size(); ++i) {
     engine::VisualElement* element = Root().Q(regions[i].name);
     ASSERT_NE(element, nullptr) << regions[i].name;
@@ -63,11 +65,11 @@ TEST_F(BrowserLayoutTest, EachRegionFillsItsOwnEdgeOfTheFrameWithoutOverlap) {
   }
   // The record control lies inside the footer and the list inside the library.
   const engine::Rect record = Root().Q(BrowserTexts::kRecordButton)->worldBound();
-  EXPECT_GE(record.x, rects[4].x);
-  EXPECT_LE(record.y + record.height, rects[4].y + rects[4].height);
+  EXPECT_GE(record.x, rects[5].x);
+  EXPECT_LE(record.y + record.height, rects[5].y + rects[5].height);
   const engine::Rect list = Root().Q(BrowserTexts::kDescriptionList)->worldBound();
-  EXPECT_GE(list.y, rects[1].y);
-  EXPECT_LE(list.y + list.height, rects[1].y + rects[1].height);
+  EXPECT_GE(list.y, rects[2].y);
+  EXPECT_LE(list.y + list.height, rects[2].y + rects[2].height);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(CaptureAreaApplyTest, TwentyEmptyFramesVerifyTheAreaAndCompleteTheStep) {
   EXPECT_EQ(LastKind(), MessageKind::Success);
   EXPECT_EQ(PageTracker::SubPage, 0);
   ASSERT_FALSE(pagesShown.empty());
-  EXPECT_EQ(pagesShown.back(), std::string(CoreTexts::kPageMain));
+  EXPECT_EQ(pagesShown.back(), std::string(CoreTexts::kPageSetup));
   EXPECT_TRUE(page->GuideDone.Get());
   EXPECT_EQ(controller->PendingWaits, 0);
   EXPECT_TRUE(page->ApplyButton().enabledSelf());

@@ -10,6 +10,7 @@
 #include "platform/engine/base/Time.h"
 #include "platform/engine/core/SceneManager.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/fixtures/ScopedSeam.h"
 
 namespace appweave::ui {
 namespace {
@@ -94,6 +95,24 @@ TEST_F(PresenterTest, APageChangeHandsThePulseToTheNextPagesPresenter) {
   EXPECT_FLOAT_EQ(next->State().Deadline, deadline);
   EXPECT_FALSE(PageMessagePresenter::Pending());
   EXPECT_TRUE(next->IsShown());
+}
+
+TEST_F(PresenterTest, APageWithoutASceneKeepsThePageAndSaysSoInTheMessageArea) {
+  auto messages = std::make_shared<test_support::RecordingMessages>();
+  const appweave::test_support::ScopedSeam<IMessageQueue> seam(messages);
+  presenter->StartCoroutine(presenter->AutoHideRoutine());
+  Frames(60);  // the first cover has faded
+  ASSERT_FALSE(presenter->IsShown());
+  const std::string before = engine::SceneManager::GetActiveScene().name();
+  PageTracker::SetPage("Nowhere");
+  Frames(10);
+  // No fade and no load: the page the user is on stays usable.
+  EXPECT_FALSE(presenter->IsShown());
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), before);
+  EXPECT_FALSE(PageMessagePresenter::Pending());
+  ASSERT_EQ(messages->Messages.size(), 1u);
+  EXPECT_EQ(messages->Messages[0].Text, "There is no page named \"Nowhere\"; staying on this page.");
+  EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST_F(ServiceSetupPageTest, ASetUpServiceReportsThePageOfTheRequestAndFlags) {
     std::string_view Page;
   };
   const Case cases[] = {
-      {0, true, true, CoreTexts::kPageP3},   // N4
-      {0, true, false, CoreTexts::kPageP2},  // N3
-      {0, false, true, CoreTexts::kPageP1},  // N2
-      {2, true, true, CoreTexts::kPageP1},   // N2 whatever the flags
+      {0, true, true, CoreTexts::kPageStudio},   // N4
+      {0, true, false, CoreTexts::kPageCaptureArea},  // N3
+      {0, false, true, CoreTexts::kPageStreamCheck},  // N2
+      {2, true, true, CoreTexts::kPageStreamCheck},   // N2 whatever the flags
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "index " << c.Index << " flags " << c.B << c.C);
@@ -69,7 +69,7 @@ TEST_F(ServiceSetupPageTest, AFlowEndingWithoutServiceReportsNothingHere) {
   Click(flow->GetBarButton4());
   Frames(5);
   // Only the flow's own report: the page after leaving the set-up.
-  EXPECT_EQ(pages, std::vector<std::string>{std::string(CoreTexts::kPageP4)});
+  EXPECT_EQ(pages, std::vector<std::string>{std::string(CoreTexts::kPageLibrary)});
 }
 
 TEST_F(ServiceSetupPageTest, ASecondStartWithoutRequestUsesIndexZero) {
@@ -79,7 +79,7 @@ TEST_F(ServiceSetupPageTest, ASecondStartWithoutRequestUsesIndexZero) {
   engine::Object::Destroy(object_);
   Frames(1);
   MakeFlowPage<ServiceSetupPanel>(false);
-  EXPECT_EQ(pages, (std::vector<std::string>{std::string(CoreTexts::kPageP1), std::string(CoreTexts::kPageP3)}));
+  EXPECT_EQ(pages, (std::vector<std::string>{std::string(CoreTexts::kPageStreamCheck), std::string(CoreTexts::kPageStudio)}));
 }
 
 }  // namespace

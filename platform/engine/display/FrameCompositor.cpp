@@ -1,0 +1,215 @@
+#include "platform/engine/display/FrameCompositor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "platform/engine/base/Debug.h"
+#include "platform/engine/base/Screen.h"
+#include "platform/engine/render/ScreenFramebuffer.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/UiRasterizer.h"
+
+namespace engine {
+
+namespace {
+
+// x / 255 rounded to the nearest integer, exact for 0 <= x <= 255 * 255 + 127 (Blinn's
+// division-free form).
+constexpr std::uint32_t Div255(std::uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+constexpr std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+// The frame's layout of an opaque 0xAARRGGBB word: bytes R, G, B, A, as Color32 (the display
+// takes that layout in half the time of cairo's).
+inline Color32 ToFrame(std::uint32_t p) {
+  return Color32(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p), 255);
+}
+
+// A framebuffer pixel (straight alpha) over the opaque background.
+inline std::uint32_t OverBackground(Color32 c, Color32 bg) {
+  if (c.a == 255) return Pack(c.r, c.g, c.b);
+  const std::uint32_t a = c.a, rest = 255u - a;
+  return Pack(Div255(c.r * a + bg.r * rest), Div255(c.g * a + bg.g * rest), Div255(c.b * a + bg.b * rest));
+}
+
+// A premultiplied panel pixel s over the opaque pixel d (source-over). A premultiplied channel
+// never exceeds its alpha, so each sum stays within 255 and the result stays opaque.
+inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const std::uint32_t rest = 255u - a;
+  const std::uint32_t r = ((s >> 16) & 0xFF) + Div255(((d >> 16) & 0xFF) * rest);
+  const std::uint32_t g = ((s >> 8) & 0xFF) + Div255(((d >> 8) & 0xFF) * rest);
+  const std::uint32_t b = (s & 0xFF) + Div255((d & 0xFF) * rest);
+  return Pack(std::min(r, 255u), std::min(g, 255u), std::min(b, 255u));
+}
+
+}  // namespace
+
+PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
+  // Styles, layout and repaint first: a change they resolve moves the paint version.
+  panel.UpdateStylesAndLayout();
+  panel.Repaint();
+  PanelImage& image = layer.image;
+  const bool painted = image.paintVersion != panel.paintVersion();
+  if (!painted && !image.TexturesChanged()) return {};
+  const PanelImage::Region whole{0, 0, image.width, image.height};
+  // Only textures changed: draw again where they show, unless that is most of the image anyway.
+  PanelImage::Region part = painted || layer.failed ? PanelImage::Region{} : image.ChangedTextureRegion();
+  if (part.area() * 2 > whole.area()) part = PanelImage::Region{};
+  try {
+    UiRasterizer::RenderPanelImage(panel, image, part.empty() ? nullptr : &part);
+    layer.failed = false;
+  } catch (const std::exception& error) {
+    if (!layer.failed) Debug::LogWarning(std::string("display: a UI panel is left out of the frame: ") + error.what());
+    layer.failed = true;
+    image.width = image.height = 0;
+    image.textures.clear();
+    image.paintVersion = panel.paintVersion();
+    part = PanelImage::Region{};
+  }
+  ++counts_.panelDraws;
+  if (!part.empty()) {
+    ++counts_.partialDraws;
+    return part;
+  }
+  // A whole drawing (the size may have changed): everything it covers, then and now.
+  PanelImage::Region all = whole;
+  all.Add(PanelImage::Region{0, 0, image.width, image.height});
+  if (all.empty()) all = PanelImage::Region{0, 0, 1, 1};  // a panel that vanished still changes the frame
+  return all;
+}
+
+FrameCompositor::Frame FrameCompositor::Compose() {
+  const Ref<RenderTexture>& screen = ScreenFramebuffer::Get();
+  const PixelView view = screen->SampleView();
+  const int width = Screen::width(), height = Screen::height();
+
+  // This frame's panels as a person sees them, topmost first (as the screenshot step takes the
+  // top one): a higher sorting order above a lower one, and of two alike the later made above.
+  // A panel no document draws on shows nothing and is left out. Insertion sort, stable and
+  // allocation-free, over the few panels there are: newest first, each moved up past the ones
+  // of a lower order.
+  const auto all = Panel::AllPanels();
+  order_.clear();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->visualTree().HierarchyChildCount() == 0) continue;
+    order_.push_back(*it);
+    for (std::size_t i = order_.size() - 1; i > 0 && order_[i - 1]->sortingOrder < order_[i]->sortingOrder; --i) {
+      std::swap(order_[i - 1], order_[i]);
+    }
+  }
+
+  // Layers of panels that are gone go first, so a new panel at a freed address starts afresh.
+  std::erase_if(layers_, [&](const Layer& layer) {
+    return std::find(order_.begin(), order_.end(), layer.panel) == order_.end();
+  });
+  PanelImage::Region changed;
+  for (Panel* panel : order_) {
+    auto it = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& layer) { return layer.panel == panel; });
+    if (it == layers_.end()) {
+      layers_.push_back(Layer{});
+      it = layers_.end() - 1;
+      it->panel = panel;
+    }
+    changed.Add(Refresh(*panel, *it));
+  }
+  const PanelImage::Region whole{0, 0, width, height};
+  if (width != width_ || height != height_ || background != composedBackground_ ||
+      static_cast<const void*>(screen.get()) != composedScreen_ || screen->contentVersion() != composedScreenVersion_ ||
+      !std::equal(order_.begin(), order_.end(), composedOrder_.begin(), composedOrder_.end())) {
+    changed = whole;
+  }
+  changed = PanelImage::Region{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width),
+                               std::min(changed.y1, height)};
+  if (changed.empty()) {
+    ++counts_.reuses;
+    return Frame{frame_, width_, height_, PanelImage::Region{}};
+  }
+
+  width_ = width;
+  height_ = height;
+  composedBackground_ = background;
+  composedScreen_ = screen.get();
+  composedScreenVersion_ = screen->contentVersion();
+  composedOrder_.assign(order_.begin(), order_.end());
+  ComposeLayers(view, changed);
+  ++counts_.composes;
+  return Frame{frame_, width_, height_, changed};
+}
+
+void FrameCompositor::ComposeLayers(const PixelView& screen, const PanelImage::Region& region) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  frame_.resize(w * static_cast<std::size_t>(height_));
+  // The framebuffer follows Screen, so it has the frame's size unless nothing made its buffers.
+  const bool hasScreen = !screen.empty() && screen.width == width_ && screen.height == height_;
+  // The layers' images, topmost first.
+  images_.clear();
+  for (const Panel* panel : composedOrder_) {
+    const auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.panel == panel; });
+    if (layer->image.width > 0 && layer->image.height > 0) images_.push_back(&layer->image);
+  }
+  const std::size_t count = images_.size();
+  rows_.resize(count);
+  for (int y = region.y0; y < region.y1; ++y) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const PanelImage& image = *images_[k];
+      rows_[k] = y < image.height ? image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) : nullptr;
+    }
+    // Framebuffer rows start at the bottom, frame rows at the top.
+    const Color32* screenRow = hasScreen ? screen.pixels + static_cast<std::size_t>(height_ - 1 - y) * w : nullptr;
+    Color32* out = frame_.data() + static_cast<std::size_t>(y) * w;
+    const std::uint32_t* const* rows = rows_.data();
+    const PanelImage* const* images = images_.data();
+    // Back to front gives the frame, but nothing below an opaque pixel can show: start at the
+    // topmost opaque layer (on a page, usually the top one), or at the framebuffer.
+    const auto slow = [&](int x) {
+      std::size_t k = 0;
+      for (; k < count; ++k) {
+        if (rows[k] != nullptr && x < images[k]->width && (rows[k][x] >> 24) == 255) break;
+      }
+      std::uint32_t pixel = k < count ? rows[k][x]
+                            : screenRow != nullptr ? OverBackground(screenRow[x], background)
+                                                   : Pack(background.r, background.g, background.b);
+      while (k-- > 0) {
+        if (rows[k] != nullptr && x < images[k]->width) pixel = Over(rows[k][x], pixel);
+      }
+      return ToFrame(pixel);
+    };
+    // The common case in a tight loop: the top layer spans the row and is opaque here.
+    const std::uint32_t* top = count > 0 && rows[0] != nullptr && images[0]->width >= region.x1 ? rows[0] : nullptr;
+    if (top == nullptr) {
+      for (int x = region.x0; x < region.x1; ++x) out[x] = slow(x);
+      continue;
+    }
+    for (int x = region.x0; x < region.x1; ++x) {
+      const std::uint32_t p = top[x];
+      out[x] = (p >> 24) == 255 ? ToFrame(p) : slow(x);
+    }
+  }
+}
+
+Ref<Texture2D> FrameCompositor::ComposeFrame() {
+  const Frame frame = Compose();
+  Ref<Texture2D> texture = Texture2D::Create(frame.width, frame.height, TextureFormat::RGBA32, false);
+  std::vector<Color32> pixels(frame.pixels.size());
+  // Texture rows start at the bottom.
+  const std::size_t w = static_cast<std::size_t>(frame.width);
+  for (int y = 0; y < frame.height; ++y) {
+    std::copy_n(frame.pixels.data() + static_cast<std::size_t>(frame.height - 1 - y) * w, w,
+                pixels.data() + static_cast<std::size_t>(y) * w);
+  }
+  texture->SetPixels32(pixels);
+  texture->Apply();
+  return texture;
+}
+
+}  // namespace engine

@@ -1,0 +1,274 @@
+// The studio in a window, from outside, on an X server of the test's own (Xvfb, started on a
+// free display number; only the studio child is told its name): the display chosen at start-up
+// and said in one line, the window's title and asked size, its pixels against the headless
+// screenshot of the same frame, a resize laying the page out again, and the window's close
+// request (and SIGTERM) ending the studio through the application's quit path. Without Xvfb
+// (and the desktop tools xdotool and xwd) the window tests are skipped.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/render/Texture2D.h"
+#include "tests/player/XvfbDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using appweave::test_support::ChildProcess;
+using appweave::test_support::XvfbDisplay;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const fs::path& path) { return appweave::test_support::ReadFileText(path); }
+
+// The PNG as an image (rows counted from the bottom).
+engine::Ref<engine::Texture2D> LoadPng(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  auto image = engine::Texture2D::Create(2, 2);
+  EXPECT_TRUE(image->LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) << path;
+  return image;
+}
+
+class StudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/studio-window-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    // Folders of the test's own, never the user's keyring, and no display unless a test gives one.
+    env_ = {{"STUDIO_PERSISTENT_DATA_PATH", (dir_ / "data").string()},
+            {"STUDIO_TEMPORARY_CACHE_PATH", (dir_ / "cache").string()},
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""}};
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path WriteScript(const std::string& steps) {
+    const fs::path path = dir_ / "script.json";
+    std::ofstream(path) << R"({"steps": [)" << steps << "]}";
+    return path;
+  }
+
+  fs::path dir_;
+  std::map<std::string, std::string> env_;
+};
+
+// Tests that need the window: an Xvfb of their own and the desktop tools.
+class StudioWindowTest : public StudioTest {
+ protected:
+  void SetUp() override {
+    StudioTest::SetUp();
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+      if (appweave::test_support::FindOnPath(tool).empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs xvfb, xdotool and x11-apps)";
+      }
+    }
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(1920, 1080, error)) << error;
+    env_["DISPLAY"] = xvfb_.name();
+  }
+
+  // The studio's window, waited for; 0 (with a failure) when none appeared.
+  unsigned long StudioWindow(ChildProcess& studio) {
+    std::string title;
+    const unsigned long window = appweave::test_support::FindWindow(xvfb_.name(), "Studio ", 60s, &title);
+    EXPECT_NE(window, 0u) << studio.Log();
+    // "<name> <version>", as the about page shows them.
+    EXPECT_TRUE(std::regex_match(title, std::regex(R"(Studio \d+\.\d+\.\d+)"))) << title;
+    return window;
+  }
+
+  XvfbDisplay xvfb_;
+};
+
+TEST(XwdReader, DecodesBothByteOrdersAndRejectsEveryDamagedFile) {
+  // A 2 x 1 dump, 32 bits a pixel, one colour-map entry, the name "w\0" after the header.
+  const auto dump = [](std::uint32_t byteOrder, std::uint32_t version, std::uint32_t bitsPerPixel) {
+    const std::uint32_t bytesPerPixel = bitsPerPixel / 8;
+    const std::uint32_t header[25] = {102, version, 2, 24, 2, 1, 0, byteOrder, 32, byteOrder, 32, bitsPerPixel,
+                                      2 * bytesPerPixel, 4, 0xFF0000, 0xFF00, 0xFF, 8, 256, 1, 2, 1, 0, 0, 0};
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t v : header) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+    bytes.insert(bytes.end(), {'w', 0});
+    bytes.insert(bytes.end(), 12, 0);  // the colour-map entry
+    for (std::uint32_t pixel : {0x00112233u, 0x00A0B0C0u}) {
+      for (std::uint32_t k = 0; k < bytesPerPixel; ++k) {
+        const std::uint32_t shift = byteOrder == 0 ? 8 * k : 8 * (bytesPerPixel - 1 - k);
+        bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+      }
+    }
+    return bytes;
+  };
+  struct Case {
+    std::uint32_t byteOrder, bitsPerPixel;
+  } cases[] = {{0, 32}, {1, 32}, {0, 24}};
+  for (const Case& c : cases) {
+    const auto bytes = dump(c.byteOrder, 7, c.bitsPerPixel);
+    const auto image = appweave::test_support::ReadXwd(bytes);
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 1);
+    EXPECT_EQ(image.pixels[0], 0x112233u) << "byte order " << c.byteOrder << ", " << c.bitsPerPixel << " bits";
+    EXPECT_EQ(image.pixels[1], 0xA0B0C0u) << "byte order " << c.byteOrder << ", " << c.bitsPerPixel << " bits";
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+      EXPECT_THROW(appweave::test_support::ReadXwd(std::span(bytes.data(), length)), std::runtime_error) << length;
+    }
+    auto longer = bytes;
+    longer.push_back(0);
+    EXPECT_THROW(appweave::test_support::ReadXwd(longer), std::runtime_error);
+  }
+  EXPECT_THROW(appweave::test_support::ReadXwd(dump(0, 6, 32)), std::runtime_error);   // another version
+  EXPECT_THROW(appweave::test_support::ReadXwd(dump(0, 7, 16)), std::runtime_error);   // 16-bit pixels
+}
+
+TEST_F(StudioTest, TheDisplayIsChosenAtStartUpAndSaidInOneLine) {
+  // A display number no server has (no socket, no lock).
+  std::string absent;
+  for (int n = 89; n > 10 && absent.empty(); --n) {
+    const std::string number = std::to_string(n);
+    if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock")) absent = ":" + number;
+  }
+  ASSERT_FALSE(absent.empty());
+  const std::string unreachable = "studio: headless (no window on " + absent + ": cannot reach the display: ";
+  struct Case {
+    std::string display;  // DISPLAY for the studio ("" unset)
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {"", {}, "studio: headless (no display)\n"},
+      {absent, {"--headless"}, "studio: headless (--headless)\n"},
+      // A display no server answers: the studio says why and goes on headless.
+      {absent, {}, unreachable},
+  };
+  for (const Case& c : cases) {
+    env_["DISPLAY"] = c.display;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--scene", "start", "--seconds", "0.5"});
+    ChildProcess studio(STUDIO_EXE, args, dir_ / "studio.log", env_);
+    ASSERT_EQ(studio.Wait(60s), 0) << studio.Log();
+    const std::string log = studio.Log();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    const std::regex choice("studio: (headless|showing)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), choice), std::sregex_iterator()), 1) << log;
+  }
+}
+
+TEST_F(StudioWindowTest, TheWindowOpensAtTheAskedSizeAndItsCloseRequestOrSigtermQuits) {
+  struct Case {
+    const char* how;
+    bool closeButton;  // else SIGTERM
+    const char* stopLine;
+  } cases[] = {
+      {"the close button", true, "studio: stopping: the window was closed"},
+      {"SIGTERM", false, "studio: stopping on a signal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ChildProcess studio(STUDIO_EXE, {"--scene", "start", "--screen", "1280x800", "--seconds", "120"}, dir_ / "studio.log", env_);
+    ASSERT_TRUE(studio.WaitForLog("studio: showing a 1280x800 window on " + xvfb_.name() + "\n", 60s)) << studio.Log();
+    const unsigned long window = StudioWindow(studio);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(appweave::test_support::WindowSize(xvfb_.name(), window), std::make_pair(1280, 800));
+    ASSERT_TRUE(studio.WaitForLog("studio: scene built", 60s)) << studio.Log();
+    if (c.closeButton) {
+      ASSERT_TRUE(appweave::test_support::SendCloseRequest(xvfb_.name(), window));
+    } else {
+      studio.Signal(SIGTERM);
+    }
+    EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+    const std::string log = studio.Log();
+    EXPECT_NE(log.find(c.stopLine), std::string::npos) << log;
+    // The quit path: the application quit (preferences saved) and the scene destroyed.
+    EXPECT_NE(log.find("studio: stopped; "), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "PlayerPrefs.json")) << log;
+  }
+}
+
+TEST_F(StudioWindowTest, TheWindowShowsTheFrameTheHeadlessScreenshotShows) {
+  const fs::path shot = dir_ / "shot.png";
+  const fs::path script = WriteScript(R"({"wait_seconds": 2}, {"screenshot": ")" + shot.string() +
+                                      R"("}, {"wait_seconds": 60})");
+  ChildProcess studio(STUDIO_EXE, {"--scene", "start", "--screen", "1280x800", "--script", script.string()},
+                      dir_ / "studio.log", env_);
+  const unsigned long window = StudioWindow(studio);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(studio.WaitForLog("script: screenshot written", 60s)) << studio.Log();
+  // A few frames later, so that the frame shown is one composed after the screenshot's.
+  std::this_thread::sleep_for(500ms);
+  const auto grabbed = appweave::test_support::GrabWindow(xvfb_.name(), window);
+  const auto headless = LoadPng(shot);
+  ASSERT_EQ(grabbed.width, 1280);
+  ASSERT_EQ(grabbed.height, 800);
+  ASSERT_EQ(headless->width(), 1280);
+  ASSERT_EQ(headless->height(), 800);
+  // The screenshot holds the top panel alone. Where it is opaque the window shows exactly its
+  // pixels; where it is not, the window shows it over what lies below (the panels under it, the
+  // cameras' picture, the page background), which the screenshot does not hold. Most of the page
+  // is opaque, so the comparison covers most of the window.
+  const std::vector<engine::Color32> pixels = headless->GetPixels32();
+  long long differing = 0, translucent = 0;
+  std::string first;
+  for (int y = 0; y < 800; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      const engine::Color32 p = pixels[static_cast<std::size_t>(799 - y) * 1280 + static_cast<std::size_t>(x)];
+      if (p.a != 255) {
+        ++translucent;
+        continue;
+      }
+      const std::uint32_t expected = (static_cast<std::uint32_t>(p.r) << 16) | (static_cast<std::uint32_t>(p.g) << 8) | p.b;
+      const std::uint32_t shown = grabbed.pixels[static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)];
+      if (shown != expected && differing++ == 0) {
+        std::ostringstream where;
+        where << "first at (" << x << ", " << y << "): " << std::hex << shown << " shown, " << expected << " in the screenshot";
+        first = where.str();
+      }
+    }
+  }
+  EXPECT_LT(translucent, 1280 * 800 / 4);
+  EXPECT_EQ(differing, 0) << first;
+  studio.Signal(SIGTERM);
+  EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+}
+
+TEST_F(StudioWindowTest, AResizeLaysThePageOutAgainAtTheNewSize) {
+  const fs::path before = dir_ / "before.png", after = dir_ / "after.png";
+  const fs::path script = WriteScript(R"({"wait_seconds": 2}, {"screenshot": ")" + before.string() +
+                                      R"(", "element": "menu-bar"}, {"log": "resize now"}, {"wait_seconds": 4}, {"screenshot": ")" +
+                                      after.string() + R"(", "element": "menu-bar"}, {"screenshot": ")" +
+                                      (dir_ / "page.png").string() + R"("}, {"wait_seconds": 60})");
+  ChildProcess studio(STUDIO_EXE, {"--scene", "start", "--script", script.string()}, dir_ / "studio.log", env_);
+  const unsigned long window = StudioWindow(studio);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(appweave::test_support::WindowSize(xvfb_.name(), window), std::make_pair(1920, 1080));
+  ASSERT_TRUE(studio.WaitForLog("script: resize now", 60s)) << studio.Log();
+  ASSERT_TRUE(appweave::test_support::RunOnDisplay(xvfb_.name(), {"xdotool", "windowsize", std::to_string(window), "1280", "800"}));
+  ASSERT_TRUE(studio.WaitForLog("script: screenshot written: " + (dir_ / "page.png").string(), 60s)) << studio.Log();
+  EXPECT_EQ(appweave::test_support::WindowSize(xvfb_.name(), window), std::make_pair(1280, 800));
+  // The menu bar spans the page: its box follows the window's width.
+  EXPECT_EQ(LoadPng(before)->width(), 1920);
+  EXPECT_EQ(LoadPng(after)->width(), 1280);
+  const auto page = LoadPng(dir_ / "page.png");
+  EXPECT_EQ(page->width(), 1280);
+  EXPECT_EQ(page->height(), 800);
+  studio.Signal(SIGTERM);
+  EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+}
+
+}  // namespace
