@@ -13,6 +13,7 @@
 #include "app/foundation/ValueWatch.h"
 #include "app/tracking/RuntimeStats.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/base/QualitySettings.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitForSecondsRealtime.h"
@@ -46,6 +47,7 @@ std::string CheckFailureReason(const ServiceEndpointE& check) {
 
 engine::IEnumerator AreaSetupViewController::StartupRoutine(engine::Ref<AreaSetupViewController> view) {
   engine::Application::SetTargetFrameRate(view->TargetFrameRate);
+  engine::QualitySettings::SetVSyncCount(0);
   view->ViewMode = AppState::AlternateInputMode ? 0 : 1;
   view->StartCoroutine(ViewportRenderFeature::CreateRoutine());
   TransformUtil::Hide(view->Outline);

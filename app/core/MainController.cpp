@@ -33,6 +33,7 @@
 #include "app/tracking/ServiceHost.h"
 #include "app/tracking/ServiceHostComponent.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/base/QualitySettings.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/base/JsonUtility.h"
@@ -72,8 +73,9 @@ void MainController::SetPlaybackFrames(std::shared_ptr<const FrameList> value) {
 void MainController::Awake() {
   // Take capture turns recorded frames into poses through this controller.
   FrameConverterSeam::Install(std::static_pointer_cast<IFrameConverter>(SelfAs<MainController>().shared()));
-  // The headless player has no vertical sync to switch off; the loop paces itself to this rate.
+  // No wait for the vertical blank: the loop paces itself to this rate.
   engine::Application::SetTargetFrameRate(TargetFrameRate);
+  engine::QualitySettings::SetVSyncCount(0);
   AppState::LoadOrCreateWorkspace();
   if (const auto& workspace = AppState::CurrentWorkspace) RecordSelection::SelectOnly(workspace->Takes, std::shared_ptr<TakeRecord>());
   AppSettings& settings = *AppState::Settings;

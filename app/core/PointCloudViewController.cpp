@@ -15,6 +15,7 @@
 #include "app/foundation/TransformUtil.h"
 #include "app/tracking/RuntimeStats.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/base/QualitySettings.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitForSecondsRealtime.h"
@@ -63,6 +64,7 @@ void PointCloudViewController::Update() {
 
 engine::IEnumerator PointCloudViewController::StartRoutine(engine::Ref<PointCloudViewController> view) {
   engine::Application::SetTargetFrameRate(view->TargetFrameRate);
+  engine::QualitySettings::SetVSyncCount(0);
   TransformUtil::Hide(view->ImageObject);
   const std::array<engine::Ref<engine::Material>, 1> materials{view->ImageObject->sharedMaterial()};
   SceneVisualSetup::ApplyShaderProperties(CornerPoints, materials, kImageExtent, kPlainLook, kPlainLook, 1.0f, 1.0f);

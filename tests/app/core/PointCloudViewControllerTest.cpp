@@ -10,6 +10,7 @@
 #include "app/core/ViewSceneParts.h"
 #include "app/core/ViewTexts.h"
 #include "app/foundation/TransformUtil.h"
+#include "platform/engine/base/QualitySettings.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/runtime/PlayerLoop.h"
@@ -49,8 +50,11 @@ class PointCloudViewTest : public CoreTest {
 };
 
 TEST_F(PointCloudViewTest, AServiceThatAnswersConnectsWithoutWaiting) {
+  engine::QualitySettings::SetVSyncCount(1);
   engine::PlayerLoop::RunFrame(0.02, 0.02);
   EXPECT_TRUE(view->Running);
+  // The view paces its frames itself: no wait for the vertical blank.
+  EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
   EXPECT_EQ(fake->Routes(), (std::vector<std::string>{"probe", "/status", "/transform", "/camera"}));
   EXPECT_EQ(service->Host().EndpointD().Text, ViewTexts::kPointCloudStatus);
   ASSERT_EQ(fake->ConnectionTimeouts.size(), 1u);
