@@ -237,6 +237,8 @@ bool ControllerSession::PointerAt(const DragEnd& end, float& screenX, float& scr
   return UiSteps::PointerAt(end, screenX, screenY);
 }
 
+bool ControllerSession::Reachable(const std::string& element) { return UiSteps::Reachable(element); }
+
 void ControllerSession::Pointer(float screenX, float screenY, bool down, int button) {
   UiSteps::Pointer(screenX, screenY, down, button);
 }

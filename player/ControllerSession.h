@@ -43,6 +43,7 @@ class ControllerSession final : public IStudioSession {
   bool Drag(float fromX, float fromY, float toX, float toY) override;
   bool PointerAt(const DragEnd& end, float& screenX, float& screenY) override;
   void Pointer(float screenX, float screenY, bool down, int button) override;
+  bool Reachable(const std::string& element) override;
   std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) override;
   void Key(int keyCode) override;
   void Type(const std::string& text) override;

@@ -50,9 +50,12 @@
 //                                          this order (an empty list: the user cancels)
 //   {"screenshot": "out/page.png", "element": "name"}   writes the UI (or one element's box; the
 //                                          screen when there is no UI) to a PNG
-//   {"locate": "name"}                     logs where the element's centre lies in the window
-//                                          ("script: element NAME at X,Y": pixels from the window's
-//                                          top-left), for a test that clicks a real window
+//   {"locate": "name"}                     waits (up to kLocateSeconds) until a click at the
+//                                          element's centre would reach it and the centre has come
+//                                          to rest (kLocateSteadyFrames frames), then logs where that
+//                                          centre lies in the window ("script: element NAME at
+//                                          X,Y": pixels from the window's top-left), for a test
+//                                          that clicks a real window
 //   {"log": "text"}                        writes one line to the log
 //   {"quit": 0}                            ends the session with that exit status
 //
@@ -160,6 +163,10 @@ struct PlayerScript {
   // Time-outs of the steps that take none.
   static constexpr double kExportSeconds = 300.0;
   static constexpr double kSceneSeconds = 60.0;
+  // How long a locate step waits for its element to be where a click reaches it.
+  static constexpr double kLocateSeconds = 60.0;
+  // Frames a located element's centre must stay put before it is said.
+  static constexpr int kLocateSteadyFrames = 3;
 
   std::vector<ScriptStep> Steps;
 

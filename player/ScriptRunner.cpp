@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Screen.h"
@@ -240,6 +241,37 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         break;
       }
       case ScriptAction::Locate: {
+        // Said once a click there would reach the element (the page shown, its cover gone), so
+        // that a test clicking the real window at that point meets what a person would.
+        // An element that slides in (a footer page) is reachable before it has come to rest: it
+        // is said once its centre has stayed put for kLocateSteadyFrames frames.
+        const double deadline = now + PlayerScript::kLocateSeconds;
+        IStudioSession* target = &session;
+        const std::string name = step.Text;
+        struct Steady {
+          float x = 0.0f, y = 0.0f;
+          int frames = 0;
+        };
+        const auto steady = std::make_shared<Steady>();
+        const engine::WaitUntil reachable{[target, name, deadline, steady] {
+          DragEnd centre;
+          centre.Element = name;
+          float x = 0.0f, y = 0.0f;
+          if (target->Reachable(name) && target->PointerAt(centre, x, y)) {
+            steady->frames = (steady->frames > 0 && x == steady->x && y == steady->y) ? steady->frames + 1 : 1;
+            steady->x = x;
+            steady->y = y;
+          } else {
+            steady->frames = 0;
+          }
+          return steady->frames >= PlayerScript::kLocateSteadyFrames ||
+                 engine::Time::realtimeSinceStartupAsDouble() >= deadline;
+        }};
+        co_yield reachable;
+        if (steady->frames < PlayerScript::kLocateSteadyFrames) {
+          Finish(outcome, 1, StepName(i) + "the element \"" + name + "\" is not where a click reaches it");
+          co_return;
+        }
         // The pointer's screen point counts up from the bottom edge; a window's from the top.
         DragEnd end;
         end.Element = step.Text;

@@ -55,6 +55,8 @@ class IStudioSession {
   // button (0 primary, 1 secondary, 2 middle) down or up, one call a frame.
   virtual bool PointerAt(const DragEnd& end, float& screenX, float& screenY) = 0;
   virtual void Pointer(float screenX, float screenY, bool down, int button) = 0;
+  // Whether a click at the element's centre would reach it now (shown, laid out, not covered).
+  virtual bool Reachable(const std::string& /*element*/) { return true; }
   // Opens the avatar set-up studio for the workspace avatar of that name (empty: the selected
   // one) in edit or guided mode; completes as Postprocess does once the studio is open.
   virtual std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) = 0;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/ui/framework/UiTexts.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/render/ScreenCapture.h"
 #include "platform/engine/ui/Panel.h"
@@ -44,6 +45,18 @@ bool UiSteps::PointerAt(const DragEnd& end, float& screenX, float& screenY) {
   }
   screenX = point.x;
   screenY = point.y;
+  return true;
+}
+
+bool UiSteps::Reachable(const std::string& element) {
+  if (!engine::UiScriptDriver::IsReachable(element)) return false;
+  engine::Panel* panel = nullptr;
+  engine::UiScriptDriver::Find(element, &panel);
+  // A page's transition overlay takes no pointer itself, but its page ignores the pointer while it
+  // shows: only a page whose overlay has gone answers a click.
+  for (engine::VisualElement* host : panel->visualTree().Query(ui::UiTexts::kPresenterHost)) {
+    if (host->userData.has_value() && host->resolvedStyle().display() == engine::DisplayStyle::Flex) return false;
+  }
   return true;
 }
 

@@ -21,6 +21,8 @@ class UiSteps {
   static bool Drag(float fromX, float fromY, float toX, float toY);
   // A drag end's screen point (pixels, y up); false when it names no element or there is no UI.
   static bool PointerAt(const DragEnd& end, float& screenX, float& screenY);
+  // Whether a click at the element's centre reaches it (UiScriptDriver::IsReachable).
+  static bool Reachable(const std::string& element);
   // The pointer at a screen point with the button (0 primary, 1 secondary, 2 middle) down or up.
   static void Pointer(float screenX, float screenY, bool down, int button = 0);
   static void Key(int keyCode);

@@ -1,21 +1,25 @@
 #include "app/web/WebAccountService.h"
 
+#include <utility>
+
 #include "app/web/WebApiClient.h"
 
 namespace appweave {
 
-engine::Ref<engine::MonoBehaviour> WebAccountService::Host() const { return WebApiClient::FindOrCreate(); }
+WebAccountService::WebAccountService(engine::Ref<WebApiClient> client) : client_(std::move(client)) {}
 
-bool WebAccountService::HasStoredSignIn() const { return !WebApiClient::FindOrCreate()->Session().AccessToken.empty(); }
+engine::Ref<WebApiClient> WebAccountService::Client() const { return client_ ? client_ : WebApiClient::FindOrCreate(); }
 
-void WebAccountService::DeleteStoredSignIn() { WebApiClient::FindOrCreate()->SetSession(SessionTokens()); }
+engine::Ref<engine::MonoBehaviour> WebAccountService::Host() const { return Client(); }
 
-std::shared_ptr<AsyncResult<AccountRecordPtr>> WebAccountService::FetchAccount() {
-  return WebApiClient::FindOrCreate()->FetchAccount();
-}
+bool WebAccountService::HasStoredSignIn() const { return !Client()->Session().AccessToken.empty(); }
+
+void WebAccountService::DeleteStoredSignIn() { Client()->SetSession(SessionTokens()); }
+
+std::shared_ptr<AsyncResult<AccountRecordPtr>> WebAccountService::FetchAccount() { return Client()->FetchAccount(); }
 
 std::shared_ptr<AsyncResult<std::optional<std::string>>> WebAccountService::FetchText(std::string key) {
-  return WebApiClient::FindOrCreate()->FetchText(std::move(key));
+  return Client()->FetchText(std::move(key));
 }
 
 }  // namespace appweave

@@ -77,6 +77,7 @@ class FakeSession final : public IStudioSession {
     screenY = end.Element.empty() ? end.Y : 10.0f * n + (end.HasOffset ? 5.0f - end.Y : 0.0f);
     return true;
   }
+  bool Reachable(const std::string& element) override { return element != "missing" && frame >= reachableFrame; }
   void Pointer(float screenX, float screenY, bool down, int button) override {
     calls.push_back("pointer " + std::to_string(static_cast<int>(screenX)) + "," +
                     std::to_string(static_cast<int>(screenY)) + (down ? " down" : " up") +
@@ -98,6 +99,7 @@ class FakeSession final : public IStudioSession {
   std::vector<std::string> calls;
   bool noUi = false;
   int frame = 0;
+  int reachableFrame = 0;  // elements are reachable from this frame on
   int mode = 1;
   int pendingMode = -1;
   std::shared_ptr<AsyncResult<std::string>> postprocessResult = AsyncResult<std::string>::Completed("");
@@ -278,19 +280,25 @@ TEST_F(ScriptRunnerTest, OpenStudioWaitsForTheOpeningAndReportsItsFailure) {
       << outcome.Error;
 }
 
-TEST_F(ScriptRunnerTest, LocateLogsTheElementsCentreInWindowPixelsFromTheTop) {
+TEST_F(ScriptRunnerTest, LocateWaitsUntilAClickReachesTheElementAndLogsItsCentreFromTheTop) {
   engine::Screen::SetResolution(1280, 800);
-  std::vector<std::string> lines;
+  session.reachableFrame = 12;
+  std::vector<std::pair<std::string, int>> lines;
   const int id = engine::Application::AddLogMessageReceived(
-      [&lines](const std::string& text, const std::string&, engine::LogType) { lines.push_back(text); });
+      [this, &lines](const std::string& text, const std::string&, engine::LogType) { lines.emplace_back(text, session.frame); });
   // The fake's "e3" centre lies at (300, 30) counted up from the bottom: 800 - 30 = 770 from the top.
-  Run(R"({"steps": [{"locate": "e3"}, {"locate": "missing"}]})");
+  // An element a click never reaches fails the step once the wait is over.
+  Run(R"({"steps": [{"locate": "e3"}, {"locate": "missing"}]})", PlayerScript::kLocateSeconds + 10.0);
   engine::Application::RemoveLogMessageReceived(id);
   engine::Screen::SetResolution(1920, 1080);
   ASSERT_TRUE(outcome.Done);
   EXPECT_EQ(outcome.ExitCode, 1);
-  EXPECT_NE(outcome.Error.find("step 2: no UI element is named \"missing\""), std::string::npos) << outcome.Error;
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "script: element e3 at 300,770"), lines.end());
+  EXPECT_NE(outcome.Error.find("step 2: the element \"missing\" is not where a click reaches it"), std::string::npos)
+      << outcome.Error;
+  const auto said = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.first == "script: element e3 at 300,770"; });
+  ASSERT_NE(said, lines.end());
+  // Reachable from frame 12, said once its centre stayed put for three frames: 12, 13 and 14.
+  EXPECT_EQ(said->second, 14);
 }
 
 TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {

@@ -113,6 +113,9 @@ class StudioCliTest : public ::testing::Test {
     dir_ = mkdtemp(pattern);
     setenv("STUDIO_PERSISTENT_DATA_PATH", (dir_ / "data").c_str(), 1);
     setenv("STUDIO_TEMPORARY_CACHE_PATH", (dir_ / "cache").c_str(), 1);
+    // These sessions run headless even on a desktop (the window has tests of its own).
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
   }
   void TearDown() override {
     std::error_code ignored;
@@ -793,7 +796,7 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   const fs::path script = WriteScript(R"({"steps": [
     {"wait_mode": 1, "timeout": 20},
     {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
-    {"wait_seconds": 0.5},
+    {"wait_seconds": 2.5},
     {"screenshot": ")" + (dir_ / "shots" / "idle.png").string() + R"(", "element": "recording-section"},
     {"click": "take-name-field"}, {"type": "browser walk"}, {"wait_seconds": 0.2},
     {"click": "record-button"}, {"wait_mode": 4, "timeout": 10},

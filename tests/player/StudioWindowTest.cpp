@@ -1,5 +1,5 @@
-// The studio in a window, from outside, on an X server of the test's own (Xvfb, started on a
-// free display number; only the studio child is told its name): the display chosen at start-up
+// The studio in a window, from outside, on an X server of the test's own (Xvfb, on a display number it
+// finds free itself; only the studio child is told its name): the display chosen at start-up
 // and said in one line, the window's title and asked size, its pixels against the headless
 // screenshot of the same frame, a resize laying the page out again, and the window's close
 // request (and SIGTERM) ending the studio through the application's quit path. Without Xvfb
@@ -52,7 +52,11 @@ class StudioTest : public ::testing::Test {
             {"STUDIO_TEMPORARY_CACHE_PATH", (dir_ / "cache").string()},
             {"DBUS_SESSION_BUS_ADDRESS", ""},
             {"DISPLAY", ""},
-            {"WAYLAND_DISPLAY", ""}};
+            {"WAYLAND_DISPLAY", ""},
+            // A studio that opened (or tried to open) a window holds what SDL's video drivers keep
+            // to the end of the process (D-Bus, the GL driver it loads and unloads): the sanitizer
+            // build's leak check would report it as the studio's own.
+            {"ASAN_OPTIONS", "detect_leaks=0"}};
   }
   void TearDown() override {
     std::error_code ignored;
@@ -205,7 +209,9 @@ TEST_F(StudioWindowTest, TheWindowShowsTheFrameTheHeadlessScreenshotShows) {
   const fs::path shot = dir_ / "shot.png";
   const fs::path script = WriteScript(R"({"wait_seconds": 2}, {"screenshot": ")" + shot.string() +
                                       R"("}, {"wait_seconds": 60})");
-  ChildProcess studio(STUDIO_EXE, {"--scene", "start", "--screen", "1280x800", "--script", script.string()},
+  // The gallery page changes nothing by itself once shown: the window keeps showing the frame the
+  // screenshot was taken of.
+  ChildProcess studio(STUDIO_EXE, {"--scene", "ui-gallery", "--screen", "1280x800", "--script", script.string()},
                       dir_ / "studio.log", env_);
   const unsigned long window = StudioWindow(studio);
   ASSERT_NE(window, 0u);
@@ -253,7 +259,8 @@ TEST_F(StudioWindowTest, AResizeLaysThePageOutAgainAtTheNewSize) {
                                       R"(", "element": "menu-bar"}, {"log": "resize now"}, {"wait_seconds": 4}, {"screenshot": ")" +
                                       after.string() + R"(", "element": "menu-bar"}, {"screenshot": ")" +
                                       (dir_ / "page.png").string() + R"("}, {"wait_seconds": 60})");
-  ChildProcess studio(STUDIO_EXE, {"--scene", "start", "--script", script.string()}, dir_ / "studio.log", env_);
+  // The take library: a page with the menu bar across its top.
+  ChildProcess studio(STUDIO_EXE, {"--scene", "Library", "--script", script.string()}, dir_ / "studio.log", env_);
   const unsigned long window = StudioWindow(studio);
   ASSERT_NE(window, 0u);
   EXPECT_EQ(appweave::test_support::WindowSize(xvfb_.name(), window), std::make_pair(1920, 1080));

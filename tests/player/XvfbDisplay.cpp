@@ -4,12 +4,14 @@
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -109,59 +111,58 @@ bool XvfbDisplay::Start(int width, int height, std::string& error) {
     error = "Xvfb is not installed (scripts/install-deps installs it)";
     return false;
   }
-  for (int n = kFirstDisplay; n <= kLastDisplay; ++n) {
-    const std::string number = std::to_string(n);
-    std::error_code ignored;
-    if (fs::exists("/tmp/.X11-unix/X" + number, ignored) || fs::exists("/tmp/.X" + number + "-lock", ignored)) continue;
-    std::vector<std::string> args{xvfb, ":" + number, "-screen", "0",
-                                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto argv = Pointers(args);
-    const int spawned = posix_spawn(&pid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      error = "cannot start Xvfb: " + std::string(std::strerror(spawned));
-      return false;
-    }
-    // Up to 20 s: a loaded machine can take seconds to bring a server up.
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    bool exited = false;
-    while (Clock::now() < end) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        exited = true;  // the number was taken after all (another test's server): try the next
-        break;
-      }
-      // Ours only if the display's lock names our server: another test's server may have taken
-      // the number an instant earlier, and ours is then on its way out.
-      std::ifstream lock("/tmp/.X" + number + "-lock");
-      long owner = 0;
-      if (lock >> owner && owner == pid) {
-        if (Display* display = XOpenDisplay((":" + number).c_str())) {
-          XCloseDisplay(display);
-          pid_ = pid;
-          name_ = ":" + number;
-          return true;
-        }
-      } else if (lock.is_open() && owner != 0 && owner != pid) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        exited = true;
-        break;
-      }
-      std::this_thread::sleep_for(kPoll);
-    }
-    if (!exited) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      error = "Xvfb :" + number + " did not accept a client within 20 s";
-      return false;
-    }
+  // The server picks a free display number itself and writes it to the pipe (-displayfd): tests
+  // that start servers at the same moment can never pick the same number.
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error = "cannot make a pipe for Xvfb: " + std::string(std::strerror(errno));
+    return false;
   }
-  error = "no free display number from :" + std::to_string(kFirstDisplay) + " to :" + std::to_string(kLastDisplay);
+  constexpr int kChildFd = 3;
+  std::vector<std::string> args{xvfb, "-displayfd", std::to_string(kChildFd), "-screen", "0",
+                                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
+  pid_t pid = -1;
+  const auto argv = Pointers(args);
+  const int spawned = posix_spawn(&pid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    error = "cannot start Xvfb: " + std::string(std::strerror(spawned));
+    return false;
+  }
+  // Up to 20 s: a loaded machine can take seconds to bring a server up.
+  std::string number;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end && number.find('\n') == std::string::npos) {
+    pollfd readable{fds[0], POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char buffer[32];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;  // the server ended without a display
+    number.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  const std::size_t newline = number.find('\n');
+  if (newline == std::string::npos || newline == 0 ||
+      number.find_first_not_of("0123456789") != newline) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    error = "Xvfb did not say its display within 20 s";
+    return false;
+  }
+  pid_ = pid;
+  name_ = ":" + number.substr(0, newline);
+  if (Display* display = XOpenDisplay(name_.c_str())) {
+    XCloseDisplay(display);
+    return true;
+  }
+  error = "Xvfb " + name_ + " does not accept a client";
   return false;
 }
 

@@ -32,15 +32,12 @@ class XvfbDisplay {
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
-  // Starts Xvfb on the first display number from kFirstDisplay whose socket and lock file do
-  // not exist, with a width × height screen of depth 24 and no TCP listener, and waits until a
-  // client can connect. False with why in error (Xvfb missing, none came up).
+  // Starts Xvfb on a display number it finds free itself, with a width × height screen of
+  // depth 24 and no TCP listener, and waits until a client can connect. False with why in error
+  // (Xvfb missing, none came up).
   bool Start(int width, int height, std::string& error);
   // ":N"
   const std::string& name() const { return name_; }
-
-  static constexpr int kFirstDisplay = 90;
-  static constexpr int kLastDisplay = 199;
 
  private:
   pid_t pid_ = -1;

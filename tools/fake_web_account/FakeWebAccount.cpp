@@ -46,9 +46,14 @@ void ReplyJson(httplib::Response& res, const Json& body, int status = 200) {
   res.set_content(body.dump(), Key(protocol::kJsonContentType));
 }
 
-// The error document every failure carries.
-void ReplyError(httplib::Response& res, int status, const std::string& why) {
-  ReplyJson(res, Json{{m::kError, why}, {m::kStatus, status}}, status);
+// The error document every failure carries, as the service's forms read it: the text in the
+// array of the field it concerns, or among the general errors when it concerns no one field.
+enum class ErrorField { Email, Password, General };
+constexpr const char* kGeneralErrors = "non_field_errors";
+
+void ReplyError(httplib::Response& res, int status, const std::string& why, ErrorField field = ErrorField::General) {
+  const char* member = field == ErrorField::Email ? m::kEmail : field == ErrorField::Password ? m::kPassword : kGeneralErrors;
+  ReplyJson(res, Json{{member, Json::array({why})}}, status);
 }
 
 bool ParseObject(const std::string& text, Json& out) {
@@ -334,13 +339,17 @@ void FakeWebAccount::Register() {
       std::lock_guard<std::mutex> guard(lock_);
       const auto found = accounts_.find(email);
       if (signUp) {
-        if (email.empty() || password.empty() || password != Text(body, m::kPasswordRepeat)) {
-          return ReplyError(res, 400, "e-mail and two equal passwords needed");
+        if (email.empty()) return ReplyError(res, 400, "An e-mail address is needed.", ErrorField::Email);
+        if (password.empty()) return ReplyError(res, 400, "A password is needed.", ErrorField::Password);
+        if (password != Text(body, m::kPasswordRepeat)) {
+          return ReplyError(res, 400, "The two passwords differ.", ErrorField::Password);
         }
-        if (found != accounts_.end()) return ReplyError(res, 409, "account exists");
+        if (found != accounts_.end()) {
+          return ReplyError(res, 409, "An account with this e-mail address exists.", ErrorField::Email);
+        }
         accounts_[email] = Account{password, email.substr(0, email.find('@')), 100 + static_cast<int>(accounts_.size())};
       } else if (found == accounts_.end() || found->second.Password != password) {
-        return ReplyError(res, 401, "wrong e-mail or password");
+        return ReplyError(res, 401, "Wrong e-mail or password.");
       }
     }
     Json reply = IssueSession(email);
@@ -355,7 +364,7 @@ void FakeWebAccount::Register() {
   s.Post(Key(protocol::kPasswordResetRoute), wrap([](const httplib::Request& req, httplib::Response& res) {
            Json body;
            if (!ParseObject(req.body, body) || Text(body, m::kEmail).empty()) {
-             return ReplyError(res, 400, "e-mail needed");
+             return ReplyError(res, 400, "An e-mail address is needed.", ErrorField::Email);
            }
            res.status = 204;
          }));

@@ -4,9 +4,12 @@
 // releases, showcase, announcements, password reset, flag, account name, file uploads with job
 // polls, telemetry uploads, pictures (a PNG, a PNG whose header claims 5000 x 5000, bytes that are
 // not a picture) and an installer signed with Ed25519 (its detached signature beside it).
-// Failures answer with JSON error documents. Any route can be scripted (a status and body, a
-// delay, a trickle, an oversize or malformed reply, a dropped connection) for a number of
-// requests. In TLS mode it serves https with a self-signed certificate for its address.
+// Failures answer with the service's error document: the text in the `email` or `password` array
+// when it concerns that field (a sign-up's missing or differing password, say), else in the
+// `non_field_errors` array (a wrong password at sign-in: 401). Any route can be scripted (a
+// status and body, a delay, a trickle, an oversize or malformed reply, a dropped connection) for
+// a number of requests. In TLS mode it serves https with a self-signed certificate for its
+// address.
 //
 // Requests are served on cpp-httplib's threads; every accessor locks. Nothing secret is logged:
 // the request log holds methods, routes and statuses only.

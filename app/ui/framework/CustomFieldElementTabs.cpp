@@ -46,12 +46,13 @@ void CustomFieldElement::BuildTabs() {
     }
   }
   tabsBuilt_ = true;
-  // One click handler per clickable tab, registered with the parts (a rebuild makes new parts):
-  // selecting a tab again never adds another, and tab 1's handler reads the availability the
-  // last selection gave.
+  // One click action per clickable tab, bound to the parts found now (a rebuild finds new parts
+  // and binds them afresh; binding a part again replaces its action): selecting a tab again never
+  // adds another, tab 1's action reads the availability the last selection gave, and only the
+  // primary button acts.
   const auto onClick = [this](FrameTab tab, void (CustomFieldElement::*handler)()) {
     if (engine::VisualElement* part = TabOf(tabs_, tab).unselectedPart) {
-      part->RegisterCallback<engine::ClickEvent>([this, handler](engine::ClickEvent&) { (this->*handler)(); });
+      ui::UiPanelBase::OnClick(*part, [this, handler] { (this->*handler)(); });
     }
   };
   onClick(FrameTab::Library, &CustomFieldElement::OnTab3Clicked);

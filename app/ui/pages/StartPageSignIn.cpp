@@ -273,7 +273,7 @@ engine::IEnumerator StartPageFlow::AccountCheckRoutine(Ptr flow) {
                     {{std::string(texts::kEventKeySignOutSource), std::string(texts::kEventSignOutSource)},
                      {std::string(texts::kEventKeyMessage), std::string(texts::kEventSignOutMessage)},
                      {std::string(texts::kEventKeySignOutUser), true}});
-    WebAccountService service;
+    WebAccountService service(client);
     WebAccount::SignOut(service);
   }
 }

@@ -371,7 +371,9 @@ void Panel::SendPointer(const InputChange& change) {
     }
     VisualElement* pressed = button < static_cast<int>(pressTarget_.size()) ? pressTarget_[static_cast<std::size_t>(button)] : nullptr;
     if (button < static_cast<int>(pressTarget_.size())) pressTarget_[static_cast<std::size_t>(button)] = nullptr;
-    if (pressed != nullptr && hit != nullptr && pressed->Contains(*hit) && pressed->panel() == this) {
+    // Only the primary button clicks: the secondary one opens the contextual menu below, and
+    // neither it nor the middle one may act as a press of whatever lies under the pointer.
+    if (button == 0 && pressed != nullptr && hit != nullptr && pressed->Contains(*hit) && pressed->panel() == this) {
       auto click = ClickEvent::GetPooled();
       FillPointer(*click, p, lastPointer_, button, pressedButtons_, clickCount_);
       pressed->SendEvent(*click);

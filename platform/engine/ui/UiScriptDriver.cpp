@@ -44,6 +44,26 @@ VisualElement* UiScriptDriver::Find(std::string_view name, Panel** panelOut) {
   return nullptr;
 }
 
+bool UiScriptDriver::IsReachable(std::string_view name) {
+  Panel* panel = nullptr;
+  VisualElement* element = Find(name, &panel);
+  if (element == nullptr) return false;
+  const Rect box = element->worldBound();
+  if (!(box.width > 0.0f) || !(box.height > 0.0f)) return false;
+  // A centre off the panel (a page still waiting beside the view to slide in) is not on screen.
+  const Vector2 centre(box.x + box.width / 2, box.y + box.height / 2);
+  const Rect screen = panel->visualTree().worldBound();
+  if (centre.x < screen.x || centre.y < screen.y || centre.x >= screen.x + screen.width ||
+      centre.y >= screen.y + screen.height) {
+    return false;
+  }
+  for (VisualElement* picked = panel->Pick(centre); picked != nullptr;
+       picked = picked->parent()) {
+    if (picked == element) return true;
+  }
+  return false;
+}
+
 Vector2 UiScriptDriver::ScreenCentre(Panel& panel, VisualElement& element) {
   const Rect b = element.worldBound();
   return panel.PanelToScreen(Vector2(b.x + b.width / 2, b.y + b.height / 2));

@@ -31,6 +31,10 @@ class UiScriptDriver {
   // The element named name on the topmost panel that has one (panels in sort order); nullptr
   // when none has it. *panel is set to its panel.
   static VisualElement* Find(std::string_view name, Panel** panel = nullptr);
+  // Whether a click at the centre of the element named name reaches it: it is laid out with a
+  // size, its centre lies on the panel, and what lies topmost there is the element or one of its
+  // children (not hidden, not under a cover). False when no element has the name.
+  static bool IsReachable(std::string_view name);
   // The element's centre in screen pixels (y up), as Input.mousePosition reads.
   static Vector2 ScreenCentre(Panel& panel, VisualElement& element);
 

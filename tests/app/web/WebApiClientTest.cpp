@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/web/ApiRequest.h"
 #include "app/web/WebProtocol.h"
 #include "platform/engine/base/LogCapture.h"
@@ -83,6 +90,53 @@ TEST_F(WebApiClientTest, PasswordSignInStoresTheSessionAndAnIncompleteReplyStore
   ASSERT_TRUE(Await(signUp));
   ASSERT_TRUE(signUp->Value().first);
   EXPECT_EQ(signUp->Value().first->Account->Name(), "new");
+}
+
+TEST_F(WebApiClientTest, RefusedAccountRequestsBringTheServicesErrorDocument) {
+  // What a failed request keeps: (status, reply body), or none when it did not fail.
+  using Refusal = std::optional<std::pair<std::int64_t, std::string>>;
+  const auto refusal = [](const std::optional<ApiError>& error) {
+    return error ? Refusal({error->Status, error->Text}) : Refusal();
+  };
+  const auto signIn = [&](const char* email, const char* password) {
+    const auto reply = client_->FetchAccountPairA(email, password);
+    EXPECT_TRUE(Await(reply));
+    return refusal(reply->Value().second);
+  };
+  const auto signUp = [&](const char* email, const char* password, const char* repeat) {
+    const auto reply = client_->FetchAccountPairB(email, password, repeat);
+    EXPECT_TRUE(Await(reply));
+    return refusal(reply->Value().second);
+  };
+  const auto reset = [&](const char* email) {
+    const auto reply = client_->FetchStatusWithRecord(email);
+    EXPECT_TRUE(Await(reply));
+    return refusal(reply->Value().second);
+  };
+  struct Case {
+    const char* what;
+    std::function<Refusal()> send;
+    std::int64_t status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"wrong password", [&] { return signIn(web_test::kEmail, "wrong"); }, 401,
+       R"({"non_field_errors":["Wrong e-mail or password."]})"},
+      {"unknown address", [&] { return signIn("nobody@example.test", web_test::kPassword); }, 401,
+       R"({"non_field_errors":["Wrong e-mail or password."]})"},
+      {"sign-up without address", [&] { return signUp("", "pw", "pw"); }, 400,
+       R"({"email":["An e-mail address is needed."]})"},
+      {"sign-up without password", [&] { return signUp("new@example.test", "", ""); }, 400,
+       R"({"password":["A password is needed."]})"},
+      {"sign-up with differing passwords", [&] { return signUp("new@example.test", "pw", "other"); }, 400,
+       R"({"password":["The two passwords differ."]})"},
+      {"sign-up of an existing account", [&] { return signUp(web_test::kEmail, "pw", "pw"); }, 409,
+       R"({"email":["An account with this e-mail address exists."]})"},
+      {"reset without address", [&] { return reset(""); }, 400, R"({"email":["An e-mail address is needed."]})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.send(), Refusal({c.status, c.body})) << c.what;
+  }
 }
 
 TEST_F(WebApiClientTest, AFailedCheckRefreshesAndOnlyA401SignsOut) {

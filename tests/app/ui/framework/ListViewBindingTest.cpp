@@ -119,6 +119,34 @@ TEST_F(ListViewBindingTest, SlowSecondClickOnTheSelectedRowEditsItUnlessTheRowWe
   EXPECT_EQ(edits_.size(), 1u);
 }
 
+TEST_F(ListViewBindingTest, OnlyThePrimaryButtonSelectsTogglesOrEditsARow) {
+  const auto pressTwice = [this](int row, int button) {
+    engine::Input::Source().SetMousePosition(engine::Vector3(NameOf(row).x, 1080 - NameOf(row).y, 0));
+    for (int click = 0; click < 2; ++click) {
+      engine::Input::Source().SetMouseButton(button, true);
+      engine::Input::Source().SetMouseButton(button, false);
+    }
+    PlayerLoop::RunFrame(kFrame);
+    menukit::MenuView::DismissCurrent();
+  };
+  // Row 1 selected and clicked before: a second primary click would start an edit.
+  ClickRow(1);
+  Wait(0.5);
+  for (int button : {1, 2}) {
+    ClickAt(NameOf(1), button);  // as a slow second primary click would edit row 1
+    menukit::MenuView::DismissCurrent();
+    Wait(0.5);
+    pressTwice(0, button);  // as a primary double click would select and toggle row 0
+    Wait(0.5);
+    EXPECT_EQ(list_->selectedIndex(), 1) << "button " << button;
+    EXPECT_TRUE(toggled_.empty()) << "button " << button;
+    EXPECT_TRUE(edits_.empty()) << "button " << button;
+  }
+  pressTwice(0, 0);
+  EXPECT_EQ(list_->selectedIndex(), 0);
+  EXPECT_EQ(toggled_, (std::vector<std::string>{"walk"}));
+}
+
 TEST_F(ListViewBindingTest, ToggleChangesGoThroughTheBindingAndTheRecordDecidesTheToggle) {
   ClickAt(ToggleOf(2).worldBound().center());
   EXPECT_EQ(toggled_, (std::vector<std::string>{"jump"}));

@@ -66,8 +66,8 @@ class OrientationGizmoBindingTest : public ::testing::Test {
   }
   // The panel point of a gizmo texture point (v up) on the view element.
   Vector2 At(float u, float v) const { return Vector2(100 + u * 128, 50 + (1 - v) * 128); }
-  void Click(float u, float v) {
-    test_support::PointerScript(*panel_).Click(At(u, v));
+  void Click(float u, float v, int button = 0) {
+    test_support::PointerScript(*panel_).Click(At(u, v), button);
     PlayerLoop::RunFrame(1.0);  // apart from the next click
   }
   scenegizmo::SceneGizmo& Gizmo() { return *gizmoObject_->GetComponent<scenegizmo::SceneGizmo>(); }
@@ -128,6 +128,24 @@ TEST_F(OrientationGizmoBindingTest, ArmClicksMoveToAxisViewsAndReportOnlyNameCha
   EXPECT_EQ(Events().size(), 2u);
   // Outside every part: nothing.
   Click(0.02f, 0.98f);
+  EXPECT_EQ(Events().size(), 2u);
+}
+
+TEST_F(OrientationGizmoBindingTest, OnlyThePrimaryButtonTogglesTheProjectionOrMovesTheView) {
+  // The centre (the projection) and the +X arm (the view along -X), each with every other button.
+  const Vector2 parts[] = {{0.5f, 0.5f}, {0.5f + kArm, 0.5f}};
+  for (const Vector2 part : parts) {
+    for (int button : {1, 2}) {
+      Click(part.x, part.y, button);
+      EXPECT_FALSE(camera_->IsOrthographic()) << "button " << button;
+      EXPECT_EQ(binding_->ViewName(), "PlusZ") << "button " << button;
+      EXPECT_TRUE(Events().empty()) << "button " << button;
+    }
+  }
+  Click(0.5f + kArm, 0.5f);
+  EXPECT_EQ(binding_->ViewName(), "MinusX");
+  Click(0.5f, 0.5f);
+  EXPECT_TRUE(camera_->IsOrthographic());
   EXPECT_EQ(Events().size(), 2u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,8 @@ class TabsTest : public test_support::PageFrameTest {
   static bool Shown(engine::VisualElement* e) {
     return e->style().Get(engine::StyleProperty::Display).enumValue == static_cast<int>(engine::DisplayStyle::Flex);
   }
-  void ClickTab(FrameTab t) {
-    test_support::PointerScript(*panel_).Click(test_support::PointerScript::Centre(*Tab(t).unselectedPart));
+  void ClickTab(FrameTab t, int button = 0) {
+    test_support::PointerScript(*panel_).Click(test_support::PointerScript::Centre(*Tab(t).unselectedPart), button);
     PlayerLoop::RunFrame(kFrame);
   }
   bool Blinking() const { return Tab(FrameTab::Connect).selectedPart->ClassListContains(UiTexts::kTabBlinkClass); }
@@ -118,6 +119,7 @@ TEST_F(TabsTest, UnavailableStudioTabPostsAWarningAndBlinksTheFirstTabFiveTimes)
   EXPECT_TRUE(Blinking());  // 300 ms into the new blink: still lit
   // Tab 0 is the selected one here, its clickable look hidden: its click comes as an event.
   auto click = engine::ClickEvent::GetPooled();
+  click->button = 0;
   Tab(FrameTab::Connect).unselectedPart->SendEvent(*click);
   EXPECT_FALSE(Blinking());
   EXPECT_FALSE(frame_->TabBlinking());
@@ -140,6 +142,44 @@ TEST_F(TabsTest, LibraryClickReportsItsOwnNameAndNothingIsSentWithoutASelectedTa
   ClickTab(FrameTab::Studio);
   EXPECT_EQ(recorders_.telemetry->events.size(), 1u);
   EXPECT_EQ(pages_.size(), 1u);
+}
+
+TEST_F(TabsTest, OnlyThePrimaryButtonClicksATab) {
+  // Each clickable tab, with the selection that shows its clickable look.
+  struct Case {
+    FrameTab selected;
+    FrameTab clicked;
+    std::string target;
+    std::int32_t subPage;
+  };
+  const Case cases[] = {
+      {FrameTab::Connect, FrameTab::Library, std::string(UiTexts::kTab3DisplayName), 0},
+      {FrameTab::Connect, FrameTab::Studio, "Studio", 0},
+      {FrameTab::Studio, FrameTab::Connect, "Connect", 3},
+  };
+  PageTracker::SubPage = 0;
+  std::size_t reported = 0;
+  for (const Case& c : cases) {
+    frame_->SelectTab(c.selected, true, true);
+    PlayerLoop::RunFrame(kFrame);
+    for (int button : {1, 2}) {
+      ClickTab(c.clicked, button);
+      // A click event of another button, whoever sends it, is no tab click either.
+      auto click = engine::ClickEvent::GetPooled();
+      click->button = button;
+      Tab(c.clicked).unselectedPart->SendEvent(*click);
+      EXPECT_EQ(recorders_.telemetry->events.size(), reported) << c.target << ", button " << button;
+      EXPECT_EQ(pages_.size(), reported) << c.target << ", button " << button;
+      EXPECT_EQ(PageTracker::SubPage, 0) << c.target << ", button " << button;
+    }
+    ClickTab(c.clicked);
+    ++reported;
+    ASSERT_EQ(recorders_.telemetry->events.size(), reported) << c.target;
+    EXPECT_EQ(PropertyText(recorders_.telemetry->events.back().properties, UiTexts::kTabEventTargetKey), c.target);
+    EXPECT_EQ(pages_.size(), reported) << c.target;
+    EXPECT_EQ(PageTracker::SubPage, c.subPage) << c.target;
+  }
+  EXPECT_TRUE(recorders_.messages->posted.empty());
 }
 
 }  // namespace

@@ -245,6 +245,32 @@ TEST_F(StartPageFlowTest, AFailedSignInShowsTheDescribedErrorAndTheFormKeepsItsF
   for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find(kStartPassword), std::string::npos);
 }
 
+TEST_F(StartPageFlowTest, TheServicesRefusalsShowTheirOwnTextsWithTheirFieldKinds) {
+  StartAtSignIn();
+  Type(texts::kSignInEmail, kStartEmail);
+  Type(texts::kSignInPassword, "wrong horse");
+  Press(texts::kSignInButton);
+  ASSERT_TRUE(RunUntil([&] { return Events(7, 16).size() == 1; }));
+  EXPECT_EQ(Text(texts::kSignInError), "Wrong e-mail or password.");
+  EXPECT_EQ(std::get<bool>(Events(7, 16)[0].Properties[0].second), false);
+  EXPECT_EQ(std::get<std::string>(Events(7, 16)[0].Properties[2].second), texts::kErrorGeneralKind);
+  const std::vector<std::string> log = fake->RequestLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "POST " + std::string(web_protocol::kSignInRoute) + " 401"), log.end());
+
+  // A sign-up of the address that has an account: the e-mail field's text.
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  Press(texts::kSignInToSignUp);
+  Type(texts::kSignInPassword, "new secret");
+  Type(texts::kSignInConfirm, "new secret");
+  Press(texts::kSignUpButton);
+  ASSERT_TRUE(RunUntil([&] { return Events(7, 7).size() == 1; }));
+  EXPECT_EQ(Text(texts::kSignInError), "An account with this e-mail address exists.");
+  EXPECT_EQ(std::get<bool>(Events(7, 7)[0].Properties[1].second), false);
+  EXPECT_EQ(std::get<std::string>(Events(7, 7)[0].Properties[2].second), texts::kSignInEmail);
+  EXPECT_FALSE(AppState::Account);
+  EXPECT_TRUE(pages.empty());
+}
+
 TEST_F(StartPageFlowTest, PasswordsAreMaskedUntilShownAndTheModesSwapTheirButtons) {
   StartAtSignIn();
   EXPECT_TRUE(Field(texts::kSignInPassword).isPasswordField);
@@ -376,6 +402,29 @@ TEST_F(StartPageAccountCheckTest, RetryWhileStillUnconfirmedShowsTheCheckAgain) 
   Press(texts::kAccountRetry);
   ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
   EXPECT_EQ(fake->RequestCount(flagRoute), 3);
+}
+
+TEST_F(StartPageAccountCheckTest, SignOutDeletesTheStoredSignInAndReportsTheSignInPage) {
+  StartAtAccountCheck();
+  ASSERT_FALSE(client->Session().AccessToken.empty());
+  ASSERT_TRUE(AppState::Account);
+  Press(texts::kAccountSignOut);
+  ASSERT_TRUE(RunUntil([&] { return !pages.empty(); }));
+  EXPECT_EQ(pages, (std::vector<std::string>{"SignIn"}));
+  EXPECT_FALSE(engine::CredentialStore::Get(web_protocol::kSessionCredentialKey).has_value());
+  EXPECT_TRUE(client->Session().AccessToken.empty());
+  EXPECT_TRUE(client->Session().RefreshToken.empty());
+  EXPECT_FALSE(AppState::Account);
+  const auto signOuts = Events(7, 17);
+  ASSERT_EQ(signOuts.size(), 1u);
+  ASSERT_EQ(signOuts[0].Properties.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(signOuts[0].Properties[0].second), "account_check");
+  EXPECT_EQ(std::get<std::string>(signOuts[0].Properties[1].second), "signed_out");
+  EXPECT_EQ(std::get<bool>(signOuts[0].Properties[2].second), true);
+  // Signed out, the page asks the service nothing more.
+  Frames(60);
+  EXPECT_EQ(fake->RequestCount(flagRoute), 1);
+  EXPECT_EQ(fake->RequestCount("POST " + std::string(web_protocol::kAccountNameRoute)), 0);
 }
 
 TEST_F(StartPageAccountCheckTest, ResendAsksForTheMailThenChecksAgain) {

@@ -188,21 +188,39 @@ TEST_F(EventDispatchTest, FocusKeysAndNavigation) {
   EXPECT_EQ(panel.focusedElement()->name(), "last");
 }
 
-TEST_F(EventDispatchTest, RightClickPopulatesTheContextMenuUpThePath) {
+TEST_F(EventDispatchTest, OnlyThePrimaryButtonClicksAndTheSecondaryOpensTheContextMenuUpThePath) {
   inner->RegisterCallback<ContextualMenuPopulateEvent>([](ContextualMenuPopulateEvent& e) { e.menu->AppendAction("Copy", [] {}); });
   outer->RegisterCallback<ContextualMenuPopulateEvent>([](ContextualMenuPopulateEvent& e) { e.menu->AppendAction("Paste", [] {}); });
+  Record();
   std::vector<std::string> shown;
   Vector2 at;
   panel.onContextMenu = [&](DropdownMenu& menu, Vector2 p) {
     for (const auto& item : menu.MenuItems()) shown.push_back(item.name);
     at = p;
   };
-  Input::Source().SetMousePosition(Vector3(5, 95, 0));
-  Input::Source().SetMouseButton(1, true);
-  Input::Source().SetMouseButton(1, false);
-  PlayerLoop::RunFrame(0.016);
-  EXPECT_EQ(shown, (std::vector<std::string>{"Copy", "Paste"}));
-  EXPECT_EQ(at, Vector2(5, 5));
+  const std::string clicked = "outer:trickle middle:trickle inner:trickle inner:bubble middle:bubble outer:bubble ";
+  struct Case {
+    int button;
+    std::string clicks;
+    std::vector<std::string> menu;
+  };
+  const Case cases[] = {
+      {0, clicked, {}},
+      {1, "", {"Copy", "Paste"}},
+      {2, "", {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    shown.clear();
+    at = Vector2(-1, -1);
+    Input::Source().SetMousePosition(Vector3(5, 95, 0));
+    Input::Source().SetMouseButton(c.button, true);
+    Input::Source().SetMouseButton(c.button, false);
+    PlayerLoop::RunFrame(0.016);
+    EXPECT_EQ(log, c.clicks) << "button " << c.button;
+    EXPECT_EQ(shown, c.menu) << "button " << c.button;
+    EXPECT_EQ(at, c.menu.empty() ? Vector2(-1, -1) : Vector2(5, 5)) << "button " << c.button;
+  }
 }
 
 TEST_F(EventDispatchTest, WheelGoesToThePickedElement) {
