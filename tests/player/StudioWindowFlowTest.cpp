@@ -1,8 +1,8 @@
 // The studio in a window as a person works it, on an X server of the test's own: xdotool clicks
 // the record button and types the take's name, the window's close request mid-take keeps the take,
 // and the application's road from the start page (signed in against the fake web account) through
-// the take library and the service set-up to the page the set-up's choice names. Without Xvfb and
-// the desktop tools the tests are skipped.
+// the take library and the service set-up to the page the set-up's choice names, and the set-up's
+// steps on to the studio. Without Xvfb and the desktop tools the tests are skipped.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -232,6 +232,39 @@ TEST_F(StudioWindowFlowTest, FromSignInThroughTheLibraryAndTheSetUpEveryPageIsRe
   ClickAt(window, Located(studio, "setup-accept"));
   ASSERT_TRUE(studio.WaitForLog("studio: the StreamCheck scene is built", 30s)) << studio.Log();
   EXPECT_NE(web->Log().find("POST /auth/sign-in 200"), std::string::npos) << web->Log();
+  studio.Signal(SIGTERM);
+  EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+}
+
+// The guided set-up to the studio by clicks, against a service whose capture area is empty: the
+// search finds the service and Use this service accepts it (the stream check comes next), Continue
+// passes the stream check (the capture area comes next), and Apply sets the area, after which the
+// set-up's choice is the studio itself.
+TEST_F(StudioWindowFlowTest, TheSetUpsStepsLeadByClicksToTheStudio) {
+  auto fake = StartFake({"--objects", "0", "--service-version", "0.1.0"});
+  const fs::path script = WriteScript(R"(
+    {"locate": "setup-scan"}, {"locate": "setup-accept"}, {"locate": "continue-button"}, {"locate": "area-apply"},
+    {"wait_seconds": 120})");
+  ChildProcess studio(STUDIO_EXE, StudioArgs({"--scene", "setup", "--screen", "1280x800", "--discovery-port", "9",
+                                              "--script", script.string()}),
+                      dir_ / "studio.log", env_);
+  const unsigned long window = Window(studio);
+  ASSERT_NE(window, 0u);
+  ClickAt(window, Located(studio, "setup-scan"));
+  ClickAt(window, Located(studio, "setup-accept"));
+  ASSERT_TRUE(studio.WaitForLog("studio: the StreamCheck scene is built", 30s)) << studio.Log();
+  ClickAt(window, Located(studio, "continue-button"));
+  ASSERT_TRUE(studio.WaitForLog("studio: the CaptureArea scene is built", 30s)) << studio.Log();
+  ClickAt(window, Located(studio, "area-apply"));
+  ASSERT_TRUE(studio.WaitForLog("studio: the Studio scene is built", 30s)) << studio.Log();
+  // Each page change went through the set-up page, which picked the next step.
+  const std::string log = studio.Log();
+  const auto count = [&log](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("studio: the Setup scene is built"), 2u) << log;
   studio.Signal(SIGTERM);
   EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
 }
