@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/core/AppState.h"
 #include "app/core/seams/StudioSeams.h"
@@ -158,7 +159,10 @@ int StudioPlayer::Run(const PlayerOptions& options) {
   engine::Application::StartConsoleLog();
   engine::Debug::Log("studio: scene built; persistent data in " + engine::Application::persistentDataPath());
 
-  ControllerSession session(*scene);
+  // The session holds the running scene from here on: a copy kept here would keep the first
+  // page's objects (and its UI panel) alive after the user has moved on.
+  ControllerSession session(std::move(*scene));
+  scene.reset();
   ScriptOutcome outcome;
   if (script) {
     const auto host = engine::GameObject::Create("Script")->AddComponent<ScriptHost>();
