@@ -136,10 +136,8 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     // Before the scene is built, so that its pages are laid out at the window's size.
     playerDisplay.Start(options);
     if (options.Host) LocalServiceConfig::SetHost(*options.Host);
-    // Unscripted on a desktop, the desktop's own dialog program answers the file dialogs.
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!script && ((display && *display) || (wayland && *wayland))) filebrowser::FileBrowser::UseDesktopDialogs("zenity");
+    // Unscripted in a window, the desktop's own dialog program answers the file dialogs.
+    if (!script && playerDisplay.HasWindow()) filebrowser::FileBrowser::UseDesktopDialogs("zenity");
     LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, options.ObjsPort);
     LocalServiceConfig::SetStreamPort(LinkStream::CameraImage, options.ImagePort);
     LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, options.CloudPort);
