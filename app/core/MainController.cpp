@@ -160,6 +160,7 @@ engine::Coroutine MainController::RunModeRoutine(engine::IEnumerator routine) {
   RequestRecord = false;
   RequestCancelCountdown = false;
   RequestStopRecording = false;
+  RequestDiscardRecording = false;
   return StartCoroutine(std::move(routine));
 }
 

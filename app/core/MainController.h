@@ -83,6 +83,9 @@ class MainController : public PageTracker, public IFrameConverter {
   bool RequestRecord = false;
   bool RequestCancelCountdown = false;
   bool RequestStopRecording = false;
+  // Ends the take being recorded without keeping it: its stores are closed and removed and no
+  // take is added to the workspace.
+  bool RequestDiscardRecording = false;
   // Set by the views to let the next take start without the subject at the guide point.
   bool PositionOverride = false;
   // Seconds left of the count-down; the largest float while none runs.

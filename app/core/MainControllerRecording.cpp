@@ -45,7 +45,7 @@ struct RecordingScope {
     return engine::Time::time() > arrival + AppState::TrackingGraceSeconds;
   }
   bool ShouldStop() const {
-    if (Controller->RequestStopRecording) return true;
+    if (Controller->RequestStopRecording || Controller->RequestDiscardRecording) return true;
     if (HasTrackingLapsed()) return true;
     for (const PacketStoreWriter* writer : Writers) {
       if (MainController::HasWriterError(*writer)) return true;
@@ -157,6 +157,19 @@ engine::IEnumerator RecordingRoutine(MainController* c) {
     }
   }
 
+  // A discarded take: what it recorded goes, and nothing of it is stored or reported as a take.
+  if (c->RequestDiscardRecording) {
+    for (const PacketStoreWriter* writer : scope->Writers) {
+      std::error_code removeError;
+      std::filesystem::remove(writer->Path(), removeError);
+      if (removeError) {
+        engine::Debug::LogError("Could not remove the discarded store " + writer->Path() + ": " + removeError.message());
+      }
+    }
+    engine::Debug::Log("The take being recorded was discarded");
+    c->RunModeRoutine(c->CreateReadyRoutine());
+    co_return;
+  }
   if (!error) {
     for (const PacketStoreWriter* writer : scope->Writers) {
       if (const std::exception_ptr held = writer->LastError()) {

@@ -182,7 +182,14 @@ struct BrowserPages::RecordingControls {
   }
 
   void OnDiscardClicked() {
-    Controller().RequestCancelCountdown = true;
+    // During the count-down the take has not begun: the count-down ends. While recording, the
+    // take ends and nothing of it is kept.
+    MainController& c = Controller();
+    if (c.Mode == 4) {
+      c.RequestDiscardRecording = true;
+    } else {
+      c.RequestCancelCountdown = true;
+    }
     Telemetry::Send(UsageEvents::kRecording, UsageEvents::kRecordingEnded,
                     {{std::string(BrowserTexts::kKeyAvatar), AvatarSelected()},
                      {std::string(BrowserTexts::kKeyAction), std::string(BrowserTexts::kActionDiscard)},

@@ -129,6 +129,31 @@ TEST_F(StudioTest, RecordStopFinishesATakeThatSurvivesTheNext) {
   EXPECT_EQ(StoreCount(first), 5);
 }
 
+TEST_F(StudioTest, ADiscardedTakeEndsTheRecordingAndKeepsNothing) {
+  ReachReady();
+  controller->TakeName = "Dropped";
+  controller->RequestRecord = true;
+  ASSERT_TRUE(RunUntil([&] { return controller->Mode == 4; }, 0.5));
+  for (int i = 0; i < 3; ++i) {
+    Feed(Frame(nextFrameId++, 3));
+    engine::PlayerLoop::RunFrame(0.1, 0.1);
+  }
+  const std::string store = controller->Host()->ObjectFrames()->Recorder().Path();
+  ASSERT_TRUE(std::filesystem::exists(store));
+  controller->RequestDiscardRecording = true;
+  ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
+  // The recording ended, its store is gone, and no take, salvage or take report came of it.
+  EXPECT_FALSE(std::filesystem::exists(store));
+  EXPECT_TRUE(AppState::CurrentWorkspace->Takes.empty());
+  EXPECT_FALSE(controller->TakeFolder.has_value());
+  EXPECT_TRUE(telemetry->Of(18, 6).empty());
+  EXPECT_TRUE(telemetry->Of(18, 7).empty());
+  EXPECT_FALSE(controller->RequestDiscardRecording);
+  // The next take records and is kept as usual.
+  ASSERT_NO_FATAL_FAILURE(RecordOneFrameTake());
+  EXPECT_EQ(AppState::CurrentWorkspace->Takes.size(), 1u);
+}
+
 TEST_F(StudioTest, MoreThanASecondUntrackedEndsTheTake) {
   ReachReady();
   controller->RequestRecord = true;

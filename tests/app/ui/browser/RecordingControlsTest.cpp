@@ -123,14 +123,16 @@ TEST_F(RecordingControlsTest, TheSectionFollowsTheModeAndHidesWithTheOverlays) {
     EXPECT_EQ(ui::UiPanelBase::IsShown(Named(BrowserTexts::kRecordingSection)), c.shown) << c.mode << " " << c.hidden;
   }
   AppState::OverlaysHidden = false;
-  // Recording: stop instead of record; the discard raises its flag and reports.
+  // Recording: stop instead of record; the discard asks the controller to drop the take (not the
+  // count-down's cancel, which a running take never reads) and reports.
   controller_->Mode = 4;
   Frames(2);
   EXPECT_FALSE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kRecordButton)));
   EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kStopButton)));
   ASSERT_TRUE(engine::UiScriptDriver::Click(BrowserTexts::kDiscardButton));
   Frames(1);
-  EXPECT_TRUE(controller_->RequestCancelCountdown);
+  EXPECT_TRUE(controller_->RequestDiscardRecording);
+  EXPECT_FALSE(controller_->RequestCancelCountdown);
   const auto ended = telemetry->Of(18, 6);
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(ended[0]->properties, (TelemetryProperties{{"avatar", false}, {"action", std::string("discard")},
