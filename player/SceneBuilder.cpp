@@ -13,7 +13,6 @@
 #include "app/ui/browser/CaptureAreaPanel.h"
 #include "app/ui/browser/SetupTexts.h"
 #include "app/ui/browser/StreamCheckPanel.h"
-#include "app/ui/framework/PageMessageArea.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/viewport/camera/EngineViewCamera.h"
@@ -176,7 +175,6 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   const auto page = PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument);
   page->Controller = view;
   page->BelowMapImage = browser::CaptureAreaMapImage::Create();
-  page->gameObject()->AddComponent<ui::PageMessageArea>();
   return view;
 }
 
@@ -189,7 +187,6 @@ engine::Ref<PointCloudViewController> BuildPointCloud() {
   // The guided set-up's stream check page over this view.
   const auto page = PageObject<browser::StreamCheckPanel>("StreamCheckPage", browser::SetupTexts::kStreamCheckDocument);
   page->Controller = view;
-  page->gameObject()->AddComponent<ui::PageMessageArea>();
   return view;
 }
 
