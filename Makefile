@@ -9,7 +9,12 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release
 
-demo: build
+# The demo builds only the programs it runs, not the suites and benchmarks.
+DEMO_TARGETS := studio clipwright take_generator humanoid_generator fake_tracking_service fake_web_account
+
+demo: deps
+	cmake --preset release
+	cmake --build --preset release --target $(DEMO_TARGETS)
 	scripts/quickstart build/release
 
 test-release: build
@@ -37,3 +42,10 @@ test-tsan: deps
 # build and its suites are left to `make build` and `make test-release`, which keeps the whole run
 # inside the CI's time.
 test: test-sanitize test-fuzz test-tsan
+
+# Every Google Benchmark program of bench/, one after the other, in the optimised build.
+bench: build
+	@for program in build/release/bench/bench_*; do echo "== $$program"; "$$program" || exit 1; done
+
+clean:
+	rm -rf build
