@@ -254,8 +254,10 @@ class Checker {
     if (!scrolls && (need.x > content.width + kCaptionTolerance || need.y > content.height + kCaptionTolerance)) {
       Add(LayoutRule::TextOverflow, node,
           "\"" + std::string(shown) + "\" needs " + Size(need.x, need.y) + " in " + Size(content.width, content.height));
-    } else if (text.typeName() == "Button") {
-      CheckCaption(node, text, content, need);
+    } else {
+      const Rect caption = CaptionBox(text, content, need);
+      if (text.typeName() == "Button") CheckCaption(node, caption);
+      CheckCovered(index, caption);
     }
     const std::optional<Color> behind = Behind(index, true);
     if (!behind) return;
@@ -286,18 +288,36 @@ class Checker {
     }
   }
 
-  void CheckCaption(const Node& node, engine::TextElement& text, const Rect& content, engine::Vector2 need) {
+  // The box the text is drawn in, in the element's own coordinates, as its alignment places it.
+  static Rect CaptionBox(engine::TextElement& text, const Rect& content, engine::Vector2 need) {
     const auto anchor = static_cast<int>(text.resolvedStyle().Enum<engine::TextAnchor>(StyleProperty::TextAlign));
     const int column = anchor % 3, row = anchor / 3;
     const float dx = column == 0 ? 0 : column == 1 ? (content.width - need.x) / 2 : content.width - need.x;
     const float dy = row == 0 ? 0 : row == 1 ? (content.height - need.y) / 2 : content.height - need.y;
-    const Rect caption(content.x + dx, content.y + dy, need.x, need.y);
+    return Rect(content.x + dx, content.y + dy, need.x, need.y);
+  }
+
+  void CheckCaption(const Node& node, const Rect& caption) {
     const engine::Vector2 centre = caption.center();
     const float offX = centre.x - node.world.width / 2, offY = centre.y - node.world.height / 2;
     if (std::fabs(offX) > kCaptionTolerance || std::fabs(offY) > kCaptionTolerance) {
       char detail[96];
       std::snprintf(detail, sizeof detail, "caption is %.1f,%.1f px off the button's centre", offX, offY);
       Add(LayoutRule::CaptionCentre, node, detail);
+    }
+  }
+
+  // A child drawn over the element's own text (a state mark over a caption's first letter).
+  void CheckCovered(int index, const Rect& caption) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    const Rect world(node.world.x + caption.x, node.world.y + caption.y, caption.width, caption.height);
+    for (std::size_t j = static_cast<std::size_t>(index) + 1; j < nodes_.size(); ++j) {
+      const Node& child = nodes_[j];
+      if (!node.element->Contains(*child.element)) break;
+      if (child.parent != index || !HasArea(child.world)) continue;
+      const Rect common = Intersection(world, child.world);
+      if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
+      Add(LayoutRule::Overlap, child, "covers the text of " + node.path + " by " + Size(common.width, common.height));
     }
   }
 

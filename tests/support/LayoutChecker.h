@@ -2,7 +2,8 @@
 // could not read or reach, by rule, element name and path:
 //   text-overflow    text that does not fit its content box (a word or line cut, or wrapped past
 //                    the box's height)
-//   overlap          two visible siblings whose boxes overlap, unless one is a named overlay
+//   overlap          two visible siblings whose boxes overlap, unless one is a named overlay;
+//                    a child drawn over its parent's own text
 //   off-screen       an interactive element (button, field, toggle, slider, choice, list row)
 //                    outside the screen
 //   clipped          an interactive element cut by an ancestor that hides overflow and does not

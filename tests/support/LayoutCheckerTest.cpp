@@ -127,6 +127,14 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
       {"a button pulled up over the label",
        [](LayoutCheckerTest& t) { SetInline(*t.button_, "margin-top: -10px"); }, LayoutRule::Overlap, "export",
        "root/page/export"},
+      {"a state mark over the caption's first letter",
+       [](LayoutCheckerTest& t) {
+         auto mark = std::make_shared<VisualElement>();
+         mark->SetName("state");
+         SetInline(*mark, "position: absolute; left: 56px; top: 10px; width: 8px; height: 8px");
+         t.button_->Add(mark);
+       },
+       LayoutRule::Overlap, "state", "root/page/export/state"},
       {"a button pushed past the right edge",
        [](LayoutCheckerTest& t) { SetInline(*t.button_, "margin-left: 330px"); }, LayoutRule::OffScreen, "export",
        "root/page/export"},
