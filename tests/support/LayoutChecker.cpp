@@ -178,13 +178,25 @@ class Checker {
     return false;
   }
 
+  // A layer that draws nothing and lets the pointer through (a frame's slot) is not seen: what
+  // it holds is judged among itself.
+  static bool Seen(VisualElement& e) {
+    if (e.pickingMode != engine::PickingMode::Ignore || e.generateVisualContent) return true;
+    if (dynamic_cast<engine::TextElement*>(&e) != nullptr) return true;
+    const engine::ComputedStyle& s = e.resolvedStyle();
+    const bool border = s.Number(StyleProperty::BorderLeftWidth) > 0 || s.Number(StyleProperty::BorderTopWidth) > 0 ||
+                        s.Number(StyleProperty::BorderRightWidth) > 0 || s.Number(StyleProperty::BorderBottomWidth) > 0;
+    return s.backgroundColor().a > 0.0f || static_cast<bool>(s.backgroundImage) ||
+           (border && s.ColorOf(StyleProperty::BorderColor).a > 0.0f);
+  }
+
   void CheckOverlaps(const std::vector<int>& children) {
     for (std::size_t a = 0; a < children.size(); ++a) {
       const Node& first = nodes_[static_cast<std::size_t>(children[a])];
-      if (!HasArea(first.world)) continue;
+      if (!HasArea(first.world) || !Seen(*first.element)) continue;
       for (std::size_t b = a + 1; b < children.size(); ++b) {
         const Node& second = nodes_[static_cast<std::size_t>(children[b])];
-        if (!HasArea(second.world)) continue;
+        if (!HasArea(second.world) || !Seen(*second.element)) continue;
         const Rect common = Intersection(first.world, second.world);
         if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
         if (Exempt(first, second) || Exempt(second, first)) continue;
@@ -227,6 +239,7 @@ class Checker {
     }
     const std::string_view type = e.typeName();
     if (type == "Slider" || type == "Toggle" || type == "DropdownField") CheckParts(index);
+    if (type == "TextField" || type == "IntegerField" || type == "FloatField") CheckLabelled(index);
     CheckDisabledLook(index);
   }
 
@@ -336,6 +349,28 @@ class Checker {
     if (!shows) Add(LayoutRule::EmptyText, node, "shows no text where its data reads \"" + bound + "\"");
   }
 
+  static bool ShowsText(const Node& n) {
+    auto* text = dynamic_cast<engine::TextElement*>(n.element);
+    return text != nullptr && text->typeName() == "Label" && !text->displayText().empty() && HasArea(n.world);
+  }
+
+  // A field says what it holds by its own label, or by the label drawn just before it (beside it
+  // in its row or above it).
+  void CheckLabelled(int index) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    for (std::size_t j = static_cast<std::size_t>(index) + 1; j < nodes_.size(); ++j) {
+      if (!node.element->Contains(*nodes_[j].element)) break;
+      if (nodes_[j].element->ClassListContains("field__label") && ShowsText(nodes_[j])) return;
+    }
+    for (int j = index - 1; j >= 0; --j) {
+      const Node& before = nodes_[static_cast<std::size_t>(j)];
+      if (before.element->Contains(*node.element)) continue;  // an ancestor
+      if (ShowsText(before)) return;
+      break;
+    }
+    Add(LayoutRule::UnlabelledField, node, "has no label before it or of its own");
+  }
+
   void CheckReach(int index) {
     const Node& node = nodes_[static_cast<std::size_t>(index)];
     Rect seen = node.world;
@@ -429,9 +464,9 @@ class Checker {
 }  // namespace
 
 std::string_view LayoutRuleName(LayoutRule rule) {
-  static constexpr std::array<std::string_view, 10> kNames{"text-overflow", "overlap",        "off-screen", "clipped",
-                                                           "contrast",      "caption-centre", "too-small",  "empty-text",
-                                                           "state-contrast", "disabled-look"};
+  static constexpr std::array<std::string_view, 11> kNames{
+      "text-overflow", "overlap",    "off-screen",       "clipped",        "contrast",     "caption-centre",
+      "too-small",     "empty-text", "unlabelled-field", "state-contrast", "disabled-look"};
   return kNames[static_cast<std::size_t>(rule)];
 }
 

@@ -2,7 +2,8 @@
 // could not read or reach, by rule, element name and path:
 //   text-overflow    text that does not fit its content box (a word or line cut, or wrapped past
 //                    the box's height)
-//   overlap          two visible siblings whose boxes overlap, unless one is a named overlay;
+//   overlap          two visible siblings whose boxes overlap, unless one is a named overlay
+//                    or a layer that draws nothing and lets the pointer through;
 //                    a child drawn over its parent's own text
 //   off-screen       an interactive element (button, field, toggle, slider, choice, list row)
 //                    outside the screen
@@ -13,6 +14,7 @@
 //   caption-centre   a button whose caption's box is not centred in the button within 1 px
 //   too-small        an interactive element smaller than 16 x 16 px
 //   empty-text       a label that shows nothing although it (or the data bound to it) has text
+//   unlabelled-field a text or number field with no label of its own and no label just before it
 //   state-contrast   a slider's track, a toggle's or choice button's box with no 3:1 contrast
 //                    against what lies behind it, or a toggle whose on and off look the same
 //   disabled-look    a control drawn the same disabled as enabled
@@ -40,6 +42,7 @@ enum class LayoutRule {
   CaptionCentre,
   TooSmall,
   EmptyText,
+  UnlabelledField,
   StateContrast,
   DisabledLook,
 };

@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/StyleSheetParser.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/TextField.h"
 #include "platform/engine/ui/Toggle.h"
 
 namespace appweave::test_support {
@@ -42,6 +43,8 @@ Toggle:checked { background-color: #4A90E2; }
 Toggle:disabled { opacity: 0.5; }
 Slider { width: 200px; height: 20px; margin-top: 4px; }
 Slider:disabled { opacity: 0.5; }
+TextField { width: 200px; height: 24px; margin-top: 4px; background-color: #2A2A2A; }
+TextField:disabled { opacity: 0.5; }
 .slider__track { background-color: #909090; }
 )";
 
@@ -71,7 +74,14 @@ class LayoutCheckerTest : public ::testing::Test {
     auto slider = std::make_shared<engine::Slider>(0.0f, 1.0f);
     slider->SetName("speed");
     slider_ = slider.get();
-    for (const std::shared_ptr<VisualElement>& e : std::vector<std::shared_ptr<VisualElement>>{title, button, toggle, slider}) {
+    auto caption = std::make_shared<engine::Label>("Performer");
+    caption->SetName("performer-caption");
+    caption_ = caption.get();
+    auto field = std::make_shared<engine::TextField>();
+    field->SetName("performer");
+    field_ = field.get();
+    for (const std::shared_ptr<VisualElement>& e :
+         std::vector<std::shared_ptr<VisualElement>>{title, button, toggle, slider, caption, field}) {
       page->Add(e);
     }
   }
@@ -93,6 +103,8 @@ class LayoutCheckerTest : public ::testing::Test {
   engine::Button* button_ = nullptr;
   engine::Toggle* toggle_ = nullptr;
   engine::Slider* slider_ = nullptr;
+  engine::Label* caption_ = nullptr;
+  engine::TextField* field_ = nullptr;
 };
 
 TEST_F(LayoutCheckerTest, AReadableReachablePageHasNoFindings) {
@@ -101,6 +113,11 @@ TEST_F(LayoutCheckerTest, AReadableReachablePageHasNoFindings) {
   // Looking at the other states gives the controls theirs back.
   EXPECT_TRUE(toggle_->enabledSelf());
   EXPECT_EQ(toggle_->pseudoStates() & engine::kPseudoChecked, 0u);
+  // A field that carries its own label needs none before it.
+  caption_->style().SetDisplay(engine::DisplayStyle::None);
+  field_->SetLabel("Name");
+  const std::vector<LayoutFinding> labelled = Check();
+  EXPECT_TRUE(labelled.empty()) << All(labelled);
 }
 
 TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
@@ -142,6 +159,7 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
        [](LayoutCheckerTest& t) {
          SetInline(*t.page_, "overflow: hidden; width: 100px");
          SetInline(*t.slider_, "width: 60px");
+         SetInline(*t.field_, "width: 60px");
        },
        LayoutRule::Clipped, "export", "root/page/export"},
       {"grey text on the dark page",
@@ -165,6 +183,12 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
       {"a toggle with no box",
        [](LayoutCheckerTest& t) { SetInline(*t.toggle_, "border-width: 0px"); },
        LayoutRule::StateContrast, "loop", "root/page/loop"},
+      {"a field whose caption is gone",
+       [](LayoutCheckerTest& t) { t.caption_->style().SetDisplay(engine::DisplayStyle::None); },
+       LayoutRule::UnlabelledField, "performer", "root/page/performer"},
+      {"a field whose caption is empty",
+       [](LayoutCheckerTest& t) { t.caption_->SetText(""); }, LayoutRule::UnlabelledField, "performer",
+       "root/page/performer"},
       {"a button with no disabled look",
        [](LayoutCheckerTest& t) { SetInline(*t.button_, "color: #FFFFFF"); }, LayoutRule::DisabledLook, "export",
        "root/page/export"},
@@ -208,6 +232,12 @@ TEST_F(LayoutCheckerTest, NamedOverlaysMayCoverTheirSiblingsAndTheGizmoOnlyInsid
   view->Add(empty);
   view->Add(gizmo);
   page_->Add(view);
+  // A layer over the whole page that draws nothing and lets the pointer through is not seen.
+  auto layer = std::make_shared<VisualElement>();
+  layer->SetName("slot");
+  layer->pickingMode = engine::PickingMode::Ignore;
+  SetInline(*layer, "position: absolute; left: 0px; top: 0px; right: 0px; bottom: 0px");
+  page_->Add(layer);
   EXPECT_TRUE(Check().empty()) << All(Check());
   // Pushed out of its view's box, the gizmo lies over the page's other parts: no longer an overlay.
   SetInline(*gizmo, "top: -30px");
