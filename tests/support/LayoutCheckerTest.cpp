@@ -205,6 +205,35 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
   }
 }
 
+TEST_F(LayoutCheckerTest, TextContrastIsHeldTo4Point5Or3WhenLarge) {
+  struct Case {
+    const char* css;
+    bool reported;
+  };
+  // Greys on the page's #202020: #848484 is 4.36:1, #888888 4.60:1, #6C6C6C 3.10:1, #686868 2.92:1.
+  const std::vector<Case> cases{
+      {"color: #848484; font-size: 14px", true},
+      {"color: #888888; font-size: 14px", false},
+      {"color: #848484; font-size: 24px", false},
+      {"color: #686868; font-size: 24px", true},
+      {"color: #6C6C6C; font-size: 24px", false},
+      {"color: #6C6C6C; font-size: 23px", true},
+      {"color: #6C6C6C; font-size: 19px; font-style: bold", false},
+      {"color: #6C6C6C; font-size: 18px; font-style: bold", true},
+      {"color: #6C6C6C; font-size: 19px", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    SetUp();
+    SetInline(*title_, c.css);
+    const std::vector<LayoutFinding> findings = Check();
+    ASSERT_EQ(findings.size(), c.reported ? 1u : 0u) << All(findings);
+    if (c.reported) {
+      EXPECT_EQ(findings[0].Rule, LayoutRule::Contrast);
+    }
+  }
+}
+
 TEST_F(LayoutCheckerTest, AToggleWhoseOnAndOffLookTheSameIsReported) {
   // The sheet's :checked fill gone: a click changes nothing a user can see.
   SetInline(*toggle_, "background-color: #3A3A3A");
