@@ -217,11 +217,13 @@ class Checker {
       const Node& n = nodes_[static_cast<std::size_t>(j)];
       if (!Contains(n.world, box)) continue;
       const engine::ComputedStyle& s = n.element->resolvedStyle();
-      if (s.backgroundImage) image = true;
+      // An element's picture is drawn over its own fill.
       const Color fill = s.backgroundColor();
-      if (fill.a * n.opacity <= 0.0f) continue;
-      colour = Over(fill, n.opacity, colour);
-      if (fill.a * n.opacity >= kOpaque) image = false;
+      if (fill.a * n.opacity > 0.0f) {
+        colour = Over(fill, n.opacity, colour);
+        if (fill.a * n.opacity >= kOpaque) image = false;
+      }
+      if (s.backgroundImage) image = true;
     }
     if (image) return std::nullopt;
     return colour;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/ScrollView.h"
@@ -232,6 +233,19 @@ TEST_F(LayoutCheckerTest, TextContrastIsHeldTo4Point5Or3WhenLarge) {
       EXPECT_EQ(findings[0].Rule, LayoutRule::Contrast);
     }
   }
+}
+
+TEST_F(LayoutCheckerTest, TextOverAPictureIsNotJudgedUntilAnOpaqueFillCoversIt) {
+  // What a picture shows behind the text is not known: grey text over it is let be.
+  SetInline(*title_, "color: #606060");
+  page_->style().SetBackgroundImage(engine::Texture2D::Create(2, 2));
+  EXPECT_TRUE(Check().empty()) << All(Check());
+  // The label's own opaque fill hides the picture: 2.59:1 on #202020 again.
+  SetInline(*title_, "background-color: #202020");
+  const std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::Contrast);
+  EXPECT_NE(findings[0].Detail.find("2.59:1"), std::string::npos) << findings[0].Detail;
 }
 
 TEST_F(LayoutCheckerTest, AToggleWhoseOnAndOffLookTheSameIsReported) {
