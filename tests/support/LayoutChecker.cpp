@@ -72,6 +72,11 @@ Rect Intersection(const Rect& a, const Rect& b) {
 
 bool HasArea(const Rect& r) { return r.width > 0.0f && r.height > 0.0f; }
 
+bool HasBorder(const engine::ComputedStyle& s) {
+  return s.Number(StyleProperty::BorderLeftWidth) > 0 || s.Number(StyleProperty::BorderTopWidth) > 0 ||
+         s.Number(StyleProperty::BorderRightWidth) > 0 || s.Number(StyleProperty::BorderBottomWidth) > 0;
+}
+
 Color Over(Color src, float alpha, Color dst) {
   const float a = std::clamp(src.a * alpha, 0.0f, 1.0f);
   return Color(src.r * a + dst.r * (1 - a), src.g * a + dst.g * (1 - a), src.b * a + dst.b * (1 - a), 1.0f);
@@ -184,10 +189,8 @@ class Checker {
     if (e.pickingMode != engine::PickingMode::Ignore || e.generateVisualContent) return true;
     if (dynamic_cast<engine::TextElement*>(&e) != nullptr) return true;
     const engine::ComputedStyle& s = e.resolvedStyle();
-    const bool border = s.Number(StyleProperty::BorderLeftWidth) > 0 || s.Number(StyleProperty::BorderTopWidth) > 0 ||
-                        s.Number(StyleProperty::BorderRightWidth) > 0 || s.Number(StyleProperty::BorderBottomWidth) > 0;
     return s.backgroundColor().a > 0.0f || static_cast<bool>(s.backgroundImage) ||
-           (border && s.ColorOf(StyleProperty::BorderColor).a > 0.0f);
+           (HasBorder(s) && s.ColorOf(StyleProperty::BorderColor).a > 0.0f);
   }
 
   void CheckOverlaps(const std::vector<int>& children) {
@@ -417,9 +420,7 @@ class Checker {
       if (s.display() == engine::DisplayStyle::None || s.visibility() == engine::Visibility::Hidden) return true;
       if (e.generateVisualContent) drawnInCode = true;
       std::vector<Color> fills{s.backgroundColor()};
-      const bool border = s.Number(StyleProperty::BorderLeftWidth) > 0 || s.Number(StyleProperty::BorderTopWidth) > 0 ||
-                          s.Number(StyleProperty::BorderRightWidth) > 0 || s.Number(StyleProperty::BorderBottomWidth) > 0;
-      if (border) fills.push_back(s.ColorOf(StyleProperty::BorderColor));
+      if (HasBorder(s)) fills.push_back(s.ColorOf(StyleProperty::BorderColor));
       for (const Color& fill : fills) {
         if (fill.a <= 0.0f) continue;
         best = std::max(best, ContrastRatio(Over(fill, node.opacity, *behind), *behind));
