@@ -44,11 +44,10 @@ struct Node {
   int parent = -1;
 };
 
+bool IsControl(VisualElement& e);
+
 bool IsInteractive(VisualElement& e) {
-  static const std::set<std::string_view> kTypes{"Button",        "LabeledButton", "Toggle",     "Slider",
-                                                 "TextField",     "IntegerField",  "FloatField", "Vector3Field",
-                                                 "DropdownField", "RowItemElement", "GradientStripField"};
-  if (kTypes.contains(e.typeName())) return true;
+  if (IsControl(e) || e.typeName() == "RowItemElement") return true;
   // A list view's rows are the content of its scroll view.
   for (VisualElement* a = e.parent(); a != nullptr; a = a->parent()) {
     if (a->typeName() == "ScrollView") {
@@ -56,6 +55,14 @@ bool IsInteractive(VisualElement& e) {
     }
   }
   return false;
+}
+
+// A control of a list view's rows is judged as a control; the row itself is not.
+bool IsControl(VisualElement& e) {
+  static const std::set<std::string_view> kTypes{"Button",       "LabeledButton", "Toggle",       "Slider",
+                                                 "TextField",    "IntegerField",  "FloatField",   "Vector3Field",
+                                                 "DropdownField", "GradientStripField"};
+  return kTypes.contains(e.typeName());
 }
 
 bool Contains(const Rect& outer, const Rect& inner) {
@@ -245,7 +252,8 @@ class Checker {
     const std::string_view type = e.typeName();
     if (type == "Slider" || type == "Toggle" || type == "DropdownField") CheckParts(index);
     if (type == "TextField" || type == "IntegerField" || type == "FloatField") CheckLabelled(index);
-    CheckDisabledLook(index);
+    // A list's rows are not disabled one by one; the controls are.
+    if (type != "RowItemElement" && IsControl(e)) CheckDisabledLook(index);
   }
 
   void CheckText(int index, engine::TextElement& text) {
@@ -476,7 +484,10 @@ std::string_view LayoutRuleName(LayoutRule rule) {
 std::vector<LayoutOverlay> LayoutCheckOptions::DefaultOverlays() {
   return {{"popup-layer", ""},       {"popup-layer-shade", ""}, {"message-popup", ""}, {"stream-info-popup", ""},
           {"take-export-popup", ""}, {"tooltip", ""},           {"page-cover", ""},    {"RowBackdrop", ""},
-          {"take-gizmo-area", "take-viewport-area"}, {"gizmo-host", "viewport-overlay-root"}};
+          {"take-gizmo-area", "take-viewport-area"}, {"gizmo-host", "viewport-overlay-root"},
+          // The pane handles lie on the edges of the frame's centre; a diagram's joints on its lines.
+          {"LeftPaneHandle", "CenterColumn"}, {"RightPaneHandle", "CenterColumn"}, {"BottomPaneHandle", "CenterColumn"},
+          {"diagram-lines", ""}};
 }
 
 std::vector<LayoutFinding> CheckLayout(engine::Panel& panel, const LayoutCheckOptions& options) {
