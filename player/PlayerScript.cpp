@@ -266,6 +266,10 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
   } else if (has("locate")) {
     step.Action = ScriptAction::Locate;
     step.Text = ElementName(item["locate"], index, "locate");
+  } else if (has("check_layout")) {
+    step.Action = ScriptAction::CheckLayout;
+    step.Text = Text(item["check_layout"], index, "check_layout");
+    if (step.Text.empty()) Fail(index, "check_layout needs the page's label");
   } else if (has("log")) {
     step.Action = ScriptAction::Log;
     step.Text = Text(item["log"], index, "log");

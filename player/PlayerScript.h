@@ -56,6 +56,10 @@
 //                                          centre lies in the window ("script: element NAME at
 //                                          X,Y": pixels from the window's top-left), for a test
 //                                          that clicks a real window
+//   {"check_layout": "label"}              lays every UI panel out and logs each finding of the
+//                                          build's layout checker ("layout: label rule path:
+//                                          detail") and their count; fails when the build
+//                                          carries no checker (LayoutCheckHook)
 //   {"log": "text"}                        writes one line to the log
 //   {"quit": 0}                            ends the session with that exit status
 //
@@ -103,6 +107,7 @@ enum class ScriptAction {
   ClickBone,
   Screenshot,
   Locate,
+  CheckLayout,
   Log,
   Quit,
 };
@@ -122,7 +127,8 @@ struct ScriptStep {
   ScriptAction Action = ScriptAction::Log;
   std::string Text;        // Host, TakeName, Log, Type: the text; Settings: the members as
                            // JSON; Export, AddAvatar, Screenshot: the path; Click, DoubleClick,
-                           // Wheel, Locate: the element's name; Key: the key's name; SelectTake: the
+                           // Wheel, Locate: the element's name; CheckLayout: the
+                           // page's label; Key: the key's name; SelectTake: the
                            // take's name; Cut: the new take's name
   std::string Element;     // Screenshot: the element whose box is drawn; empty: everything
   std::string Camera;      // Screenshot: the object whose camera's picture is written

@@ -11,6 +11,8 @@
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/filebrowser/FileBrowser.h"
+#include "platform/engine/ui/Panel.h"
+#include "player/LayoutCheckHook.h"
 #include "player/ViewShots.h"
 
 namespace appweave::player {
@@ -285,6 +287,24 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         const long windowY = std::lround(static_cast<float>(engine::Screen::height()) - y);
         engine::Debug::Log("script: element " + step.Text + " at " + std::to_string(windowX) + "," +
                            std::to_string(windowY));
+        break;
+      }
+      case ScriptAction::CheckLayout: {
+        const LayoutCheck check = LayoutCheckHook::Installed();
+        if (check == nullptr) {
+          Finish(outcome, 1, StepName(i) + "this studio carries no layout checker");
+          co_return;
+        }
+        std::size_t count = 0;
+        for (engine::Panel* panel : engine::Panel::AllPanels()) {
+          if (panel->visualTree().HierarchyChildCount() == 0) continue;
+          panel->UpdateStylesAndLayout();
+          for (const std::string& finding : check(*panel)) {
+            engine::Debug::Log("layout: " + step.Text + " " + finding);
+            ++count;
+          }
+        }
+        engine::Debug::Log("script: layout of " + step.Text + ": " + std::to_string(count) + " findings");
         break;
       }
       case ScriptAction::Log:

@@ -170,6 +170,7 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"export": {"format": "obj", "path": "a"}}]})", "format must be bvh or fbx"},
       {R"({"steps": [{"export": {"format": "bvh"}}]})", "needs an object with format and path"},
       {R"({"steps": [{"quit": 0, "log": "x"}]})", "more than one action"},
+      {R"({"steps": [{"check_layout": ""}]})", "step 1: check_layout needs the page's label"},
       {R"({"steps": [{"settings": 3}]})", "settings needs an object"},
       {R"({"steps": [{"add_avatar": {"timeout": 3}}]})", "add_avatar needs an object with a path"},
       {R"({"steps": [{"click": ""}]})", "click needs an element name"},

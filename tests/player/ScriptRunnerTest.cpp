@@ -12,7 +12,9 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/input/KeyCode.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "platform/engine/ui/Panel.h"
 #include "platform/filebrowser/FileBrowser.h"
+#include "player/LayoutCheckHook.h"
 
 namespace appweave::player {
 namespace {
@@ -299,6 +301,46 @@ TEST_F(ScriptRunnerTest, LocateWaitsUntilAClickReachesTheElementAndLogsItsCentre
   ASSERT_NE(said, lines.end());
   // Reachable from frame 12, said once its centre stayed put for three frames: 12, 13 and 14.
   EXPECT_EQ(said->second, 14);
+}
+
+// The layout step hands every panel that holds elements to the installed checker and logs each
+// of its findings under the page's label, then their count; a build without one fails the step.
+std::vector<std::string> TwoFindingsPerPanel(engine::Panel& panel) {
+  const std::string root = std::to_string(panel.visualTree().HierarchyChildCount());
+  return {"overlap a/" + root + ": x", "contrast b: y"};
+}
+
+TEST_F(ScriptRunnerTest, CheckLayoutLogsTheCheckersFindingsAndFailsWithoutOne) {
+  engine::Panel empty;
+  engine::Panel page;
+  page.visualTree().Add(std::make_shared<engine::VisualElement>());
+  std::vector<std::string> lines;
+  const int id = engine::Application::AddLogMessageReceived(
+      [&lines](const std::string& text, const std::string&, engine::LogType) { lines.push_back(text); });
+  LayoutCheckHook::Install(&TwoFindingsPerPanel);
+  Run(R"({"steps": [{"check_layout": "start@1280x800"}]})");
+  LayoutCheckHook::Install(nullptr);
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
+  const auto layout = [&lines] {
+    std::vector<std::string> said;
+    for (const std::string& l : lines) {
+      if (l.starts_with("layout: ") || l.starts_with("script: layout")) said.push_back(l);
+    }
+    return said;
+  };
+  // The empty panel is not looked at: one panel, two findings.
+  EXPECT_EQ(layout(), (std::vector<std::string>{"layout: start@1280x800 overlap a/1: x",
+                                                "layout: start@1280x800 contrast b: y",
+                                                "script: layout of start@1280x800: 2 findings"}));
+  lines.clear();
+  outcome = {};
+  Run(R"({"steps": [{"check_layout": "start"}, {"log": "never"}]})");
+  engine::Application::RemoveLogMessageReceived(id);
+  ASSERT_TRUE(outcome.Done);
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_NE(outcome.Error.find("step 1: this studio carries no layout checker"), std::string::npos) << outcome.Error;
+  EXPECT_TRUE(layout().empty());
 }
 
 TEST_F(ScriptRunnerTest, RunningOffTheEndQuitsWithZero) {

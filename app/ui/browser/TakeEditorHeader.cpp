@@ -29,7 +29,8 @@ using engine::VisualElement;
 void TakeEditorPanel::BuildStreamSections() {
   const engine::Ref<TakeEditorPanel> self = SelfAs<TakeEditorPanel>();
   const engine::Ref<ui::PopupLayerService> popups = GetComponent<ui::PopupLayerService>();
-  VisualElement& features = ui::ElementQuery::Require(GetPageHeader(), T::kHeaderFeatures);
+  // The output settings stand under the details, in the right pane.
+  VisualElement& features = ui::ElementQuery::Require(GetRootElement(*this), T::kHeaderFeatures);
   ui::StreamOutputSection::Build(features, self, GetContextMenuPanel(), popups, false,
                                  [](engine::Toggle&, bool value) { AppState::Settings->SecondPortEnabled = value; });
 

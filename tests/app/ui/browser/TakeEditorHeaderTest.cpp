@@ -207,9 +207,11 @@ TEST_F(TakeEditorHeaderTest, TheViewCameraFollowsTheViewportArea) {
     EXPECT_NEAR(r.width, width / kW, kTol);
     EXPECT_NEAR(r.height, height / kH, kTol);
   };
-  // The sheet's 400 px high view: 0.37037 of the screen.
-  expectFits(viewport.worldBound().width, 400.0f);
-  EXPECT_NEAR(camera->rect().height, 0.370370f, kTol);
+  // The view fills the frame's centre: 1080 - 28 (menu bar) - 48 (top bar) - 200 (bottom pane)
+  // = 804 px high, 0.744444 of the screen.
+  expectFits(viewport.worldBound().width, 804.0f);
+  EXPECT_NEAR(camera->rect().height, 0.744444f, kTol);
+  viewport.style().SetNumber(engine::StyleProperty::FlexGrow, 0.0f);
   viewport.style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(480.0f));
   viewport.style().SetLength(engine::StyleProperty::Height, engine::Length::Pixels(270.0f));
   Frames(2);

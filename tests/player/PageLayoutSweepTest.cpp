@@ -1,0 +1,165 @@
+// Every page the player shows, as a user reaches it, through the layout checker at 1920x1080 and
+// 1280x800: the start page's upgrade offer, sign-in and sign-up forms (against the fake web
+// account), the stream section with its info popup and the diagnostics, the service set-up, the
+// stream check, the capture area before and while its map is edited, the studio with its account
+// menu, the avatar set-up studio's five tabs on the generated humanoid, the take library and
+// editor with the export format's menu and the message history, and the UI gallery. Every
+// finding is printed; the sweep fails on a finding that is not listed below as still expected,
+// and on a listed one that no longer occurs (the list only shrinks).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/player/XvfbDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using appweave::test_support::ChildProcess;
+using namespace std::chrono_literals;
+
+// The pages of one session, in the order a user meets them; a page's label names it in the
+// findings ("sign-in@1280x800").
+std::string SweepSteps(const std::string& size, const fs::path& humanoid) {
+  const auto check = [&size](const std::string& page) { return R"({"check_layout": ")" + page + "@" + size + R"("},)"; };
+  std::string steps;
+  steps += R"({"wait_seconds": 3},)" + check("upgrade");
+  steps += R"({"click": "upgrade-skip"}, {"wait_seconds": 2},)" + check("sign-in");
+  steps += R"({"click": "to-sign-up"}, {"wait_seconds": 1},)" + check("sign-up");
+  steps += R"({"click": "to-sign-in"}, {"wait_seconds": 1},)";
+  steps += R"({"scene": "stream"}, {"wait_seconds": 1},)" + check("stream");
+  steps += R"({"click": "stream-info-button"}, {"wait_seconds": 0.5},)" + check("stream-info");
+  steps += R"({"key": "Escape"}, {"click": "studio-version"}, {"wait_seconds": 0.5},)" + check("diagnostics");
+  steps += R"({"scene": "setup"}, {"wait_seconds": 2},)" + check("setup");
+  steps += R"({"scene": "pointcloud"}, {"wait_seconds": 2},)" + check("stream-check");
+  steps += R"({"scene": "area"}, {"wait_seconds": 2},)" + check("capture-area");
+  steps += R"({"drag": {"from": {"element": "area-map", "offset": [200, 200]},)"
+           R"( "to": {"element": "area-map", "offset": [230, 220]}, "frames": 4, "hold": 0.5}},)" +
+           check("capture-area-editing");
+  steps += R"({"scene": "studio"}, {"wait_seconds": 2},)" + check("studio");
+  steps += R"({"click": "menu-account"}, {"wait_seconds": 0.5},)" + check("account-menu");
+  steps += R"({"key": "Escape"},)";
+  // The avatar set-up studio on the generated humanoid, each of its five tabs.
+  steps += R"({"add_avatar": {"path": ")" + humanoid.string() + R"(", "timeout": 90}},)";
+  steps += R"({"open_studio": {"mode": "edit", "timeout": 90}}, {"wait_seconds": 1},)";
+  for (int tab = 0; tab < 5; ++tab) {
+    const std::string name = "studio-tab-" + std::to_string(tab);
+    steps += R"({"click": ")" + name + R"("}, {"wait_seconds": 0.5},)" + check("opening-tab-" + std::to_string(tab));
+  }
+  steps += R"({"scene": "review"}, {"wait_seconds": 2},)" + check("take-editor");
+  steps += R"({"click": "export-format-button"}, {"wait_seconds": 0.5},)" + check("export-format-menu");
+  steps += R"({"key": "Escape"}, {"click": "message-popup-button"}, {"wait_seconds": 0.5},)" + check("message-history");
+  steps += R"({"scene": "ui-gallery"}, {"wait_seconds": 1},)" + check("ui-gallery");
+  steps += R"({"quit": 0})";
+  return steps;
+}
+
+// "page@size rule path" of each finding the session logged ("layout: page@size rule path: detail").
+std::set<std::string> Findings(const std::string& log, std::string& printed) {
+  std::set<std::string> keys;
+  std::istringstream lines(log);
+  std::string line;
+  const std::string prefix = "layout: ";
+  while (std::getline(lines, line)) {
+    const std::size_t at = line.find(prefix);
+    if (at == std::string::npos) continue;
+    const std::string finding = line.substr(at + prefix.size());
+    printed += finding + "\n";
+    keys.insert(finding.substr(0, finding.find(": ")));
+  }
+  return keys;
+}
+
+// What the pages still show wrong while their looks are being mended (PageLayoutSweepExpected.txt,
+// one "page@size rule path" a line, # comments): an entry goes once its fault is mended.
+std::set<std::string> StillExpected() {
+  std::set<std::string> keys;
+  std::ifstream in(LAYOUT_SWEEP_EXPECTED);
+  EXPECT_TRUE(in.is_open()) << "cannot read " << LAYOUT_SWEEP_EXPECTED;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != '#') keys.insert(line);
+  }
+  return keys;
+}
+
+// A finding inside what comes and goes with the session's own reports (a message the environment
+// causes, such as a port another program holds; the start page's busy cover while a reply is
+// awaited) may be missing from a run.
+bool Transient(const std::string& key) {
+  return key.find("/message-area/") != std::string::npos || key.find("/start-busy/") != std::string::npos;
+}
+
+class PageLayoutSweepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/page-layout-sweep-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    ChildProcess humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log", {});
+    ASSERT_EQ(humanoid.Wait(60s), 0) << humanoid.Log();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The session at one screen size against a fake web account of its own; its log.
+  std::string Sweep(const std::string& size, const std::string& address) {
+    ChildProcess web(FAKE_WEB_ACCOUNT_EXE, {"--bind", address}, dir_ / ("web-" + size + ".log"), {{"DISPLAY", ""}});
+    EXPECT_TRUE(web.WaitForLog("fake_web_account: serving ", 15s)) << web.Log();
+    const std::regex served("fake_web_account: serving (\\S+)\n");
+    std::smatch base;
+    const std::string webLog = web.Log();
+    if (!std::regex_search(webLog, base, served)) return "";
+    const fs::path script = dir_ / ("sweep-" + size + ".json");
+    std::ofstream(script) << R"({"steps": [)" << SweepSteps(size, dir_ / "humanoid" / "humanoid.fbx") << "]}";
+    const fs::path data = dir_ / size;
+    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE,
+                        {"--headless", "--scene", "start", "--screen", size, "--script", script.string(),
+                         "--discovery-port", "9"},
+                        dir_ / ("studio-" + size + ".log"),
+                        {{"STUDIO_PERSISTENT_DATA_PATH", (data / "data").string()},
+                         {"STUDIO_TEMPORARY_CACHE_PATH", (data / "cache").string()},
+                         {"STUDIO_WEB_BASE_URL", base[1].str()},
+                         {"DBUS_SESSION_BUS_ADDRESS", ""},
+                         {"DISPLAY", ""},
+                         {"WAYLAND_DISPLAY", ""}});
+    const int status = studio.Wait(180s);
+    EXPECT_EQ(status, 0) << studio.Log();
+    return studio.Log();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PageLayoutSweepTest, EveryPageHoldsItsLayoutAtBothScreenSizes) {
+  std::set<std::string> found;
+  std::string printed;
+  const std::vector<std::pair<std::string, std::string>> sizes{{"1920x1080", "127.0.0.91"}, {"1280x800", "127.0.0.92"}};
+  for (const auto& [size, address] : sizes) {
+    const std::string log = Sweep(size, address);
+    // Every page was looked at.
+    EXPECT_NE(log.find("script: layout of ui-gallery@" + size + ": "), std::string::npos) << log;
+    const std::set<std::string> keys = Findings(log, printed);
+    found.insert(keys.begin(), keys.end());
+  }
+  std::printf("%s", printed.c_str());
+  const std::set<std::string> expected = StillExpected();
+  for (const std::string& key : found) EXPECT_TRUE(expected.contains(key)) << "a new finding: " << key;
+  for (const std::string& key : expected) {
+    if (Transient(key)) continue;
+    EXPECT_TRUE(found.contains(key)) << "no longer found, take it off the list: " << key;
+  }
+}
+
+}  // namespace

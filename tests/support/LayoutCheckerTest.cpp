@@ -1,0 +1,352 @@
+// The layout checker on small hand-made pages: a clean page yields nothing, and each fault a user
+// would meet is reported once, under its rule and the element that has it.
+#include "tests/support/LayoutChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/ScrollView.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/StyleSheetParser.h"
+#include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/TextField.h"
+#include "platform/engine/ui/Toggle.h"
+
+namespace appweave::test_support {
+namespace {
+
+using engine::VisualElement;
+
+constexpr double kRatioTolerance = 0.005;
+
+void SetInline(VisualElement& e, std::string_view css) {
+  std::vector<std::string> images;
+  const engine::StyleRule rule = engine::StyleSheetParser::ParseDeclarations(css, "inline", images);
+  for (const auto& d : rule.declarations) e.style().Set(d.property, d.value);
+}
+
+// A dark page of the framework's kind: every part readable, every control with a visible box,
+// state and disabled look.
+constexpr const char* kSheet = R"(
+.page { background-color: #202020; flex-direction: column; padding: 10px; flex-grow: 1; }
+Label { color: #E0E0E0; font-size: 14px; }
+Button { background-color: #3A3A3A; color: #FFFFFF; text-align: middle-center; width: 120px; height: 28px; margin-top: 4px; }
+Button:disabled { color: #8A8A8A; }
+Toggle { width: 20px; height: 20px; background-color: #3A3A3A; border-width: 1px; border-color: #A0A0A0; margin-top: 4px; }
+Toggle:checked { background-color: #4A90E2; }
+Toggle:disabled { opacity: 0.5; }
+Slider { width: 200px; height: 20px; margin-top: 4px; }
+Slider:disabled { opacity: 0.5; }
+TextField { width: 200px; height: 24px; margin-top: 4px; background-color: #2A2A2A; }
+TextField:disabled { opacity: 0.5; }
+.slider__track { background-color: #909090; }
+)";
+
+class LayoutCheckerTest : public ::testing::Test {
+ public:
+  // The clean page anew (the cases of a table each spoil a fresh one).
+  void SetUp() override {
+    panel_.SetScreenSize(400, 300);
+    VisualElement& root = panel_.visualTree();
+    root.Clear();
+    if (root.styleSheets().empty()) root.AddStyleSheet(engine::StyleSheetParser::Parse(kSheet, "page.sheet"));
+    auto page = std::make_shared<VisualElement>();
+    page->SetName("page");
+    page->AddToClassList("page");
+    page_ = page.get();
+    root.Add(page);
+    auto title = std::make_shared<engine::Label>("Takes");
+    title->SetName("title");
+    title_ = title.get();
+    auto button = std::make_shared<engine::Button>();
+    button->SetName("export");
+    button->SetText("Export");
+    button_ = button.get();
+    auto toggle = std::make_shared<engine::Toggle>();
+    toggle->SetName("loop");
+    toggle_ = toggle.get();
+    auto slider = std::make_shared<engine::Slider>(0.0f, 1.0f);
+    slider->SetName("speed");
+    slider_ = slider.get();
+    auto caption = std::make_shared<engine::Label>("Performer");
+    caption->SetName("performer-caption");
+    caption_ = caption.get();
+    auto field = std::make_shared<engine::TextField>();
+    field->SetName("performer");
+    field_ = field.get();
+    for (const std::shared_ptr<VisualElement>& e :
+         std::vector<std::shared_ptr<VisualElement>>{title, button, toggle, slider, caption, field}) {
+      page->Add(e);
+    }
+  }
+
+  std::vector<LayoutFinding> Check(const LayoutCheckOptions& options = {}) {
+    panel_.UpdateStylesAndLayout();
+    return CheckLayout(panel_, options);
+  }
+
+  static std::string All(const std::vector<LayoutFinding>& findings) {
+    std::string text;
+    for (const LayoutFinding& f : findings) text += Describe(f) + "\n";
+    return text;
+  }
+
+  engine::Panel panel_;
+  VisualElement* page_ = nullptr;
+  engine::Label* title_ = nullptr;
+  engine::Button* button_ = nullptr;
+  engine::Toggle* toggle_ = nullptr;
+  engine::Slider* slider_ = nullptr;
+  engine::Label* caption_ = nullptr;
+  engine::TextField* field_ = nullptr;
+};
+
+TEST_F(LayoutCheckerTest, AReadableReachablePageHasNoFindings) {
+  const std::vector<LayoutFinding> findings = Check();
+  EXPECT_TRUE(findings.empty()) << All(findings);
+  // Looking at the other states gives the controls theirs back.
+  EXPECT_TRUE(toggle_->enabledSelf());
+  EXPECT_EQ(toggle_->pseudoStates() & engine::kPseudoChecked, 0u);
+  // A field that carries its own label needs none before it.
+  caption_->style().SetDisplay(engine::DisplayStyle::None);
+  field_->SetLabel("Name");
+  const std::vector<LayoutFinding> labelled = Check();
+  EXPECT_TRUE(labelled.empty()) << All(labelled);
+}
+
+TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
+  struct Case {
+    const char* what;
+    std::function<void(LayoutCheckerTest&)> spoil;
+    LayoutRule rule;
+    const char* element;
+    const char* path;
+  };
+  const std::vector<Case> cases{
+      {"a caption wider than its button",
+       [](LayoutCheckerTest& t) {
+         t.button_->SetText("Export every take of the list");
+         SetInline(*t.button_, "white-space: nowrap");
+       },
+       LayoutRule::TextOverflow, "export", "root/page/export"},
+      {"a caption wrapped past its button's height",
+       [](LayoutCheckerTest& t) { t.button_->SetText("Export every take of the list into one folder"); },
+       LayoutRule::TextOverflow, "export", "root/page/export"},
+      {"a label squeezed to less than its text",
+       [](LayoutCheckerTest& t) { SetInline(*t.title_, "width: 12px; white-space: nowrap"); },
+       LayoutRule::TextOverflow, "title", "root/page/title"},
+      {"a button pulled up over the label",
+       [](LayoutCheckerTest& t) { SetInline(*t.button_, "margin-top: -10px"); }, LayoutRule::Overlap, "export",
+       "root/page/export"},
+      {"a state mark over the caption's first letter",
+       [](LayoutCheckerTest& t) {
+         auto mark = std::make_shared<VisualElement>();
+         mark->SetName("state");
+         SetInline(*mark, "position: absolute; left: 56px; top: 10px; width: 8px; height: 8px");
+         t.button_->Add(mark);
+       },
+       LayoutRule::Overlap, "state", "root/page/export/state"},
+      {"a button pushed past the right edge",
+       [](LayoutCheckerTest& t) { SetInline(*t.button_, "margin-left: 330px"); }, LayoutRule::OffScreen, "export",
+       "root/page/export"},
+      {"a button cut by a page that hides what overflows",
+       [](LayoutCheckerTest& t) {
+         SetInline(*t.page_, "overflow: hidden; width: 100px");
+         SetInline(*t.slider_, "width: 60px");
+         SetInline(*t.field_, "width: 60px");
+       },
+       LayoutRule::Clipped, "export", "root/page/export"},
+      {"grey text on the dark page",
+       [](LayoutCheckerTest& t) { SetInline(*t.title_, "color: #606060"); }, LayoutRule::Contrast, "title",
+       "root/page/title"},
+      {"a caption at its button's top left",
+       [](LayoutCheckerTest& t) { SetInline(*t.button_, "text-align: upper-left"); }, LayoutRule::CaptionCentre,
+       "export", "root/page/export"},
+      {"a caption centred in a box padded on one side",
+       [](LayoutCheckerTest& t) { SetInline(*t.button_, "padding-left: 12px"); }, LayoutRule::CaptionCentre,
+       "export", "root/page/export"},
+      {"a toggle of 12 px", [](LayoutCheckerTest& t) { SetInline(*t.toggle_, "width: 12px; height: 12px"); },
+       LayoutRule::TooSmall, "loop", "root/page/loop"},
+      {"a label with no room at all", [](LayoutCheckerTest& t) { SetInline(*t.title_, "height: 0px"); },
+       LayoutRule::EmptyText, "title", "root/page/title"},
+      {"a slider whose track is the page's colour",
+       [](LayoutCheckerTest& t) {
+         SetInline(*t.slider_->Q("", "slider__track"), "background-color: #262626");
+       },
+       LayoutRule::StateContrast, "speed", "root/page/speed"},
+      {"a toggle with no box",
+       [](LayoutCheckerTest& t) { SetInline(*t.toggle_, "border-width: 0px"); },
+       LayoutRule::StateContrast, "loop", "root/page/loop"},
+      {"a field whose caption is gone",
+       [](LayoutCheckerTest& t) { t.caption_->style().SetDisplay(engine::DisplayStyle::None); },
+       LayoutRule::UnlabelledField, "performer", "root/page/performer"},
+      {"a field whose caption is empty",
+       [](LayoutCheckerTest& t) { t.caption_->SetText(""); }, LayoutRule::UnlabelledField, "performer",
+       "root/page/performer"},
+      {"a button with no disabled look",
+       [](LayoutCheckerTest& t) { SetInline(*t.button_, "color: #FFFFFF"); }, LayoutRule::DisabledLook, "export",
+       "root/page/export"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.spoil(*this);
+    const std::vector<LayoutFinding> findings = Check();
+    ASSERT_EQ(findings.size(), 1u) << All(findings);
+    EXPECT_EQ(findings[0].Rule, c.rule) << All(findings);
+    EXPECT_EQ(findings[0].Element, c.element);
+    EXPECT_EQ(findings[0].Path, c.path);
+  }
+}
+
+TEST_F(LayoutCheckerTest, TextContrastIsHeldTo4Point5Or3WhenLarge) {
+  struct Case {
+    const char* css;
+    bool reported;
+  };
+  // Greys on the page's #202020: #848484 is 4.36:1, #888888 4.60:1, #6C6C6C 3.10:1, #686868 2.92:1.
+  const std::vector<Case> cases{
+      {"color: #848484; font-size: 14px", true},
+      {"color: #888888; font-size: 14px", false},
+      {"color: #848484; font-size: 24px", false},
+      {"color: #686868; font-size: 24px", true},
+      {"color: #6C6C6C; font-size: 24px", false},
+      {"color: #6C6C6C; font-size: 23px", true},
+      {"color: #6C6C6C; font-size: 19px; font-style: bold", false},
+      {"color: #6C6C6C; font-size: 18px; font-style: bold", true},
+      {"color: #6C6C6C; font-size: 19px", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    SetUp();
+    SetInline(*title_, c.css);
+    const std::vector<LayoutFinding> findings = Check();
+    ASSERT_EQ(findings.size(), c.reported ? 1u : 0u) << All(findings);
+    if (c.reported) {
+      EXPECT_EQ(findings[0].Rule, LayoutRule::Contrast);
+    }
+  }
+}
+
+TEST_F(LayoutCheckerTest, TextOverAPictureIsNotJudgedUntilAnOpaqueFillCoversIt) {
+  // What a picture shows behind the text is not known: grey text over it is let be.
+  SetInline(*title_, "color: #606060");
+  page_->style().SetBackgroundImage(engine::Texture2D::Create(2, 2));
+  EXPECT_TRUE(Check().empty()) << All(Check());
+  // The label's own opaque fill hides the picture: 2.59:1 on #202020 again.
+  SetInline(*title_, "background-color: #202020");
+  const std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::Contrast);
+  EXPECT_NE(findings[0].Detail.find("2.59:1"), std::string::npos) << findings[0].Detail;
+}
+
+TEST_F(LayoutCheckerTest, AToggleWhoseOnAndOffLookTheSameIsReported) {
+  // The sheet's :checked fill gone: a click changes nothing a user can see.
+  SetInline(*toggle_, "background-color: #3A3A3A");
+  std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::StateContrast);
+  EXPECT_EQ(findings[0].Detail, "on and off look the same");
+  // Checked, it is judged against its unchecked look the same way.
+  toggle_->SetValueWithoutNotify(true);
+  findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Detail, "on and off look the same");
+  EXPECT_NE(toggle_->pseudoStates() & engine::kPseudoChecked, 0u);
+}
+
+TEST_F(LayoutCheckerTest, NamedOverlaysMayCoverTheirSiblingsAndTheGizmoOnlyInsideItsView) {
+  auto view = std::make_shared<VisualElement>();
+  view->SetName("take-viewport-area");
+  SetInline(*view, "height: 80px; width: 160px");
+  auto empty = std::make_shared<engine::Label>("Select a take");
+  empty->SetName("take-empty-state");
+  auto gizmo = std::make_shared<VisualElement>();
+  gizmo->SetName("take-gizmo-area");
+  SetInline(*gizmo, "position: absolute; left: 0px; top: 0px; width: 60px; height: 60px");
+  view->Add(empty);
+  view->Add(gizmo);
+  page_->Add(view);
+  // A layer over the whole page that draws nothing and lets the pointer through is not seen.
+  auto layer = std::make_shared<VisualElement>();
+  layer->SetName("slot");
+  layer->pickingMode = engine::PickingMode::Ignore;
+  SetInline(*layer, "position: absolute; left: 0px; top: 0px; right: 0px; bottom: 0px");
+  page_->Add(layer);
+  EXPECT_TRUE(Check().empty()) << All(Check());
+  // Pushed out of its view's box, the gizmo lies over the page's other parts: no longer an overlay.
+  SetInline(*gizmo, "top: -30px");
+  const std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::Overlap);
+  EXPECT_EQ(findings[0].Path, "root/page/take-viewport-area/take-gizmo-area");
+  // Without the list, the same gizmo inside its view is an overlap too.
+  SetInline(*gizmo, "top: 0px");
+  LayoutCheckOptions none;
+  none.Overlays.clear();
+  const std::vector<LayoutFinding> bare = Check(none);
+  ASSERT_EQ(bare.size(), 1u) << All(bare);
+  EXPECT_EQ(bare[0].Element, "take-gizmo-area");
+}
+
+TEST_F(LayoutCheckerTest, AListRowShowingNoneOfItsBoundNameIsReported) {
+  auto row = std::make_shared<VisualElement>();
+  row->SetName("bone-row");
+  SetInline(*row, "height: 20px; flex-direction: row");
+  auto name = std::make_shared<engine::Label>();
+  name->SetName("bone-name");
+  row->Add(name);
+  page_->Add(row);
+  LayoutCheckOptions options;
+  options.BoundText = [](VisualElement& e) { return e.name() == "bone-row" ? std::string("Hips") : std::string(); };
+  std::vector<LayoutFinding> findings = Check(options);
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::EmptyText);
+  EXPECT_EQ(findings[0].Path, "root/page/bone-row");
+  name->SetText("Hips");
+  findings = Check(options);
+  EXPECT_TRUE(findings.empty()) << All(findings);
+}
+
+TEST_F(LayoutCheckerTest, RowsScrolledOutOfAListAreNotReported) {
+  auto list = std::make_shared<engine::ScrollView>();
+  list->SetName("list");
+  SetInline(*list, "height: 40px; width: 200px");
+  for (int i = 0; i < 5; ++i) {
+    auto b = std::make_shared<engine::Button>();
+    b->SetName("row" + std::to_string(i));
+    b->SetText("Take " + std::to_string(i));
+    list->Add(b);
+  }
+  page_->Add(list);
+  EXPECT_TRUE(Check().empty()) << All(Check());
+}
+
+TEST(LayoutContrastTest, RatiosFollowRelativeLuminance) {
+  struct Case {
+    engine::Color a, b;
+    double ratio;
+  };
+  const float grey77 = 0x77 / 255.0f, grey60 = 0x60 / 255.0f, grey20 = 0x20 / 255.0f;
+  const std::vector<Case> cases{
+      {{1, 1, 1}, {0, 0, 0}, 21.0},
+      {{0, 0, 0}, {1, 1, 1}, 21.0},                         // either order
+      {{grey77, grey77, grey77}, {1, 1, 1}, 4.478},         // the classic grey at the 4.5 line
+      {{grey60, grey60, grey60}, {grey20, grey20, grey20}, 2.591},
+      {{1, 0, 0}, {0, 0, 0}, 5.25},                         // red's weight 0.2126
+      {{0, 1, 0}, {0, 0, 0}, 15.304},                       // green's 0.7152
+      {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 1.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, kRatioTolerance);
+}
+
+}  // namespace
+}  // namespace appweave::test_support
