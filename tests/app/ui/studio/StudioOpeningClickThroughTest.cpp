@@ -1130,5 +1130,35 @@ TEST_F(StudioOpeningClickThroughTest, CancelsQuestionFollowsTheModeAndNamesTheSe
   }
 }
 
+// The limbs tab's reset, once confirmed, puts the leg and arm options back and leaves the hand
+// options (the weights tab's) as they are; the weights tab's reset puts the hand options back.
+TEST_F(StudioOpeningClickThroughTest, TheLimbsResetPutsTheLegAndArmOptionsBackAndTheWeightsResetTheHandOnes) {
+  constexpr float kTol = 1e-5f;
+  ASSERT_TRUE(opening->IsOpen());
+  SkeletonOptions& options = opening->OptionsView()->Options();
+  engine::VisualElement& page = Find(N::kTabPagePrefix + std::string("1"));
+  RowSlider(*page.Q(std::string(ui::StudioControlTexts::kOptionsGroupA)), ui::StudioControlTexts::kOptionsMainSlider)
+      .SetValue(12.0f);
+  RowSlider(*page.Q(std::string(ui::StudioControlTexts::kOptionsGroupB)), ui::StudioControlTexts::kOptionsMainSlider)
+      .SetValue(30.0f);
+  RowSlider(*page.Q(std::string(ui::StudioControlTexts::kOptionsGroupC)), ui::StudioControlTexts::kOptionsMainSlider)
+      .SetValue(20.0f);
+  ASSERT_NEAR(options.legAngleUp, 12.0f, kTol);
+  ASSERT_NEAR(options.armAngleRight, 30.0f, kTol);
+  ASSERT_NEAR(options.handAngleRight, 20.0f, kTol);
+
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Reset Limbs?"});
+  EXPECT_NEAR(options.legAngleUp, 0.0f, kTol);
+  EXPECT_NEAR(options.armAngleRight, 0.0f, kTol);
+  EXPECT_NEAR(options.handAngleRight, 20.0f, kTol);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_NEAR(options.handAngleRight, 0.0f, kTol);
+}
+
 }  // namespace
 }  // namespace appweave
