@@ -6,12 +6,36 @@
 #include <nlohmann/json.hpp>
 
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/solver_gen1/SkeletonOptions.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/base/JsonUtility.h"
 
 namespace appweave::StoredAvatarDefinition {
 
+namespace {
+
+// The member holding the definition's skeleton options beside its own fields: the definition's
+// text leaves them out, and an applied set-up carries them.
+constexpr const char* kOptionsKey = "skeletonOptions";
+
+// The options stored in text over options; a text without them changes nothing.
+void ReadOptions(std::string_view text, SkeletonOptions& options) {
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+  const auto found = json.find(kOptionsKey);
+  if (found == json.end() || !found->is_object()) return;
+  engine::JsonUtility::FromJsonOverwrite(found->dump(), options);
+}
+
+}  // namespace
+
 void Store(AvatarDescriptorRecord& record, const ISkeletonDefinitionA& definition) {
-  record.definitionJson = definition.ToJson();
+  std::string text = definition.ToJson();
+  if (const auto* first = dynamic_cast<const SkeletonDefinitionA*>(&definition)) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+    json[kOptionsKey] = nlohmann::ordered_json::parse(engine::JsonUtility::ToJson(first->OptionsA()));
+    text = json.dump();
+  }
+  record.definitionJson = std::move(text);
 }
 
 namespace {
@@ -33,6 +57,7 @@ bool ReadInto(std::string_view text, SkeletonDefinitionA& definition, std::strin
   }
   try {
     definition.FromJsonOverwrite(text);
+    ReadOptions(text, definition.OptionsA());
   } catch (const std::exception& e) {
     error = std::string("the stored set-up cannot be read: ") + e.what();
     return false;
@@ -72,6 +97,7 @@ bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string&
     return false;
   }
   target->FromJsonOverwrite(text);
+  ReadOptions(text, target->OptionsA());
   return true;
 }
 

@@ -1,6 +1,7 @@
 // `StoredAvatarDefinition`: the body-solver set-up the studio writes for a workspace avatar, kept
-// with the avatar's record as the definition's JSON text (its joint slots and solver data), so
-// that the avatar is built, and the studio reopens, with it. Main thread only.
+// with the avatar's record as the definition's JSON text (its joint slots and solver data) with
+// its skeleton options beside them, so that the avatar is built, and the studio reopens, with it.
+// Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -23,18 +24,19 @@ inline constexpr std::size_t kMaxTextBytes = 4u * 1024u * 1024u;
 // The definition's text becomes the record's stored set-up.
 void Store(AvatarDescriptorRecord& record, const ISkeletonDefinitionA& definition);
 
-// Overwrites definition's joint slots and solver data with text. A text that is too long or does
-// not parse, a definition that is not a first-generation one, or an entry naming a bone outside
-// the definition's bones leaves definition as it was and returns false with the reason in error.
+// Overwrites definition's joint slots, solver data and (when the text has them) skeleton options
+// with text. A text that is too long or does not parse, a definition that is not a
+// first-generation one, or an entry naming a bone outside the definition's bones leaves
+// definition as it was and returns false with the reason in error.
 bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string& error);
 
 // Apply with the record's stored text; a record without one changes nothing and returns true.
 // A refused text is logged as a warning naming the avatar (the avatar file's set-up is kept).
 bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definition);
 
-// The avatar's definition as the record stores it, without its rig: the stored name, joint slots
-// and solver data on a first-generation definition (its set-up switches on, as a binding's are)
-// with no rest pose. Null for a record without a stored set-up, and for a text that is too long,
+// The avatar's definition as the record stores it, without its rig: the stored name, joint slots,
+// solver data and skeleton options on a first-generation definition (its set-up switches on, as a
+// binding's are) with no rest pose. Null for a record without a stored set-up, and for a text that is too long,
 // does not parse or has no solver data (logged as a warning naming the avatar).
 std::shared_ptr<SkeletonDefinitionA> Read(const AvatarDescriptorRecord& record);
 

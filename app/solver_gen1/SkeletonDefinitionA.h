@@ -93,6 +93,7 @@ class SkeletonDefinitionA : public ISkeletonDefinitionA,
   std::vector<engine::Matrix4x4>& ImportLocals() { return importLocals_; }
   const std::shared_ptr<SolverDataC>& Data() const { return solverData_; }
   SkeletonOptions& OptionsA() { return *options_; }
+  const SkeletonOptions& OptionsA() const { return *options_; }
   void SetOptions(std::shared_ptr<SkeletonOptions> options) { options_ = std::move(options); }
   void SetNodeNames(std::string names) { nodeNames_ = std::move(names); }
 

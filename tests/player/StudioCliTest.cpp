@@ -605,6 +605,53 @@ TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheW
   EXPECT_NE(index.find("nodeIndex", value), std::string::npos);
 }
 
+// The studio set-up session as a user works it (player/scripts/studio_setup.json): a joint row,
+// the index curl row, the limbs tab's leg turn and the mirror are edited and applied; the stored
+// set-up keeps the weight and the leg turn, the mirror copied the left rows, every clip tab's
+// preview solved; a later edit cancelled is asked about and keeps nothing.
+TEST_F(StudioCliTest, TheStudioSetUpSessionKeepsEveryAppliedValueAndCancelKeepsNone) {
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  Child studio(STUDIO_EXE, {"--scene", "studio", "--script", STUDIO_SETUP_SCRIPT, "--screen", "1280x720", "--render"},
+               dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(200));
+  fs::current_path(previous);
+  ASSERT_EQ(status, 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("Mirrored 6 joints to the other side."), std::string::npos) << log;
+  EXPECT_EQ(log.find("could not be solved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
+  std::size_t asked = 0;
+  for (std::size_t at = log.find("studio: asking \"Discard your changes?\""); at != std::string::npos;
+       at = log.find("studio: asking \"Discard your changes?\"", at + 1)) {
+    ++asked;
+  }
+  EXPECT_EQ(asked, 1u);
+  for (const char* shot : {"body", "edited-body", "limbs", "shape", "fingers", "weights", "reopened-limbs",
+                           "cancel-asks", "reopened-after-cancel"}) {
+    SCOPED_TRACE(shot);
+    EXPECT_GT(fs::file_size(dir_ / "studio-setup" / (std::string(shot) + ".png")), 0u);
+  }
+
+  // The stored set-up (a JSON text inside the workspace index) holds the applied values: the index
+  // curl row dragged right is a negative weight, the leg turn dragged right a positive angle; the
+  // cancelled drag to the row's left end (a weight of +1) is not kept.
+  std::string index = ReadFile(dir_ / "data" / "Workspace" / "workspace.json");
+  std::string text;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (index[i] == '\\' && i + 1 < index.size()) ++i;
+    text += index[i];
+  }
+  std::smatch curl;
+  ASSERT_TRUE(std::regex_search(text, curl, std::regex("\"curlA\":\\[(-?[0-9.eE+-]+)"))) << index;
+  EXPECT_LT(std::stof(curl[1]), 0.0f);
+  std::smatch leg;
+  ASSERT_TRUE(std::regex_search(text, leg, std::regex("\"legAngleUp\":(-?[0-9.eE+-]+)"))) << index;
+  EXPECT_GT(std::stof(leg[1]), 0.0f);
+}
+
 // The gallery scene with its own script: every control's PNG is written, and the gradient button
 // is drawn with the gallery sheet's colours: its centre is exactly --range-color-1 (#3a6ea5, the
 // colour the first two keys share, highlight off), and just inside its box's corner, outside the

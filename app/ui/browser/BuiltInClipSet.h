@@ -61,7 +61,7 @@ class BuiltInClipSet final : public ClipSet {
   const CharacterParts& GetCharacter(std::int32_t entry) override;
   // Activates the entry's character, hands it to bind (a view binds its avatar to it), and hides
   // it again.
-  void BindCharacter(std::int32_t entry, const std::function<void(const CharacterParts&)>& bind);
+  void BindCharacter(std::int32_t entry, const std::function<void(const CharacterParts&)>& bind) override;
   // The character's proportions from the entry's clip: the offset of each bone whose name a
   // track has is that track's vector with x negated.
   TakeDetails GetRigDescription(std::int32_t entry) override;

@@ -12,16 +12,20 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/solver_gen1/SkeletonOptions.h"
+#include "app/ui/framework/SkeletonOptionsView.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/PropertyRowsPanel.h"
 #include "app/ui/studio/SceneCharacterObject.h"
 #include "app/ui/studio/StudioOverlayLines.h"
 #include "app/ui/studio/StudioResetFlows.h"
+#include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/StudioPanels.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/base/JsonUtility.h"
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/ui/ScrollView.h"
 
@@ -117,6 +121,10 @@ void StudioOpening::BuildViews() {
   setup(*jointView_, *jointElement, 0);
   setup(*previewView_, *previewElement, 1);
   previewView_->SetActive(false);
+  // Each view's "Orthographic" switch follows and sets its projection.
+  undoProjection_[0] = MainStudioPanel::BindOrthographicToggle(*jointView_, *jointElement, StudioEditorNames::kProjectionToggle);
+  undoProjection_[1] =
+      MainStudioPanel::BindOrthographicToggle(*previewView_, *previewElement, StudioEditorNames::kProjectionToggle);
   BuildJointPanels();
 }
 
@@ -133,6 +141,11 @@ void StudioOpening::BuildJointPanels() {
     setup.bonePositions.push_back(bone != nullptr ? bone->position() : engine::Vector3::zero);
   }
   setup.boneParents = jointView_->Avatar()->rig->ParentIndices();
+  // The mirror buttons pair bones as the joint view's rig does (by name, else by its rest
+  // geometry); a rig whose mirror could not be built has none.
+  setup.mirrorData = [rig = jointView_->Avatar()->rig]() -> const std::vector<std::int32_t>* {
+    return rig != nullptr && rig->Mirror() != nullptr ? &rig->Mirror()->Partners() : nullptr;
+  };
   boneParents_ = setup.boneParents;
   setup.definition = definition;
   setup.solverData = definition->Data().get();
@@ -159,11 +172,17 @@ void StudioOpening::BuildJointPanels() {
   };
   jointPanels_->bodyRows->changed.Add(markPending);
   jointPanels_->fingerRows->changed.Add(markPending);
+  const auto refreshCount = [weak] {
+    if (const auto live = weak.lock(); live != nullptr && !live->stopRequested_) live->RefreshCountText();
+  };
+  jointPanels_->bodyRows->changed.Add(refreshCount);
+  jointPanels_->fingerRows->changed.Add(refreshCount);
   jointPanels_->weightsPanel->changed.Add(markPending);
   jointView_->AddBoneSelected([weak](std::int32_t bone) {
     if (const auto live = weak.lock()) live->SelectJoint(bone);
   });
   BuildConfigPanel(*definition);
+  BuildOptionsView(*definition);
   BuildController();
 }
 
@@ -251,6 +270,26 @@ void StudioOpening::BuildConfigPanel(const SkeletonDefinitionA& definition) {
   });
 }
 
+void StudioOpening::BuildOptionsView(const SkeletonDefinitionA& definition) {
+  engine::VisualElement* host = root_->Q(StudioTexts::kOptionsHost);
+  if (host == nullptr) return;
+  optionsView_ = std::make_unique<ui::SkeletonOptionsView>();
+  optionsView_->Build(*host, definition.OptionsA(), *options_.panel);
+  // The preview solves with the edited options: the mirror stage poses anew and the set-up binds
+  // again.
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  optionsView_->Changed.Add([weak] {
+    const auto live = weak.lock();
+    if (live == nullptr || live->stopRequested_) return;
+    live->setupPending_ = true;
+    if (live->controller_ != nullptr) live->controller_->RefreshJointMarks();
+  });
+}
+
+void StudioOpening::SetSetupValid(bool valid) {
+  if (configPanel_ != nullptr && !stopRequested_ && configPanel_->Model().ActiveFlag() != valid) configPanel_->SetActive(valid);
+}
+
 void StudioOpening::OnConfigSeek(std::int32_t value) {
   if (value == static_cast<std::int32_t>(ConfigFocusTarget::None)) return;
   const bool spring = configPanel_ != nullptr && configPanel_->Model().Options().optionCFlag;
@@ -258,7 +297,14 @@ void StudioOpening::OnConfigSeek(std::int32_t value) {
 }
 
 void StudioOpening::BindTabs() {
-  if (jointPanels_ == nullptr || root_->Q(StudioEditorNames::kTabStrip) == nullptr) return;
+  tabStrip_ = root_->Q(StudioEditorNames::kTabStrip);
+  if (jointPanels_ == nullptr || tabStrip_ == nullptr) return;
+  tabTitle_ = root_->Q<engine::Label>(StudioEditorNames::kTabTitle);
+  if (engine::VisualElement* side = root_->Q(StudioEditorNames::kSideArea)) {
+    tabSubtitle_ = side->Q<engine::Label>(StudioEditorNames::kTabSubtitle);
+    assignmentCount_ = side->Q<engine::Label>(StudioEditorNames::kAssignmentCount);
+  }
+  tabStrip_->EnableInClassList(StudioEditorNames::kUnlockedAllClass, options_.editMode);
   const std::weak_ptr<StudioOpening> weak = weak_from_this();
   const auto bindIn = [&](engine::VisualElement& scope, const std::string& name, std::function<void(StudioOpening&)> action) {
     auto* button = dynamic_cast<engine::Button*>(scope.Q(name));
@@ -270,9 +316,11 @@ void StudioOpening::BindTabs() {
   const auto bind = [&](const std::string& name, std::function<void(StudioOpening&)> action) {
     bindIn(*root_, name, std::move(action));
   };
+  // The step buttons report themselves as the trigger.
   bind(StudioEditorNames::kPreviousTabButton,
-       [](StudioOpening& o) { o.GoToTab(o.activeTab_ - 1, T::kTabButtonTrigger); });
-  bind(StudioEditorNames::kNextTabButton, [](StudioOpening& o) { o.GoToTab(o.activeTab_ + 1, T::kTabButtonTrigger); });
+       [](StudioOpening& o) { o.GoToTab(o.activeTab_ - 1, StudioEditorNames::kPreviousTabButton); });
+  bind(StudioEditorNames::kNextTabButton,
+       [](StudioOpening& o) { o.GoToTab(o.activeTab_ + 1, StudioEditorNames::kNextTabButton); });
   for (std::int32_t i = 0; i < kTabCount; ++i) {
     bind(StudioEditorNames::kTabHeaderPrefix + std::to_string(i), [i](StudioOpening& o) {
       // Guided, a header opens only a tab already reached.
@@ -315,6 +363,10 @@ void StudioOpening::ShowTab(std::int32_t index) {
       header->EnableInClassList(T::kTabSelectedClass, i == index);
     }
   }
+  UpdateTabHeaders();
+  if (tabTitle_ != nullptr) tabTitle_->SetText(T::kTabTitles[index]);
+  if (tabSubtitle_ != nullptr) tabSubtitle_->SetText(T::kTabSubtitles[index]);
+  RefreshCountText();
   activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
   clipTime_ = 0.0f;
   clipPaused_ = false;
@@ -322,6 +374,22 @@ void StudioOpening::ShowTab(std::int32_t index) {
   if (previewView_ != nullptr) previewView_->SetActive(activeClipEntry_ != 0);
   // The state object's step follows: the clip and preview of the step, the views' objects.
   if (controller_ != nullptr) controller_->SetMode(index);
+}
+
+void StudioOpening::UpdateTabHeaders() {
+  for (std::int32_t i = 0; i < kTabCount; ++i) {
+    if (auto* header = root_->Q(StudioEditorNames::kTabHeaderPrefix + std::to_string(i))) {
+      header->EnableInClassList(StudioEditorNames::kTabUnlockedClass, options_.editMode || i <= furthestTab_);
+    }
+  }
+}
+
+void StudioOpening::RefreshCountText() {
+  if (assignmentCount_ == nullptr || jointPanels_ == nullptr) return;
+  const JointRecordCatalog* list = activeTab_ == StudioResetFlows::kBodyTab     ? jointPanels_->bodyRows.get()
+                                   : activeTab_ == StudioResetFlows::kFingerTab ? jointPanels_->fingerRows.get()
+                                                                                : nullptr;
+  assignmentCount_->SetText(list != nullptr ? list->GetCountText() : std::string(T::kAssignmentCountDefault));
 }
 
 void StudioOpening::PauseAtFrame(std::int32_t frame) {
@@ -433,16 +501,32 @@ void StudioOpening::Choose(Choice choice) {
 
 engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice) {
   const bool cancel = choice == Choice::Cancel;
-  auto first = std::make_shared<ui::DialogButton>(
-      ui::DialogButton{cancel ? T::kDiscardConfirm : T::kProblemsApply, 2, false});
-  auto second = std::make_shared<ui::DialogButton>(
-      ui::DialogButton{cancel ? T::kDiscardKeep : T::kProblemsReview, 1, false});
+  std::shared_ptr<ui::DialogButton> first;
+  std::shared_ptr<ui::DialogButton> second;
   engine::IEnumerator dialog;
   {
     const auto live = opening.lock();
     if (live == nullptr) co_return;
-    dialog = live->options_.showDialog(cancel ? T::kDiscardTitle : T::kProblemsTitle,
-                                       cancel ? T::kDiscardBody : T::kProblemsBody, first, second);
+    const StudioOpeningOptions& o = live->options_;
+    std::string title = T::kProblemsTitle;
+    std::string text = T::kProblemsBody;
+    std::string confirm = T::kProblemsApply;
+    std::string keep = T::kProblemsReview;
+    if (cancel && !o.editMode) {
+      // Guided, a cancel leaves the set-up unfinished.
+      title = T::kLeaveTitle;
+      text = T::kLeaveBody[0] + o.descriptor->Name + T::kLeaveBody[1];
+      confirm = T::kLeaveConfirm;
+      keep = T::kDiscardKeep;
+    } else if (cancel) {
+      title = T::kDiscardTitle;
+      text = T::kDiscardBody[0] + o.secondaryName.value_or(o.descriptor->Name) + T::kDiscardBody[1];
+      confirm = T::kDiscardConfirm;
+      keep = T::kDiscardKeep;
+    }
+    first = std::make_shared<ui::DialogButton>(ui::DialogButton{confirm, 2, false});
+    second = std::make_shared<ui::DialogButton>(ui::DialogButton{keep, 1, false});
+    dialog = o.showDialog(std::move(title), std::move(text), first, second);
   }
   co_yield dialog;
   const auto live = opening.lock();
@@ -472,13 +556,29 @@ void StudioOpening::WriteAssignmentsInto(SkeletonDefinitionA& definition) const 
   JointSetupBuilder::Build(definition, boneParents_, pairs, nullptr);
 }
 
-std::vector<std::int32_t> StudioOpening::Snapshot() const {
-  if (jointPanels_ == nullptr) return {};
-  std::vector<std::int32_t> snapshot = jointPanels_->bodyRows->GetAssignments();
-  const auto& fingers = jointPanels_->fingerRows->GetAssignments();
-  snapshot.push_back(-2);  // between the lists
-  snapshot.insert(snapshot.end(), fingers.begin(), fingers.end());
-  return snapshot;
+std::string StudioOpening::Snapshot() const {
+  if (jointPanels_ == nullptr || controller_ == nullptr) return {};
+  const std::shared_ptr<SolverWeightsPanel>& weights = jointPanels_->weightsPanel;
+  std::string text = controller_->ExportDefinitionJson([weights](SolverDataC& data) {
+    if (weights) weights->ApplyTo(&data);
+  });
+  // The definition's text leaves its options out; apply writes them too.
+  if (optionsView_ != nullptr) text += engine::JsonUtility::ToJson(optionsView_->Options());
+  return text;
+}
+
+void StudioOpening::WriteEditedSettings() {
+  if (jointPanels_ == nullptr) return;
+  auto* definition = dynamic_cast<SkeletonDefinitionA*>(options_.descriptor->definition.get());
+  if (definition == nullptr) throw ArgumentMissingError("the avatar has no definition to write the settings into");
+  if (optionsView_ != nullptr) {
+    definition->SetOptions(
+        std::make_shared<SkeletonOptions>(StudioController::CopySkeletonOptions(optionsView_->Options())));
+  }
+  const std::shared_ptr<SolverDataC>& data = definition->Data();
+  if (data == nullptr) throw ArgumentMissingError("the avatar's definition has no solver data to write the settings into");
+  if (jointPanels_->weightsPanel != nullptr) jointPanels_->weightsPanel->ApplyTo(data.get());
+  if (ConfigEditorModel* editor = Editor()) editor->ApplyTo(*data);
 }
 
 void StudioOpening::Abort() {
@@ -496,6 +596,7 @@ void StudioOpening::Close() {
     // the request unapplied (logged).
     try {
       WriteAssignments();
+      WriteEditedSettings();
       if (options_.writeBack) options_.writeBack();
       if (options_.request != nullptr) options_.request->applied = true;
     } catch (const std::exception& error) {
@@ -527,6 +628,27 @@ void StudioOpening::TearDown() {
     referenceBones_.clear();
   });
   Guarded([&] {
+    for (std::function<void()>& undo : undoProjection_) {
+      if (undo) undo();
+      undo = nullptr;
+    }
+  });
+  Guarded([&] {
+    // The document keeps its first screen for the next opening.
+    if (tabStrip_ != nullptr) tabStrip_->RemoveFromClassList(StudioEditorNames::kUnlockedAllClass);
+    if (tabTitle_ != nullptr) tabTitle_->SetText(T::kTabTitles[0]);
+    if (tabSubtitle_ != nullptr) tabSubtitle_->SetText(T::kTabSubtitles[0]);
+    if (assignmentCount_ != nullptr) assignmentCount_->SetText(T::kAssignmentCountDefault);
+    if (clipMessage_ != nullptr) ui::UiPanelBase::Hide(*clipMessage_);
+    furthestTab_ = 0;
+    for (std::int32_t i = 0; i < kTabCount; ++i) {
+      if (auto* header = root_->Q(StudioEditorNames::kTabHeaderPrefix + std::to_string(i))) {
+        header->EnableInClassList(T::kTabSelectedClass, i == 0);
+        header->EnableInClassList(StudioEditorNames::kTabUnlockedClass, i == 0);
+      }
+    }
+  });
+  Guarded([&] {
     if (jointView_ != nullptr) jointView_->Dispose();
   });
   Guarded([&] {
@@ -538,6 +660,9 @@ void StudioOpening::TearDown() {
   Guarded([&] { DetachDiagrams(); });
   Guarded([&] {
     if (configPanel_ != nullptr) configPanel_->Unbind();
+  });
+  Guarded([&] {
+    if (optionsView_ != nullptr) optionsView_->NotifyAll();
   });
   Guarded([&] {
     if (searchField_ == nullptr) return;

@@ -55,6 +55,9 @@ namespace appweave {
 
 class ConfigEditorModel;
 class PropertyRowsPanel;
+namespace ui {
+class SkeletonOptionsView;
+}
 class SceneCharacterObject;
 class StudioController;
 class StudioObjectList;
@@ -164,6 +167,13 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   RowListController* BoneList() const { return boneList_.get(); }
   // The configuration editor on tab 2; null on a document without one.
   ConfigEditorPanel* ConfigPanel() const { return configPanel_.get(); }
+  // The skeleton options on the limbs tab, edited on a copy of the definition's; null on a
+  // document without the section.
+  ui::SkeletonOptionsView* OptionsView() const { return optionsView_.get(); }
+  // The set-up as apply would write it now, as text: the joint set-up with the weights and the
+  // body-shape values, then the edited skeleton options. Cancel asks when it differs from the
+  // opening's. Without the joint side: empty.
+  std::string Snapshot() const;
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -186,7 +196,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The preview's avatar binds a copy of the definition carrying copied options, the lists'
   // assignments and the weights; when the binding fails it is put back into its rest pose.
   bool RebuildSolverSetup() override;
-  void SetSetupValid(bool) override {}
+  // The configuration editor shows its set-up rows only while the preview's set-up holds.
+  void SetSetupValid(bool valid) override;
   void RefreshOverlays() override;
   float ClipTime() const override { return clipTime_; }
   void SetClipTime(float time) override { clipTime_ = time; }
@@ -207,6 +218,8 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void BuildViews();
   void BuildJointPanels();
   void BuildConfigPanel(const SkeletonDefinitionA& definition);
+  // The skeleton-options section on the limbs tab, over a copy of the definition's options.
+  void BuildOptionsView(const SkeletonDefinitionA& definition);
   void BuildBoneList(const std::vector<std::string>& boneNames);
   // The bone list's on/off column excludes its rows' bones from the joint view.
   void BindRowToggles();
@@ -215,6 +228,12 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The tab headers, the previous and next buttons, the finger tab's focus buttons and the reset
   // button; the clicks are let go at close.
   void BindTabs();
+  // The headers that open carry the unlocked class: up to the furthest tab shown, every header in
+  // edit mode.
+  void UpdateTabHeaders();
+  // The side area's count shows the assignments of the shown tab's list (body or fingers), the
+  // default text on the other tabs.
+  void RefreshCountText();
   // The reset button (StudioOpeningReset.cpp): starts a reset of the shown tab on the host; it
   // asks first (without a dialog shower it warns and resets nothing). The automatic mapping the
   // joint tabs propose from, run to completion on the joint view's rig (null when it gives none).
@@ -243,8 +262,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // On apply: the lists' assignments become the definition's joint set-up.
   void WriteAssignments();
   void WriteAssignmentsInto(SkeletonDefinitionA& definition) const;
-  // The assignments of both lists, as the opening compares them.
-  std::vector<std::int32_t> Snapshot() const;
+  // On apply, after the assignments: the edited skeleton options replace the definition's, and
+  // the weights and the body-shape values go into its solver data.
+  void WriteEditedSettings();
   static engine::IEnumerator AskRoutine(std::weak_ptr<StudioOpening> opening, Choice choice);
 
   engine::Ref<engine::MonoBehaviour> host_;
@@ -255,6 +275,12 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::Label* title_ = nullptr;
   engine::Label* heading_ = nullptr;
   engine::Label* clipMessage_ = nullptr;
+  engine::Label* tabTitle_ = nullptr;
+  engine::Label* tabSubtitle_ = nullptr;
+  engine::Label* assignmentCount_ = nullptr;
+  engine::VisualElement* tabStrip_ = nullptr;
+  // Unties each view's projection toggle (joint view, preview); empty until bound.
+  std::array<std::function<void()>, 2> undoProjection_;
   engine::Button* apply_ = nullptr;
   engine::Button* cancel_ = nullptr;
   int applyClick_ = 0;
@@ -267,6 +293,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::unique_ptr<StudioObjectList> objectList_;
   std::unique_ptr<StudioController> controller_;
   std::unique_ptr<ConfigEditorPanel> configPanel_;
+  std::unique_ptr<ui::SkeletonOptionsView> optionsView_;
   std::unique_ptr<RowListController> boneList_;
   engine::TextField* searchField_ = nullptr;
   engine::CallbackId searchCallback_ = 0;
@@ -292,7 +319,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::int32_t furthestTab_ = 0;
   // (clickable's element, click id) of the tab headers and the previous and next buttons.
   std::vector<std::pair<engine::Button*, int>> tabClicks_;
-  std::vector<std::int32_t> initialSnapshot_;
+  std::string initialSnapshot_;
   bool asking_ = false;
   bool stopRequested_ = false;
   // A new solver set-up is built for the preview before its next clip frame.

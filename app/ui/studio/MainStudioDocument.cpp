@@ -39,8 +39,9 @@ void MainStudioPanel::StartSpinners(engine::VisualElement& footerPartA, engine::
   }
 }
 
-std::function<void()> MainStudioPanel::BindOrthographicToggle(ViewportCamera& view, engine::VisualElement& root) {
-  engine::Toggle* toggle = root.Q<engine::Toggle>(StudioTexts::kOrthographicToggle);
+std::function<void()> MainStudioPanel::BindOrthographicToggle(ViewportCamera& view, engine::VisualElement& root,
+                                                              const char* toggleName) {
+  engine::Toggle* toggle = root.Q<engine::Toggle>(toggleName);
   if (toggle == nullptr) return [] {};
   toggle->SetValueWithoutNotify(view.IsOrthographic());
   ViewportCamera* viewPtr = &view;

@@ -18,6 +18,7 @@
 #include "app/core/ItemHandlerSet.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/seams/DialogPanel.h"
+#include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/seams/StudioRoutines.h"
 #include "platform/engine/base/IEnumerator.h"
 #include "platform/engine/core/GameObject.h"
@@ -129,7 +130,9 @@ class MainStudioPanel : public ui::UiPanelBase {
   // Ties the document's orthographic toggle to the view both ways without feedback, and keeps
   // presses on it from reaching the view; returns the action that unties them. The view must
   // outlive the binding (until the action runs).
-  static std::function<void()> BindOrthographicToggle(ViewportCamera& view, engine::VisualElement& root);
+  // toggleName: the toggle's element name below root.
+  static std::function<void()> BindOrthographicToggle(ViewportCamera& view, engine::VisualElement& root,
+                                                      const char* toggleName = StudioTexts::kOrthographicToggle);
 
   // Handler sets for the browser pages. Each handler starts nothing: it returns a new routine for
   // the caller to start, and receives the very set that made it.

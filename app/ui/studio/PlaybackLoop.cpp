@@ -56,7 +56,7 @@ bool PlaybackLoop::Frame(PlaybackLoopHost& host, float dt, bool escapePressed) {
   host.SetBarVisible(shown);
   if (entry != 0) {
     // One fallback text for every frame: the loop allocates nothing while clips load fine.
-    static const std::string fallback(StudioViewTexts::kClipUnavailable);
+    static const std::string fallback(StudioViewTexts::kPreviewNotShown);
     const std::string error = host.ClipLoadError(entry);
     host.ShowClipMessage(error.empty() ? fallback : error, !shown);
   }

@@ -35,6 +35,10 @@ const HandShapeOptions& HandsOf(const SolverDataC& data) {
   return *data.Hands;
 }
 
+// A curl row shows the weight negated (and a row's value is the negated weight); zero stays 0,
+// never "-0".
+float Shown(float weight) { return 0.0f - weight; }
+
 std::string ReportName(std::string rowName) {
   std::replace(rowName.begin(), rowName.end(), '-', '_');
   return rowName;
@@ -67,8 +71,8 @@ SolverWeightsPanel::SolverWeightsPanel(engine::VisualElement& host, const Solver
 
   for (std::size_t i = 0; i < kWeightRows; ++i) {
     AddSliderRow(StudioPanelTexts::kWeightRowNames[i], StudioPanelTexts::kWeightRowLabels[i],
-                 StudioPanelTexts::kWeightRowTooltip, [this, i](float v) { weights_[i] = -v; }, -weights_[i], -1.0f, 1.0f,
-                 -ClampedWeight(Curls(defaultHands), i));
+                 StudioPanelTexts::kWeightRowTooltip, [this, i](float v) { weights_[i] = Shown(v); }, Shown(weights_[i]), -1.0f,
+                 1.0f, Shown(ClampedWeight(Curls(defaultHands), i)));
     auto& row = ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kWeightRowNames[i]);
     auto field = std::static_pointer_cast<engine::FloatField>(
         ui::ElementQuery::Require<engine::FloatField>(row, ui::UiTexts::kSliderRowField).shared_from_this());
@@ -141,7 +145,7 @@ void SolverWeightsPanel::ResetToDefaults() {
   for (std::size_t i = 0; i < kWeightRows; ++i) {
     weights_[i] = ClampedWeight(Curls(hands), i);
     ui::UiPanelBase::SetSliderFieldValue(ui::ElementQuery::Require(*rowsContainer_, StudioPanelTexts::kWeightRowNames[i]),
-                                         -weights_[i]);
+                                         Shown(weights_[i]));
   }
   changed.Raise();
 }

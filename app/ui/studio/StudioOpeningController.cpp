@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/avatar/AvatarModel.h"
 #include "app/avatar/SkeletonPose.h"
 #include "app/foundation/Errors.h"
 #include "app/ik/IkRig.h"
@@ -19,6 +20,7 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/SkeletonOptionsView.h"
 #include "app/ui/studio/BoneObjectList.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
@@ -111,9 +113,12 @@ void StudioOpening::BuildController() {
   c.detailPanel2 = panels.handMapA.get();
   c.detailPanel3 = panels.handMapB.get();
   c.configEditor = configPanel_ != nullptr ? &configPanel_->Model() : editor_.get();
+  c.configPanel = configPanel_.get();
   c.definitionSource = definition;
   c.hierarchy = boneParents_;
-  c.skeletonOptions = &definition->OptionsA();
+  // The preview and the snapshot follow the options being edited; the definition's own change only
+  // on apply.
+  c.skeletonOptions = optionsView_ != nullptr ? &optionsView_->Options() : &definition->OptionsA();
   c.stepClips.assign(panels.tabClipEntries.begin(), panels.tabClipEntries.end());
   // The arm focus grows each arm's box over its hand's finger joint types.
   c.limbFocusExtrasA.assign(panels.leftFingerValues.begin(), panels.leftFingerValues.end());
@@ -192,11 +197,13 @@ void StudioOpening::BuildController() {
   c.showDefaultObjects = [live] {
     if (const auto o = live()) o->ShowDefaultObjects();
   };
-  // The weights section shows while the set-up maps a finger.
+  // The weights section shows while the set-up maps a finger; each options group while it maps
+  // a joint of the group's kinds.
   c.setListRows = [live](const DiagramChains& chains) {
-    if (const auto o = live(); o != nullptr && o->jointPanels_->weightsPanel) {
-      o->jointPanels_->weightsPanel->RefreshVisibility(&chains);
-    }
+    const auto o = live();
+    if (o == nullptr) return;
+    if (o->jointPanels_->weightsPanel) o->jointPanels_->weightsPanel->RefreshVisibility(&chains);
+    if (o->optionsView_ != nullptr) o->optionsView_->UpdateSections(&chains);
   };
   c.setSecondListHints = [live](const std::vector<std::optional<std::string>>& hints) {
     if (const auto o = live()) o->jointPanels_->fingerRows->SetHints(hints);
@@ -481,7 +488,23 @@ void StudioOpening::ClearSelection() {
 }
 
 void StudioOpening::PrepareStep(std::int32_t step, std::int32_t clip) {
-  if (clip != 0 && IsClipAvailable(clip)) SampleClip(clip, 0.0f);
+  if (clip != 0 && IsClipAvailable(clip)) {
+    // The preview's avatar follows the step's clip character: its solver reads that rig, and the
+    // set-up is bound again over it before the next clip frame.
+    // A character that cannot drive it leaves the preview unsolved (logged); the step still shows.
+    try {
+      options_.clipSet->BindCharacter(clip, [this](const CharacterParts& character) {
+        const engine::Ref<AvatarModel> model =
+            character.Object != nullptr ? character.Object->GetComponentInChildren<AvatarModel>(true) : nullptr;
+        if (model == nullptr) throw ArgumentMissingError("the clip character has no avatar model to drive the preview");
+        previewView_->BindAvatar(*model);
+      });
+    } catch (const std::exception& error) {
+      engine::Debug::LogError(std::string(StudioViewTexts::kPreviewFailed) + error.what());
+    }
+    setupPending_ = true;
+    SampleClip(clip, 0.0f);
+  }
   previewView_->PoseFromLocalMatrices(controller_->localMatrices);
   if (step == PlaybackLoop::kAvatarTab && IsClipAvailable(kBodyClip)) {
     controller_->CopyReferencePose(jointView_->GetAvatarJoints());
@@ -515,6 +538,7 @@ bool StudioOpening::RebuildSolverSetup() {
     bound = controller_->ApplyOptionsToReference([weights](SolverDataC& data) {
       if (weights) weights->ApplyTo(&data);
     });
+    if (!bound) engine::Debug::LogError(std::string(StudioViewTexts::kPreviewFailed) + StudioViewTexts::kPreviewNotBound);
   } catch (const std::exception& error) {
     // A set-up the solver refuses leaves the preview unsolved; the loop goes on.
     engine::Debug::LogError(std::string(StudioViewTexts::kPreviewFailed) + error.what());

@@ -11,6 +11,7 @@
 #include "app/avatar/RigMappingAsset.h"
 #include "app/avatar/SolverHost.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/ui/framework/SkeletonOptionsView.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/StudioResetFlows.h"
@@ -63,9 +64,14 @@ std::shared_ptr<StudioResetContext> StudioOpening::MakeResetContext() {
     const auto o = live();
     if (ConfigEditorModel* editor = o != nullptr ? o->Editor() : nullptr) editor->ResetOptionsToDefaults();
   };
-  // The editor has no skeleton-options section, so the limb and weights tabs have no options to
-  // recreate (createOptions stays empty); a reset list rebuilds the joint set-up through its own
+  // The limbs tab resets the leg and arm options, the weights tab the hand options (without the
+  // section neither has options to reset); a reset list rebuilds the joint set-up through its own
   // change (rebuildJointSetup stays empty).
+  if (optionsView_ != nullptr) {
+    c.createOptions = [live](bool forWeightsTab) {
+      if (const auto o = live(); o != nullptr && o->optionsView_ != nullptr) o->optionsView_->ResetToDefaults(forWeightsTab);
+    };
+  }
   return context;
 }
 

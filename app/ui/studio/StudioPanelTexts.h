@@ -86,6 +86,8 @@ inline constexpr const char* kResetNoMappingWarning =
     "The bones of this avatar could not be mapped automatically; nothing was reset.";
 inline constexpr const char* kResetNoDialogReason = "no_dialog";
 inline constexpr const char* kResetNoDialogWarning = "The studio cannot ask for confirmation here; nothing was reset.";
+inline constexpr const char* kResetNoOptionsReason = "no_options";
+inline constexpr const char* kResetNoOptionsWarning = "This tab has no options to reset; nothing was reset.";
 inline constexpr const char* kKeySuccess = "success";
 inline constexpr const char* kKeyReason = "reason";
 

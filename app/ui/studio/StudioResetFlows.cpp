@@ -55,8 +55,8 @@ void ApplyReset(StudioResetContext& c, std::int32_t tab, const std::shared_ptr<S
       c.bodyRows->SetFromDefinition(*proposal);
       if (c.clearJointSelection) c.clearJointSelection();
       break;
-    case 1:
-      if (c.createOptions) c.createOptions(false);
+    case kLimbsTab:
+      c.createOptions(false);
       break;
     case 2:
       if (c.resetConfiguration) c.resetConfiguration();
@@ -89,6 +89,13 @@ engine::IEnumerator ResetTabRoutine(std::shared_ptr<StudioResetContext> context)
   if (!c.showDialog) {
     MessageQueue::Post(T::kResetNoDialogWarning, MessageKind::Warning);
     ReportReset(tab, false, T::kResetNoDialogReason);
+    co_return;
+  }
+  // The limbs tab resets nothing but its options: without them a reset would report a change it
+  // never makes.
+  if (tab == kLimbsTab && !c.createOptions) {
+    MessageQueue::Post(T::kResetNoOptionsWarning, MessageKind::Warning);
+    ReportReset(tab, false, T::kResetNoOptionsReason);
     co_return;
   }
   std::shared_ptr<SkeletonDefinitionA> proposal;

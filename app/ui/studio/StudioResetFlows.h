@@ -58,6 +58,7 @@ struct StudioResetContext {
 namespace StudioResetFlows {
 
 inline constexpr std::int32_t kBodyTab = 0;
+inline constexpr std::int32_t kLimbsTab = 1;
 inline constexpr std::int32_t kFingerTab = 3;
 
 using DialogShower = decltype(StudioResetContext::showDialog);

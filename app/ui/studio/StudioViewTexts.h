@@ -3,8 +3,9 @@
 
 namespace appweave::StudioViewTexts {
 
-// The clip message label's text when the clip entry has no load error of its own.
-inline constexpr const char* kClipUnavailable = "This preview clip is not available.";
+// The clip message label's text when the clip loaded but the preview could not be shown (its set-up
+// did not bind or solve; the log names the cause).
+inline constexpr const char* kPreviewNotShown = "The preview could not be shown.";
 // The two render layers of the views, by slot; named at start-up (not the live view's layers).
 inline constexpr const char* kLayerNames[2] = {"StudioView0", "StudioView1"};
 // Render layer numbers the studio names for its views.
@@ -39,12 +40,27 @@ inline constexpr const char* kModeKey = "mode";
 inline constexpr const char* kModeNames[2] = {"edit", "guided"};
 // Tab changes: the usage event's setting name, the two triggers, and the shown header's class.
 inline constexpr const char* kTabSetting = "tab";
-inline constexpr const char* kTabButtonTrigger = "button";
 inline constexpr const char* kTabHeaderTrigger = "header";
 inline constexpr const char* kTabSelectedClass = "studio-tab-selected";
+// The title and the side area's subtitle of each tab, and the assignment count's text on the tabs
+// without a joint list.
+inline constexpr const char* kTabTitles[5] = {"Body joints", "Limb alignment", "Body shape", "Finger joints",
+                                              "Hand weights"};
+inline constexpr const char* kTabSubtitles[5] = {
+    "Choose the avatar's bone for each body joint.", "Turn the legs and arms to line up with the clip.",
+    "Fit the body's proportions to the clip.", "Choose the bones of each finger.",
+    "Set how far the fingers curl and the thumbs turn."};
+inline constexpr const char* kAssignmentCountDefault = "";
 // The close dialogs: discarding changes on cancel (B) and applying a set-up with problems (A).
 inline constexpr const char* kDiscardTitle = "Discard your changes?";
-inline constexpr const char* kDiscardBody = "The avatar's set-up changed. Cancel leaves it as it was before the studio opened.";
+// The discard question's text: opening part, the set-up's name (the take's when the studio edits
+// one, else the avatar's), closing part.
+inline constexpr const char* kDiscardBody[2] = {"The set-up of ",
+                                                " changed. Cancel leaves it as it was before the studio opened."};
+// A guided cancel asks to leave: opening part, the avatar's name, closing part.
+inline constexpr const char* kLeaveTitle = "Leave the guided set-up?";
+inline constexpr const char* kLeaveBody[2] = {"The set-up of ", " is not finished. Leaving now keeps none of it."};
+inline constexpr const char* kLeaveConfirm = "Leave";
 inline constexpr const char* kDiscardConfirm = "Discard";
 inline constexpr const char* kDiscardKeep = "Keep editing";
 inline constexpr const char* kProblemsTitle = "The set-up is not complete";
@@ -57,6 +73,7 @@ inline constexpr const char* kSearchDefault = "";
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";
 inline constexpr const char* kPreviewFailed = "studio: the preview's set-up could not be solved: ";
+inline constexpr const char* kPreviewNotBound = "the avatar's solver did not take the set-up over the clip character";
 inline constexpr const char* kAutoMappingFailed = "studio: the automatic mapping failed: ";
 inline constexpr const char* kApplyFailed = "studio: the set-up could not be written, nothing is applied: ";
 

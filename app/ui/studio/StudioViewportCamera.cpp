@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/avatar/AvatarBuilder.h"
+#include "app/avatar/AvatarModel.h"
 #include "app/foundation/CommonExtensionsTransform.h"
 #include "app/foundation/Errors.h"
 #include "app/pose/SolverDataC.h"
@@ -372,6 +373,13 @@ void StudioViewportCamera::ReadLocalPose(std::vector<engine::Vector3>& positions
     positions.push_back(bone != nullptr ? bone->localPosition() : engine::Vector3());
     rotations.push_back(bone != nullptr ? bone->localRotation() : engine::Quaternion::identity);
   }
+}
+
+void StudioViewportCamera::BindAvatar(const AvatarModel& source) {
+  if (avatar_ == nullptr || avatar_->solverHost == nullptr) {
+    throw ArgumentMissingError("the view's avatar has no solver host to bind");
+  }
+  avatar_->solverHost->BindRig(source.CreateRigSource());
 }
 
 bool StudioViewportCamera::Rebind(std::shared_ptr<ISkeletonDefinitionA> definition) {

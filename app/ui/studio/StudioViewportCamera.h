@@ -38,6 +38,8 @@
 
 namespace appweave {
 
+class AvatarModel;
+
 class StudioViewportCamera final : public ViewportCamera,
                                    public IViewportCamera,
                                    public std::enable_shared_from_this<StudioViewportCamera> {
@@ -85,6 +87,9 @@ class StudioViewportCamera final : public ViewportCamera,
   void SetSceneObjects(std::vector<engine::Ref<engine::GameObject>> objects);
   const std::vector<engine::Ref<engine::Transform>>& GetAvatarJoints() const;
   void ApplyLocalMatrices(std::span<const engine::Matrix4x4> matrices);
+  // The view's avatar is driven from source's rig from now on (its solver host binds a rig source
+  // made from source); ArgumentMissingError when source has no rig or the avatar no solver host.
+  void BindAvatar(const AvatarModel& source);
   bool Rebind(std::shared_ptr<ISkeletonDefinitionA> definition);
   // One solver step of the view's avatar; false when its solver is not ready.
   bool SolveAvatar(bool switchOn, float dt);

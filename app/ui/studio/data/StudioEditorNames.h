@@ -15,7 +15,9 @@ inline constexpr const char* kPreviousTabButton = "studio-previous-tab";
 inline constexpr const char* kNextTabButton = "studio-next-tab";
 inline constexpr const char* kBusyHostClass = "studio-busy-host";
 inline constexpr const char* kBusyClass = "studio-busy";
+// On the tab strip in edit mode (every tab opens), and on each tab header that opens.
 inline constexpr const char* kUnlockedAllClass = "studio-tabs-unlocked";
+inline constexpr const char* kTabUnlockedClass = "studio-tab-unlocked";
 
 // The views.
 inline constexpr const char* kMainViewArea = "studio-main-view";

@@ -32,6 +32,12 @@ class ClipSet {
   virtual engine::Ref<engine::GameObject> CharacterTemplate() const = 0;
   // The entry's hidden character (empty parts when the entry failed before it was made).
   virtual const CharacterParts& GetCharacter(std::int32_t entry) = 0;
+  // Shows the entry's character while bind runs (the preview binds its avatar's solver to the
+  // character's rig), then hides it again; nothing for an entry without a character.
+  virtual void BindCharacter(std::int32_t entry, const std::function<void(const CharacterParts&)>& bind) {
+    const CharacterParts& character = GetCharacter(entry);
+    if (character.Object != nullptr) bind(character);
+  }
   // The character's proportions from the entry's clip (one offset per bone).
   virtual TakeDetails GetRigDescription(std::int32_t entry) = 0;
   // The root object of the entry's visible copy; missing without one.

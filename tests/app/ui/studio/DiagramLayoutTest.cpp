@@ -56,6 +56,29 @@ TEST(DiagramLayoutTest, TrunkMarkersSitAtQuartersBetweenRootAndUpperPoint) {
   EXPECT_TRUE(body.Markers().empty());
 }
 
+// An upper chain's first two lines stop short of its first anchor by 0.4375 large markers (48 px:
+// 21 px): from the upper point (100, 100) towards 4a (40, 100) the line ends at (61, 100); the
+// line from 4b (40, 200) back towards 4a starts at (40, 121). Picture 200 x 400.
+TEST(DiagramLayoutTest, AnUpperChainsLinesStopShortOfItsFirstAnchorByTheGap) {
+  DiagramLayout body(0,
+                     {{"root", Vector2(100.0f, 300.0f)},
+                      {"4a", Vector2(40.0f, 100.0f)},
+                      {"4b", Vector2(40.0f, 200.0f)},
+                      {"4c", Vector2(40.0f, 260.0f)}},
+                     {}, Settings());
+  body.Build({{3, Chain({{0, 2}, {1, 4}})}, {4, Chain({{2, 3}, {3, 3}, {4, 5}})}}, true, nullptr);
+  const auto& lines = body.Segments();
+  ASSERT_EQ(lines.size(), 4u);  // the trunk, then the arm's three
+  EXPECT_NEAR(lines[1].from.x, 100.0f / 200.0f, kTolPx);
+  EXPECT_NEAR(lines[1].from.y, 100.0f / 400.0f, kTolPx);
+  EXPECT_NEAR(lines[1].to.x, 61.0f / 200.0f, kTolPx);
+  EXPECT_NEAR(lines[1].to.y, 100.0f / 400.0f, kTolPx);
+  EXPECT_NEAR(lines[2].from.x, 40.0f / 200.0f, kTolPx);
+  EXPECT_NEAR(lines[2].from.y, 121.0f / 400.0f, kTolPx);
+  EXPECT_NEAR(lines[2].to.x, 40.0f / 200.0f, kTolPx);
+  EXPECT_NEAR(lines[2].to.y, 200.0f / 400.0f, kTolPx);
+}
+
 TEST(DiagramLayoutTest, AShortRootChainDrawsItsLinesWithoutMarkers) {
   DiagramLayout body(0,
                      {{"root", Vector2(100, 200)}, {"1a", Vector2(80, 220)}, {"1b", Vector2(80, 300)},

@@ -128,7 +128,7 @@ TEST(PlaybackLoopTest, NoEntryOrAnUnavailableOneShowsNoBar) {
   host.entry = 2;
   host.available = false;
   ASSERT_TRUE(PlaybackLoop::Frame(host, 0.1f, false));
-  EXPECT_EQ(host.message, StudioViewTexts::kClipUnavailable);
+  EXPECT_EQ(host.message, StudioViewTexts::kPreviewNotShown);
   EXPECT_TRUE(host.messageShown);
 }
 

@@ -50,6 +50,18 @@ TEST(RowToggleColumnTest, AParentAtOrAfterTheRowPassesNothing) {
   EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{true, false, false, true}));
 }
 
+// A row listed as its own parent has no parent: switched on and off again it is off, with its
+// child (it does not keep its own earlier state as if inherited).
+TEST(RowToggleColumnTest, ASelfParentedRowSwitchedOnAndOffIsOff) {
+  RowToggleColumn column({-1, 1, 1});
+  auto cell = column.MakeCell(1);
+  Click(*cell);
+  EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{false, true, true}));
+  Click(*cell);
+  EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(cell->ClassListContains(StudioPanelTexts::kToggleOnClass));
+}
+
 TEST(RowToggleColumnTest, ACellOutlivingItsColumnDoesNothing) {
   std::shared_ptr<engine::VisualElement> cell;
   {

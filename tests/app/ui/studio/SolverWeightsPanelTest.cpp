@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,15 @@ TEST_F(SolverWeightsPanelTest, ValuesAreReadClampedAndCurlsShownNegated) {
   EXPECT_NEAR(Shown(StudioPanelTexts::kWeightRowNames[0]), -0.25f, kTol);
   EXPECT_NEAR(Shown(StudioPanelTexts::kWeightRowNames[1]), 1.0f, kTol);
   EXPECT_FALSE(SectionShown());
+  // A zero weight shows as 0, not as "-0", on the slider and in the number field; a row dragged
+  // back to 0 holds the weight 0.
+  for (const char* row : {StudioPanelTexts::kWeightRowNames[2], StudioPanelTexts::kWeightRowNames[3]}) {
+    SCOPED_TRACE(row);
+    EXPECT_FALSE(std::signbit(Shown(row)));
+    EXPECT_FALSE(std::signbit(Row(row).Q<engine::FloatField>("slider-row-field")->value()));
+  }
+  Row(StudioPanelTexts::kWeightRowNames[0]).Q<engine::Slider>("slider-row-slider")->SetValue(0.0f);
+  EXPECT_FALSE(std::signbit(panel->Weights()[0]));
 }
 
 TEST_F(SolverWeightsPanelTest, ARowChangeIsStoredNegatedAndWrittenAsTwoCopies) {

@@ -172,7 +172,7 @@ TEST_F(StudioOpenRoutinesTest, ThePanelsOwnScreenAsksOnItsDialogBeforeACancelAft
   ASSERT_TRUE(dialog->IsShowing());
   EXPECT_EQ(Text(StudioDialogPanel::kTitle), "Discard your changes?");
   EXPECT_EQ(Text(StudioDialogPanel::kText),
-            "The avatar's set-up changed. Cancel leaves it as it was before the studio opened.");
+            "The set-up of Robot changed. Cancel leaves it as it was before the studio opened.");
   EXPECT_EQ(Text(StudioDialogPanel::kFirstButton), "Discard");
   EXPECT_EQ(Text(StudioDialogPanel::kSecondButton), "Keep editing");
   ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));

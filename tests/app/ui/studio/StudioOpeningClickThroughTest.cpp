@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cctype>
 
 #include <memory>
@@ -32,6 +34,8 @@
 #include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/engine/ui/TextField.h"
 #include "app/ui/framework/RowListController.h"
+#include "app/ui/framework/SkeletonOptionsView.h"
+#include "app/ui/framework/StudioControlTexts.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
@@ -39,6 +43,10 @@
 #include "platform/engine/render/RenderPipeline.h"
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/NumberFields.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Toggle.h"
+#include "app/avatar/RestPoseSolver.h"
+#include "platform/engine/core/GameObject.h"
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
@@ -49,6 +57,28 @@ namespace {
 namespace N = StudioEditorNames;
 
 class EditorHost : public ui::UiPanelBase {};
+
+// Clips always available, ten seconds long; records which entries' characters the studio hands
+// to a view.
+class RecordingClipSet final : public ClipSet {
+ public:
+  bool IsAvailable(std::int32_t) override { return true; }
+  std::optional<std::string> GetLoadError(std::int32_t) override { return std::nullopt; }
+  float GetDuration(std::int32_t) override { return 10.0f; }
+  void SamplePose(std::int32_t, float) override {}
+  const std::vector<std::string>& GetMessages() const override { return messages; }
+  void DestroyInstances() override {}
+  engine::Ref<engine::GameObject> CharacterTemplate() const override { return nullptr; }
+  const CharacterParts& GetCharacter(std::int32_t) override { return character; }
+  void BindCharacter(std::int32_t entry, const std::function<void(const CharacterParts&)>&) override {
+    bindings.push_back(entry);
+  }
+  TakeDetails GetRigDescription(std::int32_t) override { return TakeDetails(); }
+  engine::Ref<engine::Transform> GetInstanceTransform(std::int32_t) override { return nullptr; }
+  CharacterParts character;
+  std::vector<std::string> messages;
+  std::vector<std::int32_t> bindings;
+};
 
 
 class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
@@ -67,6 +97,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   void Open(bool editMode) {
     if (opening != nullptr) opening->Abort();
     StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+    if (buildAvatar) options.buildAvatar = buildAvatar;
     options.editMode = editMode;
     options.writeBack = [this] {
       ++writeBacks;
@@ -116,6 +147,20 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
     FrameworkTest::TearDown();
   }
 
+  // Cancel asks to discard; "keep editing" leaves the studio open, then "discard" closes it
+  // unapplied.
+  void CancelKeepingThenDiscarding() {
+    pressFirst = false;
+    ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+    Frames(3);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Discard your changes?"});
+    EXPECT_TRUE(opening->IsOpen());
+    pressFirst = true;
+    ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+    Frames(3);
+    EXPECT_TRUE(opening->IsClosed());
+    EXPECT_FALSE(request->applied);
+  }
   // A row's select button, inside its list.
   void ClickSelect(const char* list, const char* row) {
     engine::VisualElement* rowElement = Find(list).Q(row);
@@ -172,7 +217,44 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   std::shared_ptr<bool> dialogRelease = std::make_shared<bool>(false);
   std::optional<std::string> secondaryName;
   bool pointerOverViews = false;  // set before Open: the pointer is over every view
+  // Set before Open: builds the views' avatars in place of the three-bone figure.
+  std::function<engine::Ref<AvatarComponent>(std::int32_t)> buildAvatar;
 };
+
+// The slider of the slider row named row below under.
+engine::Slider& RowSlider(engine::VisualElement& under, std::string_view row) {
+  engine::VisualElement* element = under.Q(std::string(row));
+  if (element == nullptr) throw std::runtime_error("no slider row named " + std::string(row));
+  auto* slider = element->Q<engine::Slider>("slider-row-slider");
+  if (slider == nullptr) throw std::runtime_error("the row " + std::string(row) + " has no slider");
+  return *slider;
+}
+
+// Hips with a left and a right upper arm beside it (0.2 m to each side): a rig whose mirror
+// pairs the two arms by name.
+engine::Ref<AvatarComponent> MakeArmsFigure(const std::string& name) {
+  const auto object = engine::GameObject::Create(name);
+  const auto add = [](const char* boneName, const engine::Ref<engine::Transform>& parent, engine::Vector3 at) {
+    const auto bone = engine::GameObject::Create(boneName);
+    bone->transform()->SetParent(parent, false);
+    bone->transform()->SetLocalPositionAndRotation(at, engine::Quaternion::identity);
+    return bone->transform();
+  };
+  const auto hips = add("Hips", object->transform(), engine::Vector3(0.0f, 1.0f, 0.0f));
+  add("LeftArm", hips, engine::Vector3(0.2f, 0.4f, 0.0f));
+  add("RightArm", hips, engine::Vector3(-0.2f, 0.4f, 0.0f));
+  const auto rig = object->AddComponent<RestPoseSolver>();
+  if (!rig->ComputeRestPose("Hips")) throw std::runtime_error("the arms figure has no rest pose");
+  const auto avatar = object->AddComponent<AvatarComponent>();
+  avatar->rig = rig;
+  return avatar;
+}
+
+// The definition's set-up and options as text, to see that nothing of them changed.
+std::string SetUpText(const AvatarDescriptor& descriptor) {
+  const auto* definition = dynamic_cast<const SkeletonDefinitionA*>(descriptor.definition.get());
+  return definition != nullptr ? definition->ToJson() + engine::JsonUtility::ToJson(definition->OptionsA()) : "";
+}
 
 TEST_F(StudioOpeningClickThroughTest, ASelectedRowTakesTheClickedBoneAndApplyWritesItBack) {
   ASSERT_TRUE(opening->IsOpen()) << "closed: " << opening->IsClosed();
@@ -301,10 +383,12 @@ TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAnd
   EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}, {true, dt}}));
   EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
 
-  // Another tab with a clip: one step with the switch off.
+  // Another tab with a clip binds the set-up over that clip's character, then solves one step
+  // with the switch off.
   Click(Find(N::kTabHeaderPrefix + std::string("1")));
   solves.clear();
   Frame();
+  EXPECT_EQ(bound.size(), 2u);
   EXPECT_EQ(solves, (std::vector<std::pair<bool, float>>{{false, dt}}));
 
   // A changed list binds anew; a binding that fails solves nothing and shows the clip's message.
@@ -312,9 +396,11 @@ TEST_F(StudioOpeningClickThroughTest, TheAvatarTabsPreviewBindsTheEditedSetUpAnd
   body.Assign(1, 2);
   solves.clear();
   Frame();
-  EXPECT_EQ(bound.size(), 2u);
+  EXPECT_EQ(bound.size(), 3u);
   EXPECT_TRUE(solves.empty());
   EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kClipMessage)));
+  // The clip loaded: the message says the preview could not be shown, not that the clip is missing.
+  EXPECT_EQ(dynamic_cast<engine::TextElement&>(Find(N::kClipMessage)).text(), "The preview could not be shown.");
 }
 
 // The configuration editor's focus values 0-9 hold the clip at their step frames; value 7 follows
@@ -509,7 +595,7 @@ TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReporting
   const std::vector<std::string> keys{"setting", "previous", "value", "trigger", "mode"};
   for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(first.properties[i].first, keys[i]);
   EXPECT_EQ(std::get<std::string>(first.properties[1].second), opening->JointPanels()->tabTelemetryNames[0]);
-  EXPECT_EQ(std::get<std::string>(first.properties[3].second), "button");
+  EXPECT_EQ(std::get<std::string>(first.properties[3].second), "studio-next-tab");  // the button's own name
   EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[3].second), "header");
   EXPECT_EQ(std::get<std::string>(first.properties[2].second), "limbs");
   EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[2].second), "weights");
@@ -552,17 +638,8 @@ TEST_F(StudioOpeningClickThroughTest, CancelAsksOnlyAfterAChangeAndAGuidedApplyW
   ASSERT_TRUE(opening->IsOpen());
   ClickSelect(N::kBodyRows, "pelvis");
   ClickBone(0);
-  pressFirst = false;  // keep editing
-  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
-  Frames(3);
-  EXPECT_EQ(dialogs, std::vector<std::string>{"Discard your changes?"});
-  EXPECT_TRUE(opening->IsOpen());
-  pressFirst = true;  // discard
-  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
-  Frames(3);
-  EXPECT_TRUE(opening->IsClosed());
+  CancelKeepingThenDiscarding();
   EXPECT_EQ(StudioOpening::ReadFlags(*descriptor), before);
-  EXPECT_FALSE(request->applied);
 
   // Guided, with body rows left: apply asks; its second button shows the first tab.
   dialogs.clear();
@@ -802,6 +879,285 @@ TEST_F(StudioOpeningClickThroughTest, TheResetResetsNothingWithoutAskingNorAfter
   EXPECT_EQ(body->ObjectOfRecord(1), 1);
   EXPECT_EQ(body->ObjectOfRecord(0), 0);
   MessageQueueSeam::Install(nullptr);
+}
+
+// Apply writes every edit of the opening, not only the joint rows: the index curl row (shown
+// negated: 0.82 on the row is a weight of -0.82), a body-shape value and the limbs tab's leg angle
+// reach the definition and its stored text, and the next opening shows them.
+TEST_F(StudioOpeningClickThroughTest, ApplyWritesTheWeightsTheShapeValuesAndTheLimbOptionsAndTheNextOpeningShowsThem) {
+  constexpr float kTol = 1e-5f;
+  constexpr float kRowValue = 0.82f;
+  constexpr float kLegAngle = 12.0f;
+  ASSERT_TRUE(opening->IsOpen());
+  AvatarDescriptorRecord record;
+  record.Name = "Robot";
+  storeInto = &record;
+  const float defaultShape = ConfigOptionValues::From(*SolverDataC::CreateDefault()).optionAValue;
+  const float shape = defaultShape == 0.25f ? 0.5f : 0.25f;
+
+  RowSlider(Root(), StudioPanelTexts::kWeightRowNames[0]).SetValue(kRowValue);
+  opening->ConfigPanel()->Model().SetOptionAValue(shape);
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  ASSERT_NE(opening->OptionsView(), nullptr);
+  engine::VisualElement& legs = *Find(N::kTabPagePrefix + std::string("1")).Q(std::string(ui::StudioControlTexts::kOptionsGroupA));
+  RowSlider(legs, ui::StudioControlTexts::kOptionsMainSlider).SetValue(kLegAngle);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  ASSERT_TRUE(request->applied);
+
+  const auto expectEdits = [&](const SkeletonDefinitionA& definition) {
+    const std::shared_ptr<SolverDataC>& data = definition.Data();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Hands && data->Hands->curlA);
+    ASSERT_EQ(data->Hands->curlA->size(), 4u);
+    EXPECT_NEAR((*data->Hands->curlA)[0], -kRowValue, kTol);
+    EXPECT_NEAR(ConfigOptionValues::From(*data).optionAValue, shape, kTol);
+    EXPECT_NEAR(definition.OptionsA().legAngleUp, kLegAngle, kTol);
+  };
+  const auto applied = std::dynamic_pointer_cast<SkeletonDefinitionA>(descriptor->definition);
+  ASSERT_NE(applied, nullptr);
+  {
+    SCOPED_TRACE("the applied definition");
+    expectEdits(*applied);
+  }
+  storeInto = nullptr;
+  const std::shared_ptr<SkeletonDefinitionA> remade = test_support::MakeFigureDefinition();
+  ASSERT_TRUE(StoredAvatarDefinition::Restore(record, *remade));
+  {
+    SCOPED_TRACE("the definition restored from the stored text");
+    expectEdits(*remade);
+  }
+
+  descriptor = std::make_shared<AvatarDescriptor>();
+  descriptor->Name = "Robot";
+  descriptor->definition = remade;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_NEAR(opening->JointPanels()->weightsPanel->Weights()[0], -kRowValue, kTol);
+  EXPECT_NEAR(RowSlider(Root(), StudioPanelTexts::kWeightRowNames[0]).value(), kRowValue, kTol);
+  EXPECT_NEAR(opening->ConfigPanel()->Model().Options().optionAValue, shape, kTol);
+  EXPECT_NEAR(opening->OptionsView()->Options().legAngleUp, kLegAngle, kTol);
+  // Reopened unchanged: cancel closes without asking.
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(2);
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_TRUE(dialogs.empty());
+}
+
+// Cancel compares the whole set-up apply would write: an edit of a weight, a body-shape value or
+// a limb option alone makes it ask, and a confirmed cancel keeps none of it.
+TEST_F(StudioOpeningClickThroughTest, CancelAsksAfterAnyEditApplyWouldWriteAndKeepsNoneOfIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const Case cases[] = {
+      {"a weight row", [this] { RowSlider(Root(), StudioPanelTexts::kWeightRowNames[1]).SetValue(0.4f); }},
+      {"a body-shape value",
+       [this] {
+         ConfigEditorModel& model = opening->ConfigPanel()->Model();
+         model.SetOptionAValue(model.Options().optionAValue == 0.25f ? 0.5f : 0.25f);
+       }},
+      {"a limb option",
+       [this] {
+         engine::VisualElement& arms =
+             *Find(N::kTabPagePrefix + std::string("1")).Q(std::string(ui::StudioControlTexts::kOptionsGroupB));
+         RowSlider(arms, ui::StudioControlTexts::kOptionsMainSlider).SetValue(30.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = SetUpText(*descriptor);
+    dialogs.clear();
+    Open(true);
+    ASSERT_TRUE(opening->IsOpen());
+    c.edit();
+    CancelKeepingThenDiscarding();
+    EXPECT_EQ(SetUpText(*descriptor), before);
+  }
+}
+
+// The mirror buttons copy the first side's rows to the other side through the joint view's rig:
+// the left upper arm row on LeftArm puts the right upper arm row on RightArm.
+TEST_F(StudioOpeningClickThroughTest, TheBodyMirrorButtonCopiesTheLeftRowsToTheRightBonesOfTheRig) {
+  auto messages = std::make_shared<test_support::RecordingMessages>();
+  MessageQueueSeam::Install(messages);
+  buildAvatar = [](std::int32_t slot) { return MakeArmsFigure("Arms " + std::to_string(slot)); };
+  {
+    const auto figure = MakeArmsFigure("Definition");
+    descriptor->definition = SkeletonDefinitionA::FromBinding(*figure->rig);
+    engine::Object::DestroyImmediate(figure->gameObject());
+  }
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  const RestPoseSolver& rig = *opening->JointView()->Avatar()->rig;
+  const std::int32_t left = rig.IndexOfName("LeftArm");
+  const std::int32_t right = rig.IndexOfName("RightArm");
+  ASSERT_GE(left, 0);
+  ASSERT_GE(right, 0);
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  const auto rowNamed = [&body](const std::string& name) {
+    for (std::int32_t i = 0; i < body.RecordCount(); ++i) {
+      if (body.RecordName(i) == name) return i;
+    }
+    return -1;
+  };
+  const std::int32_t leftRow = rowNamed("left-upper-arm");
+  const std::int32_t rightRow = rowNamed("right-upper-arm");
+  ASSERT_GE(leftRow, 0);
+  ASSERT_GE(rightRow, 0);
+  body.Assign(leftRow, left);
+  ASSERT_EQ(body.ObjectOfRecord(rightRow), -1);
+
+  Click(*Find(N::kBodyMapHost).Q(N::kMirrorButton));
+  EXPECT_EQ(body.ObjectOfRecord(rightRow), right);
+  EXPECT_EQ(body.ObjectOfRecord(leftRow), left);
+  EXPECT_EQ(messages->posted,
+            (std::vector<std::pair<std::string, MessageKind>>{{"Mirrored 1 joints to the other side.", MessageKind::Success}}));
+  MessageQueueSeam::Install(nullptr);
+}
+
+// Each tab with a clip drives the preview's avatar from that clip's character: showing the tab
+// hands the clip's character to the preview before the set-up is bound over it.
+TEST_F(StudioOpeningClickThroughTest, ATabWithAClipBindsThePreviewToThatClipsCharacter) {
+  auto recording = std::make_shared<RecordingClipSet>();
+  clips = recording;
+  fakePreview = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  const std::array<std::int32_t, 5>& entries = opening->JointPanels()->tabClipEntries;
+  std::vector<std::int32_t> expected;
+  for (std::int32_t tab = 1; tab < 5; ++tab) {
+    Click(Find(N::kTabHeaderPrefix + std::to_string(tab)));
+    Frame();
+    if (entries[static_cast<std::size_t>(tab)] != 0) expected.push_back(entries[static_cast<std::size_t>(tab)]);
+    EXPECT_EQ(recording->bindings, expected) << "tab " << tab;
+  }
+  EXPECT_FALSE(expected.empty());
+}
+
+// The opening's labelled controls: each view's "Orthographic" switch sets its projection; the
+// title, the side area's subtitle and the assignment count follow the shown tab (the count the
+// shown list's); the headers that open carry the unlocked class (edit mode:
+// all of them, and the strip its unlocked-all class), and the close puts the first screen back.
+TEST_F(StudioOpeningClickThroughTest, TheViewSwitchesTitlesCountAndHeaderClassesFollowTheStudio) {
+  ASSERT_TRUE(opening->IsOpen());
+  for (const char* viewName : {N::kJointViewport, N::kPreviewViewport}) {
+    SCOPED_TRACE(viewName);
+    const auto& view = viewName == N::kJointViewport ? opening->JointView() : opening->PreviewView();
+    auto* toggle = Find(viewName).Q<engine::Toggle>(N::kProjectionToggle);
+    ASSERT_NE(toggle, nullptr);
+    const bool before = view->IsOrthographic();
+    EXPECT_EQ(toggle->value(), before);
+    toggle->SetValue(!before);
+    EXPECT_EQ(view->IsOrthographic(), !before);
+  }
+
+  const auto text = [this](const char* name) { return dynamic_cast<engine::TextElement&>(Find(name)).text(); };
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  const std::string rows = std::to_string(body.RecordCount());
+  EXPECT_EQ(text(N::kTabTitle), "Body joints");
+  EXPECT_EQ(text(N::kTabSubtitle), "Choose the avatar's bone for each body joint.");
+  EXPECT_EQ(text(N::kAssignmentCount), "0 of " + rows + " assigned");
+  body.Assign(0, 0);
+  EXPECT_EQ(text(N::kAssignmentCount), "1 of " + rows + " assigned");
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  EXPECT_EQ(text(N::kTabTitle), "Limb alignment");
+  EXPECT_EQ(text(N::kAssignmentCount), "");
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));
+  EXPECT_EQ(text(N::kTabTitle), "Finger joints");
+  EXPECT_EQ(text(N::kAssignmentCount), opening->JointPanels()->fingerRows->GetCountText());
+
+  const auto unlocked = [this] {
+    std::vector<int> tabs;
+    for (int i = 0; i < 5; ++i) {
+      if (Find(N::kTabHeaderPrefix + std::to_string(i)).ClassListContains(N::kTabUnlockedClass)) tabs.push_back(i);
+    }
+    return tabs;
+  };
+  EXPECT_EQ(unlocked(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(Find(N::kTabStrip).ClassListContains(N::kUnlockedAllClass));
+  opening->Abort();
+  EXPECT_FALSE(Find(N::kTabStrip).ClassListContains(N::kUnlockedAllClass));
+  EXPECT_EQ(text(N::kTabTitle), "Body joints");
+  EXPECT_EQ(text(N::kAssignmentCount), "");
+
+  // Guided: a header opens once its tab was reached.
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_FALSE(Find(N::kTabStrip).ClassListContains(N::kUnlockedAllClass));
+  EXPECT_EQ(unlocked(), (std::vector<int>{0}));
+  Click(Find(N::kNextTabButton));
+  Click(Find(N::kNextTabButton));
+  Click(Find(N::kTabHeaderPrefix + std::string("0")));
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  EXPECT_EQ(unlocked(), (std::vector<int>{0, 1, 2}));
+}
+
+// Cancel's question depends on the mode: in edit mode, after a change, it names the set-up being
+// discarded (the take's name when the studio edits one); guided, it asks to leave, naming the
+// avatar, even before any change.
+TEST_F(StudioOpeningClickThroughTest, CancelsQuestionFollowsTheModeAndNamesTheSetUp) {
+  struct Case {
+    bool editMode;
+    std::optional<std::string> take;
+    const char* title;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, std::nullopt, "Discard your changes?",
+       "The set-up of Robot changed. Cancel leaves it as it was before the studio opened."},
+      {true, "Take 2", "Discard your changes?",
+       "The set-up of Take 2 changed. Cancel leaves it as it was before the studio opened."},
+      {false, std::nullopt, "Leave the guided set-up?",
+       "The set-up of Robot is not finished. Leaving now keeps none of it."},
+  };
+  pressFirst = false;  // keep editing
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    dialogs.clear();
+    dialogTexts.clear();
+    secondaryName = c.take;
+    Open(c.editMode);
+    ASSERT_TRUE(opening->IsOpen());
+    if (c.editMode) opening->JointPanels()->bodyRows->Assign(0, 0);
+    ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+    Frames(3);
+    EXPECT_EQ(dialogs, std::vector<std::string>{c.title});
+    EXPECT_EQ(dialogTexts, std::vector<std::string>{c.text});
+    EXPECT_TRUE(opening->IsOpen());
+  }
+}
+
+// The limbs tab's reset, once confirmed, puts the leg and arm options back and leaves the hand
+// options (the weights tab's) as they are; the weights tab's reset puts the hand options back.
+TEST_F(StudioOpeningClickThroughTest, TheLimbsResetPutsTheLegAndArmOptionsBackAndTheWeightsResetTheHandOnes) {
+  constexpr float kTol = 1e-5f;
+  ASSERT_TRUE(opening->IsOpen());
+  SkeletonOptions& options = opening->OptionsView()->Options();
+  engine::VisualElement& page = Find(N::kTabPagePrefix + std::string("1"));
+  RowSlider(*page.Q(std::string(ui::StudioControlTexts::kOptionsGroupA)), ui::StudioControlTexts::kOptionsMainSlider)
+      .SetValue(12.0f);
+  RowSlider(*page.Q(std::string(ui::StudioControlTexts::kOptionsGroupB)), ui::StudioControlTexts::kOptionsMainSlider)
+      .SetValue(30.0f);
+  RowSlider(*page.Q(std::string(ui::StudioControlTexts::kOptionsGroupC)), ui::StudioControlTexts::kOptionsMainSlider)
+      .SetValue(20.0f);
+  ASSERT_NEAR(options.legAngleUp, 12.0f, kTol);
+  ASSERT_NEAR(options.armAngleRight, 30.0f, kTol);
+  ASSERT_NEAR(options.handAngleRight, 20.0f, kTol);
+
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Reset Limbs?"});
+  EXPECT_NEAR(options.legAngleUp, 0.0f, kTol);
+  EXPECT_NEAR(options.armAngleRight, 0.0f, kTol);
+  EXPECT_NEAR(options.handAngleRight, 20.0f, kTol);
+  Click(Find(N::kTabHeaderPrefix + std::string("4")));
+  Click(Find(N::kResetButton));
+  Frames(2);
+  EXPECT_NEAR(options.handAngleRight, 0.0f, kTol);
 }
 
 }  // namespace
