@@ -249,15 +249,15 @@ PageUiHelpers& UiPagePanel::GetHandlers() {
 
 std::unique_ptr<OrientationGizmoBinding> UiPagePanel::SetupOrientationGizmo(const engine::Ref<engine::Object>& gizmoObject,
                                                                          engine::VisualElement& host,
-                                                                         std::shared_ptr<IOrbitCameraController> camera,
+                                                                         const engine::Ref<IOrbitCamera>& camera,
                                                                          engine::MonoBehaviour& page) {
   const auto object = engine::DynamicRefCast<engine::GameObject>(gizmoObject);
-  if (!object || !object->GetComponent<scenegizmo::SceneGizmo>() || !camera) {
+  if (!object || !object->GetComponent<scenegizmo::SceneGizmo>() || !camera || !camera->GetCamera()) {
     engine::Debug::LogWarning("No orientation gizmo in \"" + host.name() + "\": " +
                               (!camera ? std::string("no orbit camera") : std::string("no gizmo object")));
     return nullptr;
   }
-  return std::make_unique<OrientationGizmoBinding>(*object, host, std::move(camera), page);
+  return std::make_unique<OrientationGizmoBinding>(*object, host, camera, page);
 }
 
 void UiPagePanel::SelectOwnTab(FrameTab tab) {

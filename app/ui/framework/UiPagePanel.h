@@ -19,7 +19,6 @@
 #include "app/ui/framework/OrientationGizmoBinding.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/seams/MessagePresenter.h"
-#include "app/ui/framework/seams/OrbitCameraSeam.h"
 
 namespace appweave::ui {
 
@@ -85,7 +84,7 @@ class UiPagePanel : public UiPanelBase {
   // stays empty and the page works on.
   static std::unique_ptr<OrientationGizmoBinding> SetupOrientationGizmo(
       const engine::Ref<engine::Object>& gizmoObject, engine::VisualElement& host,
-      std::shared_ptr<IOrbitCameraController> camera, engine::MonoBehaviour& page);
+      const engine::Ref<IOrbitCamera>& camera, engine::MonoBehaviour& page);
 
  private:
   MessagePresenter& RequirePresenter() const;
