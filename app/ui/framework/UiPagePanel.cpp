@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppState.h"
@@ -140,12 +141,44 @@ VisualElement* UiPagePanel::GetPageControl() {
 }
 
 VisualElement& UiPagePanel::RequirePart(std::string_view partName) {
-  VisualElement* control = GetPageControl();
+  auto* control = dynamic_cast<CustomFieldElement*>(GetPageControl());
   if (control == nullptr) {
     throw InvalidDataError("UiPagePanel: the document of \"" + gameObject()->name() + "\" has no page frame (" +
                            std::string(UiTexts::kPageFrameType) + ")");
   }
-  return ElementQuery::Require(*control, partName);
+  // The frame's own record of its parts, never a search by name: an element of the page that
+  // shares a part's name must not stand in for the part.
+  using PartAccessor = VisualElement* (CustomFieldElement::*)() const;
+  static constexpr std::pair<std::string_view, PartAccessor> kParts[] = {
+      {UiTexts::kPartFrameBody, &CustomFieldElement::FrameBody},
+      {UiTexts::kPartFrameExtra, &CustomFieldElement::FrameExtra},
+      {UiTexts::kPartContentColumn, &CustomFieldElement::ContentColumn},
+      {UiTexts::kPartContentRow, &CustomFieldElement::ContentRow},
+      {UiTexts::kPartPaneArea, &CustomFieldElement::PaneArea},
+      {UiTexts::kPartCenterColumn, &CustomFieldElement::CenterColumn},
+      {UiTexts::kPartTopBar, &CustomFieldElement::TopBar},
+      {UiTexts::kPartTabStrip, &CustomFieldElement::TabStrip},
+      {UiTexts::kPartLeftPane, &CustomFieldElement::LeftPane},
+      {UiTexts::kPartRightPane, &CustomFieldElement::RightPane},
+      {UiTexts::kPartBottomPane, &CustomFieldElement::BottomPane},
+      {UiTexts::kPartCenterView, &CustomFieldElement::CenterView},
+      {UiTexts::kPartBodySlot, &CustomFieldElement::BodySlot},
+      {UiTexts::kPartBodyGroup, &CustomFieldElement::BodyGroup},
+      {UiTexts::kPartBodyGroupSlot, &CustomFieldElement::BodyGroupSlot},
+      {UiTexts::kPartBodyExtra, &CustomFieldElement::BodyExtra},
+      {UiTexts::kPartLeftPaneHandle, &CustomFieldElement::LeftPaneHandle},
+      {UiTexts::kPartRightPaneHandle, &CustomFieldElement::RightPaneHandle},
+      {UiTexts::kPartBottomPaneHandle, &CustomFieldElement::BottomPaneHandle},
+  };
+  VisualElement* part = nullptr;
+  for (const auto& [name, accessor] : kParts) {
+    if (name == partName) part = (control->*accessor)();
+  }
+  if (part == nullptr) {
+    throw InvalidDataError("UiPagePanel: the page frame of \"" + gameObject()->name() + "\" has no part \"" +
+                           std::string(partName) + "\"");
+  }
+  return *part;
 }
 
 VisualElement& UiPagePanel::GetPageHeader() { return RequirePart(UiTexts::kPartBodySlot); }

@@ -68,7 +68,9 @@ class UiPagePanel : public UiPanelBase {
   // The page's progress helpers, made on first use.
   PageUiHelpers& GetHandlers();
 
-  // A part of the page frame by its name (InvalidDataError when missing).
+  // A part of the page frame by its name, as the frame bound it from its template; an element of
+  // the page with the same name is never taken for it. InvalidDataError without a frame, for a
+  // name that is no part, or when the frame lacks the part.
   engine::VisualElement& RequirePart(std::string_view partName);
 
   // Shows tab as this page's own in the page frame's tab strip, both of its markers from the third

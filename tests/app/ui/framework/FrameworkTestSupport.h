@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppState.h"
@@ -16,6 +17,7 @@
 #include "app/core/seams/StudioSeams.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/core/seams/WebClientSeam.h"
+#include "app/ui/framework/CustomFieldElement.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/PlayerPrefs.h"
 #include "platform/engine/base/Screen.h"
@@ -43,19 +45,35 @@ class RecordingMessages final : public IMessageQueue {
   std::vector<Posted> Messages;
 };
 
-// Stands in for the page frame element: found by its type name, its parts by their names.
-class StandInPageFrame : public engine::VisualElement {
+// Stands in for the page frame element: a frame without a template, found by its type, whose
+// parts are the elements of partsXml named as the parts are (the real frame binds them from its
+// template). The frame logs, once attached, that it has no template.
+class StandInPageFrame : public CustomFieldElement {
  public:
-  std::string_view typeName() const override { return "CustomFieldElement"; }
   // A frame filling its parent with the parts of partsXml.
   static std::shared_ptr<StandInPageFrame> Make(std::string_view partsXml) {
     auto frame = std::make_shared<StandInPageFrame>();
-    frame->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
-    for (auto p : {engine::StyleProperty::Left, engine::StyleProperty::Top, engine::StyleProperty::Right,
-                   engine::StyleProperty::Bottom}) {
-      frame->style().SetLength(p, engine::Length::Pixels(0));
-    }
     engine::VisualTreeAsset::Parse(partsXml, "frame.xml")->CloneTree(*frame);
+    using Setter = void (CustomFieldElement::*)(engine::VisualElement*);
+    const std::pair<std::string_view, Setter> parts[] = {
+        {"FrameBody", &CustomFieldElement::SetFrameBody},
+        {"FrameExtra", &CustomFieldElement::SetFrameExtra},
+        {"ContentColumn", &CustomFieldElement::SetContentColumn},
+        {"ContentRow", &CustomFieldElement::SetContentRow},
+        {"PaneArea", &CustomFieldElement::SetPaneArea},
+        {"CenterColumn", &CustomFieldElement::SetCenterColumn},
+        {"TopBar", &CustomFieldElement::SetTopBar},
+        {"TabStrip", &CustomFieldElement::SetTabStrip},
+        {"LeftPane", &CustomFieldElement::SetLeftPane},
+        {"RightPane", &CustomFieldElement::SetRightPane},
+        {"BottomPane", &CustomFieldElement::SetBottomPane},
+        {"CenterView", &CustomFieldElement::SetCenterView},
+        {"BodySlot", &CustomFieldElement::SetBodySlot},
+        {"BodyGroup", &CustomFieldElement::SetBodyGroup},
+        {"BodyGroupSlot", &CustomFieldElement::SetBodyGroupSlot},
+        {"BodyExtra", &CustomFieldElement::SetBodyExtra},
+    };
+    for (const auto& [name, set] : parts) ((*frame).*set)(frame->Q(name));
     return frame;
   }
 };

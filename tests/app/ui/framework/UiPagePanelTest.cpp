@@ -171,6 +171,18 @@ TEST_F(UiPagePanelTest, PresenterHostsOverlaysAndMissingPartsAreChecked) {
   EXPECT_EQ(overlay.resolvedStyle().position(), engine::Position::Absolute);
   EXPECT_FALSE(overlay.style().Get(engine::StyleProperty::Left).HasValue());
 
+  // Page elements that share the parts' names, placed before the parts in the document, are not
+  // taken for them.
+  for (const char* decoy : {"BodyGroup", "BodyGroupSlot", "FrameExtra"}) {
+    auto element = std::make_shared<VisualElement>();
+    element->SetName(decoy);
+    page->GetPageHeader().Add(element);
+  }
+  EXPECT_NE(page->GetPageContent().Q("content-button"), nullptr);
+  EXPECT_NE(page->GetPageFooter().Q("item-a"), nullptr);
+  EXPECT_NE(page->QueryInFooter(), nullptr);
+  EXPECT_EQ(page->RequirePart("FrameExtra").parent(), page->GetPageControl());
+
   try {
     page->RequirePart("NoSuchPart");
     FAIL() << "no error";

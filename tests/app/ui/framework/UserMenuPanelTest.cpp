@@ -189,11 +189,11 @@ TEST_F(UserMenuPanelTest, PresetsListSixScalesWithTheCurrentOneTicked) {
   // Without a hook, the context-menu panel beside the menu opens the presets in the page frame's
   // overlay part.
   menu->OpenMenuBelow = nullptr;
-  auto frame = std::make_shared<CustomFieldElement>();
+  auto* frame = dynamic_cast<CustomFieldElement*>(page->GetPageControl());
+  ASSERT_NE(frame, nullptr);
   auto overlayPart = std::make_shared<VisualElement>();
   frame->Add(overlayPart);
   frame->SetFrameExtra(overlayPart.get());
-  Root().Add(frame);
   object_->AddComponent<ContextMenuPanel>();
   Frames(1);
   VisualElement& overlay = *overlayPart;
