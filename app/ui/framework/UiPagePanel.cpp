@@ -10,7 +10,9 @@
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/GradientStripElement.h"
 #include "app/ui/framework/PageUiHelpers.h"
+#include "app/ui/framework/ProgressPulseElement.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitUntil.h"
@@ -86,6 +88,15 @@ void SpinIndicator(VisualElement& indicator) {
   indicator.style().SetNumber(engine::StyleProperty::Rotate, degrees);
 }
 
+// The indicator's drawn parts move only while work is pending: the strip sweeps, and any progress
+// bar in the indicator pulses; idle, they rest (and their tickers stop).
+void SetIndicatorActive(VisualElement& indicator, VisualElement& animated, bool on) {
+  if (auto* strip = dynamic_cast<GradientStripElement*>(&animated)) {
+    if (strip->IsAnimating() != on) strip->SetAnimating(on);
+  }
+  for (ProgressPulseElement* pulse : indicator.Query<ProgressPulseElement>()) pulse->SetBusy(on);
+}
+
 engine::IEnumerator BusyIndicatorRoutine(UiPagePanel* page, std::function<std::size_t()> pendingCount) {
   VisualElement* found = page->QueryInFooter();
   if (found == nullptr) {
@@ -106,9 +117,11 @@ engine::IEnumerator BusyIndicatorRoutine(UiPagePanel* page, std::function<std::s
     const auto part = animatedRef.lock();
     if (!indicator || !part) co_return;
     UiPanelBase::Hide(*indicator);
+    SetIndicatorActive(*indicator, *part, false);
     co_yield busy;
     UiPanelBase::Show(*indicator);
     UiPagePanel::ResetInlineStyles(*indicator);
+    SetIndicatorActive(*indicator, *part, true);
     co_yield UiPanelBase::FadeInTint(*part);
     co_yield idle;
     co_yield UiPanelBase::FadeOutTint(*part);
