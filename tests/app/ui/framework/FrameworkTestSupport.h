@@ -18,6 +18,8 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/core/seams/WebClientSeam.h"
 #include "app/ui/framework/CustomFieldElement.h"
+#include "app/ui/framework/FrameTab.h"
+#include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/PlayerPrefs.h"
 #include "platform/engine/base/Screen.h"
@@ -47,7 +49,8 @@ class RecordingMessages final : public IMessageQueue {
 
 // Stands in for the page frame element: a frame without a template, found by its type, whose
 // parts are the elements of partsXml named as the parts are (the real frame binds them from its
-// template). The frame logs, once attached, that it has no template.
+// template), and hidden empty elements for the parts partsXml leaves out. The frame logs, once
+// attached, that it has no template.
 class StandInPageFrame : public CustomFieldElement {
  public:
   // A frame filling its parent with the parts of partsXml.
@@ -73,7 +76,37 @@ class StandInPageFrame : public CustomFieldElement {
         {"BodyGroupSlot", &CustomFieldElement::SetBodyGroupSlot},
         {"BodyExtra", &CustomFieldElement::SetBodyExtra},
     };
-    for (const auto& [name, set] : parts) ((*frame).*set)(frame->Q(name));
+    for (const auto& [name, set] : parts) {
+      engine::VisualElement* part = frame->Q(name);
+      if (part == nullptr) {
+        // A part the test leaves out: an empty hidden stand-in, so that the frame's pane and tab
+        // operations that pages call have something to move.
+        auto placeholder = std::make_shared<engine::VisualElement>();
+        placeholder->SetName(std::string(name));
+        placeholder->pickingMode = engine::PickingMode::Ignore;
+        placeholder->style().SetDisplay(engine::DisplayStyle::None);
+        part = placeholder.get();
+        frame->Add(std::move(placeholder));
+      }
+      ((*frame).*set)(part);
+    }
+    // The tab strip's tabs, when the test gives no strip of its own, so that a page selecting its
+    // tab finds the tab's parts.
+    if (frame->TabStrip()->childCount() == 0) {
+      for (std::string_view tab : kFrameTabNames) {
+        const auto add = [](engine::VisualElement& parent, std::string name) {
+          auto e = std::make_shared<engine::VisualElement>();
+          e->SetName(std::move(name));
+          engine::VisualElement* added = e.get();
+          parent.Add(std::move(e));
+          return added;
+        };
+        add(*frame->TabStrip(), std::string(tab) + std::string(UiTexts::kTabSelectedSuffix));
+        add(*add(*frame->TabStrip(), std::string(tab) + std::string(UiTexts::kTabUnselectedSuffix)),
+            std::string(UiTexts::kTabMarkerName));
+      }
+    }
+    frame->BuildTabs();
     return frame;
   }
 };
