@@ -606,9 +606,10 @@ TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheW
 }
 
 // The gallery scene with its own script: every control's PNG is written, and the gradient button
-// is drawn with the gallery sheet's colours: its centre is exactly --range-color-1 (#3a6ea5, the
-// colour the first two keys share, highlight off), and just inside its box's corner, outside the
-// rounded edge (radius 20), the section's background (#20252b) shows.
+// is drawn with the gallery sheet's colours: left of its centred caption it is exactly
+// --range-color-1 (#3a6ea5, the colour the first two keys share, highlight off), and just inside
+// its box's corner, outside the rounded edge (radius 20), the section's background (#20252b)
+// shows.
 TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);  // the script's paths are relative
@@ -640,8 +641,26 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
     EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
     EXPECT_NEAR(c.a, 1.0f, kTolChannel);
   };
-  expectColour(50, 20, 0x3a, 0x6e, 0xa5);  // the centre
+  expectColour(15, 20, 0x3a, 0x6e, 0xa5);  // left of the caption
   expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
+  // The caption's dark text stands in the middle of the button: the box of its pixels (away from
+  // the rounded ends) is centred on (50, 20) within a pixel and a half.
+  constexpr float kTolCentrePx = 1.5f;
+  int left = image->width(), right = -1, bottom = image->height(), top = -1;
+  for (int y = 0; y < image->height(); ++y) {
+    for (int x = 20; x < 80; ++x) {
+      const engine::Color c = image->GetPixel(x, y);
+      if (c.r < 0.2f && c.g < 0.2f && c.b < 0.2f) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+      }
+    }
+  }
+  ASSERT_GE(right, left) << "no caption";
+  EXPECT_NEAR((left + right) / 2.0f, 49.5f, kTolCentrePx);
+  EXPECT_NEAR((bottom + top) / 2.0f, 19.5f, kTolCentrePx);
 
   // The joint set-up diagrams show their markers in the gallery's marker colour (#e0b040).
   const std::string diagramBytes = ReadFile(shots / "diagrams.png");
