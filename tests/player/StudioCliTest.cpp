@@ -751,7 +751,8 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
   EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
-  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics"}) {
+  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics", "user-menu-account",
+                           "user-menu-settings", "user-menu-scaled", "page-scaled", "field-nudged"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
 
@@ -791,6 +792,18 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(4, 4, 0x1f, 0x24, 0x2b);
   expectColour(80, 140, 0x4a, 0x52, 0x60);
   expectColour(240, 237, 0x8a, 0x4b, 0x1c);
+
+  // Two presses of the user menu's plus button scale the whole page by 1.2: the stream section,
+  // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523).
+  const std::string scaledBytes = ReadFile(dir_ / "start-page" / "page-scaled.png");
+  image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(scaledBytes.data()), scaledBytes.size())));
+  ASSERT_GT(image->width(), 600);
+  expectColour(480, 100, 0x1e, 0x21, 0x26);  // inside the scaled section
+  expectColour(600, 100, 0x14, 0x17, 0x1b);  // the scene's background beside it
+  // The wheel over the focused image offset changed its value: the panel's picture changed.
+  EXPECT_NE(ReadFile(dir_ / "start-page" / "field-nudged.png"), panelBytes);
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
