@@ -1,14 +1,22 @@
 #include "player/StreamPageView.h"
 
+#include <memory>
+#include <string>
+
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/PageMessageArea.h"
+#include "app/ui/framework/UiTexts.h"
+#include "app/ui/framework/UserMenuPanel.h"
 #include "app/ui/pages/DocumentDialogPanel.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/PanelScaleSetting.h"
 #include "app/ui/pages/StreamOutputSection.h"
+#include "app/ui/pages/WheelValueAdjuster.h"
 #include "app/web/ServiceFileBundle.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/base/Time.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/UIDocument.h"
@@ -34,6 +42,9 @@ void StreamPageView::Awake() {
   page_ = pageObject->AddComponent<ui::UiPagePanel>();
   // The panel's document goes into the page header before the panel starts and looks for it.
   LoadUiDocument(std::string(texts::kDiagnosticsDocument))->CloneTree(page_->GetPageHeader());
+  // The header's settings and account buttons with the user menu: its account page, and its
+  // settings page with the version (which opens the diagnostics panel) and the UI scale.
+  LoadUiDocument(std::string(ui::UiTexts::kPageHeaderMenuDocument))->CloneTree(page_->GetPageHeader());
   pageObject->AddComponent<ui::DocumentDialogPanel>();
   diagnostics_ = pageObject->AddComponent<ui::DiagnosticsPanel>();
   // The diagnostics button uploads the archive of the local tracking service's newest files.
@@ -42,6 +53,14 @@ void StreamPageView::Awake() {
   };
   const auto menus = pageObject->AddComponent<ContextMenuPanel>();
   pageObject->AddComponent<ui::PageMessageArea>();
+  // The scale of the page's panel (restored from the preferences, Ctrl with plus or minus and the
+  // user menu's scale controls change it), the menu itself, and the wheel that nudges the number
+  // field with the focus instead of scrolling.
+  pageObject->AddComponent<ui::PanelScaleSetting>();
+  userMenu_ = pageObject->AddComponent<ui::UserMenuPanel>();
+  BindMenuButton(ui::UiTexts::kUserMenuSettingsAnchor, ui::UiTexts::kUserMenuSettingsPage);
+  BindMenuButton(ui::UiTexts::kUserMenuMainAnchor, ui::UiTexts::kUserMenuMainPage);
+  pageObject->AddComponent<ui::WheelValueAdjuster>();
 
   ui::StreamOutputSection::Build(root, page_, menus, nullptr, true, nullptr);
   ui::StreamControlSection::Arguments arguments;
@@ -57,6 +76,26 @@ void StreamPageView::Awake() {
   const std::weak_ptr<ui::DiagnosticsPanel> panel = diagnostics_.shared();
   ui::UiPanelBase::OnClick(version, [panel] {
     if (const auto shown = panel.lock()) shown->ShowAtMouse();
+  });
+}
+
+void StreamPageView::BindMenuButton(std::string_view buttonName, std::string_view page) {
+  engine::VisualElement& button = ui::UiPanelBase::Require(page_->GetPageHeader().Q(buttonName), buttonName);
+  // The press that closes the open page (a press outside the menu) must not open it again at its
+  // release: the press's frame is kept and compared with the frame the menu closed in.
+  const auto pressFrame = std::make_shared<int>(-1);
+  button.RegisterCallback<engine::PointerDownEvent>(
+      [pressFrame](engine::PointerDownEvent&) { *pressFrame = engine::Time::frameCount(); },
+      engine::TrickleDown::TrickleDown);
+  const engine::Ref<ui::UserMenuPanel> menu = userMenu_;
+  ui::UiPanelBase::OnClick(button, [menu, pressFrame, page = std::string(page)] {
+    if (!menu || menu->GetVisiblePageName() == page) return;
+    if (menu->LastClosed().Page == page && menu->LastClosed().Frame >= *pressFrame) return;
+    if (page == ui::UiTexts::kUserMenuSettingsPage) {
+      menu->ShowAboutInfo();
+    } else {
+      menu->RefreshSignInState();
+    }
   });
 }
 

@@ -7,6 +7,7 @@
 #include "app/ik/ProfilePresets.h"
 #include "app/pose/SolverDataC.h"
 #include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/studio/DiagramAnchorTables.h"
 #include "app/ui/studio/DiagramPictures.h"
 #include "platform/engine/base/Debug.h"
@@ -60,8 +61,35 @@ void UiGalleryView::Awake() {
   screenHeight_ = engine::Screen::height();
   panel_->SetScreenSize(screenWidth_, screenHeight_);
   LoadUiDocument(kDocumentPath)->CloneTree(panel_->visualTree());
+  // The bindings' owner: disabled, as the gallery's panel has no document of its own.
+  bindingOwner_ = gameObject()->AddComponent<GalleryBindingOwner>();
+  bindingOwner_->SetEnabled(false);
   FillLists();
+  BindFrameworkControls();
   BindStudioControls();
+}
+
+void UiGalleryView::BindFrameworkControls() {
+  engine::VisualElement& root = panel_->visualTree();
+  if (engine::VisualElement* row = root.Q("gallery-slider-row")) {
+    // A range around zero, so that the fill mark shows where the value lies from the low bound.
+    ui::UiPanelBase::SliderFieldBinding binding;
+    binding.LabelText = "Twist";
+    binding.Value = 0.0f;
+    binding.Low = -90.0f;
+    binding.High = 90.0f;
+    binding.Precision = 1.0f;
+    const std::weak_ptr<engine::VisualElement> rowRef = row->weak_from_this();
+    binding.OnChange = [rowRef](float value) {
+      if (const auto bound = rowRef.lock()) ui::UiPanelBase::SetSliderFill(*bound, value);
+    };
+    bindingOwner_->BindSliderField(*row, binding);
+  }
+  if (root.Q(std::string(ui::UiTexts::kOnOffBar)) != nullptr) {
+    // Its faces follow the settings' options through watchers on this behaviour.
+    onOffBar_ = std::make_unique<ui::OnOffButtonBar>(root, *this);
+    onOffBar_->HideExtraButton();
+  }
 }
 
 void UiGalleryView::BindStudioControls() {
@@ -69,8 +97,6 @@ void UiGalleryView::BindStudioControls() {
   if (root.Q("gallery-playback") == nullptr) return;
   playbackBar_ = std::make_unique<ui::PlaybackBar>(root);
   playbackBar_->SetPosition(0.35f);
-  bindingOwner_ = gameObject()->AddComponent<GalleryBindingOwner>();
-  bindingOwner_->SetEnabled(false);
   optionsView_ = std::make_unique<ui::SkeletonOptionsView>();
   optionsView_->Build(*root.Q("gallery-options"), SkeletonOptions(), *bindingOwner_);
   ui::SkeletonOptionsView::JointMap joints;
@@ -146,6 +172,7 @@ void UiGalleryView::OnDestroy() {
   if (rangeGraph_) rangeGraph_->BeginEdit();
   if (optionsView_) optionsView_->Unbind();
   if (playbackBar_) playbackBar_->Unbind();
+  onOffBar_.reset();
   for (auto& diagram : diagrams_) {
     if (diagram) diagram->Unbind();
     diagram.reset();

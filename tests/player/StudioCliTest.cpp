@@ -653,9 +653,10 @@ TEST_F(StudioCliTest, TheStudioSetUpSessionKeepsEveryAppliedValueAndCancelKeepsN
 }
 
 // The gallery scene with its own script: every control's PNG is written, and the gradient button
-// is drawn with the gallery sheet's colours: its centre is exactly --range-color-1 (#3a6ea5, the
-// colour the first two keys share, highlight off), and just inside its box's corner, outside the
-// rounded edge (radius 20), the section's background (#20252b) shows.
+// is drawn with the gallery sheet's colours: left of its centred caption it is exactly
+// --range-color-1 (#3a6ea5, the colour the first two keys share, highlight off), and just inside
+// its box's corner, outside the rounded edge (radius 20), the section's background (#20252b)
+// shows.
 TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);  // the script's paths are relative
@@ -687,8 +688,26 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
     EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
     EXPECT_NEAR(c.a, 1.0f, kTolChannel);
   };
-  expectColour(50, 20, 0x3a, 0x6e, 0xa5);  // the centre
+  expectColour(15, 20, 0x3a, 0x6e, 0xa5);  // left of the caption
   expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
+  // The caption's dark text stands in the middle of the button: the box of its pixels (away from
+  // the rounded ends) is centred on (50, 20) within a pixel and a half.
+  constexpr float kTolCentrePx = 1.5f;
+  int left = image->width(), right = -1, bottom = image->height(), top = -1;
+  for (int y = 0; y < image->height(); ++y) {
+    for (int x = 20; x < 80; ++x) {
+      const engine::Color c = image->GetPixel(x, y);
+      if (c.r < 0.2f && c.g < 0.2f && c.b < 0.2f) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+      }
+    }
+  }
+  ASSERT_GE(right, left) << "no caption";
+  EXPECT_NEAR((left + right) / 2.0f, 49.5f, kTolCentrePx);
+  EXPECT_NEAR((bottom + top) / 2.0f, 19.5f, kTolCentrePx);
 
   // The joint set-up diagrams show their markers in the gallery's marker colour (#e0b040).
   const std::string diagramBytes = ReadFile(shots / "diagrams.png");
@@ -779,7 +798,8 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
   EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
-  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics"}) {
+  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics", "user-menu-account",
+                           "user-menu-settings", "user-menu-scaled", "page-scaled", "field-nudged"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
 
@@ -819,6 +839,18 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(4, 4, 0x1f, 0x24, 0x2b);
   expectColour(80, 140, 0x4a, 0x52, 0x60);
   expectColour(240, 237, 0x8a, 0x4b, 0x1c);
+
+  // Two presses of the user menu's plus button scale the whole page by 1.2: the stream section,
+  // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523).
+  const std::string scaledBytes = ReadFile(dir_ / "start-page" / "page-scaled.png");
+  image = engine::Texture2D::Create(2, 2);
+  ASSERT_TRUE(image->LoadImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(scaledBytes.data()), scaledBytes.size())));
+  ASSERT_GT(image->width(), 600);
+  expectColour(480, 100, 0x1e, 0x21, 0x26);  // inside the scaled section
+  expectColour(600, 100, 0x14, 0x17, 0x1b);  // the scene's background beside it
+  // The wheel over the focused image offset changed its value: the panel's picture changed.
+  EXPECT_NE(ReadFile(dir_ / "start-page" / "field-nudged.png"), panelBytes);
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

@@ -13,7 +13,6 @@
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/MessageQueue.h"
-#include "app/ui/framework/OrbitCameraAdapter.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/render/Camera.h"
@@ -61,8 +60,7 @@ void TakeEditorPanel::BuildPage() {
   engine::VisualElement& viewport = ui::ElementQuery::Require(root, T::kViewportArea);
   FitViewCamera(viewport, orbitCamera ? orbitCamera->GetCamera() : engine::Ref<engine::Camera>());
   engine::VisualElement* gizmoArea = &ui::ElementQuery::Require(root, T::kGizmoArea);
-  gizmo_ = SetupOrientationGizmo(gizmoObject, *gizmoArea,
-                                 orbitCamera ? std::make_shared<OrbitCameraAdapter>(orbitCamera) : nullptr, *this);
+  gizmo_ = SetupOrientationGizmo(gizmoObject, *gizmoArea, orbitCamera, *this);
   engine::VisualElement* messageArea = &ui::ElementQuery::Require(root, T::kMessageArea);
   StartCoroutine(ValueWatch::Observe([] { return AppState::OverlaysHidden; },
                                      [gizmoArea, messageArea](const bool& hidden) {

@@ -15,7 +15,6 @@
 #include "app/ui/browser/BrowserTexts.h"
 #include "app/ui/browser/UsageEvents.h"
 #include "app/ui/framework/ElementQuery.h"
-#include "app/ui/framework/OrbitCameraAdapter.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
 
@@ -59,8 +58,7 @@ engine::Coroutine BrowserPages::BuildViewportOverlay() {
                                                                       std::get<1>(value));
                                      }));
   VisualElement* gizmoHost = &ui::ElementQuery::Require(root, BrowserTexts::kGizmoHost);
-  Gizmo = ui::UiPagePanel::SetupOrientationGizmo(
-      GizmoSource, *gizmoHost, OrbitCamera ? std::make_shared<OrbitCameraAdapter>(OrbitCamera) : nullptr, *this);
+  Gizmo = ui::UiPagePanel::SetupOrientationGizmo(GizmoSource, *gizmoHost, OrbitCamera, *this);
   VisualElement* modeFive = &ui::ElementQuery::Require(root, BrowserTexts::kModeFiveIndicator);
   StartCoroutine(ValueWatch::Observe(mode, [modeFive](const std::int32_t& m) { SetShown(m == 5, *modeFive); }));
   StartCoroutine(NameLabelRoutine(ui::ElementQuery::Require(root, BrowserTexts::kNameLabel)));

@@ -6,6 +6,7 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Panel.h"
 
@@ -39,16 +40,16 @@ engine::VisualElement* PickUnderMouse(const std::weak_ptr<engine::VisualElement>
 }  // namespace
 
 OrientationGizmoBinding::OrientationGizmoBinding(engine::GameObject& gizmoHost, engine::VisualElement& element,
-                                                 std::shared_ptr<IOrbitCameraController> cameraController,
+                                                 engine::Ref<IOrbitCamera> orbitCamera,
                                                  engine::MonoBehaviour& hostPage, PointerElementSource pointerElement)
     : context_(std::make_shared<Context>()) {
   context_->element = element.weak_from_this();
-  context_->camera = std::move(cameraController);
+  context_->camera = std::move(orbitCamera);
   context_->gizmo = gizmoHost.GetComponent<scenegizmo::SceneGizmo>();
   if (!context_->gizmo) throw engine::NullReferenceException("orientation gizmo: " + gizmoHost.name() + " has no SceneGizmo");
-  if (!context_->camera) throw engine::NullReferenceException("orientation gizmo: no camera controller");
+  if (!context_->camera) throw engine::NullReferenceException("orientation gizmo: no orbit camera");
   const engine::Ref<engine::Camera> camera = context_->camera->GetCamera();
-  if (!camera) throw engine::NullReferenceException("orientation gizmo: the camera controller has no camera");
+  if (!camera) throw engine::NullReferenceException("orientation gizmo: the orbit camera has no camera");
   std::weak_ptr<engine::VisualElement> weakElement = context_->element;
   context_->pointerElement = pointerElement ? std::move(pointerElement) : [weakElement] { return PickUnderMouse(weakElement); };
 
@@ -66,8 +67,14 @@ std::string OrientationGizmoBinding::ProjectionName() const { return ProjectionN
 engine::Vector2 OrientationGizmoBinding::PointerToViewport() const { return PointerToViewport(*context_); }
 void OrientationGizmoBinding::OnGizmoClick() { OnGizmoClick(*context_); }
 
+IOrbitCamera* OrientationGizmoBinding::LiveCamera(const Context& context) {
+  if (!context.camera || !context.camera->GetCamera()) return nullptr;
+  return context.camera.get();
+}
+
 std::string OrientationGizmoBinding::ViewName(const Context& context) {
-  const engine::Vector3 forward = context.camera->Forward();
+  const IOrbitCamera* orbit = LiveCamera(context);
+  const engine::Vector3 forward = orbit != nullptr ? orbit->transform()->forward() : engine::Vector3::forward;
   for (std::size_t row = 0; row < 5; ++row) {
     if (engine::Vector3::Dot(forward, kAxisViews[row]) > kAxisDot) return std::string(UiTexts::kGizmoViewNames[row]);
   }
@@ -75,7 +82,9 @@ std::string OrientationGizmoBinding::ViewName(const Context& context) {
 }
 
 std::string OrientationGizmoBinding::ProjectionName(const Context& context) {
-  return std::string(context.camera->IsOrthographic() ? UiTexts::kGizmoOrthographicName : UiTexts::kGizmoPerspectiveName);
+  const IOrbitCamera* orbit = LiveCamera(context);
+  const bool orthographic = orbit != nullptr && orbit->IsOrthographic();
+  return std::string(orthographic ? UiTexts::kGizmoOrthographicName : UiTexts::kGizmoPerspectiveName);
 }
 
 engine::Vector2 OrientationGizmoBinding::PointerToViewport(const Context& context) {
@@ -89,17 +98,20 @@ engine::Vector2 OrientationGizmoBinding::PointerToViewport(const Context& contex
 }
 
 void OrientationGizmoBinding::OnGizmoClick(const Context& context) {
+  IOrbitCamera* orbit = LiveCamera(context);
+  if (orbit == nullptr) return;
   const std::string oldView = ViewName(context);
   const std::string oldProjection = ProjectionName(context);
   const engine::Vector2 uv = PointerToViewport(context);
-  IOrbitCameraController& camera = *context.camera;
+  // The orbit camera's presets name the side the camera stands on; an arm's view is seen from
+  // that arm, looking back along the opposite axis.
   switch (context.gizmo->PartAt(uv.x, uv.y)) {
-    case 0: camera.SetOrthographic(!camera.IsOrthographic()); break;
-    case 1: camera.ViewPresetMinusX(); break;
-    case 2: camera.ViewPresetPlusX(); break;
-    case 4: camera.ViewPreset3(); break;
-    case 5: camera.ViewPreset5(); break;
-    case 6: camera.ViewPreset4(); break;
+    case 0: orbit->SetOrthographic(!orbit->IsOrthographic()); break;
+    case 1: orbit->ViewPresetPlusX(); break;   // +X arm: looking along -x
+    case 2: orbit->ViewPresetMinusX(); break;  // -X arm: looking along +x
+    case 4: orbit->ViewPresetTop(); break;     // +Y arm: looking down
+    case 5: orbit->ViewPresetPlusZ(); break;   // +Z arm: looking along -z
+    case 6: orbit->ViewPresetMinusZ(); break;  // -Z arm: looking along +z
     default: break;  // -Y has no view; nothing under the pointer
   }
   const std::string newView = ViewName(context);

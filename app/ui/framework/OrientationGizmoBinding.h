@@ -1,16 +1,18 @@
 // Ties a 3D view's orientation gizmo (drawn by the scene-gizmo kit into a texture) to the view's
 // orbit camera and to the element that shows it: the gizmo follows the camera, the part under
-// the pointer lights up, and a click on a part moves the camera to an axis view (arms) or
-// toggles the projection (centre). Every change of the named view or of the projection is
-// reported as a usage event (23, 1). The view keeps the binding for its lifetime.
-// Main thread only.
+// the pointer lights up, and a primary click on a part moves the camera to an axis view (arms) or
+// toggles the projection (centre). A click on an arm shows the scene from that arm's side, so the
+// view then looks along the opposite axis. Every change of the named view or of the projection is
+// reported as a usage event (23, 1). The view keeps the binding for its lifetime; once the orbit
+// camera is destroyed the binding looks along +z, is perspective and ignores clicks, so a gizmo
+// that outlives its view never reaches a dead component. Main thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/ui/framework/seams/OrbitCameraSeam.h"
+#include "app/core/StudioViewObjects.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/math/Vector2.h"
@@ -25,11 +27,12 @@ class OrientationGizmoBinding {
   // The element under the pointer in the current frame (none: the pointer is over no element).
   using PointerElementSource = std::function<engine::VisualElement*()>;
 
-  // gizmoHost carries the SceneGizmo; element shows it; routines run on hostPage. Without a
-  // pointer source the element's panel is asked what lies under the mouse. A missing gizmo,
-  // camera or element raises engine::NullReferenceException naming it.
+  // gizmoHost carries the SceneGizmo; element shows it; orbitCamera is the view's camera
+  // controller; routines run on hostPage. Without a pointer source the element's panel is asked
+  // what lies under the mouse. A missing gizmo, orbit camera or camera raises
+  // engine::NullReferenceException naming it.
   OrientationGizmoBinding(engine::GameObject& gizmoHost, engine::VisualElement& element,
-                          std::shared_ptr<IOrbitCameraController> cameraController, engine::MonoBehaviour& hostPage,
+                          engine::Ref<IOrbitCamera> orbitCamera, engine::MonoBehaviour& hostPage,
                           PointerElementSource pointerElement = nullptr);
 
   // The axis view the camera looks along, or the free view's name.
@@ -42,10 +45,12 @@ class OrientationGizmoBinding {
  private:
   struct Context {
     std::weak_ptr<engine::VisualElement> element;
-    std::shared_ptr<IOrbitCameraController> camera;
+    engine::Ref<IOrbitCamera> camera;
     engine::Ref<scenegizmo::SceneGizmo> gizmo;
     PointerElementSource pointerElement;
   };
+  // The orbit camera while it and its camera live; null otherwise.
+  static IOrbitCamera* LiveCamera(const Context& context);
   static engine::IEnumerator HoverRoutine(std::shared_ptr<Context> context);
   static engine::Vector2 PointerToViewport(const Context& context);
   static std::string ViewName(const Context& context);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppState.h"
@@ -9,7 +10,9 @@
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/GradientStripElement.h"
 #include "app/ui/framework/PageUiHelpers.h"
+#include "app/ui/framework/ProgressPulseElement.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitUntil.h"
@@ -85,6 +88,15 @@ void SpinIndicator(VisualElement& indicator) {
   indicator.style().SetNumber(engine::StyleProperty::Rotate, degrees);
 }
 
+// The indicator's drawn parts move only while work is pending: the strip sweeps, and any progress
+// bar in the indicator pulses; idle, they rest (and their tickers stop).
+void SetIndicatorActive(VisualElement& indicator, VisualElement& animated, bool on) {
+  if (auto* strip = dynamic_cast<GradientStripElement*>(&animated)) {
+    if (strip->IsAnimating() != on) strip->SetAnimating(on);
+  }
+  for (ProgressPulseElement* pulse : indicator.Query<ProgressPulseElement>()) pulse->SetBusy(on);
+}
+
 engine::IEnumerator BusyIndicatorRoutine(UiPagePanel* page, std::function<std::size_t()> pendingCount) {
   VisualElement* found = page->QueryInFooter();
   if (found == nullptr) {
@@ -105,9 +117,11 @@ engine::IEnumerator BusyIndicatorRoutine(UiPagePanel* page, std::function<std::s
     const auto part = animatedRef.lock();
     if (!indicator || !part) co_return;
     UiPanelBase::Hide(*indicator);
+    SetIndicatorActive(*indicator, *part, false);
     co_yield busy;
     UiPanelBase::Show(*indicator);
     UiPagePanel::ResetInlineStyles(*indicator);
+    SetIndicatorActive(*indicator, *part, true);
     co_yield UiPanelBase::FadeInTint(*part);
     co_yield idle;
     co_yield UiPanelBase::FadeOutTint(*part);
@@ -140,12 +154,44 @@ VisualElement* UiPagePanel::GetPageControl() {
 }
 
 VisualElement& UiPagePanel::RequirePart(std::string_view partName) {
-  VisualElement* control = GetPageControl();
+  auto* control = dynamic_cast<CustomFieldElement*>(GetPageControl());
   if (control == nullptr) {
     throw InvalidDataError("UiPagePanel: the document of \"" + gameObject()->name() + "\" has no page frame (" +
                            std::string(UiTexts::kPageFrameType) + ")");
   }
-  return ElementQuery::Require(*control, partName);
+  // The frame's own record of its parts, never a search by name: an element of the page that
+  // shares a part's name must not stand in for the part.
+  using PartAccessor = VisualElement* (CustomFieldElement::*)() const;
+  static constexpr std::pair<std::string_view, PartAccessor> kParts[] = {
+      {UiTexts::kPartFrameBody, &CustomFieldElement::FrameBody},
+      {UiTexts::kPartFrameExtra, &CustomFieldElement::FrameExtra},
+      {UiTexts::kPartContentColumn, &CustomFieldElement::ContentColumn},
+      {UiTexts::kPartContentRow, &CustomFieldElement::ContentRow},
+      {UiTexts::kPartPaneArea, &CustomFieldElement::PaneArea},
+      {UiTexts::kPartCenterColumn, &CustomFieldElement::CenterColumn},
+      {UiTexts::kPartTopBar, &CustomFieldElement::TopBar},
+      {UiTexts::kPartTabStrip, &CustomFieldElement::TabStrip},
+      {UiTexts::kPartLeftPane, &CustomFieldElement::LeftPane},
+      {UiTexts::kPartRightPane, &CustomFieldElement::RightPane},
+      {UiTexts::kPartBottomPane, &CustomFieldElement::BottomPane},
+      {UiTexts::kPartCenterView, &CustomFieldElement::CenterView},
+      {UiTexts::kPartBodySlot, &CustomFieldElement::BodySlot},
+      {UiTexts::kPartBodyGroup, &CustomFieldElement::BodyGroup},
+      {UiTexts::kPartBodyGroupSlot, &CustomFieldElement::BodyGroupSlot},
+      {UiTexts::kPartBodyExtra, &CustomFieldElement::BodyExtra},
+      {UiTexts::kPartLeftPaneHandle, &CustomFieldElement::LeftPaneHandle},
+      {UiTexts::kPartRightPaneHandle, &CustomFieldElement::RightPaneHandle},
+      {UiTexts::kPartBottomPaneHandle, &CustomFieldElement::BottomPaneHandle},
+  };
+  VisualElement* part = nullptr;
+  for (const auto& [name, accessor] : kParts) {
+    if (name == partName) part = (control->*accessor)();
+  }
+  if (part == nullptr) {
+    throw InvalidDataError("UiPagePanel: the page frame of \"" + gameObject()->name() + "\" has no part \"" +
+                           std::string(partName) + "\"");
+  }
+  return *part;
 }
 
 VisualElement& UiPagePanel::GetPageHeader() { return RequirePart(UiTexts::kPartBodySlot); }
@@ -249,15 +295,15 @@ PageUiHelpers& UiPagePanel::GetHandlers() {
 
 std::unique_ptr<OrientationGizmoBinding> UiPagePanel::SetupOrientationGizmo(const engine::Ref<engine::Object>& gizmoObject,
                                                                          engine::VisualElement& host,
-                                                                         std::shared_ptr<IOrbitCameraController> camera,
+                                                                         const engine::Ref<IOrbitCamera>& camera,
                                                                          engine::MonoBehaviour& page) {
   const auto object = engine::DynamicRefCast<engine::GameObject>(gizmoObject);
-  if (!object || !object->GetComponent<scenegizmo::SceneGizmo>() || !camera) {
+  if (!object || !object->GetComponent<scenegizmo::SceneGizmo>() || !camera || !camera->GetCamera()) {
     engine::Debug::LogWarning("No orientation gizmo in \"" + host.name() + "\": " +
                               (!camera ? std::string("no orbit camera") : std::string("no gizmo object")));
     return nullptr;
   }
-  return std::make_unique<OrientationGizmoBinding>(*object, host, std::move(camera), page);
+  return std::make_unique<OrientationGizmoBinding>(*object, host, camera, page);
 }
 
 void UiPagePanel::SelectOwnTab(FrameTab tab) {

@@ -19,7 +19,6 @@
 #include "app/ui/framework/OrientationGizmoBinding.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/seams/MessagePresenter.h"
-#include "app/ui/framework/seams/OrbitCameraSeam.h"
 
 namespace appweave::ui {
 
@@ -60,7 +59,8 @@ class UiPagePanel : public UiPanelBase {
   static void ResetInlineStyles(engine::VisualElement& element);
   // Unstarted routines: the presenter's auto-hide; its show animation; ResetInlineStyles(element)
   // then, when a message shows, the auto-hide, else one frame; the busy indicator over pending
-  // work (shown with a fade while pendingCount() > 0).
+  // work (shown with a fade while pendingCount() > 0; meanwhile its gradient strip animates and
+  // the progress pulses inside it pulse, and they rest once it hides).
   engine::IEnumerator CreateRoutineA();
   engine::IEnumerator CreateRoutineB();
   engine::IEnumerator CreateRoutineC(engine::VisualElement& element);
@@ -69,7 +69,9 @@ class UiPagePanel : public UiPanelBase {
   // The page's progress helpers, made on first use.
   PageUiHelpers& GetHandlers();
 
-  // A part of the page frame by its name (InvalidDataError when missing).
+  // A part of the page frame by its name, as the frame bound it from its template; an element of
+  // the page with the same name is never taken for it. InvalidDataError without a frame, for a
+  // name that is no part, or when the frame lacks the part.
   engine::VisualElement& RequirePart(std::string_view partName);
 
   // Shows tab as this page's own in the page frame's tab strip, both of its markers from the third
@@ -85,7 +87,7 @@ class UiPagePanel : public UiPanelBase {
   // stays empty and the page works on.
   static std::unique_ptr<OrientationGizmoBinding> SetupOrientationGizmo(
       const engine::Ref<engine::Object>& gizmoObject, engine::VisualElement& host,
-      std::shared_ptr<IOrbitCameraController> camera, engine::MonoBehaviour& page);
+      const engine::Ref<IOrbitCamera>& camera, engine::MonoBehaviour& page);
 
  private:
   MessagePresenter& RequirePresenter() const;

@@ -120,6 +120,8 @@ inline constexpr float kProgressHoldSeconds = 0.5f;
 // ---- User menu ----
 
 inline constexpr std::string_view kUserMenuDocument = "UI/Framework/UserMenu.xml";
+// The page header's settings and account buttons with the user menu below them.
+inline constexpr std::string_view kPageHeaderMenuDocument = "UI/Framework/PageHeaderMenu.xml";
 inline constexpr std::string_view kUserMenu = "user-menu";
 inline constexpr std::string_view kUserMenuClass = "user-menu";
 inline constexpr std::string_view kUserMenuMainPage = "user-menu-account";

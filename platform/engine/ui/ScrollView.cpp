@@ -36,11 +36,7 @@ ScrollView::ScrollView() {
     });
   }
   UpdateScrollers();
-  RegisterCallback<WheelEvent>([this](WheelEvent& e) {
-    const Vector2 before = offset_;
-    SetScrollOffset(Vector2(offset_.x + e.delta.x * mouseWheelScrollSize, offset_.y + e.delta.y * mouseWheelScrollSize));
-    if (!(before == offset_)) e.StopPropagation();  // an inner view that scrolled keeps the wheel
-  });
+  RegisterCallback<WheelEvent>([this](WheelEvent& e) { OnWheel(e); });
   content_->RegisterCallback<GeometryChangedEvent>([this](GeometryChangedEvent&) {
     UpdateScrollers();
     SetScrollOffset(offset_);
@@ -59,6 +55,22 @@ Vector2 ScrollView::Range() const {
 Vector2 ScrollView::Clamp(Vector2 o) const {
   const Vector2 range = Range();
   return Vector2(std::clamp(o.x, 0.0f, range.x), std::clamp(o.y, 0.0f, range.y));
+}
+
+void ScrollView::OnWheel(WheelEvent& e) {
+  if (!(mouseWheelScrollSize > 0.0f) || !std::isfinite(mouseWheelScrollSize)) return;  // nothing to take
+  const Vector2 before = offset_;
+  const Vector2 wanted(offset_.x + e.delta.x * mouseWheelScrollSize, offset_.y + e.delta.y * mouseWheelScrollSize);
+  SetScrollOffset(wanted);
+  if (before.x == offset_.x && before.y == offset_.y) return;  // at its end: the whole wheel goes on
+  // What this view could not take, in notches, goes on to the views around it; a view that took
+  // all of it keeps the wheel.
+  const Vector2 rest((wanted.x - offset_.x) / mouseWheelScrollSize, (wanted.y - offset_.y) / mouseWheelScrollSize);
+  if (rest.x == 0.0f && rest.y == 0.0f) {
+    e.StopPropagation();
+    return;
+  }
+  e.delta = Vector3(rest.x, rest.y, e.delta.z);
 }
 
 void ScrollView::UpdateScrollers() {

@@ -4,11 +4,13 @@
 // scrolling never re-lays out. A scroll bar follows the offset along its direction (its value
 // changes, with ChangeEvent<float>, whenever the offset does) and sets the offset when dragged;
 // it is displayed only while the content overflows along it. The bars' change events stop at the
-// view.
+// view. A wheel step this view cannot take in full (it reaches its end on the way, or is there
+// already) bubbles on with the part left over, so the view around it scrolls on.
 
 #include <functional>
 
 #include "platform/engine/ui/Scroller.h"
+#include "platform/engine/ui/UiEvents.h"
 #include "platform/engine/ui/VisualElement.h"
 
 namespace engine {
@@ -35,6 +37,9 @@ class ScrollView : public VisualElement {
   // The largest offset along each axis (0 where the content fits).
   Vector2 Range() const;
   Vector2 Clamp(Vector2 offset) const;
+  // Scrolls by the wheel's delta (notches × mouseWheelScrollSize) and leaves in the event what is
+  // left over; stops the event when nothing is.
+  void OnWheel(WheelEvent& e);
   // The bars' ranges and display from the present layout.
   void UpdateScrollers();
   VisualElement* viewport_ = nullptr;

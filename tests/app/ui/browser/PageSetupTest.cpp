@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/framework/GradientStripElement.h"
+#include "app/ui/framework/ProgressPulseElement.h"
 #include "app/ui/framework/seams/SupportSectionFakes.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/ui/Button.h"
@@ -52,6 +54,28 @@ TEST_F(PageControlTest, ThePageControlFollowsTheControllersQuery) {
   locking_->Locked = false;
   Frames(1);
   EXPECT_TRUE(body.enabledSelf());
+}
+
+TEST_F(PageSetupTest, TheFootersStripAndPulseMoveOnlyWhileTheControllerWaits) {
+  engine::VisualElement* indicator = page_->QueryInFooter();
+  ASSERT_NE(indicator, nullptr);
+  auto* strip = dynamic_cast<GradientStripElement*>(indicator->Q({}, ui::UiTexts::kBusyIndicator));
+  auto* pulse = indicator->Q<ProgressPulseElement>();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*indicator));
+  EXPECT_FALSE(strip->IsAnimating());
+  EXPECT_FALSE(pulse->GetBusy());
+  page_->Controller->PendingWaits = 1;
+  Frames(2);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*indicator));
+  EXPECT_TRUE(strip->IsAnimating());
+  EXPECT_TRUE(pulse->GetBusy());
+  page_->Controller->PendingWaits = 0;
+  Frames(90);  // the fade in ends, then the fade out
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*indicator));
+  EXPECT_FALSE(strip->IsAnimating());
+  EXPECT_FALSE(pulse->GetBusy());
 }
 
 class NoticeFormatTest : public PageSetupTest {

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/core/TakeRecord.h"
-#include "app/ui/framework/OrbitCameraAdapter.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/scenegizmo/SceneGizmo.h"
 #include "tests/app/core/RecordingViewSceneObjects.h"
@@ -141,10 +140,8 @@ TEST_F(ViewportOverlayTest, TheGizmoHostShowsTheSceneGizmoOfThePagesOrbitCamera)
   EXPECT_EQ(page_->Gizmo->ViewName(), "PlusZ");  // the orbit camera looks along +z
   // Without a gizmo object or a camera there is nothing to bind; the page goes on.
   const auto bare = engine::GameObject::Create("bare");
-  EXPECT_EQ(ui::UiPagePanel::SetupOrientationGizmo(bare, Named(Texts::kGizmoHost),
-                                                   std::make_shared<OrbitCameraAdapter>(page_->OrbitCamera), *page_),
-            nullptr);
-  EXPECT_EQ(ui::UiPagePanel::SetupOrientationGizmo(gizmoObject_, Named(Texts::kGizmoHost), nullptr, *page_), nullptr);
+  EXPECT_EQ(ui::UiPagePanel::SetupOrientationGizmo(bare, Named(Texts::kGizmoHost), page_->OrbitCamera, *page_), nullptr);
+  EXPECT_EQ(ui::UiPagePanel::SetupOrientationGizmo(gizmoObject_, Named(Texts::kGizmoHost), {}, *page_), nullptr);
   engine::Object::DestroyImmediate(bare);
 }
 

@@ -5,7 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/GradientStripElement.h"
 #include "app/ui/framework/UiTexts.h"
+#include "platform/engine/base/ColorUtility.h"
 #include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "platform/engine/ui/Panel.h"
@@ -39,6 +42,7 @@ DocumentNames ReadAll(engine::Panel& panel) {
 
 TEST(FrameworkDocumentsTest, EveryNameTheFrameworkQueriesStandsInItsDocuments) {
   engine::PlayerLoop::Reset();
+  RegisterFrameworkElements();
   engine::LogCapture log;
   engine::Panel panel;
   const DocumentNames found = ReadAll(panel);
@@ -67,6 +71,15 @@ TEST(FrameworkDocumentsTest, EveryNameTheFrameworkQueriesStandsInItsDocuments) {
   for (std::string_view cls : {T::kEditOverlaySlideClass, T::kBusyIndicator, T::kPageLayoutClass}) {
     EXPECT_TRUE(found.classes.contains(cls)) << cls;
   }
+
+  // The busy indicator's animated part is the infinity strip, coloured by its own sheet.
+  engine::VisualElement* indicator = panel.visualTree().Q(T::kBusyIndicator);
+  ASSERT_NE(indicator, nullptr);
+  auto* strip = dynamic_cast<GradientStripElement*>(indicator->Q({}, T::kBusyIndicator));
+  ASSERT_NE(strip, nullptr);
+  engine::Color first;
+  EXPECT_TRUE(strip->TryGetCustomValue("--strip-color-0", first));
+  EXPECT_EQ(engine::ColorUtility::ToHtmlStringRGB(first), "28C8FF");
 
   // The palette gives every placeholder its colour at the document root.
   engine::VisualElement& root = *panel.visualTree().ElementAt(0);

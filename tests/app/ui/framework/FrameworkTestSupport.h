@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppState.h"
@@ -16,6 +17,9 @@
 #include "app/core/seams/StudioSeams.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/core/seams/WebClientSeam.h"
+#include "app/ui/framework/CustomFieldElement.h"
+#include "app/ui/framework/FrameTab.h"
+#include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/PlayerPrefs.h"
 #include "platform/engine/base/Screen.h"
@@ -43,19 +47,66 @@ class RecordingMessages final : public IMessageQueue {
   std::vector<Posted> Messages;
 };
 
-// Stands in for the page frame element: found by its type name, its parts by their names.
-class StandInPageFrame : public engine::VisualElement {
+// Stands in for the page frame element: a frame without a template, found by its type, whose
+// parts are the elements of partsXml named as the parts are (the real frame binds them from its
+// template), and hidden empty elements for the parts partsXml leaves out. The frame logs, once
+// attached, that it has no template.
+class StandInPageFrame : public CustomFieldElement {
  public:
-  std::string_view typeName() const override { return "CustomFieldElement"; }
   // A frame filling its parent with the parts of partsXml.
   static std::shared_ptr<StandInPageFrame> Make(std::string_view partsXml) {
     auto frame = std::make_shared<StandInPageFrame>();
-    frame->style().Set(engine::StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
-    for (auto p : {engine::StyleProperty::Left, engine::StyleProperty::Top, engine::StyleProperty::Right,
-                   engine::StyleProperty::Bottom}) {
-      frame->style().SetLength(p, engine::Length::Pixels(0));
-    }
     engine::VisualTreeAsset::Parse(partsXml, "frame.xml")->CloneTree(*frame);
+    using Setter = void (CustomFieldElement::*)(engine::VisualElement*);
+    const std::pair<std::string_view, Setter> parts[] = {
+        {"FrameBody", &CustomFieldElement::SetFrameBody},
+        {"FrameExtra", &CustomFieldElement::SetFrameExtra},
+        {"ContentColumn", &CustomFieldElement::SetContentColumn},
+        {"ContentRow", &CustomFieldElement::SetContentRow},
+        {"PaneArea", &CustomFieldElement::SetPaneArea},
+        {"CenterColumn", &CustomFieldElement::SetCenterColumn},
+        {"TopBar", &CustomFieldElement::SetTopBar},
+        {"TabStrip", &CustomFieldElement::SetTabStrip},
+        {"LeftPane", &CustomFieldElement::SetLeftPane},
+        {"RightPane", &CustomFieldElement::SetRightPane},
+        {"BottomPane", &CustomFieldElement::SetBottomPane},
+        {"CenterView", &CustomFieldElement::SetCenterView},
+        {"BodySlot", &CustomFieldElement::SetBodySlot},
+        {"BodyGroup", &CustomFieldElement::SetBodyGroup},
+        {"BodyGroupSlot", &CustomFieldElement::SetBodyGroupSlot},
+        {"BodyExtra", &CustomFieldElement::SetBodyExtra},
+    };
+    for (const auto& [name, set] : parts) {
+      engine::VisualElement* part = frame->Q(name);
+      if (part == nullptr) {
+        // A part the test leaves out: an empty hidden stand-in, so that the frame's pane and tab
+        // operations that pages call have something to move.
+        auto placeholder = std::make_shared<engine::VisualElement>();
+        placeholder->SetName(std::string(name));
+        placeholder->pickingMode = engine::PickingMode::Ignore;
+        placeholder->style().SetDisplay(engine::DisplayStyle::None);
+        part = placeholder.get();
+        frame->Add(std::move(placeholder));
+      }
+      ((*frame).*set)(part);
+    }
+    // The tab strip's tabs, when the test gives no strip of its own, so that a page selecting its
+    // tab finds the tab's parts.
+    if (frame->TabStrip()->childCount() == 0) {
+      for (std::string_view tab : kFrameTabNames) {
+        const auto add = [](engine::VisualElement& parent, std::string name) {
+          auto e = std::make_shared<engine::VisualElement>();
+          e->SetName(std::move(name));
+          engine::VisualElement* added = e.get();
+          parent.Add(std::move(e));
+          return added;
+        };
+        add(*frame->TabStrip(), std::string(tab) + std::string(UiTexts::kTabSelectedSuffix));
+        add(*add(*frame->TabStrip(), std::string(tab) + std::string(UiTexts::kTabUnselectedSuffix)),
+            std::string(UiTexts::kTabMarkerName));
+      }
+    }
+    frame->BuildTabs();
     return frame;
   }
 };

@@ -29,6 +29,10 @@ TEST(GradientStripElementTest, EvaluateSweepsHoldsAndFadesOverTheCycle) {
   const Case cases[] = {
       {0.0, 0.0f, 1.0f, kTol},
       {0.45, 0.5f, 1.0f, kTol},  // the correction terms vanish half way through the sweep
+      // A quarter and three quarters through the sweep the three correction terms bend the ease:
+      // a - 0.675 sin(2 pi a) / (2 pi) - 0.65 sin(4 pi a) / (4 pi) + 0.65 sin(6 pi a) / (12 pi).
+      {0.225, 0.125329f, 1.0f, kTol},
+      {0.675, 0.874671f, 1.0f, kTol},
       {0.9, 1.0f, 1.0f, kTol},
       {2.0, 1.0f, 1.0f, kTol},
       {3.5, 1.0f, 0.5f, 1e-4f},  // half way through the fade (single precision)

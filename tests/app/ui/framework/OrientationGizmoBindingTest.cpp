@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/ui/framework/UiTexts.h"
-#include "app/ui/framework/seams/FakeOrbitCameraController.h"
+#include "app/viewport/camera/OrbitCameraController.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
@@ -19,9 +19,11 @@ namespace {
 
 using engine::PlayerLoop;
 using engine::Vector2;
+using engine::Vector3;
 using test_support::PropertyText;
 
 constexpr float kArm = 0.32f;  // the gizmo kit's arm length in texture units
+constexpr float kTolM = 1e-4f;  // metres, and unit-vector components
 
 class PageBehaviour : public engine::MonoBehaviour {};
 
@@ -41,13 +43,22 @@ class OrientationGizmoBindingTest : public ::testing::Test {
     gizmoObject_->AddComponent<scenegizmo::SceneGizmo>();
     pageObject_ = engine::GameObject::Create("page");
     page_ = pageObject_->AddComponent<PageBehaviour>();
-    camera_ = std::make_shared<FakeOrbitCameraController>();
+    // The view's orbit camera at (0, 1, -4) looking along +z at a pivot 1 m up.
+    cameraObject_ = engine::GameObject::Create("Camera");
+    cameraObject_->AddComponent<engine::Camera>();
+    cameraObject_->transform()->SetPosition(Vector3(0, 1, -4));
+    pivot_ = engine::GameObject::Create("Pivot");
+    camera_ = cameraObject_->AddComponent<OrbitCameraController>();
+    camera_->target = pivot_;
+    camera_->pivotHeight = 1.0f;
+    camera_->inputEnabled = false;  // the gizmo's clicks alone move it
     PlayerLoop::RunFrame(0.02);
     binding_ = std::make_unique<OrientationGizmoBinding>(*gizmoObject_, *view_, camera_, *page_);
   }
   void TearDown() override {
     binding_.reset();
-    camera_.reset();
+    engine::Object::DestroyImmediate(cameraObject_);
+    engine::Object::DestroyImmediate(pivot_);
     engine::Object::DestroyImmediate(pageObject_);
     engine::Object::DestroyImmediate(gizmoObject_);
     panel_.reset();
@@ -76,9 +87,9 @@ class OrientationGizmoBindingTest : public ::testing::Test {
   test_support::ScopedRecorders recorders_;
   std::unique_ptr<engine::Panel> panel_;
   std::shared_ptr<engine::VisualElement> view_, child_;
-  engine::Ref<engine::GameObject> gizmoObject_, pageObject_;
+  engine::Ref<engine::GameObject> gizmoObject_, pageObject_, cameraObject_, pivot_;
   engine::Ref<PageBehaviour> page_;
-  std::shared_ptr<FakeOrbitCameraController> camera_;
+  engine::Ref<OrbitCameraController> camera_;
   std::unique_ptr<OrientationGizmoBinding> binding_;
 };
 
@@ -86,12 +97,61 @@ TEST_F(OrientationGizmoBindingTest, TheElementShowsTheGizmoMirroringTheCamera) {
   EXPECT_EQ(view_->style().backgroundImage().get(), Gizmo().renderTexture().get());
   EXPECT_EQ(binding_->ViewName(), "PlusZ");
   EXPECT_EQ(binding_->ProjectionName(), UiTexts::kGizmoPerspectiveName);
-  camera_->LookAlong(engine::Vector3(0, 1, 0));  // straight up: no view of its own
+  // Straight up: no view of its own.
+  cameraObject_->transform()->SetRotation(engine::Quaternion::LookRotation(Vector3(0, 1, 0), Vector3(0, 0, 1)));
   EXPECT_EQ(binding_->ViewName(), UiTexts::kGizmoFreeViewName);
   // A missing gizmo is a set-up error, named.
   engine::Ref<engine::GameObject> bare = engine::GameObject::Create("bare");
   EXPECT_THROW(OrientationGizmoBinding(*bare, *view_, camera_, *page_), engine::NullReferenceException);
   engine::Object::DestroyImmediate(bare);
+  EXPECT_THROW(OrientationGizmoBinding(*gizmoObject_, *view_, {}, *page_), engine::NullReferenceException);
+}
+
+TEST_F(OrientationGizmoBindingTest, EachArmShowsTheSceneFromItsSideAtDistanceFiveAroundThePivot) {
+  // Each arm is clicked where it lies as the starting view sees it (the z arms point at the viewer
+  // from the front, so they are clicked looking along -x, where +z lies to the right).
+  struct Case {
+    const char* arm;
+    void (OrbitCameraController::*start)();
+    Vector2 uv;
+    Vector3 position;  // pivot at (0, 1, 0)
+    Vector3 forward;
+    const char* view;
+  };
+  const Case cases[] = {
+      {"+X", &OrbitCameraController::ResetView, {0.5f + kArm, 0.5f}, {5, 1, 0}, {-1, 0, 0}, "MinusX"},
+      {"-X", &OrbitCameraController::ResetView, {0.5f - kArm, 0.5f}, {-5, 1, 0}, {1, 0, 0}, "PlusX"},
+      {"+Y", &OrbitCameraController::ResetView, {0.5f, 0.5f + kArm}, {0, 6, 0}, {0, -1, 0}, "Top"},
+      {"+Z", &OrbitCameraController::ViewPresetPlusX, {0.5f + kArm, 0.5f}, {0, 1, 5}, {0, 0, -1}, "MinusZ"},
+      {"-Z", &OrbitCameraController::ViewPresetPlusX, {0.5f - kArm, 0.5f}, {0, 1, -5}, {0, 0, 1}, "PlusZ"},
+  };
+  for (const Case& c : cases) {
+    (camera_.get()->*c.start)();
+    PlayerLoop::RunFrame(0.02);  // the gizmo follows the camera
+    Click(c.uv.x, c.uv.y);
+    const Vector3 position = cameraObject_->transform()->position();
+    const Vector3 forward = cameraObject_->transform()->forward();
+    EXPECT_NEAR(position.x, c.position.x, kTolM) << c.arm;
+    EXPECT_NEAR(position.y, c.position.y, kTolM) << c.arm;
+    EXPECT_NEAR(position.z, c.position.z, kTolM) << c.arm;
+    EXPECT_NEAR(forward.x, c.forward.x, kTolM) << c.arm;
+    EXPECT_NEAR(forward.y, c.forward.y, kTolM) << c.arm;
+    EXPECT_NEAR(forward.z, c.forward.z, kTolM) << c.arm;
+    EXPECT_EQ(binding_->ViewName(), c.view) << c.arm;
+  }
+}
+
+TEST_F(OrientationGizmoBindingTest, ADestroyedOrbitCameraLooksAlongZInPerspectiveAndIgnoresClicks) {
+  camera_->ViewPresetTop();
+  engine::Object::DestroyImmediate(camera_);
+  EXPECT_EQ(binding_->ViewName(), "PlusZ");
+  EXPECT_EQ(binding_->ProjectionName(), UiTexts::kGizmoPerspectiveName);
+  Click(0.5f, 0.5f);
+  Click(0.5f + kArm, 0.5f);
+  EXPECT_FALSE(cameraObject_->GetComponent<engine::Camera>()->orthographic());
+  const Vector3 position = cameraObject_->transform()->position();
+  EXPECT_NEAR(position.y, 6.0f, kTolM);  // still where the top view put it
+  EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(OrientationGizmoBindingTest, CentreClicksToggleTheProjectionAndReportEachChange) {

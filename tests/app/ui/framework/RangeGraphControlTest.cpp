@@ -178,6 +178,8 @@ TEST_F(RangeGraphTest, HandlesWriteTheirFieldsClampedToTheirRanges) {
       {RangeGraphView::Side, {137.0f, 64.0f}, {105.0f, 64.0f}, &ProfileCurveSet::HeadOffsetForward, nullptr, 0.25f},
       // Side view cap front end 64 px right of the centre.
       {RangeGraphView::Side, {169.0f, 64.0f}, {201.0f, 64.0f}, &ProfileCurveSet::HeadRadiusDown, nullptr, 0.5f},
+      // Side view cap back end (at -0.25) dragged 32 px further back: the back extent is 0.5.
+      {RangeGraphView::Side, {105.0f, 64.0f}, {73.0f, 64.0f}, &ProfileCurveSet::HeadRadiusUp, nullptr, 0.5f},
       // The end level's right end in the front view, below its range's minimum.
       {RangeGraphView::Front, {153.0f, 121.6f}, {137.0f, 121.6f}, &ProfileCurveSet::TopHalfWidth, nullptr, 0.03f},
   };

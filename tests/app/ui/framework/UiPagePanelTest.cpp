@@ -6,7 +6,10 @@
 #include <string>
 
 #include "app/foundation/Errors.h"
+#include "app/ui/framework/FrameworkElements.h"
+#include "app/ui/framework/GradientStripElement.h"
 #include "app/ui/framework/PageUiHelpers.h"
+#include "app/ui/framework/ProgressPulseElement.h"
 #include "app/ui/framework/seams/PageServiceFakes.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/ui/Button.h"
@@ -31,7 +34,10 @@ constexpr std::string_view kFrameParts = R"(<Document>
     <VisualElement name="BodyGroupSlot" style="height: 100px">
       <VisualElement name="item-a" style="height: 10px"/>
       <VisualElement name="item-b" style="height: 10px"/>
-      <VisualElement name="busy-indicator"><VisualElement class="busy-indicator"/></VisualElement>
+      <VisualElement name="busy-indicator">
+        <GradientStripElement class="busy-indicator"/>
+        <ProgressPulseElement progress="1"/>
+      </VisualElement>
       <VisualElement name="page-progress"><ProgressBar low-value="10" high-value="20"/></VisualElement>
     </VisualElement>
   </VisualElement>
@@ -44,6 +50,7 @@ class UiPagePanelTest : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    RegisterFrameworkElements();
     page = MakePanel<TestPage>(R"(<Document><VisualElement class="page-layout-overlay" style="left: 5px; top: 6px"/></Document>)");
     Root().Add(test_support::StandInPageFrame::Make(kFrameParts));
     // The presenter's host lies outside the page's document.
@@ -127,14 +134,23 @@ TEST_F(UiPagePanelTest, TheBusyIndicatorShowsWhileWorkIsPending) {
   std::size_t pending = 0;
   page->StartCoroutine(page->CreateRoutineD([&pending] { return pending; }));
   VisualElement& indicator = *page->QueryInFooter();
+  auto& strip = *indicator.Q<GradientStripElement>();
+  auto& pulse = *indicator.Q<ProgressPulseElement>();
   Frames(3);
   EXPECT_FALSE(UiPanelBase::IsShown(indicator));
+  EXPECT_FALSE(strip.IsAnimating());
+  EXPECT_FALSE(pulse.GetBusy());
   pending = 2;
   Frames(2);
   EXPECT_TRUE(UiPanelBase::IsShown(indicator));
+  EXPECT_TRUE(strip.IsAnimating());
+  EXPECT_TRUE(pulse.GetBusy());
   pending = 0;
   engine::PlayerLoop::RunFrames(40, 0.02);  // the fade in ends, then the fade out
   EXPECT_FALSE(UiPanelBase::IsShown(indicator));
+  EXPECT_FALSE(strip.IsAnimating());
+  EXPECT_FLOAT_EQ(strip.progress(), 1.0f);  // resting: the whole sign
+  EXPECT_FALSE(pulse.GetBusy());
   // It turns once a second in 33 ms steps: at 0.25 s into a second it stands at 90 degrees.
   const double intoSecond = engine::Time::timeAsDouble() - std::floor(engine::Time::timeAsDouble());
   engine::PlayerLoop::RunFrame(1.25 - intoSecond);
@@ -170,6 +186,18 @@ TEST_F(UiPagePanelTest, PresenterHostsOverlaysAndMissingPartsAreChecked) {
   VisualElement& overlay = *Root().Q({}, "page-layout-overlay");
   EXPECT_EQ(overlay.resolvedStyle().position(), engine::Position::Absolute);
   EXPECT_FALSE(overlay.style().Get(engine::StyleProperty::Left).HasValue());
+
+  // Page elements that share the parts' names, placed before the parts in the document, are not
+  // taken for them.
+  for (const char* decoy : {"BodyGroup", "BodyGroupSlot", "FrameExtra"}) {
+    auto element = std::make_shared<VisualElement>();
+    element->SetName(decoy);
+    page->GetPageHeader().Add(element);
+  }
+  EXPECT_NE(page->GetPageContent().Q("content-button"), nullptr);
+  EXPECT_NE(page->GetPageFooter().Q("item-a"), nullptr);
+  EXPECT_NE(page->QueryInFooter(), nullptr);
+  EXPECT_EQ(page->RequirePart("FrameExtra").parent(), page->GetPageControl());
 
   try {
     page->RequirePart("NoSuchPart");

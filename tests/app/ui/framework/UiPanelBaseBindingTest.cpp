@@ -164,6 +164,23 @@ TEST_F(SliderRowTest, FillMarkSitsAtTheValuesPlaceAndIsReused) {
   EXPECT_EQ(fills[0]->style().Get(engine::StyleProperty::Left).length, engine::Length::Percent(0.0f));
 }
 
+TEST_F(SliderRowTest, FillMarkMeasuresFromTheLowBoundOfARangeAroundZero) {
+  Bind(0.0f, -90.0f, 90.0f);
+  Bar().SetLowValue(-90.0f);
+  Bar().SetHighValue(90.0f);
+  struct Case {
+    float value;
+    float percent;
+  } cases[] = {{0.0f, 50.0f}, {-45.0f, 25.0f}, {60.0f, 83.33333f}, {-90.0f, 0.0f}, {135.0f, 100.0f}, {-200.0f, 0.0f}};
+  constexpr float kTolPercent = 1e-4f;
+  for (const Case& c : cases) {
+    UiPanelBase::SetSliderFill(Find("row"), c.value);
+    const engine::Length left = Root().Q("slider-row-fill")->style().Get(engine::StyleProperty::Left).length;
+    EXPECT_EQ(left.unit, engine::LengthUnit::Percent) << c.value;
+    EXPECT_NEAR(left.value, c.percent, kTolPercent) << c.value;
+  }
+}
+
 TEST_F(SliderRowTest, ARowWithoutItsControlsIsAnErrorNamingTheMissingOne) {
   try {
     Bind(0.0f, 0.0f, 1.0f);

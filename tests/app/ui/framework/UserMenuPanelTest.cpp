@@ -155,6 +155,30 @@ TEST_F(UserMenuPanelTest, ScaleButtonsStopAtTheLimitsAndLaterChangesFlash) {
   EXPECT_TRUE(Find(UiTexts::kScaleMinus).enabledSelf());
 }
 
+TEST_F(UserMenuPanelTest, TheMainPageHangsBelowTheAccountButtonNoWiderThanTheRoomToItsLeft) {
+  menu->RefreshSignInState();
+  Frame();
+  ASSERT_EQ(menu->GetVisiblePageName(), UiTexts::kUserMenuMainPage);
+  // The header is the whole 1920 x 1080 panel; the account button's lower right corner is at
+  // (1820, 40): 100 px of padding to the right, a 40 px row.
+  const auto pixels = [](VisualElement& e, engine::StyleProperty property) { return e.style().Get(property).length.value; };
+  VisualElement& mainPage = Find(UiTexts::kUserMenuMainPage);
+  struct Expected {
+    const char* what;
+    engine::StyleProperty property;
+    float px;
+  } expected[] = {
+      {"right: the room right of the corner", engine::StyleProperty::Right, 100.0f},
+      {"top: 5 below the corner", engine::StyleProperty::Top, 45.0f},
+      {"maximum width: the room left of the corner, less 5", engine::StyleProperty::MaxWidth, 1815.0f},
+      {"maximum height: the room below the corner, less 10", engine::StyleProperty::MaxHeight, 1030.0f},
+  };
+  for (const Expected& e : expected) EXPECT_NEAR(pixels(Menu(), e.property), e.px, kTolPx) << e.what;
+  EXPECT_NEAR(pixels(mainPage, engine::StyleProperty::MaxWidth), 1815.0f, kTolPx);
+  EXPECT_NEAR(pixels(mainPage, engine::StyleProperty::MaxHeight), 1030.0f, kTolPx);
+  EXPECT_EQ(Menu().style().Get(engine::StyleProperty::Left).keyword, engine::StyleKeyword::Auto);
+}
+
 TEST_F(UserMenuPanelTest, TheSettingsPageKeepsItsScreenPlaceWhenTheScaleChanges) {
   menu->ShowAboutInfo();
   Frame();
@@ -189,11 +213,11 @@ TEST_F(UserMenuPanelTest, PresetsListSixScalesWithTheCurrentOneTicked) {
   // Without a hook, the context-menu panel beside the menu opens the presets in the page frame's
   // overlay part.
   menu->OpenMenuBelow = nullptr;
-  auto frame = std::make_shared<CustomFieldElement>();
+  auto* frame = dynamic_cast<CustomFieldElement*>(page->GetPageControl());
+  ASSERT_NE(frame, nullptr);
   auto overlayPart = std::make_shared<VisualElement>();
   frame->Add(overlayPart);
   frame->SetFrameExtra(overlayPart.get());
-  Root().Add(frame);
   object_->AddComponent<ContextMenuPanel>();
   Frames(1);
   VisualElement& overlay = *overlayPart;
