@@ -145,6 +145,7 @@ inline constexpr std::string_view kInstallerDoneSuffix = " downloaded. Starting 
 inline constexpr std::string_view kInstallerFailed = "The update could not be downloaded. Please try again later.";
 inline constexpr std::string_view kInstallerLaunchFailed = "The installer could not be started.";
 inline constexpr std::string_view kInstallerLogPrefix = "Update download failed: ";
+inline constexpr std::string_view kInstallerStartLogPrefix = "The installer could not be started: ";
 inline constexpr std::string_view kInstallerCancelled = "the download was cancelled";
 inline constexpr std::string_view kInstallerNoKey = "no release signing key is built in, so no installer is started";
 inline constexpr std::string_view kInstallerEmpty = "the downloaded installer is missing or empty";
