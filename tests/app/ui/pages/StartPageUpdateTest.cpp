@@ -250,6 +250,7 @@ TEST_F(InstallerLaunchTest, RefusedInstallersAreDeletedAndNothingStarts) {
   };
   for (const Case& c : cases) {
     files_.clear();
+    messages_->Messages.clear();
     files_["/setup.sh"] = c.content;
     if (c.signature) files_["/setup.sh.sig"] = *c.signature;
     const auto state = Run("/setup.sh");
@@ -258,6 +259,10 @@ TEST_F(InstallerLaunchTest, RefusedInstallersAreDeletedAndNothingStarts) {
     EXPECT_TRUE(calls_.empty()) << c.name;
     EXPECT_FALSE(engine::Application::quitRequested()) << c.name;
     EXPECT_EQ(DownloadedFiles(), 0) << c.name;
+    // The user is told, as an error.
+    ASSERT_EQ(messages_->Messages.size(), 1u) << c.name;
+    EXPECT_EQ(messages_->Messages[0].Text, PageTexts::kInstallerFailed) << c.name;
+    EXPECT_EQ(messages_->Messages[0].Kind, MessageKind::Error) << c.name;
   }
 }
 
