@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/web/ApiRequest.h"
+#include "app/web/WebAccountService.h"
 #include "app/web/WebProtocol.h"
 #include "platform/engine/base/LogCapture.h"
 #include "tests/app/web/WebAccountFixture.h"
@@ -238,6 +239,27 @@ TEST_F(WebApiClientTest, ListsAndTextsCompleteWithTheirRepliesOrNull) {
   ASSERT_TRUE(RunUntil([&] { return down->IsDone() && noText->IsDone(); }));
   EXPECT_FALSE(down->Value());
   EXPECT_EQ(noText->Value(), std::nullopt);
+}
+
+// The pages' seam hands over the whole text list from one request, in reply order (repeated keys
+// kept), and null when the request failed.
+TEST_F(WebApiClientTest, TheTextListReachesThePagesWholeFromOneRequest) {
+  fake_->SetTexts({{"welcome", "first"}, {"help", "h"}, {"welcome", "second"}});
+  WebAccountService service(client_);
+  const int before = fake_->RequestCount("GET /texts");
+  const auto list = service.FetchTextList();
+  ASSERT_TRUE(RunUntil([&] { return list->IsDone(); }));
+  EXPECT_EQ(fake_->RequestCount("GET /texts") - before, 1);
+  ASSERT_TRUE(list->Value());
+  ASSERT_EQ(list->Value()->size(), 3u);
+  EXPECT_EQ((*list->Value())[1].Key, "help");
+  EXPECT_EQ((*list->Value())[1].Text, "h");
+  EXPECT_EQ((*list->Value())[2].Text, "second");
+
+  fake_->Script("GET /texts", RouteScript::Reply(500));
+  const auto failed = service.FetchTextList();
+  ASSERT_TRUE(RunUntil([&] { return failed->IsDone(); }));
+  EXPECT_EQ(failed->Value(), nullptr);
 }
 
 TEST_F(WebApiClientTest, AnnouncementsArriveWithinTwentySecondsWholeOrNotAtAll) {
