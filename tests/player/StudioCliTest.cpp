@@ -732,7 +732,8 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
   EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
-  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics"}) {
+  for (const char* name : {"upgrade", "announcement", "announcement-ticked", "sign-in", "start-page", "stream-section",
+                           "diagnostics"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
 

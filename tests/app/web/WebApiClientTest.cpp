@@ -266,8 +266,12 @@ TEST_F(WebApiClientTest, AnnouncementsArriveWithinTwentySecondsWholeOrNotAtAll) 
   const auto ok = client_->FetchRecordListI();
   ASSERT_TRUE(Await(ok));
   ASSERT_TRUE(ok->Value());
-  EXPECT_EQ(ok->Value()->size(), 2u);
-  EXPECT_EQ((*ok->Value())[1].Title, "Maintenance");
+  // Every record arrives, the draft too (the page keeps the published ones).
+  ASSERT_EQ(ok->Value()->size(), 3u);
+  EXPECT_EQ((*ok->Value())[1].Title, "Maintenance on Sunday");
+  EXPECT_TRUE((*ok->Value())[1].Published);
+  EXPECT_TRUE((*ok->Value())[1].RequiresAck);
+  EXPECT_FALSE((*ok->Value())[2].Published);
 
   engine::LogCapture log;
   fake_->SetAnnouncements(fake_web::Json::array({fake_web::Json{{"id", 1}}, nullptr}));
