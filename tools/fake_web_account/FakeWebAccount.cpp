@@ -280,6 +280,9 @@ void FakeWebAccount::Register() {
       const std::string key = req.method + " " + req.path;
       const bool authorized = req.has_header(Key(protocol::kAuthorizationHeader).c_str());
       if (!Scripted(key, &res)) handler(req, res);
+      // A handler that only sets content leaves the status unset; the server then sends 200,
+      // and the log says so.
+      if (res.status == -1) res.status = 200;
       Record(key, res.status, authorized);
     };
   };

@@ -52,6 +52,8 @@ TEST_F(TextureDownloaderTest, APictureIsDownloadedOnceAndKeptUnderTheHashOfItsUr
   ASSERT_TRUE(second->Value());
   EXPECT_EQ(second->Value()->width(), 2);
   EXPECT_EQ(fake_->RequestCount("GET /pictures/a.png"), 1);
+  // The fake's log names the status it sent for a picture.
+  EXPECT_EQ(fake_->RequestLog().back(), "GET /pictures/a.png 200");
 
   // The key: SHA-256 of the URL as lower-case hex.
   EXPECT_EQ(TextureDownloader::CacheKey("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
