@@ -178,6 +178,19 @@ TEST_F(WebApiClientTest, AFailedCheckRefreshesAndOnlyA401SignsOut) {
   EXPECT_TRUE(client_->Session().RefreshToken.empty());
 }
 
+// The boundary on a clock of the test's: 30 s left is enough, 29 s is not.
+TEST_F(WebApiClientTest, ExactlyThirtySecondsLeftNeedsNoRefresh) {
+  constexpr std::int64_t kNow = 2'000'000'000;
+  fake_->SetNow(kNow);
+  const std::string token = fake_->IssueSession(web_test::kEmail, 30)["access_token"];
+  struct Case {
+    std::int64_t now;
+    bool expiring;
+  } cases[] = {{kNow - 1, false}, {kNow, false}, {kNow + 1, true}, {kNow + 30, true}};
+  for (const Case& c : cases) EXPECT_EQ(WebApiClient::IsExpiring(token, c.now), c.expiring) << c.now - kNow;
+  EXPECT_TRUE(WebApiClient::IsExpiring("not-a-token", kNow));
+}
+
 TEST_F(WebApiClientTest, RefreshIfExpiringFetchesUnder30SecondsLeftOnly) {
   struct Case {
     std::int64_t secondsLeft;
