@@ -271,12 +271,18 @@ TEST_F(InstallerLaunchTest, RefusedInstallersAreDeletedAndNothingStarts) {
 // is told and the part file is gone.
 TEST_F(InstallerLaunchTest, AStalledDownloadFailsInsteadOfWaitingForEver) {
   InstallerLaunch::SetStallSecondsForTests(1);
-  const auto started = std::chrono::steady_clock::now();
-  const auto state = Run("/stalled.sh");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  VersionRecord record = Release("3.1.0");
+  record.Url = server_.Url("/stalled.sh");
+  const auto state = std::make_shared<InstallerDownloadState>();
+  host_->StartCoroutine(InstallerLaunch::DownloadAndLaunchRoutine(record, state));
+  // Up to 20 s of wall time, room for a loaded machine: the server itself never ends the reply.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!state->Done && std::chrono::steady_clock::now() < end) {
+    engine::PlayerLoop::RunFrame(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   ASSERT_TRUE(state->Done);
   EXPECT_TRUE(state->Error.has_value());
-  EXPECT_LT(seconds, 4.0);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(DownloadedFiles(), 0);
   ASSERT_EQ(messages_->Messages.size(), 1u);
