@@ -164,9 +164,10 @@ void ServiceConnectScope::OnFailed(bool versionMismatch) {
   }
   Result->SetResult(false);
   MessageQueue::Post(kNoticeFailed, MessageKind::Error);
+  // The versions this release works with (both bounds included), then the host it tried.
   engine::Debug::LogError("Could not connect to the local tracking service (expected version " +
-                          AppState::ServiceEndpoint.AddressA + ") at " + LocalServiceConfig::Host() + ": " +
-                          std::string(failureReason_) + ".");
+                          AppState::MinServiceVersion.ToString() + " to " + AppState::MaxServiceVersion.ToString() +
+                          ") at " + LocalServiceConfig::Host() + ": " + std::string(failureReason_) + ".");
   PageTracker::ShowSubPage(1);
 }
 

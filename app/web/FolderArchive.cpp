@@ -51,20 +51,14 @@ void WriteEmpty(const std::filesystem::path& archive) {
   FileDescriptor file(::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (file.get() < 0) Fail("cannot create " + archive.string(), errno);
   if (::write(file.get(), kEmptyZip, sizeof kEmptyZip) != static_cast<ssize_t>(sizeof kEmptyZip)) {
-    const int code = errno;
-    ::unlink(archive.c_str());
-    Fail("cannot write " + archive.string(), code);
+    Fail("cannot write " + archive.string(), errno);
   }
 }
 
-}  // namespace
-
-void Write(const std::filesystem::path& folder, const std::filesystem::path& archive) {
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (dir.get() < 0) Fail("cannot open " + folder.string(), errno);
-  const std::vector<std::string> names = RegularFiles(dir.get());
-  if (names.empty()) return WriteEmpty(archive);
-
+// Packs the named files of the open folder into a new archive at `archive` (libzip writes it
+// through a temporary file of its own that takes the umask's mode, hence the private folder
+// around it).
+void WriteEntries(int dir, const std::vector<std::string>& names, const std::filesystem::path& archive) {
   int error = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
   if (zip == nullptr) {
@@ -81,7 +75,7 @@ void Write(const std::filesystem::path& folder, const std::filesystem::path& arc
   };
   for (const std::string& name : names) {
     // Read through a descriptor opened without following links; libzip reads it when it closes.
-    const int fd = ::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       const int code = errno;
       zip_discard(zip);
@@ -103,6 +97,53 @@ void Write(const std::filesystem::path& folder, const std::filesystem::path& arc
     }
   }
   if (zip_close(zip) != 0) abandon("cannot write " + archive.string());
+}
+
+// A folder of our own (0700) beside the archive, removed with whatever it holds when it goes.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::filesystem::path& archive) {
+    std::string pattern = (archive.parent_path() / ("." + archive.filename().string() + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot create a folder beside " + archive.string(), errno);
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Moves the finished archive to its place, never over a file that is there.
+void MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) Fail("cannot create " + to.string(), errno);
+  // A file system without the no-replace rename: a hard link refuses an existing name as well.
+  if (::link(from.c_str(), to.c_str()) != 0) Fail("cannot create " + to.string(), errno);
+}
+
+}  // namespace
+
+void Write(const std::filesystem::path& folder, const std::filesystem::path& archive) {
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (dir.get() < 0) Fail("cannot open " + folder.string(), errno);
+  const std::vector<std::string> names = RegularFiles(dir.get());
+  // Support archives hold logs: no other local user may read one, not even while it is written,
+  // whatever the process's umask.
+  const PrivateFolder staging(std::filesystem::absolute(archive));
+  const std::filesystem::path staged = staging.path() / archive.filename();
+  if (names.empty()) {
+    WriteEmpty(staged);
+  } else {
+    WriteEntries(dir.get(), names, staged);
+  }
+  if (::chmod(staged.c_str(), 0600) != 0) Fail("cannot protect " + staged.string(), errno);
+  MoveIntoPlace(staged, archive);
 }
 
 }  // namespace appweave::FolderArchive

@@ -21,6 +21,7 @@ class WebAccountService final : public IWebApiClient {
   void DeleteStoredSignIn() override;
   std::shared_ptr<AsyncResult<AccountRecordPtr>> FetchAccount() override;
   std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string key) override;
+  std::shared_ptr<AsyncResult<RemoteTextList>> FetchTextList() override;
 
  private:
   engine::Ref<WebApiClient> Client() const;

@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <chrono>
 
 #include "app/core/seams/StudioSeams.h"
 #include "app/foundation/PlatformUtil.h"
@@ -166,8 +167,13 @@ WebApiClient::Result<AccountRecordPtr> WebApiClient::FetchAccount() {
   return result;
 }
 
+bool WebApiClient::IsExpiring(std::string_view accessToken, std::int64_t nowUnixSeconds) {
+  return SessionTokens::GetTokenSecondsLeft(accessToken, nowUnixSeconds) < kRefreshBelowSeconds;
+}
+
 engine::IEnumerator WebApiClient::RefreshIfExpiring() {
-  if (SessionTokens::GetTokenSecondsLeft(Session().AccessToken) >= kRefreshBelowSeconds) co_return;
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  if (!IsExpiring(Session().AccessToken, now.count())) co_return;
   co_yield FetchAccount();
 }
 

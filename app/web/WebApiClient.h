@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,9 @@ class WebApiClient final : public engine::MonoBehaviour {
   Result<AccountRecordPtr> FetchAccount();
   // A routine: runs FetchAccount and waits for it when the access token expires in under 30 s.
   engine::IEnumerator RefreshIfExpiring();
+  // Whether an access token needs refreshing at nowUnixSeconds: under 30 s left (exactly 30 does
+  // not), or a token that cannot be read.
+  static bool IsExpiring(std::string_view accessToken, std::int64_t nowUnixSeconds);
   // Password sign-in and sign-up: (reply, none) when the reply carried both tokens and a named
   // account (the session is then stored), else (null, the error).
   Result<AuthOutcome> FetchAccountPairA(std::string email, std::string password);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,23 @@ class StudioCliTest : public ::testing::Test {
   std::vector<std::string> StudioArgs(std::vector<std::string> args) const {
     args.insert(args.end(), portArgs_.begin(), portArgs_.end());
     return args;
+  }
+
+  // The base address the fake web account prints once it serves; empty (a failure) when it does
+  // not within 4 s.
+  static std::string WebBase(const Child& web) {
+    const std::regex served("fake_web_account: serving (\\S+)\n");
+    std::smatch base;
+    std::string log;
+    for (int i = 0; i < 200 && !std::regex_search(log, base, served); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      log = web.Log();
+    }
+    if (!std::regex_search(log, base, served)) {
+      ADD_FAILURE() << "the fake web account did not start: " << log;
+      return {};
+    }
+    return base[1].str();
   }
 
   // Runs the studio with args (in folder cwd when given) against the fake web account whose base
@@ -781,25 +799,20 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
 // the version button, the diagnostics panel.
 TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
-  const std::regex served("fake_web_account: serving (\\S+)\n");
-  std::smatch base;
-  std::string webLog;
-  for (int i = 0; i < 200 && !std::regex_search(webLog, base, served); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    webLog = web.Log();
-  }
-  ASSERT_TRUE(std::regex_search(webLog, base, served)) << webLog;
+  const std::string base = WebBase(web);
+  ASSERT_FALSE(base.empty());
   // The script's paths are relative to the test's folder.
   int status = 0;
-  std::tie(status, webLog) =
-      RunAgainstWebAccount(web, base[1].str(), {"--scene", "start", "--script", START_PAGE_SCRIPT}, dir_);
+  std::string webLog;
+  std::tie(status, webLog) = RunAgainstWebAccount(web, base, {"--scene", "start", "--script", START_PAGE_SCRIPT}, dir_);
   const std::string studioLog = ReadFile(dir_ / "studio.log");
   ASSERT_EQ(status, 0) << studioLog;
   EXPECT_NE(webLog.find("POST /auth/sign-in 200"), std::string::npos) << webLog;
   EXPECT_NE(webLog.find("GET /account/flag 200"), std::string::npos) << webLog;
   EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
-  for (const char* name : {"upgrade", "sign-in", "start-page", "stream-section", "diagnostics", "user-menu-account",
-                           "user-menu-settings", "user-menu-scaled", "page-scaled", "field-nudged"}) {
+  for (const char* name : {"upgrade", "announcement", "announcement-ticked", "sign-in", "start-page", "stream-section",
+                           "diagnostics", "user-menu-account", "user-menu-settings", "user-menu-scaled", "page-scaled",
+                           "field-nudged"}) {
     EXPECT_GT(fs::file_size(dir_ / "start-page" / (std::string(name) + ".png")), 0u) << name;
   }
 
@@ -851,6 +864,78 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(600, 100, 0x14, 0x17, 0x1b);  // the scene's background beside it
   // The wheel over the focused image offset changed its value: the panel's picture changed.
   EXPECT_NE(ReadFile(dir_ / "start-page" / "field-nudged.png"), panelBytes);
+}
+
+// The web account as a user meets it, against both fakes, under the common umask 022: the refused
+// update and the wrong password say so on screen, the right password on an account not yet
+// confirmed reaches the account check, whose sign-out signs out (the start page again); signed in
+// once more the library opens; in the stream scene an empty clean-up and the diagnostics upload
+// report, and the archive that upload wrote is readable by its owner only.
+TEST_F(StudioCliTest, TheWebAccountPagesSayWhatHappenedAgainstTheFakes) {
+  auto fake = StartFake({});
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.70", "--reply", "GET /account/flag", "200", R"({"flag": false})", "1"},
+            dir_ / "web.log");
+  const std::string base = WebBase(web);
+  ASSERT_FALSE(base.empty());
+  // The archive goes to the system's temporary folder: the test's own.
+  const fs::path temporary = dir_ / "tmp";
+  fs::create_directories(temporary);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string keptTmpdir = tmpdir != nullptr ? tmpdir : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  setenv("STUDIO_WEB_BASE_URL", base.c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // never the user's keyring
+  const mode_t keptUmask = ::umask(022);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "start", "--script", WEB_ACCOUNT_SCRIPT}), dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(120));
+  fs::current_path(previous);
+  ::umask(keptUmask);
+  unsetenv("STUDIO_WEB_BASE_URL");
+  if (tmpdir != nullptr) {
+    setenv("TMPDIR", keptTmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  web.Signal(SIGTERM);
+  EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+  const std::string webLog = web.Log();
+  const std::string studioLog = ReadFile(dir_ / "studio.log");
+  ASSERT_EQ(status, 0) << studioLog;
+
+  // What the user was told, in the message area (each message is also a log line of its kind).
+  EXPECT_NE(studioLog.find("[message 3] The update could not be downloaded. Please try again later."),
+            std::string::npos) << studioLog;
+  EXPECT_NE(studioLog.find("[message 0] Take folder: nothing to delete."), std::string::npos) << studioLog;
+  EXPECT_NE(studioLog.find("[message 1] Diagnostics uploaded"), std::string::npos) << studioLog;
+  // The sign-ins: refused, accepted (unconfirmed: signed out), accepted again into the library.
+  const std::size_t refused = webLog.find("POST /auth/sign-in 401");
+  ASSERT_NE(refused, std::string::npos) << webLog;
+  const std::size_t first = webLog.find("POST /auth/sign-in 200", refused);
+  ASSERT_NE(first, std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("POST /auth/sign-in 200", first + 1), std::string::npos) << webLog;
+  EXPECT_NE(studioLog.find("studio: the SignIn scene is built"), std::string::npos) << studioLog;
+  EXPECT_NE(studioLog.find("studio: the Library scene is built"), std::string::npos) << studioLog;
+  EXPECT_NE(webLog.find("POST /uploads 200"), std::string::npos) << webLog;
+  EXPECT_EQ(studioLog.find("correct horse"), std::string::npos);
+  EXPECT_EQ(studioLog.find("wrong horse"), std::string::npos);
+
+  std::vector<fs::path> archives;
+  for (const auto& entry : fs::directory_iterator(temporary)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("studio-service-diagnostics-", 0) == 0 && entry.path().extension() == ".zip") {
+      archives.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(archives.size(), 1u);
+  struct stat info {};
+  ASSERT_EQ(::stat(archives[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  for (const char* name : {"refused-update", "wrong-password", "account-check", "signed-out", "library",
+                           "empty-clean-up", "diagnostics-upload"}) {
+    EXPECT_GT(fs::file_size(dir_ / "web-account" / (std::string(name) + ".png")), 0u) << name;
+  }
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

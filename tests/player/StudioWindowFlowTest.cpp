@@ -208,6 +208,11 @@ TEST_F(StudioWindowFlowTest, FromSignInThroughTheLibraryAndTheSetUpEveryPageIsRe
   const std::string webLog = web->Log();
   ASSERT_TRUE(std::regex_search(webLog, match, std::regex("serving (http://[^ \n]+)")));
   env_["STUDIO_WEB_BASE_URL"] = match[1];
+  // This installation has seen the fake's announcements already: the upgrade offer is followed by
+  // the sign-in form.
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "PlayerPrefs.json")
+      << R"({"ints": {}, "floats": {}, "strings": {"announcements.seen": "{\"value\": [0, 1, 2]}"}})" << "\n";
   const fs::path script = WriteScript(R"(
     {"locate": "upgrade-skip"}, {"locate": "email"}, {"locate": "password"}, {"locate": "sign-in"},
     {"locate": "menu-bar"}, {"locate": "ConnectTab"}, {"locate": "setup-scan"}, {"locate": "setup-accept"},

@@ -84,8 +84,7 @@ FakeWebAccount::FakeWebAccount(FakeWebAccountOptions options) : options_(std::mo
   if (sodium_init() < 0) throw std::runtime_error("fake web account: libsodium cannot start");
   accounts_["ada@example.test"] = Account{"correct horse", "Ada", 7};
   texts_ = {{"welcome", "Welcome to the studio"}, {"help", "Press F1 for help"}};
-  announcements_ = Json::array({Json{{m::kId, 1}, {m::kTitle, "New release"}, {m::kText, "Out now"}, {m::kLink, ""}},
-                                Json{{m::kId, 2}, {m::kTitle, "Maintenance"}, {m::kText, "Sunday"}, {m::kLink, ""}}});
+  announcements_ = DefaultAnnouncements();
   // The installer: a payload signed with a fresh Ed25519 key.
   std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret{};
   crypto_sign_keypair(publicKey_.data(), secret.data());
@@ -98,6 +97,17 @@ FakeWebAccount::FakeWebAccount(FakeWebAccountOptions options) : options_(std::mo
 }
 
 FakeWebAccount::~FakeWebAccount() { Stop(); }
+
+Json FakeWebAccount::DefaultAnnouncements() {
+  const auto announcement = [](int id, bool published, bool ack, const char* title, const char* text) {
+    return Json{{m::kId, id},       {m::kPublished, published}, {m::kRequiresAck, ack},
+                {m::kTitle, title}, {m::kText, text},           {m::kLink, ""}};
+  };
+  return Json::array({announcement(1, true, false, "New release", "Version 2.0 solves faster."),
+                      announcement(2, true, true, "Maintenance on Sunday",
+                                   "The web account is offline on Sunday from 02:00 to 04:00 UTC."),
+                      announcement(3, false, false, "Draft", "Not published yet.")});
+}
 
 std::string FakeWebAccount::BaseUrl() const {
   return std::string(options_.Tls ? "https://" : "http://") + options_.Bind + ":" + std::to_string(port_);
@@ -270,6 +280,9 @@ void FakeWebAccount::Register() {
       const std::string key = req.method + " " + req.path;
       const bool authorized = req.has_header(Key(protocol::kAuthorizationHeader).c_str());
       if (!Scripted(key, &res)) handler(req, res);
+      // A handler that only sets content leaves the status unset; the server then sends 200,
+      // and the log says so.
+      if (res.status == -1) res.status = 200;
       Record(key, res.status, authorized);
     };
   };

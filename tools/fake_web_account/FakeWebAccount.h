@@ -2,7 +2,8 @@
 // app/web/WebProtocol.h: accounts with password sign-in and sign-up, JSON-web-token-shaped
 // sessions on a clock the test sets (token check, refresh, account), the text list, probe,
 // releases, showcase, announcements, password reset, flag, account name, file uploads with job
-// polls, telemetry uploads, pictures (a PNG, a PNG whose header claims 5000 x 5000, bytes that are
+// polls, telemetry uploads, announcements (two published, one a draft), pictures (a PNG, a PNG
+// whose header claims 5000 x 5000, bytes that are
 // not a picture) and an installer signed with Ed25519 (its detached signature beside it).
 // Failures answer with the service's error document: the text in the `email` or `password` array
 // when it concerns that field (a sign-up's missing or differing password, say), else in the
@@ -148,6 +149,9 @@ class FakeWebAccount {
   void SetTexts(std::vector<std::pair<std::string, std::string>> texts);
   // The announcements reply (a JSON array, taken as it is).
   void SetAnnouncements(Json announcements);
+  // What the fake announces until told otherwise: two published announcements (id 1, and id 2
+  // that asks for an acknowledgement) and a draft (id 3, not published).
+  static Json DefaultAnnouncements();
 
   // ---- Scripts and what was received ----
   // Scripts "METHOD /route" (a route with its own path below, e.g. "GET /pictures/a.png").

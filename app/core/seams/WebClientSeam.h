@@ -53,6 +53,14 @@ class IAccountRecord {
 
 using AccountRecordPtr = std::shared_ptr<const IAccountRecord>;
 
+// One entry of the web service's text list: a key and its text.
+struct RemoteText {
+  std::string Key;
+  std::string Text;
+};
+
+using RemoteTextList = std::shared_ptr<const std::vector<RemoteText>>;
+
 class IWebApiClient {
  public:
   virtual ~IWebApiClient() = default;
@@ -70,6 +78,12 @@ class IWebApiClient {
   virtual std::shared_ptr<AsyncResult<std::optional<std::string>>> FetchText(std::string key) {
     (void)key;
     return AsyncResult<std::optional<std::string>>::Completed(std::nullopt);
+  }
+  // Starts on Host() one request for the remote text list; completes with the whole list (empty
+  // when the service has no texts), or null when the request failed. A client that does not
+  // implement it completes at once with null.
+  virtual std::shared_ptr<AsyncResult<RemoteTextList>> FetchTextList() {
+    return AsyncResult<RemoteTextList>::Completed(nullptr);
   }
 };
 

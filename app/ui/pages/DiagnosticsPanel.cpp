@@ -20,6 +20,7 @@
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/web/UrlEscape.h"
 
 namespace appweave::ui {
 
@@ -118,13 +119,15 @@ void DiagnosticsPanel::Setup() {
   UiPanelBase::Hide(*root);
 }
 
+// The log's folder and the log itself as file addresses, escaped: a '#', '%' or space in the
+// path must not cut the address short or name another file.
 void DiagnosticsPanel::RevealLogFile() {
   const std::filesystem::path log = engine::Application::consoleLogPath();
-  engine::Application::OpenURL(std::string(texts::kDiagLogUrlPrefix) + log.parent_path().string());
+  engine::Application::OpenURL(engine::FileUrl(log.parent_path().string()));
 }
 
 void DiagnosticsPanel::OpenLogFile() {
-  engine::Application::OpenURL(std::string(texts::kDiagLogUrlPrefix) + engine::Application::consoleLogPath());
+  engine::Application::OpenURL(engine::FileUrl(engine::Application::consoleLogPath()));
 }
 
 void DiagnosticsPanel::UploadLogs() {

@@ -2,17 +2,19 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "app/core/seams/MessageQueueSeam.h"
+#include "app/foundation/FileDescriptor.h"
 #include "app/foundation/ProcessLauncher.h"
 #include "app/ui/pages/InstallerPublicKey.h"
 #include "app/ui/pages/PageTexts.h"
@@ -50,16 +52,31 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit) {
   return bytes;
 }
 
-// Verifies the detached signature over the file, read in one piece (it is at most the download
-// cap, and read from a file only we can write).
+// Verifies the detached signature over the whole file, mapped read-only rather than copied (an
+// installer may be up to the download cap).
 bool SignatureVerifies(const std::string& path, const std::string& signature, const InstallerPublicKey& key) {
   if (signature.size() != crypto_sign_BYTES || sodium_init() < 0) return false;
-  std::ifstream file(path, std::ios::binary);
-  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (!file.good() && !file.eof()) return false;
-  return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                     reinterpret_cast<const unsigned char*>(content.data()), content.size(),
-                                     key.data()) == 0;
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
+  if (mapped == MAP_FAILED) return false;
+  const bool verifies = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                                    static_cast<const unsigned char*>(mapped), size, key.data()) == 0;
+  ::munmap(mapped, size);
+  return verifies;
+}
+
+// The description of an exception caught while the update ran.
+std::string Describe(const std::exception_ptr& caught) {
+  try {
+    std::rethrow_exception(caught);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
 }
 
 void RemoveDownload(const std::string& path) {
@@ -89,7 +106,10 @@ std::optional<InstallerPublicKey> InstallerLaunch::PublicKey() {
   return KeyFromHex(kReleasePublicKeyHex);
 }
 
+int InstallerLaunch::StallSeconds() { return stallSecondsOverride_ > 0 ? stallSecondsOverride_ : kStallSeconds; }
+
 void InstallerLaunch::ResetForTests() {
+  stallSecondsOverride_ = 0;
   platformOverride_.reset();
   starter_ = nullptr;
   keyOverride_.reset();
@@ -161,33 +181,47 @@ engine::IEnumerator InstallerLaunch::DownloadAndLaunchRoutine(VersionRecord reco
                                                               std::shared_ptr<InstallerDownloadState> state) {
   const engine::RuntimePlatform platform = Platform();
   state->Text = std::string(texts::kInstallerProgressPrefix) + record.Version + std::string(texts::kInstallerProgressSuffix);
-  if (!PublicKey()) {
-    state->Error = std::string(texts::kInstallerNoKey);
-  } else if (!IsAllowedAddress(record.Url)) {
-    state->Error = std::string(texts::kInstallerBadAddress);
-  } else {
-    const std::string folder = MakeDownloadFolder();
-    if (folder.empty()) {
-      state->Error = std::string(texts::kInstallerFailed);
+  // Whatever goes wrong below ends as an error with Done set: the overlay waiting on this state
+  // must never wait for ever.
+  try {
+    if (!PublicKey()) {
+      state->Error = std::string(texts::kInstallerNoKey);
+    } else if (!IsAllowedAddress(record.Url)) {
+      state->Error = std::string(texts::kInstallerBadAddress);
     } else {
-      const std::string name = LocalFileName(platform);
-      state->Path = folder + "/" + name;
-      const std::string signaturePath = state->Path + kSignatureSuffix;
-      engine::WebRequest installer = engine::WebRequest::Download(record.Url, state->Path);
-      installer.SetMaxResponseBytes(kMaxInstallerBytes);
-      installer.SetMaxRedirects(engine::WebRequest::kDefaultMaxRedirects);
-      co_yield Fetch(installer, *state, record.Version);
-      engine::WebRequest signature = engine::WebRequest::Download(record.Url + kSignatureSuffix, signaturePath);
-      signature.SetMaxResponseBytes(kMaxSignatureBytes);
-      if (installer.result() == engine::WebRequestResult::Success) co_yield Fetch(signature, *state, record.Version);
-      if (installer.result() != engine::WebRequestResult::Success) {
-        state->Error = installer.error();
-      } else if (signature.result() != engine::WebRequestResult::Success) {
-        state->Error = std::string(texts::kInstallerBadSignature) + " (" + signature.error() + ")";
+      const std::string folder = MakeDownloadFolder();
+      if (folder.empty()) {
+        state->Error = std::string(texts::kInstallerFailed);
       } else {
-        state->Error = CheckInstaller(state->Path, signaturePath, platform);
+        const std::string name = LocalFileName(platform);
+        state->Path = folder + "/" + name;
+        const std::string signaturePath = state->Path + kSignatureSuffix;
+        // No limit on the whole transfer (a large installer over a slow line takes its time), but
+        // a server that stops sending, or never answers, ends the download instead of holding the
+        // page.
+        const int stall = StallSeconds();
+        engine::WebRequest installer = engine::WebRequest::Download(record.Url, state->Path);
+        installer.SetMaxResponseBytes(kMaxInstallerBytes);
+        installer.SetMaxRedirects(engine::WebRequest::kDefaultMaxRedirects);
+        installer.SetLowSpeedLimit(kStallBytesPerSecond, stall);
+        installer.SetConnectTimeout(stall);
+        co_yield Fetch(installer, *state, record.Version);
+        engine::WebRequest signature = engine::WebRequest::Download(record.Url + kSignatureSuffix, signaturePath);
+        signature.SetMaxResponseBytes(kMaxSignatureBytes);
+        signature.SetLowSpeedLimit(kStallBytesPerSecond, stall);
+        signature.SetConnectTimeout(stall);
+        if (installer.result() == engine::WebRequestResult::Success) co_yield Fetch(signature, *state, record.Version);
+        if (installer.result() != engine::WebRequestResult::Success) {
+          state->Error = installer.error();
+        } else if (signature.result() != engine::WebRequestResult::Success) {
+          state->Error = std::string(texts::kInstallerBadSignature) + " (" + signature.error() + ")";
+        } else {
+          state->Error = CheckInstaller(state->Path, signaturePath, platform);
+        }
       }
     }
+  } catch (...) {
+    state->Error = Describe(std::current_exception());
   }
   state->Done = true;
   if (state->Error || state->Cancelled) {
@@ -199,7 +233,13 @@ engine::IEnumerator InstallerLaunch::DownloadAndLaunchRoutine(VersionRecord reco
     co_return;
   }
   state->Text = std::string(texts::kInstallerProgressPrefix) + record.Version + std::string(texts::kInstallerDoneSuffix);
-  if (StartInstaller(state->Path, platform)) {
+  bool started = false;
+  try {
+    started = StartInstaller(state->Path, platform);
+  } catch (...) {
+    engine::Debug::LogError(std::string(texts::kInstallerStartLogPrefix) + Describe(std::current_exception()));
+  }
+  if (started) {
     state->Started = true;
     engine::Application::Quit(0);
   } else {

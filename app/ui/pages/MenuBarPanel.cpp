@@ -21,6 +21,7 @@
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/web/UrlEscape.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "platform/menukit/MenuKitNames.h"
 
@@ -106,11 +107,11 @@ void MenuBarPanel::Setup() {
   });
   OnClick(mac, [] {
     ReportFolderOpened();
-    engine::Application::OpenURL(std::string(texts::kMenuMacFolderPrefix) + WorkspaceRoot());
+    engine::Application::OpenURL(engine::FileUrl(WorkspaceRoot()));
   });
   OnClick(linux, [] {
     ReportFolderOpened();
-    engine::Application::OpenURL(std::string(texts::kMenuLinuxFolderPrefix) + WorkspaceRoot());
+    engine::Application::OpenURL(engine::FileUrl(WorkspaceRoot()));
   });
   OnClick(workspace, [weak] {
     if (const auto panel = weak.lock()) panel->ShowWorkspaceMenu();

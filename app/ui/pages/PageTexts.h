@@ -145,6 +145,7 @@ inline constexpr std::string_view kInstallerDoneSuffix = " downloaded. Starting 
 inline constexpr std::string_view kInstallerFailed = "The update could not be downloaded. Please try again later.";
 inline constexpr std::string_view kInstallerLaunchFailed = "The installer could not be started.";
 inline constexpr std::string_view kInstallerLogPrefix = "Update download failed: ";
+inline constexpr std::string_view kInstallerStartLogPrefix = "The installer could not be started: ";
 inline constexpr std::string_view kInstallerCancelled = "the download was cancelled";
 inline constexpr std::string_view kInstallerNoKey = "no release signing key is built in, so no installer is started";
 inline constexpr std::string_view kInstallerEmpty = "the downloaded installer is missing or empty";
@@ -360,8 +361,6 @@ inline constexpr std::string_view kMenuAboutKey = "menu_about";
 inline constexpr std::string_view kMenuFolderKey = "menu_folder";
 inline constexpr std::string_view kMenuLinkName = "help";
 inline constexpr std::string_view kMenuLinkAddress = "https://help.example.org/studio";
-inline constexpr std::string_view kMenuMacFolderPrefix = "file://";
-inline constexpr std::string_view kMenuLinuxFolderPrefix = "file://";
 inline constexpr std::string_view kMenuSignedInTooltip = "Signed in as ";
 inline constexpr std::string_view kMenuSignedOutTooltip = "Not signed in";
 }  // namespace appweave::ui::PageTexts
@@ -537,7 +536,6 @@ inline constexpr std::string_view kDiagValuePattern = "{}: {}";
 inline constexpr std::string_view kDiagStatsSeparator = "\n";
 inline constexpr int kDiagStatsWidth = 120;
 // Log actions: the folder (reveal) and the file (open) as file URLs for the desktop's opener.
-inline constexpr std::string_view kDiagLogUrlPrefix = "file://";
 inline constexpr std::string_view kDiagNoWebClient = "Diagnostics: no web client in the scene; the logs were not uploaded.";
 inline constexpr std::string_view kDiagLogUploaded = " (log upload)";
 // One failure line when an upload yields no record (the text holds the log's path).

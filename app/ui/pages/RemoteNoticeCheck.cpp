@@ -21,24 +21,23 @@ namespace {
 
 namespace texts = PageTexts;
 using NoticeResult = AsyncResult<std::optional<PopupText>>;
-using TextResult = AsyncResult<std::optional<std::string>>;
 
 bool IsBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+// One request for the service's texts: only a failed request is an error; a list without a
+// notice (or with a blank one) is the usual case and shows nothing, silently.
 engine::IEnumerator FetchRoutine(std::shared_ptr<IWebApiClient> client, std::shared_ptr<NoticeResult> result) {
-  const auto title = client->FetchText(std::string(texts::kNoticeTitleKey));
-  const auto body = client->FetchText(std::string(texts::kNoticeBodyKey));
-  co_yield title;
-  co_yield body;
-  if (!body->Value()) {
+  const auto list = client->FetchTextList();
+  co_yield list;
+  if (!list->Value()) {
     engine::Debug::LogError(texts::kNoticeFetchFailed);
     result->SetResult(std::nullopt);
     co_return;
   }
-  const std::string titleText = CleanNoticeText(title->Value().value_or(std::string()));
-  const std::string bodyText = CleanNoticeText(*body->Value());
+  const std::string titleText = GetNoticeText(texts::kNoticeTitleKey, *list->Value());
+  const std::string bodyText = GetNoticeText(texts::kNoticeBodyKey, *list->Value());
   if (IsBlank(bodyText) || SeenNotice().Get() == MakeNoticeKey(titleText, bodyText)) {
     result->SetResult(std::nullopt);
     co_return;
@@ -81,6 +80,12 @@ std::string CleanNoticeText(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string GetNoticeText(std::string_view key, const std::vector<RemoteText>& list) {
+  const auto found =
+      std::find_if(list.begin(), list.end(), [key](const RemoteText& entry) { return entry.Key == key; });
+  return found == list.end() ? std::string() : CleanNoticeText(found->Text);
 }
 
 std::shared_ptr<NoticeResult> Start() {

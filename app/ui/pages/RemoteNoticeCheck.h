@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/core/seams/WebClientSeam.h"
 #include "app/foundation/AsyncResult.h"
 #include "app/foundation/StoredValue.h"
 #include "app/ui/pages/PopupLayerService.h"
@@ -24,9 +26,12 @@ StoredString& SeenNotice();
 std::string MakeNoticeKey(std::string_view title, std::string_view body);
 // A text of the service as shown: its line-break texts made line breaks.
 std::string CleanNoticeText(std::string_view text);
+// The text of the list's first entry of that key, as shown (CleanNoticeText); empty when none has it.
+std::string GetNoticeText(std::string_view key, const std::vector<RemoteText>& list);
 
-// Asks the scene's web client for the notice; completes with it, or with none (no client, a
-// failed fetch, a blank body, or the notice already shown).
+// Asks the scene's web client for the notice with one request of its text list; completes with
+// it, or with none (no client, a failed fetch, which is logged, a missing or blank body, or the
+// notice already shown).
 std::shared_ptr<AsyncResult<std::optional<PopupText>>> Start();
 
 // Remembers the notice as seen and shows it at target as a link popup that opens the notice's

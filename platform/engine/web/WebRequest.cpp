@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,15 @@
 namespace engine {
 
 namespace {
+
+// The largest reply buffer any request has held since the last reset (bytes of capacity).
+std::atomic<std::size_t> peakKeptReplyBytes{0};
+
+void NoteKept(std::size_t capacity) {
+  std::size_t seen = peakKeptReplyBytes.load(std::memory_order_relaxed);
+  while (capacity > seen && !peakKeptReplyBytes.compare_exchange_weak(seen, capacity, std::memory_order_relaxed)) {
+  }
+}
 
 void GlobalInitOnce() {
   static std::once_flag once;
@@ -201,7 +211,16 @@ struct WebRequest::Impl {
       tooLarge = true;
       return false;
     }
+    // Grown by doubling, but never past the cap: a reply without a length holds at most the cap.
+    // Once a doubling would pass half the cap the buffer goes to the cap itself (a request of at
+    // least twice the present size is allocated as asked).
+    if (text.size() + bytes > text.capacity()) {
+      std::size_t target = std::max(2 * text.capacity(), text.size() + bytes);
+      if (target > maxResponseBytes / 2) target = maxResponseBytes;
+      text.reserve(target);
+    }
     text.append(data, bytes);
+    NoteKept(text.capacity());
     return true;
   }
 
@@ -442,6 +461,9 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
 void WebRequest::SetTimeout(int seconds) { impl_->timeoutSeconds = seconds < 0 ? 0 : seconds; }
 int WebRequest::timeout() const { return impl_->timeoutSeconds; }
 void WebRequest::SetMaxResponseBytes(std::size_t bytes) { impl_->maxResponseBytes = bytes; }
+
+std::size_t WebRequest::PeakKeptReplyBytes() { return peakKeptReplyBytes.load(std::memory_order_relaxed); }
+void WebRequest::ResetPeakKeptReplyBytes() { peakKeptReplyBytes.store(0, std::memory_order_relaxed); }
 
 // ---- Limits and trust ----
 

@@ -101,8 +101,12 @@ class WebRequest {
   void SetTimeout(int seconds);
   int timeout() const;
   // Replies longer than this end the request with a data processing error (one that announces a
-  // longer length, before any of it is kept).
+  // longer length, before any of it is kept). The buffer a reply is kept in never grows past it.
   void SetMaxResponseBytes(std::size_t bytes);
+  // The largest buffer (bytes) any request of the process has kept a reply in since the last
+  // reset: what the requests themselves hold, apart from the rest of the process. Any thread.
+  static std::size_t PeakKeptReplyBytes();
+  static void ResetPeakKeptReplyBytes();
 
   // ---- Limits and trust (before Send; each throws std::logic_error once sent) ----
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "app/core/AppState.h"
@@ -16,9 +17,11 @@
 #include "app/core/Workspace.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/foundation/PacketStoreReader.h"
+#include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceHost.h"
 #include "platform/engine/base/JsonUtility.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
 #include "tests/app/core/StudioTestSupport.h"
 
@@ -58,7 +61,13 @@ TEST_F(StudioTest, OneAttemptConnectsAndTheCycleWaitsForTheFirstFrame) {
 }
 
 class MismatchTest : public StudioTest {
+ protected:
+  std::unique_ptr<engine::LogCapture> log = std::make_unique<engine::LogCapture>();
+
+ private:
   void BeforeStart() override {
+    AppState::MinServiceVersion = AppVersion::Parse("1.2.0");
+    AppState::MaxServiceVersion = AppVersion::Parse("1.4.9");
     fake->Respond = [](const ServiceRequestSpec& spec) {
       if (auto* const* probe = std::get_if<PrimaryServiceEndpoint*>(&spec.Endpoint)) (*probe)->AddressA = "other";
       return 1;
@@ -71,6 +80,10 @@ TEST_F(MismatchTest, AnotherVersionFailsAtOnce) {
   EXPECT_FALSE(controller->Connection()->Result->Value());
   EXPECT_EQ(fake->Routes(), std::vector<std::string>{"probe"});
   EXPECT_NE(std::string(controller->Connection()->FailureReason()).find("version"), std::string::npos);
+  // The log names the supported version range and the host, each in its place.
+  EXPECT_TRUE(log->Contains(engine::LogType::Error,
+                            "Could not connect to the local tracking service (expected version 1.2.0 to 1.4.9) at " +
+                                LocalServiceConfig::Host() + ": its version differs."));
   EXPECT_EQ(messages->Count(MessageKind::Error), 1u);
   EXPECT_EQ(PageTracker::SubPage, 1);
   RunUntil([] { return false; }, 2.0);

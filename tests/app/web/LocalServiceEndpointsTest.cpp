@@ -195,5 +195,21 @@ TEST_F(LocalServiceEndpointsTest, RoutineCConfirmsAfterTwoPutsAndSendsNothingWit
   EXPECT_EQ(fake_->RequestCount("GET /names"), 2);
 }
 
+// A deadline that passes while the GET is in flight ends the cycle there: no PUT goes out after it.
+TEST_F(LocalServiceEndpointsTest, RoutineCSendsNoPutOnceItsTimeIsUp) {
+  fake_service::HttpServiceOptions options;
+  options.NamesReportAfterPuts = 1;
+  StartFake(17, options);
+  fake_service::RouteScript slow;
+  slow.DelaySeconds = 0.5;  // many frames, so well past the second of real time allowed
+  fake_->Script("/names", slow);
+  StringListEndpoint names;
+  std::optional<bool> confirmed;
+  ASSERT_TRUE(Run(ServiceRequestRoutineC(names, "mode-c", address_, [&](bool ok) { confirmed = ok; }, 1.0f)));
+  EXPECT_EQ(confirmed, false);
+  EXPECT_EQ(fake_->RequestCount("GET /names"), 1);
+  EXPECT_EQ(fake_->RequestCount("PUT /names"), 0);
+}
+
 }  // namespace
 }  // namespace appweave

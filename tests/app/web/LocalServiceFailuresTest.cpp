@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/base/LogCapture.h"
+#include "platform/engine/web/WebRequest.h"
 #include "tests/app/web/LocalServiceTestFixture.h"
-#include "tests/support/SanitizerBuild.h"
 
 namespace appweave {
 namespace {
@@ -18,39 +16,11 @@ using fake_service::RouteScript;
 
 class LocalServiceFailuresTest : public test_support::LocalServiceTest {};
 
-// A "VmRSS" or "VmHWM" line of /proc/self/status, in bytes; -1 when missing.
-long long StatusBytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) {
-      std::istringstream fields(line.substr(key.size() + 1));
-      long long kib = 0;
-      fields >> kib;
-      return kib * 1024;
-    }
-  }
-  return -1;
-}
-
-// Starts the peak resident size afresh at the present size; false when the system does not let
-// this process do so.
-bool ResetPeakMemory() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return clear.good();
-}
-
-// AddressSanitizer keeps freed blocks in quarantine, so the peak resident size says nothing about
-// what the request held; there only the refusal is checked.
-constexpr bool kPeakMemoryMeaningful = !test_build::kUnderAddressSanitizer;
-
+// The reply buffers the client's requests held are measured, not the process: the fake service
+// runs in this process and its own buffers say nothing about what the client kept.
 TEST_F(LocalServiceFailuresTest, A64MiBReplyIsRefusedWithMemoryBoundedByTheEndpointsCap) {
   StartFake(20);
   constexpr std::size_t kReplyBytes = 64u * 1024u * 1024u;
-  constexpr long long kSlackBytes = 8ll * 1024 * 1024;
-  if (!ResetPeakMemory() || StatusBytes("VmHWM") < 0) GTEST_SKIP() << "peak memory cannot be measured here";
   RouteScript oversize;
   oversize.What = RouteScript::Kind::Oversize;
   oversize.Bytes = kReplyBytes;
@@ -73,14 +43,16 @@ TEST_F(LocalServiceFailuresTest, A64MiBReplyIsRefusedWithMemoryBoundedByTheEndpo
     SCOPED_TRACE(c.name);
     oversize.Chunked = c.chunked;
     fake_->Script("/service/text_a", oversize);
-    ASSERT_TRUE(ResetPeakMemory());
-    const long long before = StatusBytes("VmRSS");
+    engine::WebRequest::ResetPeakKeptReplyBytes();
     ServiceRequestOutcome outcome;
     ASSERT_TRUE(Run(LocalServiceEndpoint::SendGet(c.endpoint, outcome), 30.0));
     EXPECT_EQ(outcome.Result, 4);
-    const long long growth = StatusBytes("VmHWM") - before;
-    if (kPeakMemoryMeaningful) {
-      EXPECT_LT(growth, static_cast<long long>(c.cap) + kSlackBytes);
+    if (c.chunked) {
+      // Kept up to the cap, in a buffer that never grew past it.
+      EXPECT_GT(engine::WebRequest::PeakKeptReplyBytes(), c.cap / 2);
+      EXPECT_LE(engine::WebRequest::PeakKeptReplyBytes(), c.cap);
+    } else {
+      EXPECT_EQ(engine::WebRequest::PeakKeptReplyBytes(), 0u);  // refused by its announced length
     }
   }
   EXPECT_EQ(text.Text, "kept");

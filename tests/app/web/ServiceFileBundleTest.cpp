@@ -76,7 +76,9 @@ class ServiceFileBundleTest : public test_support::LocalServiceTest {
 TEST_F(ServiceFileBundleTest, TwelveFilesGiveAnArchiveOfTheTenNewest) {
   StartFake(30);
   engine::LogCapture log;
+  const mode_t previousMask = ::umask(022);
   const std::optional<std::string> archive = Bundle();
+  ::umask(previousMask);
   ASSERT_TRUE(archive.has_value());
   EXPECT_EQ(log.Count(engine::LogType::Exception), 0u);
   // Sort keys 12 down to 3.
@@ -85,6 +87,9 @@ TEST_F(ServiceFileBundleTest, TwelveFilesGiveAnArchiveOfTheTenNewest) {
                                                  "service-06.log", "service-05.log", "service-04.log",
                                                  "service-03.log"}));
   EXPECT_EQ(fs::path(*archive).parent_path(), fs::path(temp_.path()));
+  struct stat archiveInfo {};
+  ASSERT_EQ(::stat(archive->c_str(), &archiveInfo), 0);
+  EXPECT_EQ(archiveInfo.st_mode & 07777, 0600u);
   const auto entries = ReadArchive(*archive);
   ASSERT_EQ(entries.size(), 10u);
   EXPECT_EQ(entries.at("service-12.log"), "log of run 12\n");
@@ -217,6 +222,31 @@ TEST(FolderArchiveTest, PacksRegularFilesOnlyAndNeverReplacesAnArchive) {
   EXPECT_EQ(entries, (std::map<std::string, std::string>{{"a.txt", "alpha"}}));
   EXPECT_THROW(FolderArchive::Write(folder, archive), IoError);
   EXPECT_EQ(ReadArchive(archive.string()).size(), 1u);
+}
+
+// Support archives hold logs: under the common umask 022 an archive, with files or without,
+// is still readable by its owner only, and nothing of its writing is left beside it.
+TEST(FolderArchiveTest, ArchivesAreOwnerOnlyUnderAWideUmask) {
+  engine::test_support::TempFolder temp;
+  const fs::path full = fs::path(temp.path()) / "full";
+  const fs::path empty = fs::path(temp.path()) / "empty";
+  fs::create_directories(full);
+  fs::create_directories(empty);
+  std::ofstream(full / "service.log") << "log";
+  const mode_t previous = ::umask(022);
+  FolderArchive::Write(full, fs::path(temp.path()) / "full.zip");
+  FolderArchive::Write(empty, fs::path(temp.path()) / "empty.zip");
+  ::umask(previous);
+  for (const char* name : {"full.zip", "empty.zip"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((fs::path(temp.path()) / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
+  }
+  EXPECT_EQ(ReadArchive((fs::path(temp.path()) / "full.zip").string()).at("service.log"), "log");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(temp.path())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"empty", "empty.zip", "full", "full.zip"}));
 }
 
 }  // namespace

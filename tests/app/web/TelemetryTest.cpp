@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/core/CoreTexts.h"
 #include "app/web/WebProtocol.h"
 #include "app/web/WebRecords.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/core/SceneManager.h"
 #include "tests/app/web/WebAccountFixture.h"
 
@@ -243,6 +246,28 @@ TEST_F(TelemetryTest, AHeadDroppedByTheLimitDuringItsUploadIsNotRemovedTwice) {
   engine::PlayerLoop::RunFrame(1.1);
   ASSERT_TRUE(UploadsReach(2));
   EXPECT_EQ(fake_->TelemetryUploads()[1].Event, "{\"n\":1}");
+}
+
+// A refused upload leaves its document at the head of the queue, unlogged; the retry a second
+// later takes it up and only then is it removed.
+TEST_F(TelemetryTest, AFailedUploadKeepsItsEventQueuedForTheRetry) {
+  StartFake();
+  WebTelemetry::EventQueue().Set({"{\"n\":1}", "{\"n\":2}"});
+  WebTelemetry::Current().LastSceneName = engine::SceneManager::GetActiveScene().name();  // no start events
+  fake_->Script("POST /telemetry", RouteScript::Reply(500, {}, 1));
+  engine::LogCapture log;
+  const auto client = MakeClient();
+  engine::PlayerLoop::RunFrame(0.0);
+  ASSERT_TRUE(RunUntil([&] { return fake_->RequestCount("POST /telemetry") >= 1; }, 0.0));
+  RunStill(20);
+  EXPECT_TRUE(fake_->TelemetryUploads().empty());
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"{\"n\":1}", "{\"n\":2}"}));
+  EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
+  engine::PlayerLoop::RunFrame(1.1);
+  ASSERT_TRUE(UploadsReach(1));
+  RunStill(10);
+  EXPECT_EQ(fake_->TelemetryUploads()[0].Event, "{\"n\":1}");
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"{\"n\":2}"}));
 }
 
 TEST_F(TelemetryTest, StartAndQuitSendTheApplicationsOwnEvents) {

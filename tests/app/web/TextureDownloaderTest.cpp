@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <fstream>
+#include <vector>
+
 #include "app/web/PictureCheck.h"
 #include "tests/app/web/WebAccountFixture.h"
 
@@ -52,9 +55,39 @@ TEST_F(TextureDownloaderTest, APictureIsDownloadedOnceAndKeptUnderTheHashOfItsUr
   ASSERT_TRUE(second->Value());
   EXPECT_EQ(second->Value()->width(), 2);
   EXPECT_EQ(fake_->RequestCount("GET /pictures/a.png"), 1);
+  // The fake's log names the status it sent for a picture.
+  EXPECT_EQ(fake_->RequestLog().back(), "GET /pictures/a.png 200");
 
   // The key: SHA-256 of the URL as lower-case hex.
   EXPECT_EQ(TextureDownloader::CacheKey("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// A link at a picture's cache name is never taken for the picture (it could lead anywhere): the
+// picture is downloaded and stored in the link's place, and the file the link led to is untouched.
+TEST_F(TextureDownloaderTest, ALinkAtTheCacheNameIsNotUsedAndIsReplacedByTheDownload) {
+  const std::string url = fake_->BaseUrl() + "/pictures/a.png";
+  fs::create_directories(TextureDownloader::GetCacheFolder());
+  const fs::path elsewhere = fs::path(TextureDownloader::GetCacheFolder()).parent_path() / "elsewhere.png";
+  std::vector<std::uint8_t> other;
+  const std::uint8_t pixels[3] = {1, 2, 3};
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+      },
+      &other, 3, 1, 1, pixels, 3);
+  std::ofstream(elsewhere, std::ios::binary).write(reinterpret_cast<const char*>(other.data()),
+                                                   static_cast<std::streamsize>(other.size()));
+  const fs::path cacheName = fs::path(TextureDownloader::GetCacheFolder()) / (TextureDownloader::CacheKey(url) + ".png");
+  fs::create_symlink(elsewhere, cacheName);
+
+  const auto loaded = TextureDownloader::LoadTexture(*host_, url);
+  ASSERT_TRUE(Await(loaded));
+  ASSERT_TRUE(loaded->Value());
+  EXPECT_EQ(loaded->Value()->width(), 2);  // the fake's picture, not the 3 x 1 one the link led to
+  EXPECT_EQ(fake_->RequestCount("GET /pictures/a.png"), 1);
+  EXPECT_FALSE(fs::is_symlink(cacheName));
+  EXPECT_EQ(fs::file_size(elsewhere), other.size());
 }
 
 TEST_F(TextureDownloaderTest, FailuresAndNonPicturesStoreNothing) {
@@ -98,6 +131,25 @@ TEST(PictureCheckTest, OnlyWholePngAndJpegPicturesOfBoundedSizePass) {
   EXPECT_FALSE(CheckPicture({}));
   const std::string gif = "GIF89a";
   EXPECT_FALSE(CheckPicture(std::span(reinterpret_cast<const std::uint8_t*>(gif.data()), gif.size())));
+}
+
+// Real pictures on both sides of the cap (4096 x 4096 pixels): the one at the cap decodes and
+// passes, one row more is refused from its header.
+TEST(PictureCheckTest, ThePixelCapAdmitsExactly4096By4096) {
+  const auto png = [](int width, int height) {
+    std::vector<std::uint8_t> bytes;
+    const std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 128);
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+          auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+          out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &bytes, width, height, 1, grey.data(), width);
+    return bytes;
+  };
+  EXPECT_EQ(CheckPicture(png(4096, 4096)), ".png");
+  EXPECT_FALSE(CheckPicture(png(4096, 4097)));
+  EXPECT_FALSE(CheckPicture(png(4097, 4096)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/web/ApiRequest.h"
+#include "app/web/WebAccountService.h"
 #include "app/web/WebProtocol.h"
 #include "platform/engine/base/LogCapture.h"
 #include "tests/app/web/WebAccountFixture.h"
@@ -177,6 +178,19 @@ TEST_F(WebApiClientTest, AFailedCheckRefreshesAndOnlyA401SignsOut) {
   EXPECT_TRUE(client_->Session().RefreshToken.empty());
 }
 
+// The boundary on a clock of the test's: 30 s left is enough, 29 s is not.
+TEST_F(WebApiClientTest, ExactlyThirtySecondsLeftNeedsNoRefresh) {
+  constexpr std::int64_t kNow = 2'000'000'000;
+  fake_->SetNow(kNow);
+  const std::string token = fake_->IssueSession(web_test::kEmail, 30)["access_token"];
+  struct Case {
+    std::int64_t now;
+    bool expiring;
+  } cases[] = {{kNow - 1, false}, {kNow, false}, {kNow + 1, true}, {kNow + 30, true}};
+  for (const Case& c : cases) EXPECT_EQ(WebApiClient::IsExpiring(token, c.now), c.expiring) << c.now - kNow;
+  EXPECT_TRUE(WebApiClient::IsExpiring("not-a-token", kNow));
+}
+
 TEST_F(WebApiClientTest, RefreshIfExpiringFetchesUnder30SecondsLeftOnly) {
   struct Case {
     std::int64_t secondsLeft;
@@ -240,12 +254,37 @@ TEST_F(WebApiClientTest, ListsAndTextsCompleteWithTheirRepliesOrNull) {
   EXPECT_EQ(noText->Value(), std::nullopt);
 }
 
+// The pages' seam hands over the whole text list from one request, in reply order (repeated keys
+// kept), and null when the request failed.
+TEST_F(WebApiClientTest, TheTextListReachesThePagesWholeFromOneRequest) {
+  fake_->SetTexts({{"welcome", "first"}, {"help", "h"}, {"welcome", "second"}});
+  WebAccountService service(client_);
+  const int before = fake_->RequestCount("GET /texts");
+  const auto list = service.FetchTextList();
+  ASSERT_TRUE(RunUntil([&] { return list->IsDone(); }));
+  EXPECT_EQ(fake_->RequestCount("GET /texts") - before, 1);
+  ASSERT_TRUE(list->Value());
+  ASSERT_EQ(list->Value()->size(), 3u);
+  EXPECT_EQ((*list->Value())[1].Key, "help");
+  EXPECT_EQ((*list->Value())[1].Text, "h");
+  EXPECT_EQ((*list->Value())[2].Text, "second");
+
+  fake_->Script("GET /texts", RouteScript::Reply(500));
+  const auto failed = service.FetchTextList();
+  ASSERT_TRUE(RunUntil([&] { return failed->IsDone(); }));
+  EXPECT_EQ(failed->Value(), nullptr);
+}
+
 TEST_F(WebApiClientTest, AnnouncementsArriveWithinTwentySecondsWholeOrNotAtAll) {
   const auto ok = client_->FetchRecordListI();
   ASSERT_TRUE(Await(ok));
   ASSERT_TRUE(ok->Value());
-  EXPECT_EQ(ok->Value()->size(), 2u);
-  EXPECT_EQ((*ok->Value())[1].Title, "Maintenance");
+  // Every record arrives, the draft too (the page keeps the published ones).
+  ASSERT_EQ(ok->Value()->size(), 3u);
+  EXPECT_EQ((*ok->Value())[1].Title, "Maintenance on Sunday");
+  EXPECT_TRUE((*ok->Value())[1].Published);
+  EXPECT_TRUE((*ok->Value())[1].RequiresAck);
+  EXPECT_FALSE((*ok->Value())[2].Published);
 
   engine::LogCapture log;
   fake_->SetAnnouncements(fake_web::Json::array({fake_web::Json{{"id", 1}}, nullptr}));

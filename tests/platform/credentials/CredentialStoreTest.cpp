@@ -89,6 +89,37 @@ TEST(CredentialStoreTest, TheThrowAwayKeyringKeepsTexts) {
   EXPECT_FALSE(AnyFileHolds(folder.path(), kSecret));
 }
 
+// A text stored in one session of the keyring daemon is read back by the next one (the daemon
+// started afresh on the same keyring files, as after a log-in): it went to the keyring's default
+// collection, not to the in-memory session collection that ends with its daemon.
+TEST(CredentialStoreTest, TheKeyringKeepsTextsForTheNextDaemonSession) {
+  if (const auto missing = ::test_support::MissingKeyringTools()) GTEST_SKIP() << *missing;
+  engine::test_support::TempFolder folder;
+  for (const char* child : {"CredentialStoreNextSessionChild.Stores", "CredentialStoreNextSessionChild.ReadsBack"}) {
+    const auto run = ::test_support::RunUnderThrowAwayKeyring(child, folder.path());
+    EXPECT_EQ(run.Status, 0) << child << "\n" << run.Output;
+    EXPECT_NE(run.Output.find("[  PASSED  ] 1 test"), std::string::npos) << child << "\n" << run.Output;
+    EXPECT_EQ(run.Output.find("SKIPPED"), std::string::npos) << child << "\n" << run.Output;
+  }
+}
+
+TEST(CredentialStoreNextSessionChild, Stores) {
+  if (!::test_support::InThrowAwayKeyring()) GTEST_SKIP() << "runs inside TheKeyringKeepsTextsForTheNextDaemonSession";
+  ASSERT_TRUE(::test_support::StartKeyringDaemon());
+  CredentialStore::Reset();
+  ASSERT_EQ(CredentialStore::backend(), CredentialStore::Backend::SecretService);
+  EXPECT_TRUE(CredentialStore::Set("next-session", kSecret));
+}
+
+TEST(CredentialStoreNextSessionChild, ReadsBack) {
+  if (!::test_support::InThrowAwayKeyring()) GTEST_SKIP() << "runs inside TheKeyringKeepsTextsForTheNextDaemonSession";
+  ASSERT_TRUE(::test_support::StartKeyringDaemon());
+  CredentialStore::Reset();
+  ASSERT_EQ(CredentialStore::backend(), CredentialStore::Backend::SecretService);
+  EXPECT_EQ(CredentialStore::Get("next-session").value_or(""), kSecret);
+  EXPECT_TRUE(CredentialStore::Delete("next-session"));
+}
+
 TEST(CredentialStoreKeyringChild, StoresReadsAndDeletesThroughTheSecretService) {
   if (!::test_support::InThrowAwayKeyring()) GTEST_SKIP() << "runs inside TheThrowAwayKeyringKeepsTexts";
   ASSERT_TRUE(::test_support::StartKeyringDaemon());

@@ -158,7 +158,8 @@ class AppStateScope {
 };
 
 // Stands in for the web-service client: requests run on its host behaviour; FetchText answers
-// from Texts (none for an unknown key) and records the keys asked for.
+// from Texts (none for an unknown key) and records the keys asked for; FetchTextList answers
+// Texts whole (null while FailTextList) and counts its requests.
 class FakeWebApiClient final : public IWebApiClient {
  public:
   class HostBehaviour : public engine::MonoBehaviour {};
@@ -179,8 +180,17 @@ class FakeWebApiClient final : public IWebApiClient {
     if (!result->IsDone()) result->SetResult(std::nullopt);
     return result;
   }
+  std::shared_ptr<AsyncResult<RemoteTextList>> FetchTextList() override {
+    ++TextListRequests;
+    if (FailTextList) return AsyncResult<RemoteTextList>::Completed(nullptr);
+    auto list = std::make_shared<std::vector<RemoteText>>();
+    for (const auto& [k, v] : Texts) list->push_back({k, v});
+    return AsyncResult<RemoteTextList>::Completed(std::move(list));
+  }
   std::vector<std::pair<std::string, std::string>> Texts;
   std::vector<std::string> Asked;
+  bool FailTextList = false;
+  int TextListRequests = 0;
 
  private:
   engine::Ref<HostBehaviour> host_;

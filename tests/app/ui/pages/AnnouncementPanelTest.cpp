@@ -79,5 +79,27 @@ TEST_F(AnnouncementPanelTest, NothingNewOrAFailedListGoesOnToSignInWithoutTheSec
   EXPECT_TRUE(ConfirmedIds().empty());
 }
 
+// The fake's own announcements as a new installation meets them: the two published ones in turn
+// (the second only after its tick), never the draft, then the sign-in.
+TEST_F(AnnouncementPanelTest, TheFakesOwnAnnouncementsShowOneByOneAndThenTheSignIn) {
+  fake->SetAnnouncements(fake_web::FakeWebAccount::DefaultAnnouncements());
+  MakeStartPage();
+  ASSERT_TRUE(
+      RunUntil([&] { return Shown(texts::kAnnouncementSection) && Text(texts::kAnnouncementTitle) == "New release"; }));
+  Frames(3);
+  EXPECT_FALSE(Shown(texts::kAnnouncementTick));
+  Click(Find(texts::kAnnouncementConfirm));
+  ASSERT_TRUE(RunUntil([&] { return Text(texts::kAnnouncementTitle) == "Maintenance on Sunday"; }));
+  Frames(2);
+  EXPECT_EQ(Text(texts::kAnnouncementText), "The web account is offline on Sunday from 02:00 to 04:00 UTC.");
+  EXPECT_TRUE(Shown(texts::kAnnouncementTick));
+  EXPECT_FALSE(Find(texts::kAnnouncementConfirm).enabledSelf());
+  Find<engine::Toggle>(texts::kAnnouncementTick).SetValue(true);
+  Click(Find(texts::kAnnouncementConfirm));
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_FALSE(Shown(texts::kAnnouncementSection));
+  EXPECT_EQ(ConfirmedIds(), (std::vector<std::int32_t>{1, 2}));
+}
+
 }  // namespace
 }  // namespace appweave::ui

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -202,11 +203,21 @@ TEST_F(DiagnosticsPanelTest, DoubleClickOpensOneDialogForTheWorkspaceTakes) {
   EXPECT_EQ(messages->Messages.back().Kind, MessageKind::Plain);
 }
 
-TEST_F(DiagnosticsPanelTest, LogActionsOpenFileUrlsAndPresetsSetTheFrameRate) {
-  const std::string log = engine::Application::consoleLogPath();
+// The log's folder and file open as escaped file addresses: a '#', '%' or space in the path
+// would otherwise cut the address short or name another file.
+TEST_F(DiagnosticsPanelTest, LogActionsOpenEscapedFileUrlsAndPresetsSetTheFrameRate) {
+  const char* previous = std::getenv("STUDIO_PERSISTENT_DATA_PATH");
+  const std::string kept = previous != nullptr ? previous : "";
+  ::setenv("STUDIO_PERSISTENT_DATA_PATH", (folder_.path() + "/run #2 at 50%").c_str(), 1);
   panel->RevealLogFile();
   Press(texts::kDiagOpenLogButton);
-  EXPECT_EQ(urls_, (std::vector<std::string>{"file://" + fs::path(log).parent_path().string(), "file://" + log}));
+  if (previous != nullptr) {
+    ::setenv("STUDIO_PERSISTENT_DATA_PATH", kept.c_str(), 1);
+  } else {
+    ::unsetenv("STUDIO_PERSISTENT_DATA_PATH");
+  }
+  const std::string folder = "file://" + folder_.path() + "/run%20%232%20at%2050%25";
+  EXPECT_EQ(urls_, (std::vector<std::string>{folder, folder + "/Player.log"}));
   Press(texts::kDiagFrameRateButtons[0]);
   EXPECT_EQ(engine::Application::targetFrameRate(), 5);
   Press(texts::kDiagFrameRateButtons[3]);

@@ -125,9 +125,11 @@ TEST_F(MenuBarPanelTest, OnLinuxOnlyTheLinuxFolderButtonShowsAndOpensTheWorkspac
   EXPECT_TRUE(UiPanelBase::IsShown(Find(texts::kMenuFolderLinux)));
   EXPECT_FALSE(UiPanelBase::IsShown(Find(texts::kMenuFolderWindows)));
   EXPECT_FALSE(UiPanelBase::IsShown(Find(texts::kMenuFolderMac)));
+  // A folder name with '#' and a space still names that folder.
+  workspace_->Root = folder_.path() + "/take #1";
   Click(Find(texts::kMenuFolderLinux));
   ASSERT_EQ(scope.Opened.size(), 1u);
-  EXPECT_EQ(scope.Opened[0], std::string(texts::kMenuLinuxFolderPrefix) + workspace_->Root);
+  EXPECT_EQ(scope.Opened[0], "file://" + folder_.path() + "/take%20%231");
   ASSERT_FALSE(scope.Telemetry->Events.empty());
   EXPECT_EQ(scope.Telemetry->Events.back().Category, 22);
   EXPECT_EQ(scope.Telemetry->Events.back().Kind, 0);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/OutputFormat.h"
 #include "app/ui/pages/PageTexts.h"
@@ -12,6 +14,7 @@
 #include "app/ui/pages/RemoteNoticeCheck.h"
 #include "app/ui/pages/RemoteNoticeSupport.h"
 #include "app/ui/pages/UiPointerTracker.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/menukit/MenuKitNames.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
@@ -81,6 +84,42 @@ TEST_F(RemoteNoticeTest, ANoticeIsOfferedOncePerTextAndNeverWithABlankBody) {
   {
     const test_support::ScopedWebClient none{nullptr};
     EXPECT_FALSE(Fetch());
+  }
+}
+
+// Each check asks for the text list once; only a failed request is logged as an error, while a
+// list without a notice, or with a blank one, is quiet.
+TEST_F(RemoteNoticeTest, OneListRequestPerCheckAndAnErrorOnlyWhenItFails) {
+  struct Case {
+    const char* name;
+    bool fails;
+    std::vector<std::pair<std::string, std::string>> texts;
+    bool offered;
+    std::size_t errors;
+  };
+  const std::vector<Case> cases = {
+      {"no texts at all", false, {}, false, 0},
+      {"a title without a body", false, {{"remote_notice_title", "New"}}, false, 0},
+      {"an empty body", false, {{"remote_notice_title", "New"}, {"remote_notice_body", ""}}, false, 0},
+      {"a notice", false, {{"remote_notice_body", "Body"}, {"remote_notice_body", "Later"}}, true, 0},
+      {"a failed request", true, {{"remote_notice_body", "Body"}}, false, 1},
+  };
+  for (const Case& c : cases) {
+    client->Texts = c.texts;
+    client->FailTextList = c.fails;
+    client->TextListRequests = 0;
+    RemoteNoticeCheck::SeenNotice().Set("");
+    engine::LogCapture log;
+    const auto notice = Fetch();
+    EXPECT_EQ(client->TextListRequests, 1) << c.name;
+    EXPECT_TRUE(client->Asked.empty()) << c.name;
+    EXPECT_EQ(notice.has_value(), c.offered) << c.name;
+    if (notice) {
+      EXPECT_EQ(notice->Title, "") << c.name;
+      EXPECT_EQ(notice->Body, "Body") << c.name;  // the first entry of the key counts
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Error), c.errors) << c.name;
+    EXPECT_EQ(log.Contains(engine::LogType::Error, std::string(PageTexts::kNoticeFetchFailed)), c.errors > 0) << c.name;
   }
 }
 

@@ -67,6 +67,9 @@ class StartPageTest : public FrameworkTest {
     fake_web::FakeWebAccountOptions options;
     options.Bind = "127.0.0." + std::to_string(AddressPart());
     fake = std::make_unique<fake_web::FakeWebAccount>(options);
+    // The steps after the announcements are reached without any; the announcements' own tests
+    // set theirs.
+    fake->SetAnnouncements(fake_web::Json::array());
     std::string error;
     ASSERT_TRUE(fake->Start(error)) << error;
     WebServiceAddress::Configure(fake->BaseUrl(), fake->BaseUrl() + "/pages", "");

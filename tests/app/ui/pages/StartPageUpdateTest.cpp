@@ -3,24 +3,31 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/core/AppState.h"
+#include "app/core/seams/MessageQueueSeam.h"
 #include "app/ui/pages/InstallerLaunch.h"
+#include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/UpdateChoice.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/MonoBehaviour.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/runtime/PlayerLoop.h"
+#include "tests/app/ui/framework/FrameworkTestSupport.h"
+#include "tests/fixtures/ScopedSeam.h"
 #include "tests/platform/engine/web/LocalHttpServer.h"
 
 namespace appweave::ui {
@@ -138,6 +145,15 @@ class InstallerLaunchTest : public ::testing::Test {
       calls_.push_back({program, args});
       return true;
     });
+    // A server that sends the start of an installer and then nothing more, until the test ends.
+    server_.server().Get("/stalled.sh", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(
+          1000, "application/octet-stream", [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write("#!", 2);
+            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+          });
+    });
     server_.server().Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
       const auto found = files_.find(request.path);
       if (found == files_.end()) {
@@ -150,6 +166,7 @@ class InstallerLaunchTest : public ::testing::Test {
     host_ = engine::GameObject::Create("start page")->AddComponent<Host>();
   }
   void TearDown() override {
+    released_ = true;
     server_.Stop();
     engine::Object::DestroyImmediate(host_->gameObject());
     InstallerLaunch::ResetForTests();
@@ -182,10 +199,13 @@ class InstallerLaunchTest : public ::testing::Test {
   }
 
   std::filesystem::path temp_;
+  std::atomic<bool> released_{false};
   engine::test_support::LocalHttpServer server_;
   std::map<std::string, std::string> files_;
   std::vector<StartCall> calls_;
   engine::Ref<Host> host_;
+  std::shared_ptr<test_support::RecordingMessages> messages_ = std::make_shared<test_support::RecordingMessages>();
+  appweave::test_support::ScopedSeam<IMessageQueue> messageSeam_{messages_};
 };
 
 TEST_F(InstallerLaunchTest, ASignedScriptStartsAfterThisProcessWithPidAndPathAsArgumentsThenQuits) {
@@ -230,6 +250,7 @@ TEST_F(InstallerLaunchTest, RefusedInstallersAreDeletedAndNothingStarts) {
   };
   for (const Case& c : cases) {
     files_.clear();
+    messages_->Messages.clear();
     files_["/setup.sh"] = c.content;
     if (c.signature) files_["/setup.sh.sig"] = *c.signature;
     const auto state = Run("/setup.sh");
@@ -238,7 +259,56 @@ TEST_F(InstallerLaunchTest, RefusedInstallersAreDeletedAndNothingStarts) {
     EXPECT_TRUE(calls_.empty()) << c.name;
     EXPECT_FALSE(engine::Application::quitRequested()) << c.name;
     EXPECT_EQ(DownloadedFiles(), 0) << c.name;
+    // The user is told, as an error.
+    ASSERT_EQ(messages_->Messages.size(), 1u) << c.name;
+    EXPECT_EQ(messages_->Messages[0].Text, PageTexts::kInstallerFailed) << c.name;
+    EXPECT_EQ(messages_->Messages[0].Kind, MessageKind::Error) << c.name;
   }
+}
+
+// A server that stops sending in the middle of the installer ends the download once the stall
+// window has passed (here shortened to 1 s): the overlay's state is done with an error, the user
+// is told and the part file is gone.
+TEST_F(InstallerLaunchTest, AStalledDownloadFailsInsteadOfWaitingForEver) {
+  InstallerLaunch::SetStallSecondsForTests(1);
+  VersionRecord record = Release("3.1.0");
+  record.Url = server_.Url("/stalled.sh");
+  const auto state = std::make_shared<InstallerDownloadState>();
+  host_->StartCoroutine(InstallerLaunch::DownloadAndLaunchRoutine(record, state));
+  // Up to 20 s of wall time, room for a loaded machine: the server itself never ends the reply.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!state->Done && std::chrono::steady_clock::now() < end) {
+    engine::PlayerLoop::RunFrame(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(state->Done);
+  EXPECT_TRUE(state->Error.has_value());
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(DownloadedFiles(), 0);
+  ASSERT_EQ(messages_->Messages.size(), 1u);
+  EXPECT_EQ(messages_->Messages[0].Kind, MessageKind::Error);
+}
+
+// A starter that throws leaves the page as a refused start does: the launch failure is posted as
+// an error, the exception is logged with its text, and the application does not quit.
+TEST_F(InstallerLaunchTest, AStartThatThrowsIsReportedAsALaunchFailure) {
+  const std::string installer = "#!/bin/sh\necho installing\n";
+  files_["/setup.sh"] = installer;
+  files_["/setup.sh.sig"] = Sign(installer);
+  InstallerLaunch::SetStarterForTests([](const std::string&, const std::vector<std::string>&) -> bool {
+    throw std::runtime_error("no shell");
+  });
+  engine::LogCapture log;
+  const auto state = Run("/setup.sh");
+  for (int i = 0; i < 3; ++i) engine::PlayerLoop::RunFrame(1.0 / 60.0);
+  ASSERT_TRUE(state->Done);
+  EXPECT_FALSE(state->Started);
+  EXPECT_FALSE(engine::Application::quitRequested());
+  ASSERT_EQ(messages_->Messages.size(), 1u);
+  EXPECT_EQ(messages_->Messages[0].Text, PageTexts::kInstallerLaunchFailed);
+  EXPECT_EQ(messages_->Messages[0].Kind, MessageKind::Error);
+  EXPECT_EQ(log.Count(engine::LogType::Exception), 0u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string(PageTexts::kInstallerStartLogPrefix) + "no shell"));
 }
 
 TEST_F(InstallerLaunchTest, OnWindowsTheSignedExecutableItselfIsOpened) {

@@ -167,6 +167,32 @@ TEST_F(StreamControlSectionTest, EveryOutcomeOfTheCheckIsReportedWithItsTextAndS
   EXPECT_EQ(Find<engine::Label>("stream-check-label").text(), "The receiver reported a problem. The receiver is ready.");
 }
 
+// The receiver has 10 s of real time from the probe request to answer: a reply 9.9 s in counts,
+// and without one the check still waits 9.8 s in and has given up 10.1 s in.
+TEST_F(StreamControlSectionTest, TheReceiverHasTenSecondsFromTheProbeRequestToAnswer) {
+  Build();
+  StreamToTheReceiver();
+  CountDown();  // the probe is requested in this frame
+  OscStreamer::CompanionCheckRequested = false;
+  Frame(0.1);
+  Frame(9.7);
+  EXPECT_TRUE(section->CheckRunning());
+  ++remote.SequenceA;
+  ++remote.SequenceB;
+  Frame(0.1);
+  EXPECT_FALSE(section->CheckRunning());
+  EXPECT_EQ(std::get<bool>(LastEvent().Properties[1].second), true);
+
+  CountDown();
+  OscStreamer::CompanionCheckRequested = false;
+  Frame(0.1);
+  Frame(9.7);
+  EXPECT_TRUE(section->CheckRunning());
+  Frame(0.3);
+  EXPECT_FALSE(section->CheckRunning());
+  EXPECT_EQ(std::get<std::string>(LastEvent().Properties[2].second), "no_answer");
+}
+
 TEST_F(StreamControlSectionTest, StoppingTheStreamDuringTheCountdownEndsTheCheckAsNotRunning) {
   Build();
   StreamToTheReceiver();

@@ -3,6 +3,7 @@
 // option toggles' change events.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -150,6 +151,24 @@ TEST_F(StreamOutputSectionTest, TheFormatDecidesWhatIsShownAndAStreamLocksTheDes
   EXPECT_FALSE(Find("stream-port-field").enabledSelf());
   EXPECT_FALSE(Find("stream-format-button").enabledSelf());
   EXPECT_TRUE(Find("second-port").enabledSelf());
+}
+
+// The formats that carry option B are 0-4, 8 and 9; every other value (and one out of range)
+// does not, and choosing it clears the option.
+TEST_F(StreamOutputSectionTest, OptionBGoesWithFormatsZeroToFourEightAndNineOnly) {
+  for (std::int32_t format = -1; format <= 12; ++format) {
+    const bool carried = (format >= 0 && format <= 4) || format == 8 || format == 9;
+    EXPECT_EQ(StreamOutputSection::SupportsOptionB(format), carried) << format;
+  }
+  AppState::Settings->StreamFingers = true;
+  AppState::Settings->OscOutputFormat = 4;
+  Build(true);
+  EXPECT_TRUE(Shown("fingers"));
+  EXPECT_TRUE(AppState::Settings->StreamFingers);
+  AppState::Settings->OscOutputFormat = 6;
+  Frame();
+  EXPECT_FALSE(Shown("fingers"));
+  EXPECT_FALSE(AppState::Settings->StreamFingers);
 }
 
 TEST_F(StreamOutputSectionTest, OptionBIsHiddenForTheSecondViewAndTheTogglesReportWhatTheSettingsHold) {
