@@ -152,26 +152,41 @@ float LineLimit(const SizeProps& sz, const Frame& f) {
   return Known(sz.height) ? DefiniteContentHeight(sz, f) : std::max(0.0f, sz.maxH - f.PadY());
 }
 
+// The parent whose intrinsic width a child contributes to: its flow, how it aligns its items and
+// its definite content-box height (NaN: none).
+struct ParentFlow {
+  bool row, wraps;
+  Align alignItems;
+  float heightBase;
+};
+
 // A child's outer width contribution to its parent's intrinsic width while that width is unknown
 // (so percentages of it count as auto, or as zero for margins and padding): its width, else its
 // content's; along a row capped by the flex base size when the item cannot grow and raised to it
 // when it cannot shrink; in a wrapping row the narrowest stays uncapped (the item may take a line
-// of its own at it). Percent heights are of the parent's definite content height heightBase (NaN:
-// they count as auto), as they are once the parent is laid out, so that a wrapping column breaks
-// its lines where it will.
-Widths Contribution(VisualElement& c, bool alongRow, bool wraps, float heightBase, Context& ctx) {
+// of its own at it). Percent heights are of the parent's definite content height (NaN: they count
+// as auto), and an item stretched across a single row of definite height is that tall, as they
+// are once the parent is laid out, so that a wrapping column breaks its lines where it will.
+Widths Contribution(VisualElement& c, const ParentFlow& parent, Context& ctx) {
   const ComputedStyle& cs = c.computedStyle();
   const Frame f = FrameOf(cs, kNaN);
-  const SizeProps sz = SizesOf(cs, kNaN, heightBase);
-  const Widths content = ContentWidths(c, LineLimit(sz, f), DefiniteContentHeight(sz, f), ctx);
+  const SizeProps sz = SizesOf(cs, kNaN, parent.heightBase);
+  float lines = LineLimit(sz, f), inner = DefiniteContentHeight(sz, f);
+  const Align self = cs.Enum<Align>(P::AlignSelf);
+  const bool stretches =
+      (self == Align::Auto ? parent.alignItems : self) == Align::Stretch && !Known(Resolve(cs.Get(P::Height), 0));
+  if (parent.row && !parent.wraps && stretches && Known(parent.heightBase)) {
+    lines = inner = Used(parent.heightBase - f.MarginY(), sz.minH, sz.maxH, f.PadY()) - f.PadY();
+  }
+  const Widths content = ContentWidths(c, lines, inner, ctx);
   float lo = Known(sz.width) ? sz.width : content.min + f.PadX();
   float hi = Known(sz.width) ? sz.width : content.max + f.PadX();
-  if (alongRow) {
+  if (parent.row) {
     // A percentage basis of the unknown width counts as auto here.
     float basis = Or(Resolve(cs.Get(P::FlexBasis), kNaN), sz.width);
     if (!Known(basis)) basis = content.max + f.PadX();
     if (cs.Number(P::FlexGrow) <= 0) {
-      if (!wraps) lo = std::min(lo, basis);
+      if (!parent.wraps) lo = std::min(lo, basis);
       hi = std::min(hi, basis);
     }
     if (cs.Number(P::FlexShrink) <= 0) {
@@ -208,7 +223,7 @@ Widths ContentWidths(VisualElement& e, float lineLimit, float heightBase, Contex
       VisualElement& c = *childPtr;
       const ComputedStyle& cs = c.computedStyle();
       if (!InFlow(cs)) continue;
-      const Widths cw = Contribution(c, row, wraps, heightBase, ctx);
+      const Widths cw = Contribution(c, ParentFlow{row, wraps, s.Enum<Align>(P::AlignItems), heightBase}, ctx);
       if (row) {
         w.max += cw.max;
         w.min = wraps ? std::max(w.min, cw.min) : w.min + cw.min;
@@ -540,7 +555,8 @@ float CrossSizes(const Container& k, std::size_t first, std::size_t last, std::s
                  Context& ctx) {
   // An item's cross size: the property, else (along a row) the height the content needs at the
   // item's used width; a column's items have theirs already, but a wrapping column's width
-  // depends on the lines it breaks into at its used height.
+  // depends on the lines it breaks into at its used height, and any item's on the percent
+  // heights inside once that height is definite.
   for (std::size_t i = first; i < last; ++i) {
     const Item& it = ctx.items[i];
     float cross = it.hypoCross;
@@ -548,11 +564,11 @@ float CrossSizes(const Container& k, std::size_t first, std::size_t last, std::s
       cross = it.crossSize;
     } else if (k.row) {
       cross = MeasureHeight(*it.element, it.target, k.cw, it.maxCross, ctx);
-    } else if (it.wrappingColumn) {
+    } else if (const bool definite = it.heightDefinite || Known(k.chDefinite); it.wrappingColumn || definite) {
+      // Percent heights inside are of the used height where placing makes it definite, and
+      // may change the width the content takes.
       const Frame cf = FrameOf(it.element->computedStyle(), k.cw);
-      // Percent heights inside are of the used height where placing makes it definite.
       const float used = it.target - it.padMain;
-      const bool definite = it.heightDefinite || Known(k.chDefinite);
       cross = FitContent(*it.element, cf, used, definite ? used : kNaN, k.cw - cf.MarginX(), ctx);
     }
     Item& stored = ctx.items[i];  // the measurement may have moved the items

@@ -73,7 +73,12 @@ inline RandomNode RandomNodeTree(RandomStyle& r, int depth) {
   if (r.Chance(20)) add("align-items", r.Pick(kAlign));
   if (r.Chance(20)) add("align-self", r.Pick(kAlign));
   if (r.Chance(20)) add("align-content", r.Pick(kAlignContent));
-  if (r.Chance(30)) add("margin", r.Length(20) + " " + r.Length(20));
+  if (r.Chance(30)) {
+    // Drawn in a fixed order (the operands of + may be evaluated in either).
+    const std::string horizontal = r.Length(20);
+    const std::string vertical = r.Length(20);
+    add("margin", vertical + " " + horizontal);
+  }
   const char* const sides[] = {"left", "top", "right", "bottom"};
   for (int side = 0; side < 4; ++side) {
     const int padding = r.Chance(30) ? r.Int(1, 25) : 0;
