@@ -274,8 +274,9 @@ TEST(FlexLayoutTest, SmallTreesGetTheirCssBoxes) {
        200, 100,
        {"align-items: flex-start",
         {{"flex-direction: row; height: 50px",
-          {{"flex-wrap: wrap", {{"width: 30px; height: 40px"}, {"width: 40px; height: 40px"}}}}}}},
-       {{0, 0, 70, 50}, {0, 0, 70, 50}, {0, 0, 30, 40}, {30, 0, 40, 40}}},
+          {{"flex-wrap: wrap; margin: 6px 0", {{"width: 30px; height: 20px"}, {"width: 40px; height: 20px"}}}}}}},
+       // Stretched to 50 less its margins, 38: 20 + 20 make two lines.
+       {{0, 0, 70, 50}, {0, 6, 70, 38}, {0, 6, 30, 20}, {30, 6, 40, 20}}},
       {"percent heights in a content-sized item flexed in a column of given height resolve", 200, 100,
        {"", {{"align-self: flex-start; flex-grow: 1",
               {{"flex-wrap: wrap; height: 50%", {{"width: 30px; height: 40px"}, {"width: 40px; height: 40px"}}}}}}},
