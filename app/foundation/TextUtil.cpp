@@ -43,7 +43,13 @@ std::string FormatTextInt(std::string_view text, int32_t n) {
 }
 
 std::string FormatIntText(int32_t n, std::string_view text) {
-  return std::to_string(n) + " " + std::string(text);
+  if (text.empty() || n < 1 || n > kMaxSizePercent) return std::string(text);
+  std::string out(kSizeOpen);
+  out += std::to_string(n);
+  out += kSizePercentMiddle;
+  out += text;
+  out += kSizeClose;
+  return out;
 }
 
 std::string FormatIntText(std::string_view text, int32_t n) { return FormatIntText(n, text); }

@@ -23,7 +23,16 @@ std::string ColorWrap(std::string_view text, engine::Color colour);
 std::string ColorCode(engine::Color colour);
 // "<text>: <n>".
 std::string FormatTextInt(std::string_view text, int32_t n);
-// "<n> <text>"; the number comes first whatever the argument order.
+// Markup that shows a text at a percentage of its element's font size.
+inline constexpr std::string_view kSizeOpen = "<size=";
+inline constexpr std::string_view kSizePercentMiddle = "%>";
+inline constexpr std::string_view kSizeClose = "</size>";
+// The largest percentage the rich text reads.
+inline constexpr int32_t kMaxSizePercent = 1000;
+
+// kSizeOpen + n + kSizePercentMiddle + text + kSizeClose: the text at n percent of its element's
+// font size, whatever the argument order; n itself never shows. An empty text stays empty, and
+// a percentage the rich text does not read (outside 1 to kMaxSizePercent) leaves the text as it is.
 std::string FormatIntText(int32_t n, std::string_view text);
 std::string FormatIntText(std::string_view text, int32_t n);
 

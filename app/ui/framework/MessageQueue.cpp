@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/TextUtil.h"
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/UiPanelBase.h"
@@ -36,11 +37,12 @@ struct MessageQueue::State {
   engine::ScheduledItem* hideTimer = nullptr;  // owned by the popup's scheduler
   std::vector<MessageEntry> batch;             // reused by every burst
 
-  // Sets the label inside element to the text (palette placeholders replaced) and enables the
-  // kind's class on element (none for a kind outside 0..3).
+  // Sets the label inside element to the text (sized, palette placeholders replaced) and enables
+  // the kind's class on element (none for a kind outside 0..3).
   void FormatRow(VisualElement& element, const std::string& text, MessageKind kind) {
     auto& label = ElementQuery::Require<engine::Label>(element, UiTexts::kMessageLabel);
-    label.SetText(UiPanelBase::ReplacePlaceholders(*root, text));
+    label.SetText(UiPanelBase::ReplacePlaceholders(
+        *root, TextUtil::FormatIntText(UiTexts::kMessageTextSizePercent, text)));
     const int k = static_cast<int>(kind);
     for (int i = 0; i < static_cast<int>(UiTexts::kMessageKindClasses.size()); ++i) {
       element.EnableInClassList(UiTexts::kMessageKindClasses[static_cast<std::size_t>(i)], i == k);

@@ -95,6 +95,8 @@ inline constexpr std::string_view kMessageActiveClass = "message-popup--active";
 inline constexpr std::array<std::string_view, 4> kMessageKindClasses{
     "message--plain", "message--success", "message--warning", "message--error"};
 inline constexpr int kMessageRowsShown = 4;
+// A message's text is set this many percent of its label's font size.
+inline constexpr int kMessageTextSizePercent = 120;
 inline constexpr long long kMessageActiveMilliseconds = 2500;
 // Entries kept waiting for a view (the oldest is dropped and counted beyond this).
 inline constexpr std::size_t kMessagePendingLimit = 512;

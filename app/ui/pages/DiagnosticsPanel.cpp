@@ -297,8 +297,9 @@ engine::IEnumerator DiagnosticsPanel::StatsRoutine(DiagnosticsPanel* panel) {
     SetText(root->Q(texts::kDiagInfoLabel),
             Fill(texts::kDiagInfoPattern, {GraphicsDeviceName}));
     for (; root != nullptr; root = shownRoot()) {
-      SetText(root->Q(texts::kDiagStatsLabel),
-              StatisticsText(RuntimeStats::CounterSnapshot(), RuntimeStats::FloatSnapshot(), panel->previousTotals_));
+      const std::string stats =
+          StatisticsText(RuntimeStats::CounterSnapshot(), RuntimeStats::FloatSnapshot(), panel->previousTotals_);
+      SetText(root->Q(texts::kDiagStatsLabel), TextUtil::FormatIntText(stats, texts::kDiagStatsSizePercent));
       co_yield engine::WaitForSeconds{1.0f};
     }
   }

@@ -79,9 +79,8 @@ inline constexpr std::string_view kPopupMessageTitle = "Details";
 inline constexpr std::string_view kPopupItemPrefix = "\u2022 ";
 inline constexpr std::string_view kPopupItemSeparator = ": ";
 inline constexpr std::array<std::string_view, 2> kTooltipSeparators{"\n", "|"};
-// Every shown popup text goes through TextUtil::FormatIntText with this number and format.
+// Every shown popup text goes through TextUtil::FormatIntText with this number.
 inline constexpr int kPopupFormatNumber = 120;
-inline constexpr std::string_view kPopupFormatText = "{0}";
 // Event keys.
 inline constexpr std::string_view kEventKeyElement = "element";
 inline constexpr std::string_view kEventKeyDuration = "duration";
@@ -534,7 +533,8 @@ inline constexpr std::string_view kDiagInfoPattern = "Graphics device: {}";
 inline constexpr std::string_view kDiagCounterPattern = "{}: {} (+{})";
 inline constexpr std::string_view kDiagValuePattern = "{}: {}";
 inline constexpr std::string_view kDiagStatsSeparator = "\n";
-inline constexpr int kDiagStatsWidth = 120;
+// The statistics show this many percent of their label's font size.
+inline constexpr int kDiagStatsSizePercent = 120;
 // Log actions: the folder (reveal) and the file (open) as file URLs for the desktop's opener.
 inline constexpr std::string_view kDiagNoWebClient = "Diagnostics: no web client in the scene; the logs were not uploaded.";
 inline constexpr std::string_view kDiagLogUploaded = " (log upload)";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/foundation/TextUtil.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/base/Time.h"
@@ -48,8 +49,11 @@ engine::TextElement& AsText(VisualElement& element, std::string_view name) {
   return static_cast<engine::TextElement&>(UiPanelBase::Require(text, name));
 }
 
+// Every text a popup shows is set a little larger than the popup's own font.
+std::string Sized(std::string_view text) { return TextUtil::FormatIntText(PageTexts::kPopupFormatNumber, text); }
+
 void SetLabel(VisualElement& root, engine::TextElement& label, std::string_view text) {
-  label.SetText(UiPanelBase::ReplacePlaceholders(root, text));
+  label.SetText(UiPanelBase::ReplacePlaceholders(root, Sized(text)));
   UiPanelBase::SetShown(!IsBlank(text), label);
 }
 
@@ -215,7 +219,7 @@ VisualElement& PopupLayerService::BuildPopup(const PopupText& text, PopupPlaceme
     auto label = std::make_shared<engine::Label>();
     label->AddToClassList(PageTexts::kPopupItemClass);
     label->pickingMode = engine::PickingMode::Ignore;
-    label->SetText(item);
+    label->SetText(Sized(item));
     row->Add(IgnoredElement(PageTexts::kPopupMarkerClass));
     row->Add(std::move(label));
     list.Add(std::move(row));
@@ -320,7 +324,7 @@ void PopupLayerService::ShowMessage(VisualElement& target, const std::vector<std
                                     lines, nullptr, PopupKind::Kind1, false);
   popup.AddToClassList(PageTexts::kPopupMessageClass);
   auto& label = AsText(Part(popup, PageTexts::kPopupMessage), PageTexts::kPopupMessage);
-  label.SetText(message);
+  label.SetText(Sized(message));
   Show(label);
   pending_ = PopupReport{kCategoryMessage, payload, Now(), true};
   Telemetry::Send(kCategoryMessage, kKindShown, payload);

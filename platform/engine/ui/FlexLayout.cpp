@@ -138,29 +138,55 @@ struct Widths {
   float min, max;
 };
 
-Widths ContentWidths(VisualElement& e, float lineLimit, Context& ctx);
+Widths ContentWidths(VisualElement& e, float lineLimit, float heightBase, Context& ctx);
 float MeasureHeight(VisualElement& e, float width, float containingWidth, float lineLimit, Context& ctx);
 
-// Where a wrapping column breaks its lines (content box): at its height, else at its maximum.
-float LineLimit(const SizeProps& sz, const Frame& f) { return std::max(0.0f, Or(sz.height, sz.maxH) - f.PadY()); }
+// The content-box height that percent heights inside resolve against when the height property
+// gives one (within the minimum and maximum; NaN otherwise).
+float DefiniteContentHeight(const SizeProps& sz, const Frame& f) {
+  return Known(sz.height) ? Used(sz.height, sz.minH, sz.maxH, f.PadY()) - f.PadY() : kNaN;
+}
+
+// Where a wrapping column breaks its lines (content box): at its used height, else at its maximum.
+float LineLimit(const SizeProps& sz, const Frame& f) {
+  return Known(sz.height) ? DefiniteContentHeight(sz, f) : std::max(0.0f, sz.maxH - f.PadY());
+}
+
+// The parent whose intrinsic width a child contributes to: its flow, how it aligns its items and
+// its definite content-box height (NaN: none).
+struct ParentFlow {
+  bool row, wraps;
+  Align alignItems;
+  float heightBase;
+};
 
 // A child's outer width contribution to its parent's intrinsic width while that width is unknown
 // (so percentages of it count as auto, or as zero for margins and padding): its width, else its
 // content's; along a row capped by the flex base size when the item cannot grow and raised to it
-// when it cannot shrink.
-Widths Contribution(VisualElement& c, bool alongRow, Context& ctx) {
+// when it cannot shrink; in a wrapping row the narrowest stays uncapped (the item may take a line
+// of its own at it). Percent heights are of the parent's definite content height (NaN: they count
+// as auto), and an item stretched across a single row of definite height is that tall, as they
+// are once the parent is laid out, so that a wrapping column breaks its lines where it will.
+Widths Contribution(VisualElement& c, const ParentFlow& parent, Context& ctx) {
   const ComputedStyle& cs = c.computedStyle();
   const Frame f = FrameOf(cs, kNaN);
-  const SizeProps sz = SizesOf(cs, kNaN, kNaN);
-  const Widths content = ContentWidths(c, LineLimit(sz, f), ctx);
+  const SizeProps sz = SizesOf(cs, kNaN, parent.heightBase);
+  float lines = LineLimit(sz, f), inner = DefiniteContentHeight(sz, f);
+  const Align self = cs.Enum<Align>(P::AlignSelf);
+  const bool stretches =
+      (self == Align::Auto ? parent.alignItems : self) == Align::Stretch && !Known(Resolve(cs.Get(P::Height), 0));
+  if (parent.row && !parent.wraps && stretches && Known(parent.heightBase)) {
+    lines = inner = Used(parent.heightBase - f.MarginY(), sz.minH, sz.maxH, f.PadY()) - f.PadY();
+  }
+  const Widths content = ContentWidths(c, lines, inner, ctx);
   float lo = Known(sz.width) ? sz.width : content.min + f.PadX();
   float hi = Known(sz.width) ? sz.width : content.max + f.PadX();
-  if (alongRow) {
+  if (parent.row) {
     // A percentage basis of the unknown width counts as auto here.
     float basis = Or(Resolve(cs.Get(P::FlexBasis), kNaN), sz.width);
     if (!Known(basis)) basis = content.max + f.PadX();
     if (cs.Number(P::FlexGrow) <= 0) {
-      lo = std::min(lo, basis);
+      if (!parent.wraps) lo = std::min(lo, basis);
       hi = std::min(hi, basis);
     }
     if (cs.Number(P::FlexShrink) <= 0) {
@@ -172,14 +198,17 @@ Widths Contribution(VisualElement& c, bool alongRow, Context& ctx) {
 }
 
 // The widths of e's content box: the narrowest without overflow and the preferred one. A
-// wrapping column is as wide as the lines it breaks into at lineLimit.
-Widths ContentWidths(VisualElement& e, float lineLimit, Context& ctx) {
+// wrapping column is as wide as the lines it breaks into at lineLimit. heightBase is e's
+// definite content-box height (NaN when it has none), which its items' percent heights are of.
+Widths ContentWidths(VisualElement& e, float lineLimit, float heightBase, Context& ctx) {
   const ComputedStyle& s = e.computedStyle();
   const bool row = IsRow(s.Enum<FlexDirection>(P::FlexDirection));
   const bool wraps = s.Enum<Wrap>(P::FlexWrap) != Wrap::NoWrap;
   const float limit = !row && wraps && Known(lineLimit) ? lineLimit : kInf;
   auto& cache = Measurements(e, ctx);
-  if (cache.maxContentWidth >= 0 && cache.widthsLineLimit == limit) return {cache.minContentWidth, cache.maxContentWidth};
+  if (cache.maxContentWidth >= 0 && cache.widthsLineLimit == limit && Same(cache.widthsHeightBase, heightBase)) {
+    return {cache.minContentWidth, cache.maxContentWidth};
+  }
   Widths w{0, 0};
   Vector2 measured;
   float narrowest = 0;
@@ -194,7 +223,7 @@ Widths ContentWidths(VisualElement& e, float lineLimit, Context& ctx) {
       VisualElement& c = *childPtr;
       const ComputedStyle& cs = c.computedStyle();
       if (!InFlow(cs)) continue;
-      const Widths cw = Contribution(c, row, ctx);
+      const Widths cw = Contribution(c, ParentFlow{row, wraps, s.Enum<Align>(P::AlignItems), heightBase}, ctx);
       if (row) {
         w.max += cw.max;
         w.min = wraps ? std::max(w.min, cw.min) : w.min + cw.min;
@@ -206,8 +235,8 @@ Widths ContentWidths(VisualElement& e, float lineLimit, Context& ctx) {
         continue;
       }
       const Frame cf = FrameOf(cs, kNaN);
-      const SizeProps sz = SizesOf(cs, kNaN, kNaN);
-      float basis = FlexBasis(cs, kNaN, sz.height);
+      const SizeProps sz = SizesOf(cs, kNaN, heightBase);
+      float basis = FlexBasis(cs, heightBase, sz.height);
       if (!Known(basis)) basis = MeasureHeight(c, cw.max - cf.MarginX(), kNaN, Or(sz.height, sz.maxH), ctx);
       const float outer = Used(basis, sz.minH, sz.maxH, cf.PadY()) + cf.MarginY();
       if (!lineEmpty && lineMain + outer > limit + kFitSlack) {
@@ -219,17 +248,20 @@ Widths ContentWidths(VisualElement& e, float lineLimit, Context& ctx) {
       lineEmpty = false;
     }
     w.max += lineCross;
+    // The preferred width is never narrower than the narrowest (a wrapping row's widest item).
+    w.max = std::max(w.max, w.min);
   }
   cache.minContentWidth = w.min;
   cache.maxContentWidth = w.max;
   cache.widthsLineLimit = limit;
+  cache.widthsHeightBase = heightBase;
   return w;
 }
 
 // The shrink-to-fit border-box width: the content's preferred width within the available
 // width, but never narrower than the content's narrowest.
-float FitContent(VisualElement& c, const Frame& f, float lineLimit, float available, Context& ctx) {
-  const Widths w = ContentWidths(c, lineLimit, ctx);
+float FitContent(VisualElement& c, const Frame& f, float lineLimit, float heightBase, float available, Context& ctx) {
+  const Widths w = ContentWidths(c, lineLimit, heightBase, ctx);
   return std::min(w.max + f.PadX(), std::max(w.min + f.PadX(), available));
 }
 
@@ -472,19 +504,21 @@ void CollectItems(const Container& k, bool place, Context& ctx) {
     it.heightDefinite = row ? Known(sz.height) : Known(basis);
     if (row && !Known(basis)) {
       // max-content; a wrapping column breaks its lines at its height, which stretching in a
-      // single line of known height gives before anything else is known.
-      float itemLines = LineLimit(sz, cf);
+      // single line of known height gives before anything else is known (and percent heights
+      // inside are of that height, as they will be once it is stretched).
+      float itemLines = LineLimit(sz, cf), itemHeight = DefiniteContentHeight(sz, cf);
       if (stretchesInOneLine && Known(k.crossInner)) {
-        itemLines = Used(k.crossInner - cf.MarginY(), sz.minH, sz.maxH, cf.PadY()) - cf.PadY();
+        itemLines = itemHeight = Used(k.crossInner - cf.MarginY(), sz.minH, sz.maxH, cf.PadY()) - cf.PadY();
       }
-      basis = ContentWidths(c, itemLines, ctx).max + cf.PadX();
+      basis = ContentWidths(c, itemLines, itemHeight, ctx).max + cf.PadX();
     } else if (!row) {
       // The width the item's height is measured at: its own, the line's when it stretches in a
       // single line, else what its content takes of the container's width.
       float w = sz.width;
       if (!Known(w)) {
         const float available = k.cw - cf.MarginX();
-        w = stretchesInOneLine ? available : FitContent(c, cf, LineLimit(sz, cf), available, ctx);
+        w = stretchesInOneLine ? available
+                               : FitContent(c, cf, LineLimit(sz, cf), DefiniteContentHeight(sz, cf), available, ctx);
       }
       it.hypoCross = Used(w, sz.minW, sz.maxW, cf.PadX());
       if (!Known(basis)) basis = MeasureHeight(c, it.hypoCross, k.cw, Or(sz.height, sz.maxH), ctx);
@@ -521,7 +555,8 @@ float CrossSizes(const Container& k, std::size_t first, std::size_t last, std::s
                  Context& ctx) {
   // An item's cross size: the property, else (along a row) the height the content needs at the
   // item's used width; a column's items have theirs already, but a wrapping column's width
-  // depends on the lines it breaks into at its used height.
+  // depends on the lines it breaks into at its used height, and any item's on the percent
+  // heights inside once that height is definite.
   for (std::size_t i = first; i < last; ++i) {
     const Item& it = ctx.items[i];
     float cross = it.hypoCross;
@@ -529,9 +564,12 @@ float CrossSizes(const Container& k, std::size_t first, std::size_t last, std::s
       cross = it.crossSize;
     } else if (k.row) {
       cross = MeasureHeight(*it.element, it.target, k.cw, it.maxCross, ctx);
-    } else if (it.wrappingColumn) {
+    } else if (const bool definite = it.heightDefinite || Known(k.chDefinite); it.wrappingColumn || definite) {
+      // Percent heights inside are of the used height where placing makes it definite, and
+      // may change the width the content takes.
       const Frame cf = FrameOf(it.element->computedStyle(), k.cw);
-      cross = FitContent(*it.element, cf, it.target - it.padMain, k.cw - cf.MarginX(), ctx);
+      const float used = it.target - it.padMain;
+      cross = FitContent(*it.element, cf, used, definite ? used : kNaN, k.cw - cf.MarginX(), ctx);
     }
     Item& stored = ctx.items[i];  // the measurement may have moved the items
     stored.hypoCross = Used(cross, stored.minCross, stored.maxCross, stored.padCross);
@@ -607,6 +645,49 @@ void PlaceLine(const Container& k, const Line line, Context& ctx) {
   }
 }
 
+// Where a margin box of size outer starts between a start inset and an end inset that leave room
+// (0 when they cross, the room then lying at the start inset) in a padding box of size extent:
+// placed by align (auto: at the start). An explicitly aligned box that does not fit the room is
+// shifted back, as far as it goes, to lie within both the room and the padding box: it may stick
+// out only where the room itself does, and its start wins when it is larger than both.
+float Between(float startInset, float room, float extent, float outer, Align align) {
+  float start = startInset + AlignOffset(align, room - outer);
+  if (align != Align::Auto && outer > room) {
+    const float low = std::min(startInset, 0.0f), high = std::max(startInset + room, extent);
+    start = std::max(low, std::min(start, high - outer));
+  }
+  return start;
+}
+
+// The width an absolute element without a left or a right inset has for its margin box, from
+// where its static position puts it in a padding box of width padW: from the content box's left
+// edge to the far side when it starts the line, from the near side to the content box's right
+// edge when it ends it, twice the way to the nearer side when it is centred.
+float StaticRoomX(const Container& k, Align ownAlign, float padW) {
+  const float contentLeft = k.frame.padL - k.style.Number(P::BorderLeftWidth);
+  const float contentRight = padW - (k.frame.padR - k.style.Number(P::BorderRightWidth));
+  enum class At { Start, Centre, End } at = At::Start;
+  bool flowReversed = false;
+  if (k.row) {
+    at = k.justify == Justify::FlexEnd                                                 ? At::End
+         : k.justify == Justify::FlexStart || k.justify == Justify::SpaceBetween ? At::Start
+                                                                                 : At::Centre;
+    flowReversed = k.reverse;
+  } else {
+    const Align align = ownAlign == Align::Auto ? k.alignItems : ownAlign;
+    at = align == Align::FlexEnd ? At::End : align == Align::Center ? At::Centre : At::Start;
+    flowReversed = k.wrapReverse;
+  }
+  if (flowReversed && at != At::Centre) at = at == At::Start ? At::End : At::Start;
+  switch (at) {
+    case At::Start: return padW - contentLeft;
+    case At::End: return contentRight;
+    case At::Centre: break;
+  }
+  const float centre = (contentLeft + contentRight) / 2;
+  return 2 * std::max(0.0f, std::min(centre, padW - centre));
+}
+
 // Absolutely positioned children: sized and placed by their insets against the padding box;
 // without insets on an axis, where they would be as the container's only item.
 void PlaceAbsolutes(const Container& k, Context& ctx) {
@@ -622,10 +703,6 @@ void PlaceAbsolutes(const Container& k, Context& ctx) {
     const SizeProps sz = SizesOf(cs, padW, padH);
     const float left = Resolve(cs.Get(P::Left), padW), right = Resolve(cs.Get(P::Right), padW);
     const float top = Resolve(cs.Get(P::Top), padH), bottom = Resolve(cs.Get(P::Bottom), padH);
-    float w = sz.width;
-    if (!Known(w) && Known(left) && Known(right)) w = padW - left - right - cf.MarginX();
-    if (!Known(w)) w = FitContent(c, cf, LineLimit(sz, cf), padW - Or(left, 0) - Or(right, 0) - cf.MarginX(), ctx);
-    w = Used(w, sz.minW, sz.maxW, cf.PadX());
     // Between a top and a bottom inset, align-self places the box (auto and stretch fill the
     // room when the height is auto).
     const Align ownAlign = cs.Enum<Align>(P::AlignSelf);
@@ -637,6 +714,17 @@ void PlaceAbsolutes(const Container& k, Context& ctx) {
       h = room - cf.MarginY();
       definite = true;
     }
+    // A height known before the width is where a wrapping column breaks its lines, and what
+    // percent heights inside are of.
+    const float innerH = definite ? Used(h, sz.minH, sz.maxH, cf.PadY()) - cf.PadY() : kNaN;
+    float w = sz.width;
+    if (!Known(w) && Known(left) && Known(right)) w = padW - left - right - cf.MarginX();
+    if (!Known(w)) {
+      const float roomX =
+          !Known(left) && !Known(right) ? StaticRoomX(k, ownAlign, padW) : padW - Or(left, 0) - Or(right, 0);
+      w = FitContent(c, cf, definite ? innerH : LineLimit(sz, cf), innerH, roomX - cf.MarginX(), ctx);
+    }
+    w = Used(w, sz.minW, sz.maxW, cf.PadX());
     if (!Known(h)) h = MeasureHeight(c, w, padW, Or(sz.height, sz.maxH), ctx);
     h = Used(h, sz.minH, sz.maxH, cf.PadY());
     // The static position: justify-content along the main axis (an only item is centred by the
@@ -653,10 +741,10 @@ void PlaceAbsolutes(const Container& k, Context& ctx) {
     const float staticX = f.padL + (k.row ? mainAt : crossAt) + cf.marginL;
     const float staticY = f.padT + (k.row ? crossAt : mainAt) + cf.marginT;
     const float x = Known(left) ? bl + left + cf.marginL : Known(right) ? bl + padW - right - cf.marginR - w : staticX;
-    const float between = Known(top) && Known(bottom) ? AlignOffset(ownAlign, room - h - cf.MarginY()) : 0.0f;
-    const float y = Known(top)      ? bt + top + cf.marginT + between
-                    : Known(bottom) ? bt + padH - bottom - cf.marginB - h
-                                    : staticY;
+    const float y = Known(top) && Known(bottom) ? bt + Between(top, room, padH, h + cf.MarginY(), ownAlign) + cf.marginT
+                    : Known(top)                 ? bt + top + cf.marginT
+                    : Known(bottom)              ? bt + padH - bottom - cf.marginB - h
+                                                 : staticY;
     Place(c, Rect(x, y, w, h), definite, padW, ctx);
   }
 }

@@ -15,6 +15,7 @@ struct Tag {
   TagKind kind = TagKind::None;
   bool closing = false;
   float size = 0;
+  bool sizePercent = false;  // size is a percentage of the element's font size
   Color color;
   std::string link;
 };
@@ -50,7 +51,12 @@ bool ReadTag(std::string_view text, Tag& tag, std::size_t& length) {
   if (needsValue != (eq != std::string_view::npos)) return false;
   if (tag.kind == TagKind::Size) {
     std::string_view digits = value;
-    if (digits.size() > 2 && digits.substr(digits.size() - 2) == "px") digits.remove_suffix(2);
+    if (digits.size() > 2 && digits.substr(digits.size() - 2) == "px") {
+      digits.remove_suffix(2);
+    } else if (digits.size() > 1 && digits.back() == '%') {
+      digits.remove_suffix(1);
+      tag.sizePercent = true;
+    }
     float v = 0;
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(v) || v <= 0 || v > 1000) return false;
@@ -104,7 +110,10 @@ void RichText::Parse(std::string_view text, bool rich, std::vector<RichTextSpan>
         case TagKind::Bold: s.bold = true; break;
         case TagKind::Italic: s.italic = true; break;
         case TagKind::Underline: s.underline = true; break;
-        case TagKind::Size: s.size = t.size; break;
+        case TagKind::Size:
+          s.size = t.sizePercent ? 0.0f : t.size;
+          s.sizeScale = t.sizePercent ? t.size / 100.0f : 0.0f;
+          break;
         case TagKind::Color: s.hasColor = true; s.color = t.color; break;
         case TagKind::Link: s.link = t.link; break;
         default: break;
@@ -114,6 +123,7 @@ void RichText::Parse(std::string_view text, bool rich, std::vector<RichTextSpan>
     current.italic = s.italic;
     current.underline = s.underline;
     current.size = s.size;
+    current.sizeScale = s.sizeScale;
     current.hasColor = s.hasColor;
     current.color = s.color;
     current.link = s.link;

@@ -1,5 +1,6 @@
 #pragma once
-// Rich-text markup of labels: <b>, <i>, <u>, <size=N>, <color=#RRGGBB> or <color=#RRGGBBAA>,
+// Rich-text markup of labels: <b>, <i>, <u>, <size=N> (pixels) or <size=N%> (of the element's
+// font size, however the tags nest), <color=#RRGGBB> or <color=#RRGGBBAA>,
 // <link="id"> (or <link=id>) and <noparse>. A tag that is malformed, unknown or not closed in
 // order shows as plain text. Escape makes any text show literally (for untrusted texts).
 
@@ -16,10 +17,15 @@ struct RichTextSpan {
   bool bold = false;
   bool italic = false;
   bool underline = false;
-  float size = 0.0f;  // 0: the element's font size
+  float size = 0.0f;       // pixels; 0: see sizeScale
+  float sizeScale = 0.0f;  // a fraction of the element's font size; 0 with size 0: the font size
   bool hasColor = false;
   Color color;
   std::string link;  // link id, empty outside a link
+  // The span's font size in an element whose font size is elementSize.
+  float FontSize(float elementSize) const {
+    return size > 0 ? size : sizeScale > 0 ? sizeScale * elementSize : elementSize;
+  }
 };
 
 class RichText {

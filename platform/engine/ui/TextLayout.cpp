@@ -20,7 +20,7 @@ void TextLayout::Build(std::string_view text, const TextStyle& style) {
   const bool italic = style.fontStyle == FontStyle::Italic || style.fontStyle == FontStyle::BoldAndItalic;
   for (std::size_t s = 0; s < spans_.size(); ++s) {
     const RichTextSpan& span = spans_[s];
-    const float size = span.size > 0 ? span.size : style.fontSize;
+    const float size = span.FontSize(style.fontSize);
     std::size_t i = 0;
     while (i < span.text.size()) {
       const char32_t c = RichText::NextCodePoint(span.text, i);

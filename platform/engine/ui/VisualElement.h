@@ -235,6 +235,7 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
     float minContentWidth = -1.0f;
     float maxContentWidth = -1.0f;
     float widthsLineLimit = -1.0f;
+    float widthsHeightBase = -1.0f;  // the definite height percentages were of (NaN: none)
     float heightAtWidth = -1.0f;
     float heightContainingWidth = -1.0f;
     float heightLineLimit = -1.0f;

@@ -24,8 +24,13 @@ TEST(TextUtilTest, WrapsAndFormats) {
     EXPECT_EQ(TextUtil::ColorWrap("x", r.c), "<color=#" + std::string(r.code) + ">x</color>");
   }
   EXPECT_EQ(TextUtil::FormatTextInt("frames", 3), "frames: 3");
-  EXPECT_EQ(TextUtil::FormatIntText(3, "frames"), "3 frames");
-  EXPECT_EQ(TextUtil::FormatIntText("frames", -3), "-3 frames");
+  // The number sizes the text and never shows; one the rich text would not read leaves it alone.
+  EXPECT_EQ(TextUtil::FormatIntText(140, "Faster solving"), "<size=140%>Faster solving</size>");
+  EXPECT_EQ(TextUtil::FormatIntText("frames", 120), "<size=120%>frames</size>");
+  EXPECT_EQ(TextUtil::FormatIntText(1, "x"), "<size=1%>x</size>");
+  EXPECT_EQ(TextUtil::FormatIntText(1000, "x"), "<size=1000%>x</size>");
+  for (const int32_t n : {0, -3, 1001}) EXPECT_EQ(TextUtil::FormatIntText(n, "frames"), "frames") << n;
+  EXPECT_EQ(TextUtil::FormatIntText(120, ""), "");
 }
 
 TEST(TextUtilTest, ValueRangeContainsBothBoundsAndNoNaN) {

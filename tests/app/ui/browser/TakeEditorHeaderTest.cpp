@@ -185,7 +185,7 @@ TEST_F(TakeEditorHeaderTest, ATakeRefusalShowsInThePagesMessageArea) {
   engine::VisualElement& popup = *area.Q(ui::UiTexts::kMessagePopup);
   EXPECT_TRUE(UiPanelBase::IsShown(popup));
   EXPECT_EQ(popup.Q<engine::Label>(ui::UiTexts::kMessageLabel)->text(),
-            "Take Run was recorded with live output to LiveStudio, which this set-up does not offer");
+            "<size=120%>Take Run was recorded with live output to LiveStudio, which this set-up does not offer</size>");
   EXPECT_TRUE(popup.ClassListContains(ui::UiTexts::kMessageKindClasses[3]));
 }
 

@@ -37,6 +37,17 @@ namespace appweave::ui::test_support {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
+// What a message label shows: the text set at 120 % of the label's font size. Returns the text
+// inside that markup (an empty label stays empty); fails the test when the markup is missing.
+inline std::string ShownMessage(std::string_view shown) {
+  constexpr std::string_view open = "<size=120%>", close = "</size>";
+  if (shown.empty()) return {};
+  const bool sized = shown.starts_with(open) && shown.ends_with(close) && shown.size() >= open.size() + close.size();
+  EXPECT_TRUE(sized) << shown;
+  if (!sized) return std::string(shown);
+  return std::string(shown.substr(open.size(), shown.size() - open.size() - close.size()));
+}
+
 class RecordingMessages final : public IMessageQueue {
  public:
   struct Posted {

@@ -53,12 +53,12 @@ class MessageQueueTest : public FrameworkTest {
     std::vector<std::string> texts;
     auto& scroll = static_cast<engine::ScrollView&>(In(owner, UiTexts::kMessageListScroll));
     for (int i = 0; i < scroll.childCount(); ++i) {
-      texts.push_back(scroll.ElementAt(i)->Q<engine::Label>(UiTexts::kMessageLabel)->text());
+      texts.push_back(test_support::ShownMessage(scroll.ElementAt(i)->Q<engine::Label>(UiTexts::kMessageLabel)->text()));
     }
     return texts;
   }
   static std::string PopupText(const engine::Ref<Owner>& owner) {
-    return In(owner, UiTexts::kMessagePopup).Q<engine::Label>(UiTexts::kMessageLabel)->text();
+    return test_support::ShownMessage(In(owner, UiTexts::kMessagePopup).Q<engine::Label>(UiTexts::kMessageLabel)->text());
   }
   static void Post(std::string_view text, MessageKind kind = MessageKind::Error) { MessageQueue::Post(text, kind); }
 

@@ -29,7 +29,7 @@ class PageMessageAreaTest : public test_support::FrameworkTest {
   std::string PopupText() {
     engine::VisualElement* popup = Root().Q(UiTexts::kMessagePopup);
     if (popup == nullptr) return "(no popup)";
-    return popup->Q<engine::Label>(UiTexts::kMessageLabel)->text();
+    return test_support::ShownMessage(popup->Q<engine::Label>(UiTexts::kMessageLabel)->text());
   }
   std::unique_ptr<appweave::test_support::ScopedSeam<IMessageQueue>> seam_;
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/core/AppState.h"
+#include "app/tracking/RuntimeStats.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/Application.h"
@@ -236,12 +237,19 @@ TEST_F(DiagnosticsPanelTest, FlagButtonShowsTheFlagAndTogglesIt) {
   EXPECT_FALSE(AppState::DiagnosticFlag);
 }
 
-TEST_F(DiagnosticsPanelTest, HiddenAtStartAndShowsTheDeviceWhenOpened) {
+TEST_F(DiagnosticsPanelTest, HiddenAtStartAndShowsTheDeviceAndSizedStatisticsWhenOpened) {
+  RuntimeStats::IncrementCounter("diagnostics-test");
   engine::VisualElement& root = *panel->GetRoot();
   EXPECT_FALSE(UiPanelBase::IsShown(root));
   UiPanelBase::Show(root);
   Frame();
   EXPECT_EQ(static_cast<engine::TextElement&>(Element(texts::kDiagInfoLabel)).text(), "Graphics device: OpenGL");
+  // The statistics refresh once a second, at 120 % of their label's font size (the number
+  // itself shows nowhere).
+  for (int i = 0; i < 70; ++i) Frame();
+  const std::string stats = static_cast<engine::TextElement&>(Element(texts::kDiagStatsLabel)).text();
+  EXPECT_TRUE(stats.starts_with("<size=120%>") && stats.ends_with("</size>")) << stats;
+  EXPECT_NE(stats.find("diagnostics-test: "), std::string::npos) << stats;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/TextElement.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave::ui {
@@ -184,6 +185,26 @@ TEST_F(PopupTest, MessagePopupsReportAndKindTwoMovesTheActionIntoTheItems) {
   service->ShowPopupDefault(Find("info"), PopupText{"Other", ""}, PopupPlacement::AboveCenter);
   close();  // closes whatever is open now
   EXPECT_EQ(service->OpenPopup(), nullptr);
+}
+
+// Every text a popup shows is set at 120 % of the popup's font size: the title, the message and
+// each item line.
+TEST_F(PopupTest, EveryTextAMessagePopupShowsIsSized) {
+  service->ShowMessage(Find("info"), {{"Frames", "120"}}, "Nothing to list", PopupPlacement::BelowCenter, nullptr, {});
+  VisualElement* popup = service->OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  const auto text = [](VisualElement* e) { return e != nullptr ? static_cast<engine::TextElement*>(e)->text() : "(none)"; };
+  EXPECT_EQ(text(popup->Q(PageTexts::kPopupTitle)), "<size=120%>Details</size>");
+  EXPECT_EQ(text(popup->Q(PageTexts::kPopupMessage)), "<size=120%>Nothing to list</size>");
+  VisualElement& items = *popup->Q(PageTexts::kPopupItems);
+  ASSERT_EQ(items.childCount(), 1);
+  VisualElement* line = nullptr;
+  items.Visit([&line](VisualElement& e) {
+    if (e.ClassListContains(PageTexts::kPopupItemClass)) line = &e;
+    return true;
+  });
+  EXPECT_EQ(text(line), "<size=120%>\u2022 Frames: 120</size>");
+  service->Close();
 }
 
 TEST_F(PopupTest, TooltipOwnersAndElementKeys) {

@@ -134,7 +134,8 @@ TEST_F(RemoteNoticeTest, TheNoticeShowsAsPlainTextBesideTheRowAndClosesWithTheMe
   EXPECT_EQ(popup->name(), "RightCenter");  // the row lies right of the screen's centre
   const auto* title = popup->Q<engine::TextElement>(PageTexts::kPopupTitle);
   ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->text(), engine::RichText::Escape("Remote <i>control</i>"));
+  // Popup texts show at 120 % of the popup's font size.
+  EXPECT_EQ(title->text(), "<size=120%>" + engine::RichText::Escape("Remote <i>control</i>") + "</size>");
   EXPECT_EQ(RemoteNoticeCheck::SeenNotice().Get(), "Remote <i>control</i>\n--\nBody");
 
   row->RemoveFromHierarchy();  // the menu closes
@@ -159,9 +160,9 @@ TEST_F(RemoteNoticeTest, ThePageSeamsAnswerTheNoticeAndShowItOnTheButtonOnce) {
   VisualElement* popup = service->OpenPopup();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->name(), "BelowCenter");
-  EXPECT_EQ(popup->Q<engine::TextElement>(PageTexts::kPopupTitle)->text(), "Heading");
+  EXPECT_EQ(popup->Q<engine::TextElement>(PageTexts::kPopupTitle)->text(), "<size=120%>Heading</size>");
   EXPECT_EQ(popup->Q<engine::TextElement>(PageTexts::kPopupBodyLabel)->text(),
-            "New\n" + engine::RichText::Escape("Body <b>one</b>"));
+            "<size=120%>New\n" + engine::RichText::Escape("Body <b>one</b>") + "</size>");
   EXPECT_EQ(RemoteNoticeCheck::SeenNotice().Get(), "New\n--\nBody <b>one</b>");
   EXPECT_FALSE(Fetch());  // shown once: not offered again
 

@@ -125,8 +125,8 @@ TEST_F(StartPageFlowTest, OnlyANewerMajorReleaseIsOfferedAndTheRunningReleaseSet
                      {"version":"2.3.1","enabled":false,"service_min":"1.2.0","service_max":"1.8.5"}])");
   MakeStartPage();
   ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
-  // The offered release's notes (3.1.0's, not 3.0.0's).
-  EXPECT_NE(Text(texts::kUpgradeNotes).find("Three point one"), std::string::npos) << Text(texts::kUpgradeNotes);
+  // The offered release's notes (3.1.0's, not 3.0.0's), at 140 % of the label's font size.
+  EXPECT_EQ(Text(texts::kUpgradeNotes), "<size=140%>Three point one</size>");
   EXPECT_EQ(AppState::MinServiceVersion.ToString(), "1.2.0");
   EXPECT_EQ(AppState::MaxServiceVersion.ToString(), "1.8.5");
   EXPECT_FALSE(Shown(texts::kSignInSection));

@@ -5,91 +5,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/engine/ui/FlexLayout.h"
+#include "tests/platform/engine/ui/RandomFlexTree.h"
 #include "tests/platform/engine/ui/UiTestSupport.h"
 
 namespace engine {
 namespace {
 
+using test_support::BoxFrame;
 using test_support::Make;
+using test_support::RandomStyle;
+using test_support::kAlign;
+using test_support::kDirections;
+using test_support::kFactors;
+using test_support::kJustify;
 constexpr float kTolPx = 0.01f;
 
-// Style text from a seeded generator (std::mt19937's output is fixed by the standard and only
-// its raw output is used, so the trees are the same on every platform).
-class RandomStyle {
- public:
-  explicit RandomStyle(std::uint32_t seed) : rng_(seed) {}
-  int Int(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<std::uint32_t>(hi - lo + 1)); }
-  bool Chance(int percent) { return Int(1, 100) <= percent; }
-  template <std::size_t N>
-  const char* Pick(const char* const (&values)[N]) {
-    return values[Int(0, static_cast<int>(N) - 1)];
-  }
-  std::string Px(int lo, int hi) { return std::to_string(Int(lo, hi)) + "px"; }
-  std::string Length(int hi) { return Chance(30) ? std::to_string(Int(0, 100)) + "%" : Px(0, hi); }
-
- private:
-  std::mt19937 rng_;
-};
-
-constexpr const char* kDirections[] = {"row", "column", "row-reverse", "column-reverse"};
-constexpr const char* kWraps[] = {"nowrap", "wrap", "wrap-reverse"};
-constexpr const char* kJustify[] = {"flex-start", "center", "flex-end", "space-between", "space-around", "space-evenly"};
-constexpr const char* kAlign[] = {"flex-start", "center", "flex-end", "stretch"};
-constexpr const char* kAlignContent[] = {"flex-start", "center", "flex-end", "stretch", "space-between", "space-around"};
-constexpr const char* kFactors[] = {"0", "0.25", "0.5", "1", "2", "3"};
-
-// Padding + border of an element, in px (the generated trees give both in px).
-struct Frame {
-  float x = 0, y = 0;
-};
-
-// A random element (and its subtree below depth), recording each element's padding + border.
-std::shared_ptr<VisualElement> RandomTree(RandomStyle& r, int depth, std::vector<std::pair<VisualElement*, Frame>>& frames) {
-  std::string css;
-  const auto add = [&css](const std::string& property, const std::string& value) { css += property + ": " + value + "; "; };
-  if (r.Chance(30)) add("width", r.Length(120));
-  if (r.Chance(30)) add("height", r.Length(120));
-  if (r.Chance(10)) add("min-width", r.Length(120));
-  if (r.Chance(10)) add("min-height", r.Length(120));
-  if (r.Chance(10)) add("max-width", r.Length(120));
-  if (r.Chance(10)) add("max-height", r.Length(120));
-  if (r.Chance(40)) add("flex-direction", r.Pick(kDirections));
-  if (r.Chance(25)) add("flex-wrap", r.Pick(kWraps));
-  if (r.Chance(30)) add("flex-grow", r.Pick(kFactors));
-  if (r.Chance(20)) add("flex-shrink", r.Pick(kFactors));
-  if (r.Chance(25)) add("flex-basis", r.Length(120));
-  if (r.Chance(20)) add("justify-content", r.Pick(kJustify));
-  if (r.Chance(20)) add("align-items", r.Pick(kAlign));
-  if (r.Chance(20)) add("align-self", r.Pick(kAlign));
-  if (r.Chance(20)) add("align-content", r.Pick(kAlignContent));
-  if (r.Chance(30)) add("margin", r.Length(20) + " " + r.Length(20));
-  Frame frame;
-  const char* const sides[] = {"left", "top", "right", "bottom"};
-  for (int side = 0; side < 4; ++side) {
-    const int padding = r.Chance(30) ? r.Int(1, 25) : 0;
-    const int border = r.Chance(15) ? r.Int(1, 6) : 0;
-    if (padding > 0) add(std::string("padding-") + sides[side], std::to_string(padding) + "px");
-    if (border > 0) add(std::string("border-") + sides[side] + "-width", std::to_string(border) + "px");
-    (side % 2 == 0 ? frame.x : frame.y) += static_cast<float>(padding + border);
-  }
-  if (depth > 0 && r.Chance(8)) {
-    add("position", "absolute");
-    for (const char* side : sides) {
-      if (r.Chance(40)) add(side, r.Length(50));
-    }
-  }
-  auto e = Make("n", css);
-  frames.emplace_back(e.get(), frame);
-  if (depth < 4) {
-    const int children = r.Int(0, depth == 0 ? 4 : 3);
-    for (int i = 0; i < children; ++i) e->Add(RandomTree(r, depth + 1, frames));
-  }
-  return e;
+// A random tree below a new root of the panel, its elements with their frames in frames.
+std::shared_ptr<VisualElement> RandomTree(RandomStyle& r, int depth, std::vector<std::pair<VisualElement*, BoxFrame>>& frames) {
+  return test_support::BuildTree(test_support::RandomNodeTree(r, depth), frames);
 }
 
 TEST(FlexLayoutInvariantsTest, NoBoxIsSmallerThanItsPaddingAndBorder) {
@@ -97,7 +34,7 @@ TEST(FlexLayoutInvariantsTest, NoBoxIsSmallerThanItsPaddingAndBorder) {
     RandomStyle r(seed);
     Panel panel;
     panel.SetScreenSize(r.Int(50, 500), r.Int(50, 500));
-    std::vector<std::pair<VisualElement*, Frame>> frames;
+    std::vector<std::pair<VisualElement*, BoxFrame>> frames;
     panel.visualTree().Add(RandomTree(r, 0, frames));
     panel.UpdateStylesAndLayout();
     for (const auto& [element, frame] : frames) {
@@ -127,7 +64,7 @@ TEST(FlexLayoutInvariantsTest, RelayoutAfterAChangeMatchesAFreshLayout) {
       RandomStyle r(seed);
       Panel panel;
       panel.SetScreenSize(r.Int(50, 500), r.Int(50, 500));
-      std::vector<std::pair<VisualElement*, Frame>> frames;
+      std::vector<std::pair<VisualElement*, BoxFrame>> frames;
       auto root = RandomTree(r, 0, frames);
       panel.visualTree().Add(root);
       // Three changes, each laid out at once in the first tree, all before the only layout of

@@ -256,6 +256,58 @@ TEST(FlexLayoutTest, SmallTreesGetTheirCssBoxes) {
       {"min wins over a smaller max", 400, 300,
        {"flex-direction: row", {{"flex-grow: 1; min-width: 120px; max-width: 80px"}, {"flex-grow: 1"}}},
        {{0, 0, 120, 300}, {120, 0, 280, 300}}},
+      // Sizes from the content, where the height is known before the width.
+      {"a content-sized wrapping column breaks at its height, percent heights inside of it", 200, 100,
+       {"", {{"flex-wrap: wrap; height: 100px; align-self: flex-start",
+              {{"width: 30px; height: 60%"}, {"width: 40px; flex-basis: 60%"}}}}},
+       // 60 + 60 overflow 100: two lines, 30 and 40 wide.
+       {{0, 0, 70, 100}, {0, 0, 30, 60}, {30, 0, 40, 60}}},
+      {"a wrapping column breaks at its height as its minimum raises it", 200, 100,
+       {"flex-direction: row; align-items: flex-start", {{"flex-wrap: wrap; height: 50px; min-height: 100px",
+              {{"width: 30px; height: 40px"}, {"width: 40px; height: 40px"}}}}},
+       {{0, 0, 40, 100}, {0, 0, 30, 40}, {0, 40, 40, 40}}},
+      {"an absolute wrapping column breaks at the height its insets leave", 200, 100,
+       {"", {{"position: absolute; flex-wrap: wrap; top: 0; bottom: 50px",
+              {{"width: 30px; height: 40px"}, {"width: 40px; height: 40px"}}}}},
+       {{0, 0, 70, 50}, {0, 0, 30, 40}, {30, 0, 40, 40}}},
+      {"a wrapping column stretched across a row of given height breaks there as the row's width is worked out",
+       200, 100,
+       {"align-items: flex-start",
+        {{"flex-direction: row; height: 50px",
+          {{"flex-wrap: wrap; margin: 6px 0", {{"width: 30px; height: 20px"}, {"width: 40px; height: 20px"}}}}}}},
+       // Stretched to 50 less its margins, 38: 20 + 20 make two lines.
+       {{0, 0, 70, 50}, {0, 6, 70, 38}, {0, 6, 30, 20}, {30, 6, 40, 20}}},
+      {"percent heights in a content-sized item flexed in a column of given height resolve", 200, 100,
+       {"", {{"align-self: flex-start; flex-grow: 1",
+              {{"flex-wrap: wrap; height: 50%", {{"width: 30px; height: 40px"}, {"width: 40px; height: 40px"}}}}}}},
+       // Grown to 100, the item's wrapping child is 50 tall: two lines.
+       {{0, 0, 70, 100}, {0, 0, 70, 50}, {0, 0, 30, 40}, {30, 0, 40, 40}}},
+      {"a wrapping row is at least as wide as its widest item, whatever its basis", 200, 100,
+       {"align-items: flex-start",
+        {{"flex-direction: row; flex-wrap: wrap", {{"width: 110px; flex-basis: 38px"}, {"width: 55px"}}}}},
+       {{0, 0, 110, 0}, {0, 0, 38, 0}, {38, 0, 55, 0}}},
+      // Absolute elements and the room their insets or static position leave.
+      {"explicitly aligned absolutes that overflow the room between their insets come back into it", 200, 100,
+       {"",
+        {{"position: absolute; width: 5px; height: 10px; top: 60px; bottom: 60px; align-self: flex-start"},
+         {"position: absolute; width: 5px; height: 10px; top: 60px; bottom: 60px; align-self: center"},
+         {"position: absolute; width: 5px; height: 10px; top: 60px; bottom: 60px; align-self: flex-end"},
+         {"position: absolute; width: 5px; height: 20px; top: 95px; bottom: -10px; align-self: flex-start"},
+         {"position: absolute; width: 5px; height: 20px; top: 95px; bottom: -10px"}}},
+       // The insets cross: no room, at 60. 95 to 110 leaves 15 for 20: back to end at 110, unless
+       // the alignment is auto (the top inset holds).
+       {{0, 60, 5, 10}, {97.5f, 55, 5, 10}, {195, 50, 5, 10}, {0, 90, 5, 20}, {0, 95, 5, 20}}},
+      {"an absolute without left or right is as wide as its static position leaves", 83, 50,
+       {"padding-left: 20px; padding-right: 40px; border-left-width: 3px",
+        {{"position: absolute; flex-direction: row; flex-wrap: wrap", {{"width: 30px; height: 5px"}, {"width: 40px; height: 5px"}}},
+         {"position: absolute; flex-direction: row; flex-wrap: wrap; align-self: center",
+          {{"width: 30px; height: 5px"}, {"width: 40px; height: 5px"}}},
+         {"position: absolute; flex-direction: row; flex-wrap: wrap; align-self: flex-end",
+          {{"width: 30px; height: 5px"}, {"width: 40px; height: 5px"}}}}},
+       // The padding box is 3 to 83, the content 23 to 43: from 23 to 83 at the start, twice the
+       // 30 to the left of the centre 33, from 3 to 43 at the end; 30 + 40 wrap in all three.
+       {{23, 0, 60, 10}, {23, 0, 30, 5}, {23, 5, 40, 5}, {3, 0, 60, 10}, {3, 0, 30, 5}, {3, 5, 40, 5},
+        {3, 0, 40, 10}, {3, 0, 30, 5}, {3, 5, 40, 5}}},
   };
   // align-content: two lines of 30 in 100 leave 40 to share.
   const struct {

@@ -4,6 +4,7 @@
 #include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/TextElement.h"
+#include "platform/engine/ui/TextLayout.h"
 #include "platform/engine/ui/UiFont.h"
 #include "tests/platform/engine/ui/UiTestSupport.h"
 #include "tests/support/AllocationCounter.h"
@@ -43,6 +44,37 @@ TEST(RichTextTest, TagsApplyAndBrokenTagsShowAsText) {
   std::string joined;
   for (const auto& s : spans) joined += s.text;
   EXPECT_EQ(joined, evil);
+}
+
+// <size=N%> sets a span to N percent of the element's font size, also inside a pixel size.
+TEST(RichTextTest, PercentSizesAreOfTheElementsFontSize) {
+  constexpr float kTolPx = 1e-4f;
+  UiFont& font = UiFont::Default();
+  TextStyle style;
+  style.fontSize = 16;
+  TextLayout layout;
+  layout.Build("a<size=120%>M</size><size=30><size=50%>M</size>M</size>", style);
+  const auto& glyphs = layout.glyphs();
+  ASSERT_EQ(glyphs.size(), 4u);
+  const float sizes[] = {16, 19.2f, 8, 30};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    EXPECT_NEAR(glyphs[i].size, sizes[i], kTolPx) << i;
+    EXPECT_NEAR(glyphs[i].advance, font.Advance(glyphs[i].codePoint, sizes[i]), kTolPx) << i;
+  }
+  // The font scales linearly: 120 % of 16 px is 1.2 times the 16 px advance.
+  EXPECT_NEAR(glyphs[1].advance, 1.2f * font.Advance('M', 16), kTolPx);
+  EXPECT_NEAR(layout.size().y, font.LineHeight(30), kTolPx);
+  layout.Build("<size=120%>MM</size>", style);
+  EXPECT_NEAR(layout.size().y, 1.2f * font.LineHeight(16), kTolPx);  // the line is as tall as its 19.2 px run
+
+  // Percentages the markup does not read show as text.
+  std::vector<RichTextSpan> spans;
+  for (const char* text : {"<size=0%>t", "<size=1001%>t", "<size=%>t", "<size=12px%>t", "<size=-5%>t"}) {
+    RichText::Parse(text, true, spans);
+    ASSERT_EQ(spans.size(), 1u) << text;
+    EXPECT_EQ(spans[0].text, text);
+    EXPECT_EQ(spans[0].FontSize(16), 16.0f) << text;
+  }
 }
 
 TEST(TextElementTest, MeasuresWithTheFontAndRaisesLinkEvents) {
