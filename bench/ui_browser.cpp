@@ -66,6 +66,7 @@ class BenchOrbitCamera final : public IOrbitCamera {
   void ViewPresetMinusZ() override {}
   void ViewPresetOrthographic() override {}
   void ResetView() override {}
+  void FollowTarget(engine::Vector3) override {}
 };
 
 struct Scene {

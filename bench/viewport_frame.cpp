@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -138,6 +139,53 @@ BENCHMARK(BM_RenderViews)
     ->Args({0, 0, 1})
     ->Args({1, 0, 1})
     ->ArgNames({"parallel", "picture", "observations"})
+    ->Unit(benchmark::kMillisecond);
+
+// ---- one large contour ----
+
+// One person's outline of n points round the picture's centre, 7 bulges, every point's radius
+// off by up to `noise` pixels (angles strictly increasing, so up to about the points' spacing it
+// never crosses itself; far past it, it crosses itself all along).
+link::ObjsFrame LargeContourFrame(int n, float noise) {
+  std::uint32_t state = 12345u;
+  const auto random = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+  };
+  std::vector<float> outline;
+  for (int i = 0; i < n; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+    const float r = 150.0f + 25.0f * std::sin(7.0f * a) + noise * random();
+    outline.push_back(720.0f + r * std::cos(a));
+    outline.push_back(540.0f + 2.5f * r * std::sin(a));
+  }
+  link::ObjsFrame frame;
+  link::ObjEntry& entry = *frame.add_objs();
+  entry.mutable_contour()->set_point_count(static_cast<std::uint32_t>(n));
+  entry.mutable_contour()->set_contour_points(Floats(outline));
+  return frame;
+}
+
+void BM_RenderViewsLargeContour(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const float noise = static_cast<float>(state.range(1)) / 10.0f;
+  View view;
+  view.frame = LargeContourFrame(points, noise);
+  engine::raster::SetTileRunner(&ParallelTiles);
+  for (int i = 0; i < 3; ++i) view.renderer->RenderViews(&view.picture, &view.frame, true, {});
+  const test_support::AllocationScope ten;
+  for (int i = 0; i < 10; ++i) view.renderer->RenderViews(&view.picture, &view.frame, true, {});
+  const long long allocations = ten.Count();
+  for (auto _ : state) view.renderer->RenderViews(&view.picture, &view.frame, true, {});
+  state.counters["allocs_per_10_frames"] = benchmark::Counter(static_cast<double>(allocations));
+  engine::raster::SetTileRunner(nullptr);
+}
+// A noisy 8,192-point outline (1 pixel of noise: filled), and a 65,536-point one crossing itself
+// all along (6 pixels of noise, past the frame's fill budget: outlined only); on the pool.
+BENCHMARK(BM_RenderViewsLargeContour)
+    ->Args({8192, 10})
+    ->Args({65536, 60})
+    ->ArgNames({"points", "noise_tenths"})
     ->Unit(benchmark::kMillisecond);
 
 // ---- the main camera's frame ----

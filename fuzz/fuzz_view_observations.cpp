@@ -1,5 +1,6 @@
 // Entry point for the view overlays' reading of an object frame: every entry's contour groups
-// (counts from the bytes present, group sizes summed in 64 bits), each group ear-clipped, and the
+// (counts from the bytes present, group sizes summed in 64 bits), each group ear-clipped whatever
+// its size (the clipping's ear tests are bounded by a multiple of its points), and the
 // keypoint arrays read by index. An accepted contour set's groups hold exactly their sizes, all
 // within the floats present; a refused one adds nothing; n points clip into n - 2 triangles of
 // their own indices.
@@ -15,10 +16,6 @@
 using fuzz_support::Require;
 
 namespace {
-
-// Groups larger than this are read but not clipped (the clipping of a large crossed outline is
-// quadratic; the unit tests clip outlines of thousands of points).
-constexpr std::size_t kMaxClippedPoints = 4096;
 
 void ReadAll(const std::string& bytes, std::size_t stride) {
   const std::size_t values = bytes.size() / stride * (stride / 4);
@@ -48,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(points == groups.Points().size(), "group sizes differ from the points read");
     Require(points * 8 <= entry.contour().contour_points().size(), "points read past the floats present");
     for (const auto& group : groups.Groups()) {
-      if (group.Count > kMaxClippedPoints) continue;
       triangulator.Triangulate(groups.PointsOf(group), triangles);
       Require(triangles.size() == (group.Count >= 3 ? (group.Count - 2) * 3 : 0), "not n - 2 triangles");
       for (const std::int32_t i : triangles) {

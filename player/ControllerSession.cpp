@@ -84,6 +84,8 @@ void ControllerSession::SetTakeName(const std::string& name) {
 
 void ControllerSession::SetStreaming(bool on) { OscStreamingState::StreamingEnabled = on; }
 
+void ControllerSession::SetViewKeypoints(bool on) { AppState::ViewOption = on; }
+
 int ControllerSession::Mode() const { return scene_.Studio ? scene_.Studio->Mode : -1; }
 
 std::shared_ptr<TakeRecord> ControllerSession::Take() const {

@@ -31,6 +31,7 @@ class ControllerSession final : public IStudioSession {
   void Raise(StudioRequest request) override;
   void SetTakeName(const std::string& name) override;
   void SetStreaming(bool on) override;
+  void SetViewKeypoints(bool on) override;
   int Mode() const override;
   std::shared_ptr<AsyncResult<std::string>> Postprocess() override;
   std::shared_ptr<AsyncResult<std::string>> AddAvatar(const std::string& path) override;

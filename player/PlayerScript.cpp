@@ -124,6 +124,10 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
     step.Action = ScriptAction::Streaming;
     if (!item["streaming"].is_boolean()) Fail(index, "streaming needs true or false");
     step.Value = item["streaming"].get<bool>() ? 1 : 0;
+  } else if (has("view_keypoints")) {
+    step.Action = ScriptAction::ViewKeypoints;
+    if (!item["view_keypoints"].is_boolean()) Fail(index, "view_keypoints needs true or false");
+    step.Value = item["view_keypoints"].get<bool>() ? 1 : 0;
   } else if (has("add_avatar")) {
     step.Action = ScriptAction::AddAvatar;
     const Json& options = item["add_avatar"];

@@ -9,6 +9,8 @@
 //   {"take_name": "walk"}                  the name the next recorded take gets
 //   {"streaming": true}                    switches OSC streaming on or off, as the stream
 //                                          control would
+//   {"view_keypoints": true}               the studio's view draws the tracked body's keypoint
+//                                          skeletons over its picture (or stops)
 //   {"add_avatar": {"path": "h.vrm"}}      imports a model as an avatar and selects it (waits;
 //                                          "timeout" seconds, default 120)
 //   {"wait_mode": 4, "timeout": 30}        waits until the studio's mode is that value (fails
@@ -88,6 +90,7 @@ enum class ScriptAction {
   Request,
   TakeName,
   Streaming,
+  ViewKeypoints,
   AddAvatar,
   WaitMode,
   WaitSeconds,
@@ -135,7 +138,7 @@ struct ScriptStep {
   std::string Texture;     // Screenshot: the view object whose texture is written
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
-  int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming: 1 on, 0 off;
+  int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming, ViewKeypoints: 1 on, 0 off;
                            // Key: the engine's key code; Drag: the mouse button
   double Notches = 0.0;    // Wheel: notches, positive up
   double Seconds = 0.0;    // WaitSeconds: the wait; the time-out of the steps that wait

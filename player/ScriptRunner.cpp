@@ -84,6 +84,9 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
       case ScriptAction::Streaming:
         session.SetStreaming(step.Value != 0);
         break;
+      case ScriptAction::ViewKeypoints:
+        session.SetViewKeypoints(step.Value != 0);
+        break;
       case ScriptAction::WaitMode: {
         const double deadline = now + step.Seconds;
         const int wanted = step.Value;

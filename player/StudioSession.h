@@ -24,6 +24,8 @@ class IStudioSession {
   virtual void Raise(StudioRequest request) = 0;
   virtual void SetTakeName(const std::string& name) = 0;
   virtual void SetStreaming(bool on) = 0;
+  // Whether the studio's view draws the keypoint skeletons (AppState::ViewOption).
+  virtual void SetViewKeypoints(bool on) = 0;
   // The take cycle's mode (0 start-up wait ... 5 waiting); -1 when the scene has none.
   virtual int Mode() const = 0;
   // Waits until the background post-processing queue has stored its result in the current take;

@@ -10,6 +10,9 @@
 #include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/SkeletonDefinition.h"
 #include "app/avatar/SolverHost.h"
+#include "app/core/ViewSceneParts.h"
+#include "app/viewport/render/ViewportCopyFeature.h"
+#include "app/viewport/render/ViewportRenderPass.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
@@ -111,6 +114,22 @@ std::vector<std::string> DescribeAvatar(const engine::Ref<AvatarComponent>& avat
   std::vector<std::string> sentences{PixelSentence(*camera, "root bone", root)};
   sentences.push_back(PixelSentence(*camera, "right hand", BoundBone(*avatar, SkeletonDefinition::RightHand)));
   sentences.push_back(PixelSentence(*camera, "left hand", BoundBone(*avatar, SkeletonDefinition::LeftHand)));
+  // The figure's top and bottom: with the root and the hands they bound it in the picture.
+  sentences.push_back(PixelSentence(*camera, "head", BoundBone(*avatar, SkeletonDefinition::Head)));
+  sentences.push_back(PixelSentence(*camera, "right foot", BoundBone(*avatar, SkeletonDefinition::RightFoot)));
+  sentences.push_back(PixelSentence(*camera, "left foot", BoundBone(*avatar, SkeletonDefinition::LeftFoot)));
+  // Where the tracking picture copied behind the scene lies in the shot, rows from the top: the
+  // parts above are inside it when the view frames the character.
+  const auto* copy = dynamic_cast<const ViewportCopyFeature*>(ViewportRenderFeature::Instance().get());
+  if (copy != nullptr && copy->PassEnabled && copy->SourceTexture) {
+    const engine::Rect fitted = FitAspect(copy->SourceTexture->width(), copy->SourceTexture->height(), camera->pixelRect());
+    const engine::Ref<engine::RenderTexture> target = camera->targetTexture();
+    const long height = target ? target->height() : engine::Screen::height();
+    const long x0 = std::lround(fitted.x), x1 = std::lround(fitted.x + fitted.width) - 1;
+    const long y0 = height - std::lround(fitted.y + fitted.height), y1 = height - 1 - std::lround(fitted.y);
+    sentences.push_back("the view's picture spans pixels (" + std::to_string(x0) + ", " + std::to_string(y0) + ") to (" +
+                        std::to_string(x1) + ", " + std::to_string(y1) + ")");
+  }
   return sentences;
 }
 

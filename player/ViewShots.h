@@ -21,8 +21,10 @@ std::string ShootTexture(const std::string& path, const std::string& viewObject)
 // script's log, one per part: its root bone (the hips: the root bone of its first skinned mesh,
 // else its own object), then the bones its solver drives as the right and the left hand:
 // "the live avatar's root bone is at pixel (x, y)", "the live avatar's right hand is at pixel
-// (x, y)", "the live avatar's left hand is at pixel (x, y)", with x from the left and y from the
-// top, as the PNG's rows run. A part behind the camera is "... is behind the camera", a hand the
+// (x, y)", "the live avatar's left hand is at pixel (x, y)", then its head, right foot and left
+// foot alike, with x from the left and y from the top, as the PNG's rows run; then, while the
+// tracking picture is copied behind the scene, "the view's picture spans pixels (x0, y0) to
+// (x1, y1)" (its first and last column and row). A part behind the camera is "... is behind the camera", a hand the
 // solver binds to no bone (or a solver not ready) "... is bound to none of its bones". Without an
 // avatar or a camera, one sentence says why. Lets a script's reader check the shot against the
 // scene.

@@ -53,6 +53,7 @@ void AppState::ResetToDefaults() {
   OverlaysHidden = false;
   ToggleE = false;
   DiagnosticFlag = false;
+  ViewOption = false;
 }
 
 void AppState::SetStreamObject(std::shared_ptr<IStreamSnapshot> snapshot) {

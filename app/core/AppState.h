@@ -99,6 +99,9 @@ class AppState {
   static inline bool ToggleE = false;                                                       // 41 fifth on/off option
   // Toggled by the diagnostics panel for support work; nothing else reads it.
   static inline bool DiagnosticFlag = false;
+  // The studio and set-up views draw the tracked body's keypoint skeletons over their pictures
+  // while it is set; a player script switches it (nothing in the studio's own controls does).
+  static inline bool ViewOption = false;
 
   // The reset column of the state's table, in table order; also clears the telemetry user.
   static void ResetToDefaults();

@@ -244,6 +244,8 @@ class MainController : public PageTracker, public IFrameConverter {
   // character's left (31) and right (12) hand bones to the hand-datagram bridge's controller,
   // which calibrates the device's yaw against them.
   void PassHandAnchors(const CharacterParts& character);
+  // Where the shown character's hips are in the world (the live avatar's when there is one).
+  engine::Vector3 ShownHipsPosition(const CharacterParts& character) const;
   static bool HasWriterError(const PacketStoreWriter& writer);
   // An actor profile of the current workspace is selected.
   static bool HasSelectedProfile();

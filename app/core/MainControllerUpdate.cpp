@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/avatar/AvatarComponent.h"
+#include "platform/engine/render/SkinnedMeshRenderer.h"
 #include "app/avatar/AvatarModel.h"
 #include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/SkeletonDefinition.h"
@@ -84,7 +85,7 @@ void MainController::Update() {
     Renderer->PlaceRenderCamera(host->CameraIntrinsics(), matrix);
     const FrameSlot current = GetCurrentSlot();
     if (current.GetFirstObjectState() != 3) {
-      Renderer->RenderViews(&*image, nullptr, false, {});
+      Renderer->RenderViews(&*image, nullptr, AppState::ViewOption, {});
     } else {
       // The overlay objects' visible renderers are drawn into the view, each with its materials.
       std::vector<DrawStep> steps;
@@ -94,7 +95,7 @@ void MainController::Update() {
           for (const auto& [drawn, material] : MaterialPairsOf(renderer)) steps.push_back(MakeDrawStep(drawn, material));
         }
       }
-      Renderer->RenderViews(&*image, current.Frame.get(), false, steps);
+      Renderer->RenderViews(&*image, current.Frame.get(), AppState::ViewOption, steps);
     }
   }
 
@@ -165,6 +166,9 @@ void MainController::UpdateCharacter() {
   }
 
   if (ServiceHost* host = Host()) PlaceCharacters(host->GetAreaCentreOffset());
+  // While a take plays, the main view keeps the character in its picture: its pivot follows the
+  // hips along the floor wherever the take and the area's centre put them.
+  if (settings.PlaybackActive && CameraController) CameraController->FollowTarget(ShownHipsPosition(character));
 
   // Contact marker placement.
   std::pair<std::int32_t, std::int32_t> toes{SkeletonDefinition::ToePair.first, SkeletonDefinition::ToePair.second};
@@ -254,6 +258,19 @@ void MainController::StreamFrame() {
     return;
   }
   Streamer->SendFrameByFormat(snapshot);
+}
+
+engine::Vector3 MainController::ShownHipsPosition(const CharacterParts& character) const {
+  // The avatar when there is one (its first skinned mesh's root bone, as it is drawn), else the
+  // character's hips.
+  if (LiveAvatar) {
+    const auto skinned = LiveAvatar->gameObject()->GetComponentsInChildren<engine::SkinnedMeshRenderer>();
+    if (!skinned.empty() && skinned.front()->rootBone()) return skinned.front()->rootBone()->position();
+    return LiveAvatar->transform()->position();
+  }
+  const auto bones = character.Pose->Bones();
+  const auto hips = static_cast<std::size_t>(SkeletonDefinition::Hips);
+  return hips < bones.size() ? bones[hips].GetWorldPosition() : character.Object->transform()->position();
 }
 
 void MainController::PlaceCharacters(const engine::Vector3& position) {

@@ -48,6 +48,9 @@ class IOrbitCamera : public engine::MonoBehaviour {
   virtual void ViewPresetOrthographic() = 0;
   // Back to the pose found at start, in perspective.
   virtual void ResetView() = 0;
+  // Moves the pivot along the floor to the point's x and z, and the camera with it by the same
+  // vector: the view keeps its angles, distance and height while its subject moves.
+  virtual void FollowTarget(engine::Vector3 point) = 0;
 };
 
 // The dashed ring on the floor that marks the character's place. The viewport library's

@@ -202,6 +202,7 @@ TEST(PlayerScriptTest, BadScriptsAreRefusedWithTheStepNamed) {
       {R"({"steps": [{"open_studio": {"avatar": ""}}]})", "avatar is empty"},
       {R"({"steps": [{"open_studio": {"path": "a"}}]})", "unknown member \"path\""},
       {R"({"steps": [{"screenshot": ""}]})", "screenshot needs a path"},
+      {R"({"steps": [{"view_keypoints": 1}]})", "view_keypoints needs true or false"},
       {R"({"steps": [{"file_dialog": "a.glb"}]})", "file_dialog needs a list of paths"},
       {R"({"steps": [{"file_dialog": ["a.glb", 3]}]})", "file_dialog needs a text"},
       {R"({"steps": [{"file_dialog": ["a.glb", ""]}]})", "file_dialog holds an empty path"},

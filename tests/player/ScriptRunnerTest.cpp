@@ -32,6 +32,7 @@ class FakeSession final : public IStudioSession {
   }
   void SetTakeName(const std::string& name) override { calls.push_back("name " + name); }
   void SetStreaming(bool on) override { calls.push_back(on ? "stream on" : "stream off"); }
+  void SetViewKeypoints(bool on) override { calls.push_back(on ? "keypoints on" : "keypoints off"); }
   int Mode() const override { return mode; }
   std::shared_ptr<AsyncResult<std::string>> Postprocess() override {
     calls.push_back("postprocess");
@@ -130,15 +131,15 @@ class ScriptRunnerTest : public ::testing::Test {
 };
 
 TEST_F(ScriptRunnerTest, StepsRunInOrderAndTheQuitStatusEndsTheSession) {
-  Run(R"({"steps": [{"host": "h"}, {"add_avatar": {"path": "m.vrm"}}, {"streaming": true}, {"take_name": "walk"}, {"request": "record"},
+  Run(R"({"steps": [{"host": "h"}, {"add_avatar": {"path": "m.vrm"}}, {"streaming": true}, {"view_keypoints": true}, {"take_name": "walk"}, {"request": "record"},
                     {"wait_mode": 4, "timeout": 5}, {"wait_seconds": 1}, {"postprocess": {}},
                     {"export": {"format": "bvh", "path": "a.bvh"}}, {"quit": 7}, {"log": "never"}]})");
   ASSERT_TRUE(outcome.Done);
   EXPECT_EQ(outcome.ExitCode, 7);
   EXPECT_TRUE(outcome.Error.empty());
-  EXPECT_EQ(session.calls, (std::vector<std::string>{"host h", "avatar m.vrm", "stream on", "name walk", "request 2", "postprocess",
+  EXPECT_EQ(session.calls, (std::vector<std::string>{"host h", "avatar m.vrm", "stream on", "keypoints on", "name walk", "request 2", "postprocess",
                                                       "export bvh a.bvh"}));
-  EXPECT_EQ(outcome.StepsRun, 10u);
+  EXPECT_EQ(outcome.StepsRun, 11u);
 }
 
 TEST_F(ScriptRunnerTest, AFailedStepEndsTheSessionWithStatusOne) {

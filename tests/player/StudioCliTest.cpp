@@ -144,6 +144,18 @@ class StudioCliTest : public ::testing::Test {
     return fake;
   }
 
+  // Generates the humanoid into the test's folder; the first steps of a session against the fake
+  // performer: connected, calibrated once, the humanoid added as the live avatar (each step
+  // followed by a comma).
+  std::string StepsWithGeneratedAvatar() {
+    GenerateHumanoid(dir_);
+    const fs::path model = dir_ / "humanoid" / "humanoid.fbx";
+    return R"({"settings": {"OscOutputFormat": 0}},
+    {"wait_mode": 1, "timeout": 20},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
+    {"add_avatar": {"path": ")" + model.string() + R"(", "timeout": 60}},)";
+  }
+
   fs::path WriteScript(const std::string& text) {
     const fs::path path = dir_ / "script.json";
     std::ofstream(path) << text;
@@ -230,17 +242,10 @@ TEST_F(StudioCliTest, CommandLineAndScriptErrorsAreNamedWithStatusTwo) {
 // streaming on, post-process with clipwright, export BVH and FBX, a screenshot (no UI: the
 // screen), and every output read back by the studio's own checks.
 TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
-  {
-    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
-    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
-  }
+  const std::string opening = StepsWithGeneratedAvatar();
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
   const fs::path exports = dir_ / "exports";
-  const fs::path script = WriteScript(R"({"steps": [
-    {"settings": {"OscOutputFormat": 0}},
-    {"wait_mode": 1, "timeout": 20},
-    {"request": "calibration"}, {"wait_mode": 2, "timeout": 5}, {"wait_mode": 1, "timeout": 20},
-    {"add_avatar": {"path": ")" + (dir_ / "humanoid" / "humanoid.fbx").string() + R"(", "timeout": 60}},
+  const fs::path script = WriteScript(R"({"steps": [)" + opening + R"(
     {"streaming": true},
     {"take_name": "walk"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
     {"wait_seconds": 1}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
@@ -481,6 +486,89 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
   const std::string prefs = ReadFile(dir_ / "data" / "PlayerPrefs.json");
   EXPECT_EQ(prefs.find("WebSession"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find(access), std::string::npos) << prefs;
+}
+
+// The demo's two shots during playback, taken as the quick start takes them: in the main camera's
+// the live avatar (root bone, hands, head and feet as the log reports them) stands inside the
+// tracking picture the camera shows behind it; in the view's the performer's outline (the
+// contour's grey fill), its keypoint skeleton (yellow bones, white joints) and its hand boxes
+// (half red and half blue over the fill) lie where the fake's figure stands.
+TEST_F(StudioCliTest, TheDemoShotsFrameTheCharacterAndShowTheObservationsWhereThePerformerStands) {
+  const std::string opening = StepsWithGeneratedAvatar();
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path shots = dir_ / "shots";
+  const fs::path script = WriteScript(R"({"steps": [)" + opening + R"(
+    {"view_keypoints": true}, {"settings": {"PlaybackActive": true}}, {"wait_seconds": 2},
+    {"screenshot": ")" + (shots / "camera.png").string() + R"(", "camera": "Camera"},
+    {"screenshot": ")" + (shots / "view.png").string() + R"(", "texture": "Renderer"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--headless", "--scene", "studio", "--script", script.string()}), dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(150)), 0) << studio.Log();
+  const std::string log = studio.Log();
+  // Texture rows count from the bottom; 8-bit channels compared within a named tolerance.
+  constexpr int kTolByte = 3;
+  const auto pixel = [](const engine::Ref<engine::Texture2D>& image, int x, int topRow) {
+    return engine::Color32(image->GetPixel(x, image->height() - 1 - topRow));
+  };
+  const auto near = [](engine::Color32 a, engine::Color32 b) {
+    return std::abs(a.r - b.r) <= kTolByte && std::abs(a.g - b.g) <= kTolByte && std::abs(a.b - b.b) <= kTolByte;
+  };
+  const auto describe = [](engine::Color32 c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+  };
+
+  // The main camera: every part inside the tracking picture the log says the shot shows.
+  std::smatch spans;
+  ASSERT_TRUE(std::regex_search(log, spans, std::regex(R"(the view's picture spans pixels \((\d+), (\d+)\) to \((\d+), (\d+)\))")))
+      << log;
+  const int left = std::stoi(spans[1]), top = std::stoi(spans[2]), right = std::stoi(spans[3]), bottom = std::stoi(spans[4]);
+  ASSERT_GT(right - left, 100);
+  ASSERT_GT(bottom - top, 100);
+  for (const char* part : {"root bone", "right hand", "left hand", "head", "right foot", "left foot"}) {
+    const std::regex line(std::string("the live avatar's ") + part + R"( is at pixel \((-?\d+), (-?\d+)\))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, line)) << part << "\n" << log;
+    const int x = std::stoi(match[1]), y = std::stoi(match[2]);
+    EXPECT_TRUE(x >= left && x <= right && y >= top && y <= bottom)
+        << part << " at (" << x << ", " << y << ") outside the picture (" << left << ", " << top << ") to (" << right
+        << ", " << bottom << ")";
+  }
+
+  // The view: the reference image's size, the figure's centre line found on its torso's row.
+  const auto view = LoadPng(shots / "view.png");
+  ASSERT_EQ(view->width(), 1440);
+  ASSERT_EQ(view->height(), 1080);
+  const engine::Color32 grey(128, 128, 128, 255);
+  constexpr int kTorsoRow = 450;
+  int bestStart = -1, bestLength = 0;
+  for (int x = 0, run = 0; x < 1440; ++x) {
+    run = near(pixel(view, x, kTorsoRow), grey) ? run + 1 : 0;
+    if (run > bestLength) bestLength = run, bestStart = x - run + 1;
+  }
+  // Between the yellow bones from the shoulders to the hips, 2 x 51.7 pixels less a bone's width.
+  ASSERT_GE(bestLength, 80) << "no grey torso on row " << kTorsoRow;
+  const int cx = bestStart + bestLength / 2;
+  SCOPED_TRACE(testing::Message() << "the figure's centre line at x " << cx);
+  EXPECT_TRUE(cx >= 300 && cx <= 1140);
+  const struct {
+    int x, yFromTop;
+    engine::Color32 want;
+    const char* what;
+  } marks[] = {
+      {cx, 350, engine::Color32(255, 235, 4, 255), "the shoulders' bone"},
+      {cx, 270, engine::Color32(255, 255, 255, 255), "the nose's joint"},
+      {cx, 700, grey, "between the legs, off the figure"},
+      {cx - 100, 570, engine::Color32(191, 64, 64, 255), "the right hand's box, half red over the fill"},
+      {cx + 100, 570, engine::Color32(64, 64, 191, 255), "the left hand's box, half blue over the fill"},
+  };
+  for (const auto& mark : marks) {
+    const engine::Color32 got = pixel(view, mark.x, mark.yFromTop);
+    if (std::string(mark.what).find("off the figure") != std::string::npos) {
+      EXPECT_FALSE(near(got, mark.want)) << mark.what << ": " << describe(got);
+    } else {
+      EXPECT_TRUE(near(got, mark.want)) << mark.what << ": " << describe(got);
+    }
+  }
 }
 
 // The avatar set-up studio opened by a script on the generated humanoid, its joint view turned by

@@ -262,7 +262,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<appweave::fake_service::PerformerTake> performer;
   if (options.Performer) {
     try {
-      performer = std::make_unique<appweave::fake_service::PerformerTake>(!options.Walk, 120.0);
+      performer = std::make_unique<appweave::fake_service::PerformerTake>(!options.Walk, 120.0, options.Synthesis.ImageWidth,
+                                                                          options.Synthesis.ImageHeight);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "fake_tracking_service: %s\n", error.what());
       return 1;

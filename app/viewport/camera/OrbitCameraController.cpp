@@ -94,6 +94,15 @@ void OrbitCameraController::Pan() {
   if (target) target->transform()->SetPosition(target->transform()->position() + delta);
 }
 
+void OrbitCameraController::FollowTarget(Vector3 point) {
+  if (!target) return;
+  const Vector3 pivot = target->transform()->position();
+  const Vector3 delta(point.x - pivot.x, 0.0f, point.z - pivot.z);
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.z)) return;
+  transform()->SetPosition(transform()->position() + delta);
+  target->transform()->SetPosition(pivot + delta);
+}
+
 void OrbitCameraController::ApplyOrbit() {
   if (!target) return;
   const Vector3 pivot = target->transform()->position();

@@ -83,6 +83,7 @@ class OrbitCameraController final : public IOrbitCamera {
   // Orthographic on, the default size, then the +z view.
   void ViewPresetOrthographic() override;
   void ResetView() override;
+  void FollowTarget(engine::Vector3 point) override;
   void ResetOrthographicSize();
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/core/AppState.h"
 #include "app/foundation/NamedColorTable.h"
@@ -32,6 +33,9 @@ constexpr std::uint32_t kStatusHidden = 1;
 constexpr std::uint32_t kStatusSeen = 0;
 constexpr std::uint32_t kStatusFixedA = 90;
 constexpr std::uint32_t kStatusFixedB = 99;
+
+// Whether the outline-only notice was logged in this run.
+bool outlineOnlyNoted = false;
 
 // Sets the view's target and the overlay pass for one group of batches, and the target back to
 // none afterwards.
@@ -164,10 +168,24 @@ void ObservationOverlays::DrawContours(const OverlayView& view, const ContourGro
     outline = VectorExt::WithW(named, 0.8f);
   }
   const float thickness = std::max(2.0f, 0.006f * MinTargetSide(view));
+  std::size_t fillLeft = kFilledPointsPerFrame;
+  std::size_t outlinedOnly = 0;
   for (const ContourGroups::Group& group : groups.Groups()) {
     const std::span<const Vector2> points = groups.PointsOf(group);
-    FillPolygon(view, points, fill);
+    if (group.Count <= fillLeft) {
+      FillPolygon(view, points, fill);
+      fillLeft -= group.Count;
+    } else {
+      outlinedOnly += group.Count;
+    }
     StrokePolygon(view, points, outline, thickness);
+  }
+  if (outlinedOnly > 0 && !outlineOnlyNoted) {
+    // Once per run: a service that keeps sending such frames would otherwise fill the log.
+    outlineOnlyNoted = true;
+    engine::Debug::LogWarning("Contours past " + std::to_string(kFilledPointsPerFrame) +
+                              " points in one frame are drawn as outlines only (" + std::to_string(outlinedOnly) +
+                              " points outlined in this frame)");
   }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,11 +46,16 @@ class ObservationOverlays {
   static const std::array<Edge, 23> kHandEdges;
   // A body keypoint below this confidence (or not a number) is missing.
   static constexpr float kMinConfidence = 0.3f;
+  // Contour points filled in one frame: a group that does not fit in what is left is drawn as an
+  // outline only (and a notice logged once per run), so a frame the link accepts, however large
+  // its contours, is drawn in bounded time.
+  static constexpr std::size_t kFilledPointsPerFrame = 16384;
 
   // The overlays of one frame: contours, hand boxes, then (when drawKeypoints) the skeletons.
   void DrawObservations(const OverlayView& view, const link::ObjsFrame& frame, bool drawKeypoints);
 
-  // Fills and outlines every group (AppState::HighlightContours picks the colours).
+  // Fills (within the frame's fill budget) and outlines every group (AppState::HighlightContours
+  // picks the colours).
   void DrawContours(const OverlayView& view, const ContourGroups& groups);
   // Every entry's body skeleton (field 12) and hand skeletons (fields 13 and 14).
   void DrawKeypointSkeletons(const OverlayView& view, const link::ObjsFrame& frame);

@@ -49,8 +49,9 @@ void PointCloudMesh::SetPoints(const link::PointBatch& batch) {
     vertices_[i] = Vector3(-ReadFloatAt(data, o), ReadFloatAt(data, o + 4), ReadFloatAt(data, o + 8));
     indices_[i] = static_cast<std::int32_t>(i);
   }
-  Clear();
-  cloudMesh->SetVertices(std::vector<Vector3>(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(count)));
+  // The mesh's own storage is reused (no Clear, which would drop it): it holds nothing but these
+  // vertices and the one point list.
+  cloudMesh->CopyVertices(std::span<const Vector3>(vertices_.data(), count));
   cloudMesh->SetSubMeshCount(1);
   cloudMesh->SetIndices(std::span<const std::int32_t>(indices_.data(), count), engine::MeshTopology::Points, 0, true);
 }

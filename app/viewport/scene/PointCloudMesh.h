@@ -1,8 +1,8 @@
 // `PointCloudMesh`: turns a point batch of the tracking service (packed records of `stride` bytes,
 // each starting with three little-endian float32 x, y, z) into a mesh of points, one 32-bit index
 // per point, with x mirrored into the scene's handedness; and moves and turns the cloud in its
-// parent's space. Its vertex and index buffers grow to the largest batch seen and never shrink,
-// so only a batch larger than every earlier one allocates them. Main thread only.
+// parent's space. Its vertex and index buffers, and the mesh's own, grow to the largest batch
+// seen and never shrink, so only a batch larger than every earlier one allocates. Main thread only.
 #pragma once
 
 #include <cstdint>

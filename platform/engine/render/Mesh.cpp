@@ -77,17 +77,18 @@ void Mesh::SetIndices(std::span<const int32_t> triangles, MeshTopology topology,
   }
   const int64_t vertexLimit = static_cast<int64_t>(vertices_.size());
   const int64_t formatLimit = indexFormat_ == IndexFormat::UInt16 ? kMaxUInt16Index : std::numeric_limits<int32_t>::max();
-  std::vector<int32_t> absolute;
-  absolute.reserve(triangles.size());
   for (int32_t index : triangles) {
     const int64_t value = static_cast<int64_t>(index) + baseVertex;
     if (value < 0 || value >= vertexLimit || value > formatLimit) {
       throw ArgumentException("Mesh '" + name() + "': triangle index " + std::to_string(value) +
                               " out of bounds for " + std::to_string(vertexLimit) + " vertices");
     }
-    absolute.push_back(static_cast<int32_t>(value));
   }
-  subMeshes_[static_cast<size_t>(subMesh)] = std::move(absolute);
+  // Written in place once every index passed: the sub-mesh keeps its storage, so a list no longer
+  // than before allocates nothing.
+  std::vector<int32_t>& absolute = subMeshes_[static_cast<size_t>(subMesh)];
+  absolute.resize(triangles.size());
+  for (size_t i = 0; i < triangles.size(); ++i) absolute[i] = static_cast<int32_t>(triangles[i] + baseVertex);
   topologies_[static_cast<size_t>(subMesh)] = topology;
   if (calculateBounds) RecalculateBounds();
 }

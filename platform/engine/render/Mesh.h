@@ -57,6 +57,9 @@ class Mesh final : public Object {
   // A 16-bit mesh may hold more than 65,535 vertices here, but the renderer refuses to draw it
   // (a logged error) until it is switched to 32-bit indices.
   void SetVertices(std::vector<Vector3> value) { vertices_ = std::move(value); }
+  // Replaces the vertices with a copy of value in the storage the mesh already holds: only more
+  // vertices than it ever held allocate.
+  void CopyVertices(std::span<const Vector3> value) { vertices_.assign(value.begin(), value.end()); }
   const std::vector<Vector3>& normals() const { return normals_; }
   void SetNormals(std::vector<Vector3> value) { normals_ = std::move(value); }
   const std::vector<Vector4>& tangents() const { return tangents_; }

@@ -37,6 +37,9 @@ class RecordingOrbitCamera final : public IOrbitCamera {
     ++PresetCount;
   }
   void ResetView() override { Orthographic = false; }
+  void FollowTarget(engine::Vector3 point) override { Followed.push_back(point); }
+
+  std::vector<engine::Vector3> Followed;
 };
 
 class RecordingGroundRing final : public IGroundRing {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace appweave::fake_service {
 namespace {
@@ -41,6 +42,41 @@ TEST(PerformerTakeTest, EveryMessageCarriesOneTrackedFlaggedPersonInsideTheWindo
     EXPECT_FALSE(entry.points().empty());
   }
   EXPECT_GT(withRaw, take.Size() / 2);  // clipwright needs raw rows
+}
+
+// The studio reads contours and keypoints in the pixels of the picture it received and hand
+// boxes in the 1440 x 1080 reference image's, so with 160 x 120 pictures the figure's points are
+// its reference points divided by 9 while its hand boxes stay as they are.
+TEST(PerformerTakeTest, ObservationsAreInTheSentPicturesPixelsAndHandBoxesInReferencePixels) {
+  constexpr float kTolPixel = 1e-3f;
+  const PerformerTake take(true, 5.0, 160, 120);
+  for (const std::uint64_t index : {std::uint64_t{0}, std::uint64_t{157}}) {
+    SCOPED_TRACE(index);
+    const link::ObjEntry entry = take.Frame(index, 3, 0).objs(0);
+    const float cx = FloatAt(entry.contour().bbox(), 0) + 120.0f;  // the figure's centre line
+    ASSERT_EQ(entry.contour().point_count(), 42u);
+    ASSERT_EQ(entry.contour().contour_points().size(), 42u * 8u);
+    EXPECT_NEAR(FloatAt(entry.contour().contour_points(), 0), cx / 9.0f, kTolPixel);  // top of the head
+    EXPECT_NEAR(FloatAt(entry.contour().contour_points(), 1), 220.0f / 9.0f, kTolPixel);
+    // Point 10, the outside of the right hand at (cx + 108, 585), and its mirror image, point 32.
+    EXPECT_NEAR(FloatAt(entry.contour().contour_points(), 20), (cx + 108.0f) / 9.0f, kTolPixel);
+    EXPECT_NEAR(FloatAt(entry.contour().contour_points(), 64), (cx - 108.0f) / 9.0f, kTolPixel);
+    EXPECT_NEAR(FloatAt(entry.contour().contour_points(), 65), 585.0f / 9.0f, kTolPixel);
+    const std::string& keypoints = entry.image_keypoints().keypoints();
+    ASSERT_EQ(keypoints.size(), 17u * 12u);
+    EXPECT_NEAR(FloatAt(keypoints, 0), cx / 9.0f, kTolPixel);  // the nose
+    EXPECT_NEAR(FloatAt(keypoints, 1), 30.0f, kTolPixel);
+    EXPECT_NEAR(FloatAt(keypoints, 16 * 3), (cx - 50.0f) / 9.0f, kTolPixel);  // the right ankle
+    EXPECT_NEAR(FloatAt(keypoints, 16 * 3 + 1), 845.0f / 9.0f, kTolPixel);
+    EXPECT_FLOAT_EQ(FloatAt(keypoints, 16 * 3 + 2), 0.9f);
+    // The right hand's box (group a) on the right wrist at (cx - 90, 580), the left's on the left.
+    EXPECT_EQ(entry.group_a().quality(), 0u);
+    EXPECT_NEAR(entry.group_a().anchor_x(), cx - 90.0f, kTolPixel);
+    EXPECT_NEAR(entry.group_a().anchor_y(), 580.0f, kTolPixel);
+    EXPECT_NEAR(entry.group_a().anchor_z(), kHandBoxSide, kTolPixel);
+    EXPECT_NEAR(entry.group_b().anchor_x(), cx + 90.0f, kTolPixel);
+  }
+  EXPECT_THROW(PerformerTake(true, 5.0, 0, 120), std::invalid_argument);
 }
 
 TEST(PerformerTakeTest, CalibrationStatesAndLoopsShowInTheMessages) {

@@ -69,6 +69,7 @@ class TurningOrbitCamera final : public IOrbitCamera {
   void ViewPresetMinusZ() override { LookAlong(engine::Vector3(0, 0, 1)); }
   void ViewPresetOrthographic() override { orthographic_ = true; }
   void ResetView() override { orthographic_ = false; }
+  void FollowTarget(engine::Vector3) override {}
 
  private:
   void LookAlong(engine::Vector3 forward, engine::Vector3 up = engine::Vector3::up) {

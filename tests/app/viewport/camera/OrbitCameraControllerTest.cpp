@@ -181,6 +181,23 @@ TEST_F(OrbitCameraControllerTest, PanMovesCameraAndPivotTogetherKeepingTheOrbit)
   EXPECT_NEAR(PivotDistance(), 4.0f, kTolM);
 }
 
+TEST_F(OrbitCameraControllerTest, FollowingASubjectMovesPivotAndCameraAlongTheFloorOnly) {
+  // The hips at (2, 0.9, -1.5): the pivot goes from (0, 1, 0) to (2, 1, -1.5) (its height stays),
+  // the camera by the same (2, 0, -1.5), from (0, 1, -4) to (2, 1, -5.5), still looking at it.
+  orbit->FollowTarget(Vector3(2.0f, 0.9f, -1.5f));
+  ExpectNear(target->transform()->position(), Vector3(2, 1, -1.5f), "pivot");
+  ExpectNear(CameraPosition(), Vector3(2, 1, -5.5f), "camera");
+  ExpectNear(orbit->transform()->forward(), Vector3(0, 0, 1), "looking along +z still");
+  EXPECT_NEAR(orbit->distance, 4.0f, kTolM);
+  EXPECT_NEAR(orbit->yaw, 0.0f, kTolDeg);
+  // A point that is not a number leaves the view where it was; without a target nothing moves.
+  orbit->FollowTarget(Vector3(std::nanf(""), 0.0f, 0.0f));
+  ExpectNear(CameraPosition(), Vector3(2, 1, -5.5f), "not a number");
+  orbit->target = {};
+  orbit->FollowTarget(Vector3(5, 0, 5));
+  ExpectNear(CameraPosition(), Vector3(2, 1, -5.5f), "no target");
+}
+
 TEST_F(OrbitCameraControllerTest, WithoutATargetOnlyPanningMovesTheCamera) {
   orbit->target = {};
   Input::Source().AddScroll(engine::Vector2(0, 2));

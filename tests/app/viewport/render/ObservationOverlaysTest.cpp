@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/core/AppState.h"
 #include "app/foundation/NamedColorTable.h"
+#include "platform/engine/base/LogCapture.h"
 #include "platform/engine/base/SystemInfo.h"
 #include "platform/engine/render/GL.h"
 #include "tests/app/viewport/render/ViewRenderTestSupport.h"
@@ -114,6 +116,38 @@ TEST_F(ObservationOverlaysTest, HighlightedContoursUseNamedColour24) {
       << Describe(AtPicturePixel(20, 20));
 }
 
+// The highlighted outline is 0.006 x 1080 = 6.48 target pixels wide, half on either side of the
+// edge, in named colour 24 at 80 %. The square's left edge lies at target x 400.5 and its top at
+// row 400: the pixel centred 3.0 pixels out from the left edge is covered (a thinner 0.005 x 1080
+// = 5.4 would miss it), the one 3.5 pixels above the top is not (a wider 0.007 would cover it).
+TEST_F(ObservationOverlaysTest, HighlightedOutlinesAreSixThousandthsOfTheViewWideAtEightyPercent) {
+  AppState::HighlightContours = true;
+  link::ObjsFrame frame;
+  AddContour(frame, 5, 4, {40.05f, 40, 100, 40, 100, 80, 40.05f, 80});
+  Render(&frame);
+  const engine::Color named = NamedColorTable::Colors()[24];
+  const engine::Color background(kBackground);
+  const auto opaque = [](engine::Color c) { return Color32(engine::Color(c.r, c.g, c.b, 1.0f)); };
+  const Color32 outline = opaque(named * 0.8f + background * 0.2f);
+  const Color32 fill = opaque(named * 0.3f + background * 0.7f);
+  struct Case {
+    int x, yFromTop;
+    Color32 want;
+    const char* what;
+  };
+  const Case cases[] = {
+      {397, 600, outline, "3.0 pixels left of the left edge"},
+      {396, 600, Color32(kBackground), "4.0 pixels left of the left edge"},
+      {700, 396, Color32(kBackground), "3.5 pixels above the top edge"},
+      {700, 397, outline, "2.5 pixels above the top edge"},
+      {700, 600, fill, "inside, away from the edges"},
+  };
+  for (const Case& c : cases) {
+    const Color32 got = PixelFromTop(Target(), c.x, c.yFromTop);
+    EXPECT_TRUE(Near(got, c.want, kTolByte)) << c.what << ": " << Describe(got);
+  }
+}
+
 TEST_F(ObservationOverlaysTest, HandBoxesFollowTheirStatus) {
   // A hand box centred on (300, 300) reference pixels, 200 wide: its top bar covers rows 197.5 to
   // 202.5 from the top, its fill the inside.
@@ -183,6 +217,29 @@ TEST_F(ObservationOverlaysTest, BodyKeypointsAtConfidencePointThreeAreDrawn) {
   }
 }
 
+TEST_F(ObservationOverlaysTest, TheBodyEdgesJoinTheKeypointsOfOneLimb) {
+  // Only two keypoints present (confidence 0.9, the rest 0) along picture row 50: a line between
+  // them is drawn exactly when the table holds their edge. 7 and 9 are the left elbow and wrist;
+  // 8 and 9 (the right elbow and the left wrist) are not joined.
+  const Color32 line(255, 235, 4, 255);
+  struct Case {
+    int a, b;
+    bool joined;
+  };
+  for (const Case c : {Case{7, 9, true}, Case{11, 13, true}, Case{8, 9, false}, Case{7, 8, false}}) {
+    SCOPED_TRACE(testing::Message() << c.a << "-" << c.b);
+    std::vector<float> triples(17 * 3, 0.0f);
+    triples[static_cast<size_t>(3 * c.a)] = 20.5f, triples[static_cast<size_t>(3 * c.a + 1)] = 50.5f;
+    triples[static_cast<size_t>(3 * c.a + 2)] = 0.9f;
+    triples[static_cast<size_t>(3 * c.b)] = 100.5f, triples[static_cast<size_t>(3 * c.b + 1)] = 50.5f;
+    triples[static_cast<size_t>(3 * c.b + 2)] = 0.9f;
+    link::ObjsFrame frame;
+    frame.add_objs()->mutable_image_keypoints()->set_keypoints(Floats(triples));
+    Render(&frame, true);
+    EXPECT_TRUE(Near(AtPicturePixel(60, 50), c.joined ? line : kBackground, kTolByte)) << Describe(AtPicturePixel(60, 50));
+  }
+}
+
 TEST_F(ObservationOverlaysTest, HandKeypointsAreDrawnInTheHandsColour) {
   link::ObjsFrame frame;
   link::ObjEntry& entry = *frame.add_objs();
@@ -216,6 +273,49 @@ TEST_F(ObservationOverlaysTest, GroupsAreFilledAndOutlinedBatchByBatch) {
   Render(&frame);
   EXPECT_EQ(BatchSizes(), (std::vector<size_t>{3, 12, 8}));
   engine::GL::SetCallLog(false);
+}
+
+// A ring of n distinct points round the picture's centre (x then y, picture pixels).
+std::vector<float> Ring(std::uint32_t n) {
+  std::vector<float> floats;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / n;
+    floats.push_back(static_cast<float>(72.0 + 40.0 * std::cos(a)));
+    floats.push_back(static_cast<float>(54.0 + 40.0 * std::sin(a)));
+  }
+  return floats;
+}
+
+TEST_F(ObservationOverlaysTest, ContoursPastTheFrameBudgetAreOutlinedOnlyAndNotedOnce) {
+  // 16,384 points are filled in one frame: a first group of exactly that many uses the budget up,
+  // so the triangle after it is outlined only; one point more and the first group is outlined only
+  // while the triangle still fits. Fill batches hold (n - 2) x 3 vertices, outlines 4 per edge.
+  struct Case {
+    std::uint32_t first;
+    std::vector<size_t> batches;
+  };
+  const Case cases[] = {
+      {16384, {16382 * 3, 16384 * 4, 3 * 4}},
+      {16385, {16385 * 4, 3, 3 * 4}},
+  };
+  const engine::LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::vector<float> floats = Ring(c.first);
+    floats.insert(floats.end(), {10, 10, 20, 10, 15, 20});
+    link::ObjsFrame frame;
+    link::ObjEntry& entry = AddContour(frame, 1, c.first + 3, floats);
+    entry.mutable_contour()->add_part_sizes(c.first);
+    entry.mutable_contour()->add_part_sizes(3);
+    engine::GL::SetCallLog(true, false);
+    engine::GL::ClearCallLog();
+    Render(&frame);
+    EXPECT_EQ(BatchSizes(), c.batches);
+    engine::GL::SetCallLog(false);
+  }
+  size_t notes = 0;
+  for (const auto& e : log.Entries()) notes += e.message.find("drawn as outlines only") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(notes, 1u) << "the notice is logged once per run, not once per frame";
 }
 
 TEST(ObservationOverlayFunctionsTest, OutlineColoursAndEdgeTables) {

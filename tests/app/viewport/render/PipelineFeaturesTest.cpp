@@ -139,6 +139,27 @@ TEST_F(ViewportCopyRenderTest, CopyIsLetterboxedAndOffWhileBlitIsDisabled) {
   EXPECT_EQ(At(camera, 3, 3), kBlack);
 }
 
+TEST_F(ViewportCopyRenderTest, TheSceneDrawnAfterALetterboxedCopyFillsTheWholeCamera) {
+  // A white box wider and taller than the orthographic camera's 2 x 2 units, drawn after the copy:
+  // with the camera's whole viewport back it covers the letterbox rows 0 and 3 too, where a
+  // viewport left at the copy's rows 1 and 2 would squeeze it in between them.
+  const engine::Ref<engine::GameObject> box = engine::GameObject::Create("Box");
+  box->transform()->SetPosition(engine::Vector3(0, 0, 3));
+  box->transform()->SetLocalScale(engine::Vector3(3, 3, 1));
+  box->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::PrimitiveMeshes::Get(engine::PrimitiveType::Cube));
+  engine::Ref<engine::Material> white = engine::Material::Create("Headless/UnlitColor");
+  white->SetColor(engine::Color(1, 1, 1, 1));
+  box->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({white});
+  UsePipeline(feature_);
+  feature_->SetBlitEnabled(true);
+  const engine::Ref<engine::Camera> camera = MakeCamera(4, 4);
+  camera->Render();
+  for (const int y : {0, 1, 2, 3}) {
+    EXPECT_EQ(At(camera, 0, y), kWhite) << y;
+    EXPECT_EQ(At(camera, 3, y), kWhite) << y;
+  }
+}
+
 TEST_F(ViewportCopyRenderTest, HandlesFollowTheTextureAndDisposeKeepsAnotherInstance) {
   feature_->Create();
   ViewportRenderPass& pass = *feature_->Pass();

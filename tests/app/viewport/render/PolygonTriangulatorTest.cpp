@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -71,6 +72,10 @@ TEST(PolygonTriangulatorTest, ConcaveOutlinesAreCoveredExactly) {
       {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}},                   // an L
       {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},   // a U
       {{0, 0}, {2, 1}, {4, 0}, {3, 2}, {4, 4}, {2, 3}, {0, 4}, {1, 2}},   // a four-pointed star
+      // A notch whose corner (6, 6) lies inside the first corner's triangle, below and left of
+      // its tip (10, 10): earlier in z-order than the tip; and the same turned half round, later.
+      {{10, 10}, {0, 10}, {0, 0}, {6, 6}, {10, 0}},
+      {{0, 0}, {10, 0}, {10, 10}, {4, 4}, {0, 10}},
       Star(40, false),
       Star(40, true),
   };
@@ -123,6 +128,88 @@ TEST(PolygonTriangulatorTest, OutlinesOfThousandsOfPointsAreEarClippedToo) {
     triangulator.Triangulate(star, triangles);
     ExpectCovers(star, triangles);
   }
+}
+
+// A person-sized outline of n points round (720, 540): 7 bulges and up to 3 pixels of noise on
+// every point, angles strictly increasing, so it never crosses itself however noisy.
+std::vector<Vector2> NoisyBodyOutline(int n, bool clockwise) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> noise(-3.0, 3.0);
+  std::vector<Vector2> points;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / n * (clockwise ? -1.0 : 1.0);
+    const double r = 150.0 + 25.0 * std::sin(7.0 * a) + noise(random);
+    points.emplace_back(static_cast<float>(720.0 + r * std::cos(a)), static_cast<float>(540.0 + 2.5 * r * std::sin(a)));
+  }
+  return points;
+}
+
+TEST(PolygonTriangulatorTest, NoisyOutlinesOfThousandsOfPointsAreCoveredWithinTheEarTestBound) {
+  // Half the corners of a noisy outline are reflex; the z-order search keeps every ear test near
+  // its triangle, far inside 256 visits a point.
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  for (const int n : {8192, 16384}) {
+    for (const bool clockwise : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << (clockwise ? " clockwise" : ""));
+      const std::vector<Vector2> outline = NoisyBodyOutline(n, clockwise);
+      triangulator.Triangulate(outline, triangles);
+      ExpectCovers(outline, triangles);
+      EXPECT_FALSE(triangulator.LastCallFinishedInWalkOrder());
+    }
+  }
+}
+
+// An outline whose noise is half its points' spacing (as fine a contour gets when it is sampled
+// more densely): the ear tests' visits per point grow about as log n, so 16 times the points cost
+// little more per point (a search of every vertex would cost 16 times as much per point).
+TEST(PolygonTriangulatorTest, TheEarTestsCostGrowsAboutAsNLogN) {
+  const auto visitsPerPoint = [](int n) {
+    std::mt19937 random(7);
+    const double spacing = 2400.0 / n;
+    std::uniform_real_distribution<double> noise(-0.5 * spacing, 0.5 * spacing);
+    std::vector<Vector2> outline;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2.0 * 3.14159265358979 * i / n;
+      const double r = 150.0 + 25.0 * std::sin(7.0 * a) + noise(random);
+      outline.emplace_back(static_cast<float>(720.0 + r * std::cos(a)), static_cast<float>(540.0 + 2.5 * r * std::sin(a)));
+    }
+    PolygonTriangulator triangulator;
+    std::vector<std::int32_t> triangles;
+    triangulator.Triangulate(outline, triangles);
+    EXPECT_FALSE(triangulator.LastCallFinishedInWalkOrder()) << n;
+    return static_cast<double>(triangulator.LastCallVisits()) / n;
+  };
+  const double small = visitsPerPoint(2048);
+  const double large = visitsPerPoint(32768);
+  // log2 32768 / log2 2048 = 15 / 11: allow 1.6 times, and about a dozen visits a point.
+  constexpr double kGrowth = 1.6;
+  constexpr double kMaxPerPoint = 24.0;
+  EXPECT_LT(large, kGrowth * small) << small << " then " << large << " visits a point";
+  EXPECT_LT(large, kMaxPerPoint);
+}
+
+TEST(PolygonTriangulatorTest, AnOutlineCrossedAllOverEndsInBoundedWork) {
+  // 16,384 random corners in a 1440 x 1080 picture: almost no corner is an ear of anything, so
+  // the search gives up at its bound and the rest is clipped in walk order: still n - 2 triangles
+  // of the outline's own corners, every corner used.
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> x(0.0f, 1440.0f), y(0.0f, 1080.0f);
+  std::vector<Vector2> outline;
+  for (int i = 0; i < 16384; ++i) outline.emplace_back(x(random), y(random));
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  triangulator.Triangulate(outline, triangles);
+  ASSERT_EQ(triangles.size(), (outline.size() - 2) * 3);
+  std::vector<std::uint8_t> used(outline.size(), 0);
+  for (size_t t = 0; t < triangles.size(); t += 3) {
+    ASSERT_NE(triangles[t], triangles[t + 1]);
+    ASSERT_NE(triangles[t + 1], triangles[t + 2]);
+    ASSERT_NE(triangles[t], triangles[t + 2]);
+    for (size_t k = 0; k < 3; ++k) used.at(static_cast<size_t>(triangles[t + k])) = 1;
+  }
+  EXPECT_EQ(std::count(used.begin(), used.end(), 1), static_cast<long>(outline.size()));
+  EXPECT_TRUE(triangulator.LastCallFinishedInWalkOrder());
 }
 
 TEST(PolygonTriangulatorTest, OutlinesWithoutProperEarsStillEndInNMinusTwoTriangles) {

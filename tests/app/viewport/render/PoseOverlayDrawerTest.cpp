@@ -136,6 +136,34 @@ TEST_F(PoseOverlayDrawerTest, WithTheFlagOffNothingIsDrawnButFramesStillLoad) {
   engine::GL::SetCallLog(false);
 }
 
+TEST_F(PoseOverlayDrawerTest, AChildsOffsetAndTurnFollowItsParentsRotation) {
+  // The character at (1, 0, 0) turned a quarter about y; the root bone 1 up and turned a further
+  // quarter (half a turn in all); the hips 0.5 ahead of the root and tipped a quarter about x; the
+  // spine 0.25 ahead of the hips. World offsets turn with every rotation above them, the parent's
+  // first: the hips land 0.5 behind the root, and the spine's offset, tipped forward to down and
+  // then half turned, 0.25 below the hips. (Turning the spine's offset by the hips' tip after the
+  // half turn would put it 0.25 above; leaving the parents' rotations out, 0.75 ahead.)
+  const Rig rig = MakeRig(std::vector<std::int32_t>(SkeletonDefinition::StandardParents.begin(),
+                                                    SkeletonDefinition::StandardParents.end()));
+  drawer_->LoadFrame(Frame({}), rig.Binding());
+  rig.character->transform()->SetPositionAndRotation(Vector3(1, 0, 0), Quaternion::Euler(0, 90, 0));
+  drawer_->LocalPositions[0] = Vector3(0, 1, 0);
+  drawer_->LocalRotations[0] = Quaternion::Euler(0, 90, 0);
+  drawer_->LocalPositions[1] = Vector3(0, 0, 0.5f);
+  drawer_->LocalRotations[1] = Quaternion::Euler(90, 0, 0);
+  drawer_->LocalPositions[2] = Vector3(0, 0, 0.25f);
+  ASSERT_EQ(drawer_->Parents[1], 0);
+  ASSERT_EQ(drawer_->Parents[2], 1);
+  AppState::ShowRawPose = true;
+  drawer_->Draw();
+  const Vector3 expected[] = {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, -0.5f}, {1.0f, 0.75f, -0.5f}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR((drawer_->WorldPositions[i] - expected[i]).magnitude(), 0.0f, kTolMetres)
+        << i << ": " << drawer_->WorldPositions[i].x << ", " << drawer_->WorldPositions[i].y << ", "
+        << drawer_->WorldPositions[i].z;
+  }
+}
+
 TEST_F(PoseOverlayDrawerTest, ADecodedFramesJointsAreDrawnAtTheirProjectedPixels) {
   const Rig rig = MakeRig(std::vector<std::int32_t>(SkeletonDefinition::StandardParents.begin(),
                                                     SkeletonDefinition::StandardParents.end()));
