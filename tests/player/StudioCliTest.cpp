@@ -710,8 +710,8 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
 // The start scene against the fake web account: the fake's release is offered and skipped, the
 // sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
 // drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
-// e-mail field (#2a3039) and the sign-in button (#2e7dd7). The script then switches to the stream
-// scene, writes the stream section (#1e2126, its idle start button #2f7d4a) and, after a click on
+// e-mail field's box (#15181c) and the sign-in button (#2f6fc6). The script then switches to the stream
+// scene, writes the stream section (#1e2126, its idle start button #2a6e41) and, after a click on
 // the version button, the diagnostics panel.
 TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
@@ -750,8 +750,8 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
     EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
   };
   expectColour(8, 8, 0x1f, 0x24, 0x2b);     // the section, inside its padding
-  expectColour(200, 28, 0x2a, 0x30, 0x39);  // the e-mail field
-  expectColour(150, 158, 0x2e, 0x7d, 0xd7);  // the sign-in button
+  expectColour(200, 28, 0x15, 0x18, 0x1c);  // the e-mail field's sunken box, right of its label
+  expectColour(150, 126, 0x2f, 0x6f, 0xc6);  // the sign-in button, under the password row
 
   // The stream section, after the scene switch: its background inside the padding and the start
   // button in its idle colour (no stream runs).
@@ -761,7 +761,7 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
       std::span(reinterpret_cast<const std::uint8_t*>(streamBytes.data()), streamBytes.size())));
   ASSERT_EQ(image->width(), 420);
   expectColour(4, 4, 0x1e, 0x21, 0x26);      // the section, inside its padding
-  expectColour(200, 170, 0x2f, 0x7d, 0x4a);  // the start button, idle
+  expectColour(200, 170, 0x2a, 0x6e, 0x41);  // the start button, idle
 
   // The diagnostics panel, opened at the pointer: its box, the flag button and a clean-up.
   const std::string panelBytes = ReadFile(dir_ / "start-page" / "diagnostics.png");
