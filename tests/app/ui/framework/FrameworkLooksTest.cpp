@@ -185,6 +185,11 @@ TEST_F(FrameworkLooksTest, ARowListsRowsCarryNamesAndIndents) {
   rows.Attach(Find<engine::ScrollView>("list"));
   const std::vector<int> parents = {-1, 0, 1, 0};
   rows.SetItems({"Hips", "Spine", "Chest", "LeftUpLeg"}, parents);
+  Frames(8);
+  PanelOf().UpdateStylesAndLayout();
+  // The list alone: its rows already stand in a line each.
+  EXPECT_NEAR(rows.rows()[1].element->layout().y, 20.0f, kPxTol);
+  EXPECT_NEAR(rows.rows()[1].element->layout().height, 20.0f, kPxTol);
   // A side column of cells: the list wraps itself and the column in a host of its own, which
   // must keep them side by side.
   rows.SetSideColumn(0, [](int) { return std::make_shared<VisualElement>(); }, 20.0f);
