@@ -707,6 +707,38 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
   EXPECT_FALSE(same(start->GetPixel(600, 800 - 572), success));
 }
 
+// The looks script opens the avatar set-up studio on the generated humanoid and photographs its
+// bone list: the rows carry the bones' names, drawn in the row list's name colour (#e0e0e0), not
+// an empty grey cell per bone.
+TEST_F(StudioCliTest, TheStudiosBoneListShowsTheBonesNames) {
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  Child studio(STUDIO_EXE, {"--scene", "studio", "--screen", "1280x800", "--script", LOOKS_SCRIPT}, dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(150));
+  fs::current_path(previous);
+  ASSERT_EQ(status, 0) << studio.Log();
+  for (const char* name : {"browser", "browser-avatar", "studio", "bone-list", "take-editor"}) {
+    EXPECT_GT(fs::file_size(dir_ / "looks" / (std::string(name) + ".png")), 0u) << name;
+  }
+  const auto list = LoadPng(dir_ / "looks" / "bone-list.png");
+  constexpr float kTolChannel = 1.0f / 255.0f;
+  int namePixels = 0;
+  for (int y = 0; y < list->height(); ++y) {
+    for (int x = 0; x < list->width(); ++x) {
+      const engine::Color c = list->GetPixel(x, y);
+      if (std::abs(c.r - 0xe0 / 255.0f) <= kTolChannel && std::abs(c.g - 0xe0 / 255.0f) <= kTolChannel &&
+          std::abs(c.b - 0xe0 / 255.0f) <= kTolChannel) {
+        ++namePixels;
+      }
+    }
+  }
+  // The names' glyph stems draw hundreds of pixels in the exact colour (the rest is blended at
+  // the edges); without the list's look a name takes the page's text colour and draws none.
+  EXPECT_GT(namePixels, 100);
+}
+
 // The start scene against the fake web account: the fake's release is offered and skipped, the
 // sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
 // drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
@@ -771,7 +803,7 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   ASSERT_EQ(image->width(), 340);
   expectColour(4, 4, 0x1f, 0x24, 0x2b);
   expectColour(80, 140, 0x4a, 0x52, 0x60);
-  expectColour(240, 237, 0x8a, 0x4b, 0x1c);
+  expectColour(172, 239, 0x8a, 0x4b, 0x1c);  // the avatars' clean-up, left of its centred caption
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {
