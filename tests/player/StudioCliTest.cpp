@@ -106,6 +106,18 @@ engine::Ref<engine::Texture2D> LoadPng(const fs::path& path) {
   return image;
 }
 
+// How many of the image's pixels have the colour (each channel within tol).
+int CountPixels(engine::Texture2D& image, const engine::Color& colour, float tol) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const engine::Color c = image.GetPixel(x, y);
+      if (std::abs(c.r - colour.r) <= tol && std::abs(c.g - colour.g) <= tol && std::abs(c.b - colour.b) <= tol) ++count;
+    }
+  }
+  return count;
+}
+
 class StudioCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -648,17 +660,7 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   auto diagrams = engine::Texture2D::Create(2, 2);
   ASSERT_TRUE(diagrams->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(diagramBytes.data()), diagramBytes.size())));
-  int markerPixels = 0;
-  for (int y = 0; y < diagrams->height(); ++y) {
-    for (int x = 0; x < diagrams->width(); ++x) {
-      const engine::Color c = diagrams->GetPixel(x, y);
-      if (std::abs(c.r - 0xe0 / 255.0f) <= kTolChannel && std::abs(c.g - 0xb0 / 255.0f) <= kTolChannel &&
-          std::abs(c.b - 0x40 / 255.0f) <= kTolChannel) {
-        ++markerPixels;
-      }
-    }
-  }
-  EXPECT_GT(markerPixels, 0);
+  EXPECT_GT(CountPixels(*diagrams, engine::Color(0xe0 / 255.0f, 0xb0 / 255.0f, 0x40 / 255.0f, 1), kTolChannel), 0);
 }
 
 // The guided service set-up paged through against the fake on this machine (the discovery asks a
@@ -724,16 +726,7 @@ TEST_F(StudioCliTest, TheStudiosBoneListShowsTheBonesNames) {
   }
   const auto list = LoadPng(dir_ / "looks" / "bone-list.png");
   constexpr float kTolChannel = 1.0f / 255.0f;
-  int namePixels = 0;
-  for (int y = 0; y < list->height(); ++y) {
-    for (int x = 0; x < list->width(); ++x) {
-      const engine::Color c = list->GetPixel(x, y);
-      if (std::abs(c.r - 0xe0 / 255.0f) <= kTolChannel && std::abs(c.g - 0xe0 / 255.0f) <= kTolChannel &&
-          std::abs(c.b - 0xe0 / 255.0f) <= kTolChannel) {
-        ++namePixels;
-      }
-    }
-  }
+  const int namePixels = CountPixels(*list, engine::Color(0xe0 / 255.0f, 0xe0 / 255.0f, 0xe0 / 255.0f, 1), kTolChannel);
   // The names' glyph stems draw hundreds of pixels in the exact colour (the rest is blended at
   // the edges); without the list's look a name takes the page's text colour and draws none.
   EXPECT_GT(namePixels, 100);
