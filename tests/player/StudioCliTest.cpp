@@ -960,7 +960,7 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
 
 // Started in the capture area scene, the set-up's step bar marks step 3 (the area) as the current
 // one as soon as the page shows (once its cover has faded), in the sheet's current-step colour
-// (#3F6FB5), and step 2 not.
+// (#3F6FB5) even though the current step is not clickable, and step 2 not.
 TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
   auto fake = StartFake({"--objects", "0"});
   const fs::path shots = dir_ / "shots";
@@ -982,8 +982,8 @@ TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
   EXPECT_NEAR(current.r, 0x3F / 255.0f, kTolColour);
   EXPECT_NEAR(current.g, 0x6F / 255.0f, kTolColour);
   EXPECT_NEAR(current.b, 0xB5 / 255.0f, kTolColour);
-  const engine::Color other = fill("step2.png");  // a step's own #30343A
-  EXPECT_NEAR(other.r, 0x30 / 255.0f, kTolColour);
-  EXPECT_NEAR(other.g, 0x34 / 255.0f, kTolColour);
-  EXPECT_NEAR(other.b, 0x3A / 255.0f, kTolColour);
+  const engine::Color other = fill("step2.png");  // a step one cannot go to: the disabled face #24272C
+  EXPECT_NEAR(other.r, 0x24 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.g, 0x27 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.b, 0x2C / 255.0f, kTolColour);
 }
