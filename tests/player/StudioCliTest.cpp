@@ -107,6 +107,18 @@ engine::Ref<engine::Texture2D> LoadPng(const fs::path& path) {
   return image;
 }
 
+// How many of the image's pixels have the colour (each channel within tol).
+int CountPixels(engine::Texture2D& image, const engine::Color& colour, float tol) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const engine::Color c = image.GetPixel(x, y);
+      if (std::abs(c.r - colour.r) <= tol && std::abs(c.g - colour.g) <= tol && std::abs(c.b - colour.b) <= tol) ++count;
+    }
+  }
+  return count;
+}
+
 class StudioCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -820,17 +832,7 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   auto diagrams = engine::Texture2D::Create(2, 2);
   ASSERT_TRUE(diagrams->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(diagramBytes.data()), diagramBytes.size())));
-  int markerPixels = 0;
-  for (int y = 0; y < diagrams->height(); ++y) {
-    for (int x = 0; x < diagrams->width(); ++x) {
-      const engine::Color c = diagrams->GetPixel(x, y);
-      if (std::abs(c.r - 0xe0 / 255.0f) <= kTolChannel && std::abs(c.g - 0xb0 / 255.0f) <= kTolChannel &&
-          std::abs(c.b - 0x40 / 255.0f) <= kTolChannel) {
-        ++markerPixels;
-      }
-    }
-  }
-  EXPECT_GT(markerPixels, 0);
+  EXPECT_GT(CountPixels(*diagrams, engine::Color(0xe0 / 255.0f, 0xb0 / 255.0f, 0x40 / 255.0f, 1), kTolChannel), 0);
 }
 
 // The guided service set-up paged through against the fake on this machine (the discovery asks a
@@ -879,11 +881,34 @@ TEST_F(StudioCliTest, TheSetupScenePagesThroughTheServiceSetup) {
   EXPECT_FALSE(same(start->GetPixel(600, 800 - 572), success));
 }
 
+// The looks script opens the avatar set-up studio on the generated humanoid and photographs its
+// bone list: the rows carry the bones' names, drawn in the row list's name colour (#e0e0e0), not
+// an empty grey cell per bone.
+TEST_F(StudioCliTest, TheStudiosBoneListShowsTheBonesNames) {
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  Child studio(STUDIO_EXE, {"--scene", "studio", "--screen", "1280x800", "--script", LOOKS_SCRIPT}, dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(150));
+  fs::current_path(previous);
+  ASSERT_EQ(status, 0) << studio.Log();
+  for (const char* name : {"browser", "browser-avatar", "studio", "bone-list", "take-editor"}) {
+    EXPECT_GT(fs::file_size(dir_ / "looks" / (std::string(name) + ".png")), 0u) << name;
+  }
+  const auto list = LoadPng(dir_ / "looks" / "bone-list.png");
+  constexpr float kTolChannel = 1.0f / 255.0f;
+  const int namePixels = CountPixels(*list, engine::Color(0xe0 / 255.0f, 0xe0 / 255.0f, 0xe0 / 255.0f, 1), kTolChannel);
+  // The names' glyph stems draw hundreds of pixels in the exact colour (the rest is blended at
+  // the edges); without the list's look a name takes the page's text colour and draws none.
+  EXPECT_GT(namePixels, 100);
+}
+
 // The start scene against the fake web account: the fake's release is offered and skipped, the
 // sign-in form is filled and sent by the script, and the account check passes. The form's PNG is
 // drawn with the page sheet's colours: the section's background (#1f242b) inside its padding, the
-// e-mail field (#2a3039) and the sign-in button (#2e7dd7). The script then switches to the stream
-// scene, writes the stream section (#1e2126, its idle start button #2f7d4a) and, after a click on
+// e-mail field's box (#15181c) and the sign-in button (#2f6fc6). The script then switches to the stream
+// scene, writes the stream section (#1e2126, its idle start button #2a6e41) and, after a click on
 // the version button, the diagnostics panel.
 TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.69"}, dir_ / "web.log");
@@ -918,8 +943,8 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
     EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
   };
   expectColour(8, 8, 0x1f, 0x24, 0x2b);     // the section, inside its padding
-  expectColour(200, 28, 0x2a, 0x30, 0x39);  // the e-mail field
-  expectColour(150, 158, 0x2e, 0x7d, 0xd7);  // the sign-in button
+  expectColour(200, 28, 0x15, 0x18, 0x1c);  // the e-mail field's sunken box, right of its label
+  expectColour(150, 126, 0x2f, 0x6f, 0xc6);  // the sign-in button, under the password row
 
   // The stream section, after the scene switch: its background inside the padding and the start
   // button in its idle colour (no stream runs).
@@ -929,7 +954,7 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
       std::span(reinterpret_cast<const std::uint8_t*>(streamBytes.data()), streamBytes.size())));
   ASSERT_EQ(image->width(), 420);
   expectColour(4, 4, 0x1e, 0x21, 0x26);      // the section, inside its padding
-  expectColour(200, 170, 0x2f, 0x7d, 0x4a);  // the start button, idle
+  expectColour(200, 170, 0x2a, 0x6e, 0x41);  // the start button, idle
 
   // The diagnostics panel, opened at the pointer: its box, the flag button and a clean-up.
   const std::string panelBytes = ReadFile(dir_ / "start-page" / "diagnostics.png");
@@ -939,7 +964,7 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   ASSERT_EQ(image->width(), 340);
   expectColour(4, 4, 0x1f, 0x24, 0x2b);
   expectColour(80, 140, 0x4a, 0x52, 0x60);
-  expectColour(240, 237, 0x8a, 0x4b, 0x1c);
+  expectColour(172, 239, 0x8a, 0x4b, 0x1c);  // the avatars' clean-up, left of its centred caption
 
   // Two presses of the user menu's plus button scale the whole page by 1.2: the stream section,
   // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523).
@@ -1187,7 +1212,7 @@ TEST_F(StudioCliTest, DraggedRangeStartAndMapCornerAreDrawnInTheirColours) {
 
 // Started in the capture area scene, the set-up's step bar marks step 3 (the area) as the current
 // one as soon as the page shows (once its cover has faded), in the sheet's current-step colour
-// (#3F6FB5), and step 2 not.
+// (#3F6FB5) even though the current step is not clickable, and step 2 not.
 TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
   auto fake = StartFake({"--objects", "0"});
   const fs::path shots = dir_ / "shots";
@@ -1209,8 +1234,8 @@ TEST_F(StudioCliTest, TheAreaSceneMarksItsStepAsCurrentFromTheStart) {
   EXPECT_NEAR(current.r, 0x3F / 255.0f, kTolColour);
   EXPECT_NEAR(current.g, 0x6F / 255.0f, kTolColour);
   EXPECT_NEAR(current.b, 0xB5 / 255.0f, kTolColour);
-  const engine::Color other = fill("step2.png");  // a step's own #30343A
-  EXPECT_NEAR(other.r, 0x30 / 255.0f, kTolColour);
-  EXPECT_NEAR(other.g, 0x34 / 255.0f, kTolColour);
-  EXPECT_NEAR(other.b, 0x3A / 255.0f, kTolColour);
+  const engine::Color other = fill("step2.png");  // a step one cannot go to: the disabled face #24272C
+  EXPECT_NEAR(other.r, 0x24 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.g, 0x27 / 255.0f, kTolColour);
+  EXPECT_NEAR(other.b, 0x2C / 255.0f, kTolColour);
 }

@@ -9,6 +9,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/ui/ControlSheets.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/input/Input.h"
@@ -120,6 +121,15 @@ ContextMenuPanel::Undo ContextMenuPanel::BindChoiceButton(engine::Button& button
                                                           std::vector<std::string> labels, std::function<int()> getter,
                                                           std::function<engine::DropdownMenu()> menuFactory,
                                                           bool openBelow) {
+  if (!button.ClassListContains(UiTexts::kChoiceButtonClass)) {
+    // A choice reads as a box one opens: its own look and a drop mark, whichever page holds it.
+    button.AddToClassList(UiTexts::kChoiceButtonClass);
+    auto mark = std::make_shared<engine::VisualElement>();
+    mark->AddToClassList(UiTexts::kChoiceButtonMarkClass);
+    mark->pickingMode = engine::PickingMode::Ignore;
+    button.Add(std::move(mark));
+    engine::ControlSheets::Attach(button, UiTexts::kChoiceButtonControl);
+  }
   auto binding = std::make_shared<ChoiceButtonBinding>();
   binding->button = &button;
   binding->format = std::move(format);

@@ -7,6 +7,7 @@
 
 #include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/FrameSlotElement.h"
+#include "app/ui/framework/FrameworkSheets.h"
 #include "app/ui/framework/GradientFillElements.h"
 #include "app/ui/framework/GradientStripElement.h"
 #include "app/ui/framework/ProgressPulseElement.h"
@@ -28,6 +29,7 @@ std::shared_ptr<const engine::VisualTreeAsset> LoadUiDocument(const std::string&
 void RegisterFrameworkElements() {
   using engine::UiAttributes;
   using engine::UiElementFactory;
+  RegisterFrameworkSheets();
   // Page frame
   UiElementFactory::Register("CustomFieldElement", [](const UiAttributes& a) {
     auto e = std::make_shared<CustomFieldElement>();

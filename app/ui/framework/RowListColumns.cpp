@@ -7,6 +7,7 @@
 #include "app/ui/framework/RowListController.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/ui/ControlSheets.h"
 
 namespace appweave {
 
@@ -70,6 +71,8 @@ void RowListController::EnsureColumnsHost() {
   columnsHost_ = std::make_shared<engine::VisualElement>();
   columnsHost_->SetName(std::string(UiTexts::kRowColumnsHostName));
   columnsHost_->AddToClassList(UiTexts::kRowColumnsHostClass);
+  // The host now wraps the scroll view: the list's look must reach the columns beside it too.
+  engine::ControlSheets::Attach(*columnsHost_, UiTexts::kRowListControl);
   hostParent_->Insert(hostIndex_, columnsHost_);
   columnsHost_->Add(host_->shared_from_this());
 }

@@ -8,6 +8,7 @@
 
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/ui/ControlSheets.h"
 #include "platform/engine/ui/UiEvents.h"
 
 namespace appweave {
@@ -41,6 +42,8 @@ RowListController::~RowListController() {
 void RowListController::Attach(engine::ScrollView& host) {
   host_ = &host;
   hostAlive_ = host.weak_from_this();
+  // The rows' look comes with the list, whichever document holds the scroll view.
+  engine::ControlSheets::Attach(host, UiTexts::kRowListControl);
   content_ = host.contentContainer();
   linesView_ = std::make_shared<RowListView>(style_);
   linesView_->AddToClassList(UiTexts::kRowOverlayClass);

@@ -85,8 +85,7 @@ void SkeletonOptionsView::AddSlider(VisualElement& group, std::string_view name,
   binding.Precision = static_cast<float>(std::pow(10.0, decimals));
   panel_->BindSliderField(row, binding);
   UiPanelBase::SetSliderFill(row, defaultValue);
-  auto& number = ElementQuery::Require<engine::FloatField>(row, UiTexts::kSliderRowField);
-  MarkTooltip(number.labelElement(), tooltip);
+  MarkTooltip(UiPanelBase::SliderRowLabel(row), tooltip);
   std::shared_ptr<VisualElement> groupRef = group.shared_from_this();
   stopActions_.push_back(UiPanelBase::TrackSliderDrag(
       row, [groupRef, controlName = std::string(name), decimals](float before, float after) {

@@ -34,6 +34,7 @@
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/UiEvents.h"
 #include "platform/engine/ui/VisualElement.h"
@@ -175,6 +176,9 @@ class UiPanelBase : public engine::MonoBehaviour {
   };
   void BindSliderField(engine::VisualElement& row, const SliderFieldBinding& binding);
   static void SetSliderFieldValue(engine::VisualElement& row, float value);
+  // The element showing a slider row's label text: the row's own label, else (a row of an older
+  // shape) the number field's.
+  static engine::Label& SliderRowLabel(engine::VisualElement& row);
   // Shows the fill mark at value's place on the row's slider track.
   static void SetSliderFill(engine::VisualElement& row, float value);
   // Calls onCommit(before, after) once per finished gesture (drag or typed value) that changed the

@@ -190,7 +190,14 @@ void UiPanelBase::BindSliderField(VisualElement& row, const SliderFieldBinding& 
   state->high = binding.High;
   state->precision = binding.Precision;
 
-  numberField.SetLabel(binding.LabelText);
+  // The label stands apart from the number, so the two never read as one text.
+  if (auto* label = row.Q<engine::Label>(UiTexts::kSliderRowLabel)) {
+    label->SetText(binding.LabelText);
+    UiPanelBase::SetShown(!binding.LabelText.empty(), *label);
+    numberField.SetLabel("");
+  } else {
+    numberField.SetLabel(binding.LabelText);
+  }
   numberField.SetValueWithoutNotify(binding.Value);
   slider.SetLowValue(binding.Low);
   slider.SetHighValue(binding.High);
@@ -200,6 +207,11 @@ void UiPanelBase::BindSliderField(VisualElement& row, const SliderFieldBinding& 
   SetFloatChangedCallback(slider, [state](float n) { state->Apply(state->Quantize(n)); });
   ReplaceSliderFocusPair(row, numberField, state);
   if (binding.OnChange) binding.OnChange(binding.Value);
+}
+
+engine::Label& UiPanelBase::SliderRowLabel(VisualElement& row) {
+  if (auto* label = row.Q<engine::Label>(UiTexts::kSliderRowLabel)) return *label;
+  return ElementQuery::Require<engine::FloatField>(row, UiTexts::kSliderRowField).labelElement();
 }
 
 void UiPanelBase::SetSliderFieldValue(VisualElement& row, float value) {

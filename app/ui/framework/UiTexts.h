@@ -53,8 +53,21 @@ inline constexpr std::string_view kRemovedOneSuffix = " removed";
 
 inline constexpr std::string_view kSliderRowDocument = "UI/Framework/SliderRow.xml";
 inline constexpr std::string_view kPaletteSheet = "UI/Framework/Palette.sheet";
+// The controls' own sheets (FrameworkSheets) and the keys of the controls built in code.
+inline constexpr std::string_view kButtonsSheet = "UI/Framework/Buttons.sheet";
+inline constexpr std::string_view kFieldsSheet = "UI/Framework/Fields.sheet";
+inline constexpr std::string_view kSlidersSheet = "UI/Framework/Sliders.sheet";
+inline constexpr std::string_view kTogglesSheet = "UI/Framework/Toggles.sheet";
+inline constexpr std::string_view kChoiceButtonsSheet = "UI/Framework/ChoiceButtons.sheet";
+inline constexpr std::string_view kRowListSheet = "UI/Framework/RowList.sheet";
+inline constexpr std::string_view kRowListControl = "RowList";
+inline constexpr std::string_view kChoiceButtonControl = "ChoiceButton";
+inline constexpr std::string_view kChoiceButtonClass = "choice-button";
+inline constexpr std::string_view kChoiceButtonMarkClass = "choice-button__mark";
 inline constexpr std::string_view kSliderRowSlider = "slider-row-slider";
 inline constexpr std::string_view kSliderRowField = "slider-row-field";
+// The row's own label; a row without one shows its text as the number field's label.
+inline constexpr std::string_view kSliderRowLabel = "slider-row-label";
 // The fill mark lies on the slider's track (the slider's drag container).
 inline constexpr std::string_view kSliderFill = "slider-row-fill";
 inline constexpr std::string_view kSliderFillHostClass = "slider-fill-host";

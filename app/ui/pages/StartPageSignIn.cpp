@@ -99,6 +99,8 @@ void StartPageFlow::WireSignIn() {
 void StartPageFlow::ShowSignInMode(bool signIn) {
   UiPanelBase::SetShown(signIn, {&toSignUpButton, &signInButton, &resetButton});
   UiPanelBase::SetShown(!signIn, {&confirm, &toSignInButton, &signUpButton});
+  // The confirmation's row goes with it, so its show and hide buttons never stand alone.
+  if (confirm.parent() != nullptr && confirm.parent() != password.parent()) UiPanelBase::SetShown(!signIn, *confirm.parent());
   errorLabel.SetText("");
 }
 

@@ -190,8 +190,10 @@ void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
   auto* host = dynamic_cast<engine::ScrollView*>(root_->Q(StudioEditorNames::kJointListHost));
   auto* search = dynamic_cast<engine::TextField*>(root_->Q(StudioEditorNames::kSearchField));
   if (host == nullptr || search == nullptr) return;
+  // A humanoid's finger chains run a dozen levels deep: a narrow indent keeps their names inside
+  // the 220 px list.
   boneList_ = std::make_unique<RowListController>(
-      RowListStyle{24.0f, 2.0f, 12.0f, engine::Color{0.75f, 0.75f, 0.75f, 1.0f}});
+      RowListStyle{12.0f, 1.0f, 8.0f, engine::Color{0.75f, 0.75f, 0.75f, 1.0f}});
   boneList_->Attach(*host);
   const std::vector<int> parents(boneParents_.begin(), boneParents_.end());
   boneList_->SetItems(boneNames, parents);

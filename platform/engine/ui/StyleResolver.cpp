@@ -68,12 +68,18 @@ bool StyleResolver::Resolve(VisualElement& element, const ComputedStyle* parent,
   // Sheets of the ancestors first (outermost first), then the element's own.
   static thread_local std::vector<const VisualElement*> chain;
   static thread_local std::vector<Match> matches;
+  static thread_local std::vector<const StyleSheet*> seen;
   chain.clear();
   matches.clear();
+  seen.clear();
   for (const VisualElement* a = &element; a != nullptr; a = a->parent()) chain.push_back(a);
   int sheetIndex = 0;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     for (const auto& sheet : (*it)->styleSheets()) {
+      // A shared sheet (a control's look reached through nested documents) counts at its
+      // outermost place only, so it never overrides what an outer document's sheets refined.
+      if (std::find(seen.begin(), seen.end(), sheet.get()) != seen.end()) continue;
+      seen.push_back(sheet.get());
       int ruleIndex = 0;
       for (const auto& rule : sheet->rules) {
         int best = -1;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/core/Resources.h"
+#include "platform/engine/ui/ControlSheets.h"
 #include "platform/engine/ui/StyleSheetParser.h"
 #include "platform/engine/ui/UiElementFactory.h"
 #include "platform/engine/ui/UiParseException.h"
@@ -130,6 +131,7 @@ std::shared_ptr<VisualTreeAsset> VisualTreeAsset::ParseIn(std::string_view text,
     throw UiParseException(fileName, 1, 1, "the root element must be <Document>");
   }
   auto asset = std::make_shared<VisualTreeAsset>();
+  std::vector<std::string> typesUsed;  // in document order, each once
 
   // Recursive descent over the element tree; depth and count are bounded.
   std::function<Node(const pugi::xml_node&, int)> readNode = [&](const pugi::xml_node& n, int depth) -> Node {
@@ -159,6 +161,7 @@ std::shared_ptr<VisualTreeAsset> VisualTreeAsset::ParseIn(std::string_view text,
     } else {
       UiAttributes probe(node.attributes, where);
       if (!UiElementFactory::Make(node.type, probe)) FailAt(where, "unknown element type <" + node.type + ">");
+      if (std::find(typesUsed.begin(), typesUsed.end(), node.type) == typesUsed.end()) typesUsed.push_back(node.type);
     }
     for (const auto& c : n.children()) {
       if (c.type() != pugi::node_element) continue;
@@ -172,9 +175,10 @@ std::shared_ptr<VisualTreeAsset> VisualTreeAsset::ParseIn(std::string_view text,
     const std::string_view name = n.name();
     const std::string where = whereOf(n);
     if (name == "Style") {
-      const auto file = ResolveInside(ctx.folder, n.attribute("src").value(), where);
-      const std::string sheetText = ReadBounded(file, StyleSheetParser::kMaxSheetBytes, where);
-      asset->sheets.push_back(StyleSheetParser::Parse(sheetText, n.attribute("src").value()));
+      auto sheet = ControlSheets::Load(ctx.folder, n.attribute("src").value(), where, true);
+      if (std::find(asset->sheets.begin(), asset->sheets.end(), sheet) == asset->sheets.end()) {
+        asset->sheets.push_back(std::move(sheet));
+      }
     } else if (name == "Template") {
       const std::string templateName = n.attribute("name").value();
       if (templateName.empty()) FailAt(where, "a template needs a name");
@@ -188,6 +192,17 @@ std::shared_ptr<VisualTreeAsset> VisualTreeAsset::ParseIn(std::string_view text,
     } else {
       asset->roots.push_back(readNode(n, 1));
     }
+  }
+  // The looks of the controls the document declares go first, so its own sheets refine them.
+  if (!ctx.folder.empty()) {
+    std::vector<std::shared_ptr<const StyleSheet>> controlSheets;
+    for (const auto& path : ControlSheets::PathsFor(typesUsed)) {
+      auto sheet = ControlSheets::Load(ctx.folder, path, fileName + ":1:1", false);
+      if (sheet && std::find(asset->sheets.begin(), asset->sheets.end(), sheet) == asset->sheets.end()) {
+        controlSheets.push_back(std::move(sheet));
+      }
+    }
+    asset->sheets.insert(asset->sheets.begin(), controlSheets.begin(), controlSheets.end());
   }
   return asset;
 }

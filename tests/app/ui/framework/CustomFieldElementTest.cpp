@@ -24,11 +24,13 @@ TEST_F(PageFrameTest, TemplateIsBuiltOnceWithItsSheetsAdoptedAndItsPartsBound) {
   EXPECT_EQ(frame_->ElementAt(0), instance);
   EXPECT_EQ(instance->name(), "PageFrame");
   EXPECT_TRUE(instance->ClassListContains(UiTexts::kFrameTemplateClass));
-  // The template's sheet moved from its container to the frame.
-  ASSERT_EQ(frame_->AdoptedStyleSheets().size(), 1u);
+  // The template's sheets (the palette every document gets, then the frame's own) moved from its
+  // container to the frame.
+  ASSERT_EQ(frame_->AdoptedStyleSheets().size(), 2u);
   EXPECT_TRUE(instance->styleSheets().empty());
-  ASSERT_EQ(frame_->styleSheets().size(), 1u);
+  ASSERT_EQ(frame_->styleSheets().size(), 2u);
   EXPECT_EQ(frame_->styleSheets()[0], frame_->AdoptedStyleSheets()[0]);
+  EXPECT_EQ(frame_->styleSheets()[1], frame_->AdoptedStyleSheets()[1]);
   for (engine::VisualElement* part :
        {frame_->ContentColumn(), frame_->ContentRow(), frame_->PaneArea(), frame_->CenterColumn(), frame_->TopBar(),
         frame_->TabStrip(), frame_->LeftPane(), frame_->RightPane(), frame_->BottomPane(), frame_->CenterView(),

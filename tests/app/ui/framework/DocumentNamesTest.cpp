@@ -71,6 +71,7 @@ TEST(DocumentNamesTest, ListRowAndTheSheetsOfRowsAndIndicators) {
                  UiTexts::kRowMarkAClass, UiTexts::kRowMarkBClass, UiTexts::kRowMatchClass, UiTexts::kRowLabelClass,
                  UiTexts::kRowColumnsHostClass, UiTexts::kRowColumnClass, UiTexts::kRowColumnInnerClass,
                  UiTexts::kRowCellClass});
+  ExpectClasses("ChoiceButtons.sheet", {UiTexts::kChoiceButtonClass, UiTexts::kChoiceButtonMarkClass});
   ExpectClasses("Indicators.sheet",
                 {UiTexts::kStripClass, UiTexts::kStripFieldClass, UiTexts::kStripCaptionClass, UiTexts::kGradientMeshClass,
                  UiTexts::kGradientRangeClass, UiTexts::kGradientRangeCaptionClass});

@@ -54,7 +54,7 @@ TEST(FrameworkDocumentsTest, EveryNameTheFrameworkQueriesStandsInItsDocuments) {
       T::kMessageArea, T::kMessageListPanel, T::kMessageListScroll, T::kMessagePopup, T::kMessagePopupButton,
       T::kMessageHistoryButton, T::kMessageLabel, T::kMessageListClose,
       // slider row
-      T::kSliderRowSlider, T::kSliderRowField,
+      T::kSliderRowSlider, T::kSliderRowField, T::kSliderRowLabel,
       // page sections
       T::kPresenterHost, T::kBusyIndicator, T::kProgressContainer, T::kEditOverlay,
       // user menu

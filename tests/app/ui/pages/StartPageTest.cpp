@@ -277,6 +277,10 @@ TEST_F(StartPageFlowTest, PasswordsAreMaskedUntilShownAndTheModesSwapTheirButton
   EXPECT_TRUE(Field(texts::kSignInConfirm).isPasswordField);
   EXPECT_FALSE(Shown(texts::kSignInConfirm));
   EXPECT_FALSE(Shown(texts::kSignUpButton));
+  // The confirmation's row hides with it, so its show and hide buttons never stand alone.
+  engine::VisualElement& confirmRow = *Field(texts::kSignInConfirm).parent();
+  EXPECT_FALSE(UiPanelBase::IsShown(confirmRow));
+  EXPECT_TRUE(UiPanelBase::IsShown(*Field(texts::kSignInPassword).parent()));
   Press(texts::kSignInShowPassword);
   EXPECT_FALSE(Field(texts::kSignInPassword).isPasswordField);
   EXPECT_FALSE(Field(texts::kSignInConfirm).isPasswordField);
@@ -285,6 +289,7 @@ TEST_F(StartPageFlowTest, PasswordsAreMaskedUntilShownAndTheModesSwapTheirButton
   EXPECT_TRUE(Field(texts::kSignInPassword).isPasswordField);
   Press(texts::kSignInToSignUp);
   EXPECT_TRUE(Shown(texts::kSignInConfirm));
+  EXPECT_TRUE(UiPanelBase::IsShown(confirmRow));
   EXPECT_TRUE(Shown(texts::kSignUpButton));
   EXPECT_FALSE(Shown(texts::kSignInButton));
   EXPECT_FALSE(Shown(texts::kSignInResetButton));

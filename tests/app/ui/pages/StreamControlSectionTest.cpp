@@ -326,7 +326,7 @@ TEST_F(StreamControlSectionTest, TheMainButtonIsDrawnGreenWhileStoppedAndRedWhil
     EXPECT_NEAR(c.g, g / 255.0f, kTolChannel);
     EXPECT_NEAR(c.b, b / 255.0f, kTolChannel);
   };
-  expectColour(colourAtEdge(), 0x2F, 0x7D, 0x4A);  // the sheet's idle colour
+  expectColour(colourAtEdge(), 0x2A, 0x6E, 0x41);  // the sheet's idle colour
   AppState::ActivityRunning = true;
   Frames(1);
   expectColour(colourAtEdge(), 0xB3, 0x3A, 0x3A);  // streaming

@@ -129,9 +129,11 @@ TEST_F(ConfigEditorPanelTest, TooltipsSitOnTheLabelOrOnAToggleWithoutOne) {
   EXPECT_TRUE(optionA.tooltip.empty());
   EXPECT_EQ(optionA.labelElement().tooltip, T::TextsOf(T::kOptionAFlag).tooltip);
   EXPECT_TRUE(Find<engine::Toggle>(T::kOptionBFlag).labelElement().ClassListContains(T::kEmphasisClass));
-  // Key rows share one tooltip per column; the label goes to the number field.
+  // Key rows share one tooltip per column; the label goes to the row's own label, apart from the
+  // number.
   EXPECT_EQ(SliderOf("cfg-key-back-Level1").labelElement().tooltip, T::TextsOf("cfg-key-back-Level3").tooltip);
-  EXPECT_EQ(FieldOf("cfg-key-back-Level1").label(), T::kBackLabel);
+  EXPECT_EQ(UiPanelBase::SliderRowLabel(*editor->Row("cfg-key-back-Level1")).text(), T::kBackLabel);
+  EXPECT_EQ(FieldOf("cfg-key-back-Level1").label(), "");
 }
 
 TEST_F(ConfigEditorPanelTest, OnlyAPrimaryPressInAWatchedNumberFieldAsksForFocus) {
