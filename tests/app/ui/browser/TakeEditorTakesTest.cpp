@@ -301,6 +301,23 @@ TEST_F(TakeEditorTakesTest, TwoSelectedRowsAreCountedOpenTheExportAndExportToget
   Frames(2);
   ASSERT_EQ(exports_->calls.size(), 1u);
   EXPECT_EQ(exports_->calls[0].Takes, (std::vector<std::shared_ptr<TakeRecord>>{Takes()[0], Takes()[2]}));
+
+  // A Ctrl double click adds and removes its row again, and still runs no row action.
+  engine::VisualElement& middle = *List().GetRootElementForIndex(1)->Q<engine::Label>();
+  const engine::Vector2 m = engine::UiScriptDriver::ScreenCentre(*middle.panel(), middle);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, true);
+  Frames(1);
+  engine::Input::Source().SetMousePosition(engine::Vector3(m.x, m.y, 0));
+  for (int click = 0; click < 2; ++click) {
+    engine::Input::Source().SetMouseButton(0, true);
+    engine::Input::Source().SetMouseButton(0, false);
+    Frames(1);
+  }
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, false);
+  Frames(3);
+  EXPECT_EQ(List().selectedIndices(), (std::vector<int>{0, 2}));
+  EXPECT_FALSE(Takes()[1]->Selected);
+  EXPECT_TRUE(Takes()[0]->Selected);
 }
 
 TEST_F(TakeEditorTakesTest, AnExportCoversWholeTakesWhateverRangeTheOptionsHeld) {
