@@ -166,13 +166,16 @@ void BrowserPages::BuildSelectionDetails() {
 
   self->AvatarBlock = &ui::ElementQuery::Require<engine::Foldout>(page, BrowserTexts::kAvatarBlock);
   self->AvatarItemCountLabel = &RowValue(*self->AvatarBlock, BrowserTexts::kItemCountRow);
+  // The definition is part of the key: one stored (or put into the scene) later shows its count.
+  using AvatarKey = std::tuple<std::shared_ptr<AvatarDescriptorRecord>, std::optional<std::string>,
+                               std::shared_ptr<SkeletonDefinitionA>>;
   StartCoroutine(ValueWatch::Observe(
-      [] {
+      [self] {
         const std::shared_ptr<AvatarDescriptorRecord> avatar = SelectedAvatar();
-        return std::tuple<std::shared_ptr<AvatarDescriptorRecord>, std::optional<std::string>>(
-            avatar, avatar ? std::optional<std::string>(avatar->Name) : std::nullopt);
+        return AvatarKey(avatar, avatar ? std::optional<std::string>(avatar->Name) : std::nullopt,
+                         self->SelectedDefinition());
       },
-      [self, opacityRow](const std::tuple<std::shared_ptr<AvatarDescriptorRecord>, std::optional<std::string>>& value) {
+      [self, opacityRow](const AvatarKey& value) {
         const std::shared_ptr<AvatarDescriptorRecord>& avatar = std::get<0>(value);
         SetShown(avatar != nullptr, *self->AvatarBlock);
         opacityRow->SetEnabled(avatar != nullptr);
