@@ -82,6 +82,20 @@ class TakeEditorTakesTest : public TakeEditorTest {
     Frames(10);  // no double click with the next one
   }
   bool Enabled(std::string_view name) { return Named(name).enabledSelf(); }
+  // The records (frame ids, store order) of frames first up to end (not included), frames being
+  // the distinct ids in order; the store holds 100 frames.
+  static std::vector<std::uint32_t> RecordsOfFrames(const std::vector<std::uint32_t>& ids, std::size_t first,
+                                                    std::size_t end) {
+    std::vector<std::uint32_t> frames = ids;
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    EXPECT_EQ(frames.size(), kTakeFrames);
+    std::vector<std::uint32_t> kept;
+    for (const std::uint32_t id : ids) {
+      if (id >= frames[first] && id <= frames[end - 1]) kept.push_back(id);
+    }
+    return kept;
+  }
   std::vector<std::uint32_t> FrameIds(const TakeRecord& take) {
     const PacketStoreReader<link::ObjsFrame> reader(StoragePaths::ResolveRelative(*workspace_, take.DataPath),
                                                     &ObjsFrameSubscriber::Decode);
@@ -120,15 +134,13 @@ TEST_F(TakeEditorTakesTest, CroppingCopiesTheRangeIntoANewTakeAndLeavesTheStored
   EXPECT_EQ(copy->Name, "Walk" + std::string(T::kCropSuffix));
   EXPECT_TRUE(copy->Selected);
   EXPECT_FALSE(Takes()[0]->Selected);
-  // The copy holds exactly the frames the labels name: 25 up to 74.
-  ASSERT_EQ(source.size(), kTakeFrames);
-  EXPECT_EQ(FrameIds(*copy), std::vector<std::uint32_t>(source.begin() + 25, source.begin() + 75));
+  // The copy holds exactly the frames the labels name, 25 up to 74, with every record of each.
+  EXPECT_EQ(FrameIds(*copy), RecordsOfFrames(source, 25, 75));
   EXPECT_EQ(FrameIds(*Takes()[0]), source);  // the stored take is untouched
 }
 
 TEST_F(TakeEditorTakesTest, ACropKeepsAsManyFramesAsItsLengthLabelSaysOnEitherSideOfAFrameBoundary) {
   const std::vector<std::uint32_t> source = FrameIds(*Takes()[0]);
-  ASSERT_EQ(source.size(), kTakeFrames);
   // The start just before and just after frame 25's boundary (0.25 of 100 frames); the end at 0.75
   // (frame 75, not kept). One more frame, then one fewer, than the time span alone would give.
   struct Case {
@@ -147,9 +159,7 @@ TEST_F(TakeEditorTakesTest, ACropKeepsAsManyFramesAsItsLengthLabelSaysOnEitherSi
     ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCropButton)) << c.start;
     Frames(2);
     ASSERT_EQ(Takes().size(), before + 1) << c.start;
-    EXPECT_EQ(FrameIds(*Takes().back()), std::vector<std::uint32_t>(source.begin() + static_cast<std::ptrdiff_t>(c.first),
-                                                                   source.begin() + 75))
-        << c.start;
+    EXPECT_EQ(FrameIds(*Takes().back()), RecordsOfFrames(source, c.first, 75)) << c.start;
   }
 }
 
