@@ -13,7 +13,7 @@ namespace appweave {
 
 enum class RangeRule : std::int32_t {
   Time = 0,    // records whose time lies in [min + span·start, min + span·end]
-  Frames = 1,  // records of the frames (distinct keys) in FrameWindow::Of(frame count, start, end)
+  Frames = 1,  // records at the positions of FrameWindow::Of(record count, start, end)
 };
 
 struct FrameWindow {

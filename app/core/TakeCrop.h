@@ -1,8 +1,7 @@
 // `TakeLoader::CropTake`: the take editor's crop, a copy of the part of a take that its range
 // labels name. Unlike CutTake, which keeps the records within the fractions of each store's time
-// span, every data file keeps exactly the records of the frames in its frame window (FrameWindow::Of
-// of its count of distinct record keys and the fractions), so the copy holds as many frames as
-// the labels say. The
+// span, every data file keeps exactly the records of its frame window (FrameWindow::Of of its
+// record count and the fractions), so the copy holds as many frames as the labels say. The
 // copies live in a private work folder deleted on every path. Main thread only.
 #pragma once
 

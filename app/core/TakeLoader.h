@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,8 +78,8 @@ struct RangeHolder {
 // empty relative path and an empty store give an empty store. The path is confined to the
 // workspace (absolute paths and ".." are refused with InvalidDataError); read errors propagate
 // before the output is touched; write errors stay in the returned writer's LastError. With
-// RangeRule::Frames the records kept are instead those of the frames (distinct keys, in key
-// order) inside the frame window of (r0, r1) over the store's frame count, in store order.
+// RangeRule::Frames the records kept are instead those at the positions (store order) of the
+// frame window of (r0, r1) over the store's record count.
 // The same within the given workspace.
 template <typename T>
 std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, const std::string& relativePath,
@@ -107,25 +106,8 @@ std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, co
       }
     }
     if (rule == RangeRule::Frames) {
-      // A frame is one key (a store may hold several records of one frame, one per object): the
-      // window counts the distinct keys in order and keeps every record of the frames inside it.
-      const KeyHolder<T> keys{std::move(key)};
-      std::vector<double> frames;
-      frames.reserve(list.size());
-      for (const auto& pair : list) {
-        const double k = keys.KeyOf(pair);
-        if (!std::isnan(k)) frames.push_back(k);
-      }
-      std::sort(frames.begin(), frames.end());
-      frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-      const FrameWindow window = FrameWindow::Of(static_cast<std::int64_t>(frames.size()), r0, r1);
-      if (window.Count() > 0) {
-        const RangeHolder<T> range{frames[static_cast<std::size_t>(window.First)],
-                                   frames[static_cast<std::size_t>(window.End - 1)], keys};
-        for (std::size_t i = 0; i < list.size(); ++i) {
-          if (range.InRange(list[i])) selection.push_back(i);
-        }
-      }
+      const FrameWindow window = FrameWindow::Of(static_cast<std::int64_t>(list.size()), r0, r1);
+      for (std::int64_t i = window.First; i < window.End; ++i) selection.push_back(static_cast<std::size_t>(i));
     } else if (!list.empty()) {
       const KeyHolder<T> keys{std::move(key)};
       double kmax = keys.KeyOf(list.front());

@@ -876,7 +876,7 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
   ASSERT_FALSE(definition.empty()) << log;
   EXPECT_EQ(nlohmann::json::parse(definition)["solverData"]["ChainStage"]["Enabled"], true) << definition;
 
-  // The crop's copy holds as many frames as its range said.
+  // The crop's copy holds as many frames (recorded messages, one clip frame each) as its range said.
   const std::regex cropped("The take \"([^\"]+)\" keeps frames (\\d+) to (\\d+) of \"[^\"]+\" \\((\\d+) frames\\)");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(log, match, cropped)) << log;

@@ -82,20 +82,6 @@ class TakeEditorTakesTest : public TakeEditorTest {
     Frames(10);  // no double click with the next one
   }
   bool Enabled(std::string_view name) { return Named(name).enabledSelf(); }
-  // The records (frame ids, store order) of frames first up to end (not included), frames being
-  // the distinct ids in order; the store holds 100 frames.
-  static std::vector<std::uint32_t> RecordsOfFrames(const std::vector<std::uint32_t>& ids, std::size_t first,
-                                                    std::size_t end) {
-    std::vector<std::uint32_t> frames = ids;
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    EXPECT_EQ(frames.size(), kTakeFrames);
-    std::vector<std::uint32_t> kept;
-    for (const std::uint32_t id : ids) {
-      if (id >= frames[first] && id <= frames[end - 1]) kept.push_back(id);
-    }
-    return kept;
-  }
   std::vector<std::uint32_t> FrameIds(const TakeRecord& take) {
     const PacketStoreReader<link::ObjsFrame> reader(StoragePaths::ResolveRelative(*workspace_, take.DataPath),
                                                     &ObjsFrameSubscriber::Decode);
@@ -134,23 +120,26 @@ TEST_F(TakeEditorTakesTest, CroppingCopiesTheRangeIntoANewTakeAndLeavesTheStored
   EXPECT_EQ(copy->Name, "Walk" + std::string(T::kCropSuffix));
   EXPECT_TRUE(copy->Selected);
   EXPECT_FALSE(Takes()[0]->Selected);
-  // The copy holds exactly the frames the labels name, 25 up to 74, with every record of each.
-  EXPECT_EQ(FrameIds(*copy), RecordsOfFrames(source, 25, 75));
+  // The store holds 300 recorded messages (this clip stands for 100 frames): the copy keeps the
+  // same window of the store's own records, 75 up to 224.
+  ASSERT_EQ(source.size(), 300u);
+  EXPECT_EQ(FrameIds(*copy), std::vector<std::uint32_t>(source.begin() + 75, source.begin() + 225));
   EXPECT_EQ(FrameIds(*Takes()[0]), source);  // the stored take is untouched
 }
 
 TEST_F(TakeEditorTakesTest, ACropKeepsAsManyFramesAsItsLengthLabelSaysOnEitherSideOfAFrameBoundary) {
   const std::vector<std::uint32_t> source = FrameIds(*Takes()[0]);
-  // The start just before and just after frame 25's boundary (0.25 of 100 frames); the end at 0.75
-  // (frame 75, not kept). One more frame, then one fewer, than the time span alone would give.
+  ASSERT_EQ(source.size(), 300u);
+  // A clip of one frame per recorded message, as a loaded take has. The start just before and just
+  // after frame 75's boundary (0.25 of 300 frames); the end at 0.75 (frame 225, not kept).
   struct Case {
     float start;
     std::size_t first;
     const char* length;
   };
-  const Case cases[] = {{0.245f, 24, "51 (0:00.84)"}, {0.255f, 25, "50 (0:00.82)"}, {0.5f, 50, "25 (0:00.41)"}};
+  const Case cases[] = {{0.2483f, 74, "151 (0:02.50)"}, {0.2517f, 75, "150 (0:02.49)"}, {0.5f, 150, "75 (0:01.25)"}};
   for (const Case& c : cases) {
-    SelectAndLoad(0, MakeClip(100));
+    SelectAndLoad(0, MakeClip(300));
     controller_->ReviewTimeMin = c.start;
     controller_->ReviewTimeMax = 0.75f;
     Frames(2);
@@ -159,7 +148,9 @@ TEST_F(TakeEditorTakesTest, ACropKeepsAsManyFramesAsItsLengthLabelSaysOnEitherSi
     ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCropButton)) << c.start;
     Frames(2);
     ASSERT_EQ(Takes().size(), before + 1) << c.start;
-    EXPECT_EQ(FrameIds(*Takes().back()), RecordsOfFrames(source, c.first, 75)) << c.start;
+    EXPECT_EQ(FrameIds(*Takes().back()),
+              std::vector<std::uint32_t>(source.begin() + static_cast<std::ptrdiff_t>(c.first), source.begin() + 225))
+        << c.start;
   }
 }
 
