@@ -56,6 +56,8 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   popupDocument->rootVisualElement()->pickingMode = engine::PickingMode::Ignore;
   const auto popups = popupObject->AddComponent<ui::PopupLayerService>();
   popupObject->AddComponent<ui::UiPointerTracker>();  // the popups close when the pointer leaves them
+  // The record button's popups (no description selected, none captured yet) show there too.
+  page->Popups = popups.shared();
   const auto notice = std::make_shared<ui::RemoteNoticeSupport>(page, popups);
   page->NoticeCheck = notice;
   page->Support = notice;

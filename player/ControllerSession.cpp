@@ -253,6 +253,8 @@ std::shared_ptr<AsyncResult<std::string>> ControllerSession::OpenStudio(const st
 
 void ControllerSession::Key(int keyCode) { UiSteps::Key(keyCode); }
 
+void ControllerSession::HoldKey(int keyCode, bool down) { UiSteps::HoldKey(keyCode, down); }
+
 void ControllerSession::Type(const std::string& text) { UiSteps::Type(text); }
 
 std::string ControllerSession::LocateStudioBone(const std::string& bone, float& screenX, float& screenY, long& pixelX,

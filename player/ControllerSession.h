@@ -47,6 +47,7 @@ class ControllerSession final : public IStudioSession {
   bool Reachable(const std::string& element) override;
   std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) override;
   void Key(int keyCode) override;
+  void HoldKey(int keyCode, bool down) override;
   void Type(const std::string& text) override;
   std::string Screenshot(const std::string& path, const std::string& element) override;
   std::vector<std::string> DescribeAvatarInShot(const std::string& cameraObject) override;

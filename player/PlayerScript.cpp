@@ -189,9 +189,11 @@ ScriptStep ReadStep(const Json& item, std::size_t index) {
   } else if (has("type")) {
     step.Action = ScriptAction::Type;
     step.Text = Text(item["type"], index, "type");
-  } else if (has("key")) {
-    step.Action = ScriptAction::Key;
-    step.Text = Text(item["key"], index, "key");
+  } else if (has("key") || has("key_down") || has("key_up")) {
+    // A press and release, or a key held down (a modifier for the clicks that follow) and let go.
+    const char* member = has("key") ? "key" : has("key_down") ? "key_down" : "key_up";
+    step.Action = has("key") ? ScriptAction::Key : has("key_down") ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+    step.Text = Text(item[member], index, member);
     const engine::KeyCode key = engine::UiScriptDriver::KeyByName(step.Text);
     if (key == engine::KeyCode::None) Fail(index, "unknown key \"" + step.Text + "\"");
     step.Value = static_cast<int>(key);

@@ -103,6 +103,8 @@ enum class ScriptAction {
   DoubleClick,
   Type,
   Key,
+  KeyDown,
+  KeyUp,
   Wheel,
   Drag,
   OpenStudio,
@@ -139,7 +141,7 @@ struct ScriptStep {
   std::string Format;      // Export: "bvh" or "fbx"
   StudioRequest Request = StudioRequest::Calibration;
   int Value = 0;           // WaitMode: the mode; Quit: the exit status; Streaming, ViewKeypoints: 1 on, 0 off;
-                           // Key: the engine's key code; Drag: the mouse button
+                           // Key, KeyDown, KeyUp: the engine's key code; Drag: the mouse button
   double Notches = 0.0;    // Wheel: notches, positive up
   double Seconds = 0.0;    // WaitSeconds: the wait; the time-out of the steps that wait
   SceneKind Scene = SceneKind::Studio;  // Scene: the scene to build

@@ -215,6 +215,11 @@ engine::IEnumerator RunScript(PlayerScript script, IStudioSession& session, Scri
         session.Key(step.Value);
         co_yield nullptr;
         break;
+      case ScriptAction::KeyDown:
+      case ScriptAction::KeyUp:
+        session.HoldKey(step.Value, step.Action == ScriptAction::KeyDown);
+        co_yield nullptr;
+        break;
       case ScriptAction::Type:
         session.Type(step.Text);
         co_yield nullptr;

@@ -63,6 +63,8 @@ class IStudioSession {
   // one) in edit or guided mode; completes as Postprocess does once the studio is open.
   virtual std::shared_ptr<AsyncResult<std::string>> OpenStudio(const std::string& avatar, bool guided) = 0;
   virtual void Key(int keyCode) = 0;
+  // Holds the key down (down) or lets it go, as a person holding a modifier would.
+  virtual void HoldKey(int keyCode, bool down) = 0;
   virtual void Type(const std::string& text) = 0;
   // Writes a PNG of the UI, or of one element's box (element not empty); empty on success, else
   // the reason.

@@ -68,6 +68,10 @@ void UiSteps::Pointer(float screenX, float screenY, bool down, int button) {
 
 void UiSteps::Key(int keyCode) { engine::UiScriptDriver::Key(static_cast<engine::KeyCode>(keyCode)); }
 
+void UiSteps::HoldKey(int keyCode, bool down) {
+  engine::Input::Source().SetKey(static_cast<engine::KeyCode>(keyCode), down);
+}
+
 void UiSteps::Type(const std::string& text) { engine::UiScriptDriver::Type(text); }
 
 std::string UiSteps::Screenshot(const std::string& path, const std::string& element) {

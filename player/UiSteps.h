@@ -26,6 +26,7 @@ class UiSteps {
   // The pointer at a screen point with the button (0 primary, 1 secondary, 2 middle) down or up.
   static void Pointer(float screenX, float screenY, bool down, int button = 0);
   static void Key(int keyCode);
+  static void HoldKey(int keyCode, bool down);
   static void Type(const std::string& text);
   // Creates the file's folder. Empty on success, else the reason.
   static std::string Screenshot(const std::string& path, const std::string& element);

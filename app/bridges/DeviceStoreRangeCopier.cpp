@@ -40,7 +40,7 @@ CameraImageFrame DecodeImage(std::span<const std::uint8_t> bytes) {
 
 std::string DeviceStoreRangeCopier::CopyRange(const Workspace& workspace, std::int32_t fileIndex,
                                               const std::string& relativePath, float start, float end,
-                                              const std::string& outputFolder) {
+                                              const std::string& outputFolder, RangeRule rule) {
   using TakeLoader::ExtractRangeIn;
   using TakeLoader::IndexPair;
   switch (fileIndex) {
@@ -48,25 +48,25 @@ std::string DeviceStoreRangeCopier::CopyRange(const Workspace& workspace, std::i
       return ExtractRangeIn<RkvFramePtr>(
                  workspace, relativePath, &Rkv4Codec::Decode,
                  [](const IndexPair<RkvFramePtr>& p) { return static_cast<double>(p.Item->Scene.Time); }, &EncodeRkv,
-                 start, end, outputFolder)
+                 start, end, outputFolder, rule)
           ->Path();
     case 3:
       return ExtractRangeIn<GloveFrameMessage>(
                  workspace, relativePath, &Msk1Codec::Decode,
                  [](const IndexPair<GloveFrameMessage>& p) { return static_cast<double>(p.Item.Stamp); },
-                 MakeDeviceRecordEncoder<GloveFrameMessage, &Msk1Codec::Encode>(), start, end, outputFolder)
+                 MakeDeviceRecordEncoder<GloveFrameMessage, &Msk1Codec::Encode>(), start, end, outputFolder, rule)
           ->Path();
     case 4:
       return ExtractRangeIn<HandFrameMessage>(
                  workspace, relativePath, &HandFrameCodec::Decode,
                  [](const IndexPair<HandFrameMessage>& p) { return p.Item.Time; }, MakeDeviceRecordEncoder<HandFrameMessage, &HandFrameCodec::Encode>(), start, end,
-                 outputFolder)
+                 outputFolder, rule)
           ->Path();
     case 5:
       return ExtractRangeIn<CameraImageFrame>(
                  workspace, relativePath, &DecodeImage,
                  [](const IndexPair<CameraImageFrame>& p) { return static_cast<double>(p.Item.frame_id()); },
-                 &EncodeImage, start, end, outputFolder)
+                 &EncodeImage, start, end, outputFolder, rule)
           ->Path();
     default:
       throw InvalidDataError("Store range copy: no device store at data file " + std::to_string(fileIndex));

@@ -12,7 +12,8 @@ class DeviceStoreRangeCopier final : public IStoreRangeCopier {
   // Throws InvalidDataError for a file index outside 2 to 5 and for a path outside the
   // workspace; read errors of the store propagate.
   std::string CopyRange(const Workspace& workspace, std::int32_t fileIndex, const std::string& relativePath,
-                        float start, float end, const std::string& outputFolder) override;
+                        float start, float end, const std::string& outputFolder,
+                        RangeRule rule) override;
 };
 
 }  // namespace appweave

@@ -4,6 +4,13 @@
 
 namespace appweave {
 
+namespace {
+
+// Must equal the capture area page's first view name (SetupTexts::kViewNames[0]).
+constexpr std::string_view kFirstAreaView = "area-view-front";
+
+}  // namespace
+
 PrimaryServiceEndpoint::PrimaryServiceEndpoint() { Reset(); }
 
 void PrimaryServiceEndpoint::Reset() {
@@ -21,7 +28,9 @@ void AppState::ResetToDefaults() {
   PointCloudMode = false;
   CurrentWorkspace.reset();
   NavigationFlags = NavigationFlagSet{};
-  NavigationState = NavigationStateRecord{std::string(CoreTexts::kNavigationText), true, true};
+  // The capture area page's first view name: the page starts with a view marked and its view
+  // buttons act.
+  NavigationState = NavigationStateRecord{std::string(kFirstAreaView), true, true};
   Account.reset();
   Telemetry::ClearUser();
   AccountContextA.reset();

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +124,11 @@ std::shared_ptr<SkeletonDefinitionA> Read(const AvatarDescriptorRecord& record) 
   }
   SkeletonOptions& options = definition->OptionsA();
   options.alignLegs = options.alignArms = options.alignHands = true;
+  // The stored text holds no item list; the record's bone names are the rig's, as a binding joins
+  // them.
+  std::string names;
+  for (std::size_t i = 0; i < record.boneNames.size(); ++i) names += (i > 0 ? "," : "") + record.boneNames[i];
+  definition->SetNodeNames(std::move(names));
   return definition;
 }
 

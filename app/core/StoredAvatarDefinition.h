@@ -36,7 +36,8 @@ bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definit
 
 // The avatar's definition as the record stores it, without its rig: the stored name, joint slots,
 // solver data and skeleton options on a first-generation definition (its set-up switches on, as a
-// binding's are) with no rest pose. Null for a record without a stored set-up, and for a text that is too long,
+// binding's are) with no rest pose, its item list the record's bone names joined with commas. Null
+// for a record without a stored set-up, and for a text that is too long,
 // does not parse or has no solver data (logged as a warning naming the avatar).
 std::shared_ptr<SkeletonDefinitionA> Read(const AvatarDescriptorRecord& record);
 

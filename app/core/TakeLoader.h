@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/AppState.h"
+#include "app/core/FrameWindow.h"
 #include "app/core/StoragePathRules.h"
 #include "app/core/Workspace.h"
 #include "app/foundation/Errors.h"
@@ -76,14 +77,17 @@ struct RangeHolder {
 // outputFolder, or in the temporary folder (T's typed store) when outputFolder is empty. A null or
 // empty relative path and an empty store give an empty store. The path is confined to the
 // workspace (absolute paths and ".." are refused with InvalidDataError); read errors propagate
-// before the output is touched; write errors stay in the returned writer's LastError.
+// before the output is touched; write errors stay in the returned writer's LastError. With
+// RangeRule::Frames the records kept are instead those at the positions (store order) of the
+// frame window of (r0, r1) over the store's record count.
 // The same within the given workspace.
 template <typename T>
 std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, const std::string& relativePath,
                                                   typename PacketStoreReader<T>::Decoder parser,
                                                   std::function<double(const IndexPair<T>&)> key,
                                                   PacketEncoder<T> encoder, float r0, float r1,
-                                                  const std::string& outputFolder = {}) {
+                                                  const std::string& outputFolder = {},
+                                                  RangeRule rule = RangeRule::Time) {
   if (!encoder) throw ArgumentMissingError("ExtractRange: encoder is missing");
   // The decoded messages are moved out of the reader, each record's bytes dropped as it goes, and
   // the selection is kept as positions in the list: no second copy of the messages is made.
@@ -101,7 +105,10 @@ std::unique_ptr<PacketStoreWriter> ExtractRangeIn(const Workspace& workspace, co
         std::vector<std::uint8_t>().swap(record.Bytes);
       }
     }
-    if (!list.empty()) {
+    if (rule == RangeRule::Frames) {
+      const FrameWindow window = FrameWindow::Of(static_cast<std::int64_t>(list.size()), r0, r1);
+      for (std::int64_t i = window.First; i < window.End; ++i) selection.push_back(static_cast<std::size_t>(i));
+    } else if (!list.empty()) {
       const KeyHolder<T> keys{std::move(key)};
       double kmax = keys.KeyOf(list.front());
       double kmin = kmax;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppState.h"
@@ -13,6 +14,7 @@
 #include "app/core/PostprocessRunner.h"
 #include "app/core/PrivateFolders.h"
 #include "app/core/StoragePathRules.h"
+#include "app/core/TakeCrop.h"
 #include "app/core/TakeLoader.h"
 #include "app/core/Workspace.h"
 #include "app/core/seams/MessageQueueSeam.h"
@@ -109,15 +111,26 @@ void Workspace::RenameTake(const std::shared_ptr<TakeRecord>& take, const std::s
   JsonStore::Save(*this);
 }
 
-std::unique_ptr<PacketStoreWriter> Workspace::CopyStoreRange(const std::string& relativePath, float start, float end,
-                                                             const std::string& outputFolder) const {
+namespace {
+
+// The range copy of a store of recorded frames, by the time span or by the frame window.
+std::unique_ptr<PacketStoreWriter> CopyFrameStore(const Workspace& ws, const std::string& relativePath, float start,
+                                                  float end, const std::string& outputFolder, RangeRule rule) {
   auto writer = TakeLoader::ExtractRangeIn<RawFrame>(
-      *this, relativePath, &DecodeKey,
+      ws, relativePath, &DecodeKey,
       [](const TakeLoader::IndexPair<RawFrame>& pair) { return pair.Item.Key; },
-      [](const RawFrame& frame) { return std::span<const std::uint8_t>(*frame.Bytes); }, start, end, outputFolder);
+      [](const RawFrame& frame) { return std::span<const std::uint8_t>(*frame.Bytes); }, start, end, outputFolder,
+      rule);
   // A failed write or close is raised here, not only held by the writer.
   if (const std::exception_ptr error = writer->LastError()) std::rethrow_exception(error);
   return writer;
+}
+
+}  // namespace
+
+std::unique_ptr<PacketStoreWriter> Workspace::CopyStoreRange(const std::string& relativePath, float start, float end,
+                                                             const std::string& outputFolder) const {
+  return CopyFrameStore(*this, relativePath, start, end, outputFolder, RangeRule::Time);
 }
 
 std::string Workspace::PrepareTempAvatarPath() const {
@@ -150,9 +163,11 @@ std::string Workspace::CommitTempAvatar(const std::string& avatarName) const {
 
 namespace TakeLoader {
 
-std::shared_ptr<TakeRecord> CutTake(const TakeRecord& source, std::shared_ptr<TakeDetails> details,
-                                    std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& name,
-                                    float start, float end) {
+namespace {
+
+std::shared_ptr<TakeRecord> CutTakeBy(const TakeRecord& source, std::shared_ptr<TakeDetails> details,
+                                      std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& name,
+                                      float start, float end, RangeRule rule) {
   const std::shared_ptr<Workspace> ws = AppState::CurrentWorkspace;
   if (!ws) throw InvalidOperationError("Cutting a take needs a current workspace");
   // The range copies go to a private folder of this call and are deleted on every path; one
@@ -166,10 +181,10 @@ std::shared_ptr<TakeRecord> CutTake(const TakeRecord& source, std::shared_ptr<Ta
       const std::string folder = work + "/" + std::to_string(i + 1);
       StoragePaths::EnsureDirectory(folder);
       if (i == 0) {
-        data.DataFiles[i] = ws->CopyStoreRange(*sourcePaths[i], start, end, folder)->Path();
+        data.DataFiles[i] = CopyFrameStore(*ws, *sourcePaths[i], start, end, folder, rule)->Path();
       } else if (!sourcePaths[i]->empty()) {
         data.DataFiles[i] = StoreRangeSeam::Get().CopyRange(*ws, static_cast<std::int32_t>(i + 1), *sourcePaths[i],
-                                                            start, end, folder);
+                                                            start, end, folder, rule);
       }
     }
     data.Settings = source.SettingsSnapshot;
@@ -198,6 +213,20 @@ std::shared_ptr<TakeRecord> CutTake(const TakeRecord& source, std::shared_ptr<Ta
     }
     throw;
   }
+}
+
+}  // namespace
+
+std::shared_ptr<TakeRecord> CutTake(const TakeRecord& source, std::shared_ptr<TakeDetails> details,
+                                    std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& name,
+                                    float start, float end) {
+  return CutTakeBy(source, std::move(details), std::move(avatar), name, start, end, RangeRule::Time);
+}
+
+std::shared_ptr<TakeRecord> CropTake(const TakeRecord& source, std::shared_ptr<TakeDetails> details,
+                                     std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& name,
+                                     float start, float end) {
+  return CutTakeBy(source, std::move(details), std::move(avatar), name, start, end, RangeRule::Frames);
 }
 
 }  // namespace TakeLoader

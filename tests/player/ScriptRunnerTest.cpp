@@ -91,6 +91,9 @@ class FakeSession final : public IStudioSession {
     return AsyncResult<std::string>::Completed(avatar == "ghost" ? "no avatar is named \"ghost\"" : "");
   }
   void Key(int keyCode) override { calls.push_back("key " + std::to_string(keyCode) + FrameNote()); }
+  void HoldKey(int keyCode, bool down) override {
+    calls.push_back(std::string(down ? "hold " : "let go ") + std::to_string(keyCode) + FrameNote());
+  }
   void Type(const std::string& text) override { calls.push_back("type " + text + FrameNote()); }
   std::string Screenshot(const std::string& path, const std::string& element) override {
     calls.push_back("screenshot " + path + (element.empty() ? "" : " " + element) + FrameNote());

@@ -29,6 +29,8 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/NamedColorTable.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
@@ -1111,6 +1113,53 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   Child check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log");
   EXPECT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
   EXPECT_NE(check.Log().find(" frames"), std::string::npos) << check.Log();
+}
+
+// The browser and take editor pages worked by clicks (player/scripts/browser_pages.json): a take
+// recorded and discarded leaves nothing behind, two recorded and stopped are kept, one model of
+// each kind the avatar loader reads is imported and a damaged one is refused with its reason on
+// screen, the avatar goes into the scene and its pose refinement is stored in the workspace, two
+// takes are selected and exported together, and a crop keeps as many frames as it says.
+TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
+  {
+    Child humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log");
+    ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
+  }
+  std::ofstream(dir_ / "humanoid" / "damaged.fbx") << "Kaydara FBX Binary  \0 not a model at all";
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);  // the script's paths are relative
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", BROWSER_PAGES_SCRIPT, "--screen", "1280x800"}),
+               dir_ / "studio.log");
+  const int status = studio.Wait(std::chrono::seconds(240));
+  fs::current_path(previous);
+  const std::string log = studio.Log();
+  ASSERT_EQ(status, 0) << log;
+
+  const fs::path workspace = dir_ / "data" / "Workspace";
+  const nlohmann::json index = nlohmann::json::parse(ReadFile(workspace / "workspace.json"));
+  // Discarded: no take, no folder. Stopped: two takes, and the crop's copy.
+  std::vector<std::string> takes;
+  for (const auto& take : index["Takes"]) takes.push_back(take["Name"].get<std::string>());
+  EXPECT_EQ(std::count(takes.begin(), takes.end(), "thrown away"), 0) << log;
+  EXPECT_FALSE(fs::exists(workspace / "takes" / "thrown away"));
+  ASSERT_EQ(takes.size(), 3u) << log;
+
+  // Three avatars from the three loadable kinds; the damaged file's reason is on screen.
+  ASSERT_EQ(index["Avatars"].size(), 3u) << log;
+  EXPECT_NE(log.find("damaged.fbx"), std::string::npos) << log;
+  // The last avatar (selected, in the scene) stores its refined pose.
+  const std::string definition = index["Avatars"][2]["definition"].get<std::string>();
+  ASSERT_FALSE(definition.empty()) << log;
+  EXPECT_EQ(nlohmann::json::parse(definition)["solverData"]["ChainStage"]["Enabled"], true) << definition;
+
+  // The crop's copy holds as many frames (recorded messages, one clip frame each) as its range said.
+  const std::regex cropped("The take \"([^\"]+)\" keeps frames (\\d+) to (\\d+) of \"[^\"]+\" \\((\\d+) frames\\)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(log, match, cropped)) << log;
+  Child check(STUDIO_EXE, {"--check-take", (workspace / "takes" / match[1].str()).string()}, dir_ / "check.log");
+  ASSERT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
+  EXPECT_NE(check.Log().find(": " + match[4].str() + " frames"), std::string::npos) << check.Log() << log;
 }
 
 // A take recorded with the generated humanoid as avatar, selected in the review scene: the take

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/avatar/seams/SeamRegistry.h"
+#include "app/core/FrameWindow.h"
 
 namespace appweave {
 
@@ -18,11 +19,12 @@ class IStoreRangeCopier {
   static constexpr const char* kSeamName = "store range copier";
   virtual ~IStoreRangeCopier() = default;
   // Copies the records of data file fileIndex (2 to 5) at the root-relative path whose keys lie in
-  // the fractions [start, end] of the store's key span into a new store in outputFolder; returns
-  // its absolute path. An empty relative path gives an empty store. Read errors throw.
+  // the fractions [start, end] of the store's key span (by RangeRule::Frames: the records of the
+  // frame window) into a new store in outputFolder; returns its absolute path. An empty relative
+  // path gives an empty store. Read errors throw.
   virtual std::string CopyRange(const Workspace& workspace, std::int32_t fileIndex,
                                 const std::string& relativePath, float start, float end,
-                                const std::string& outputFolder) = 0;
+                                const std::string& outputFolder, RangeRule rule) = 0;
 };
 
 using StoreRangeSeam = SeamRegistry<IStoreRangeCopier>;

@@ -15,7 +15,8 @@
 #include "app/ui/browser/AvatarLoadSteps.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
-#include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/browser/PageItemRequests.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/browser/UsageEvents.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "platform/engine/ui/ListView.h"
@@ -32,18 +33,21 @@ engine::IEnumerator RefreshRows(engine::ListView* rows) {
 
 }  // namespace
 
-const std::vector<filebrowser::FileFilter>& BrowserPages::ModelFileFilters() {
-  static const std::vector<filebrowser::FileFilter> filters{
-      {std::string(BrowserTexts::kModelFilterName), {"glb", "gltf", "vrm", "fbx"}},
-      {std::string(BrowserTexts::kAllFilesFilterName), {"*"}}};
-  return filters;
+void BrowserPages::RetryImport() {
+  // The avatars of the failed batch lose their new-entry mark before the dialog opens again.
+  if (const std::shared_ptr<Workspace>& ws = AppState::CurrentWorkspace) {
+    for (const auto& avatar : ws->Avatars) {
+      if (avatar) avatar->IsNew = false;
+    }
+  }
+  ImportAvatars();
 }
 
 void BrowserPages::ImportAvatars() {
   BlurFocused(GetRootElement(*this));
   const std::string folder = GetImportFolderPreference().Get();
   const std::vector<std::string> paths = filebrowser::FileBrowser::OpenFilePanel(
-      {std::string(BrowserTexts::kImportDialogTitle), folder, ModelFileFilters(), true});
+      {std::string(BrowserTexts::kImportDialogTitle), folder, MainStudioPanel::ImportFilters(), true});
   if (paths.empty()) {
     Telemetry::Send(UsageEvents::kAvatars, UsageEvents::kImportCancelled,
                     {{std::string(BrowserTexts::kKeyTrigger), std::string(BrowserTexts::kImportButton)}});
@@ -55,11 +59,10 @@ void BrowserPages::ImportAvatars() {
   const bool singleFile = paths.size() == 1;
   BrowserPages* self = this;
   const std::function<void()> retry = [self] { self->ImportAvatars(); };
-  const std::shared_ptr<IStudioItemRequests> studio = StudioItemRequestsSeam::Current();
+  const std::shared_ptr<IStudioItemRequests> studio = CurrentItemRequests();
   ItemBatchRequest batch;
   if (!singleFile) {
-    batch = studio ? studio->MakeItemRequest(static_cast<int>(paths.size()), retry, RefreshRows(rows))
-                   : ItemBatchRequest{AvatarLoadSteps::PlainCallbacks(), RefreshRows(rows)};
+    batch = studio->MakeItemRequest(static_cast<int>(paths.size()), [self] { self->RetryImport(); }, RefreshRows(rows));
   }
   MotionFileExporter::ReportImport(&paths, std::nullopt);
 
@@ -69,9 +72,7 @@ void BrowserPages::ImportAvatars() {
   std::vector<engine::YieldItem> steps;
   for (const std::string& path : paths) {
     const std::shared_ptr<AvatarAddDialog> callbacks =
-        singleFile ? AvatarLoadSteps::TrackLoaded(
-                         studio ? studio->MakeNamedItemFilter(retry) : AvatarLoadSteps::PlainCallbacks(), loadedNames)
-                   : batch.Callbacks;
+        singleFile ? AvatarLoadSteps::TrackLoaded(studio->MakeNamedItemFilter(retry), loadedNames) : batch.Callbacks;
     steps.emplace_back(LoadRoutineFactory ? LoadRoutineFactory(path, callbacks)
                                           : SceneObjects::CreateLoadRoutine(Controller, path, callbacks, true));
   }

@@ -88,10 +88,11 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // routine on the controller, selecting the avatar.
   std::function<engine::IEnumerator(const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks)>
       LoadRoutineFactory;
-  // The import dialog's file types.
-  static const std::vector<filebrowser::FileFilter>& ModelFileFilters();
-  // The import button's action: the open-file dialog, then the loads of the chosen files.
+  // The import button's action: the open-file dialog (the studio panel's model-file filter),
+  // then the loads of the chosen files.
   void ImportAvatars();
+  // A failed batch's retry: clears the new-entry mark of every avatar, then imports again.
+  void RetryImport();
 
   // Popups of the pages library (none: no popup is shown).
   std::shared_ptr<ui::PopupService> Popups;
@@ -112,6 +113,9 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   static std::string FormatMeasure(float metres);
   static float GetBodyMeasureA(const TakeDetails& details) { return details.MeasureHeight(); }
   static float GetBodyMeasureB(const TakeDetails& details) { return details.MeasureArmSpan(); }
+  // The avatar's item count: the parts of its definition's item list split at commas (an empty
+  // list is one part).
+  static std::size_t CountItems(std::string_view list);
 
   // ---- take chooser and playback ----
   // The menu of the built-in takes, then (after a separator, numbered) the workspace's takes;

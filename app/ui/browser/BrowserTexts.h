@@ -42,6 +42,7 @@ inline constexpr std::string_view kSelectDescriptionTitle = "Select a body descr
 inline constexpr std::string_view kSelectDescriptionBody = "Choose the performer's body description in the library before recording.";
 inline constexpr std::string_view kNoDescriptionTitle = "No body description yet";
 inline constexpr std::string_view kNoDescriptionBody = "Capture the performer's body description before recording.";
+inline constexpr std::string_view kCaptureDescriptionButton = "Capture a description";
 
 // ---- tab titles: "<title>: <count>" through TextUtil::FormatTextInt ----
 inline constexpr std::string_view kDescriptionsTitle = "Descriptions";
@@ -63,6 +64,7 @@ inline constexpr std::string_view kKeyTrigger = "trigger";
 inline constexpr std::string_view kKeySelected = "selected";
 inline constexpr std::string_view kKeyCount = "count";
 inline constexpr std::string_view kTriggerLibrary = "library";
+inline constexpr std::string_view kTriggerRecording = "recording controls";
 inline constexpr std::string_view kSettingName = "name";
 inline constexpr std::string_view kKeyResult = "result";
 inline constexpr std::string_view kKeyReason = "reason";
@@ -77,8 +79,10 @@ inline constexpr std::string_view kActionDiscard = "discard";
 // The preference under which the import dialog's start folder is kept.
 inline constexpr std::string_view kImportFolderKey = "browser.importFolder";
 inline constexpr std::string_view kImportDialogTitle = "Import avatars";
-inline constexpr std::string_view kModelFilterName = "Models";
-inline constexpr std::string_view kAllFilesFilterName = "All files";
+// A file that did not load: "Could not import <name>: <reason>."; a batch with failures.
+inline constexpr std::string_view kImportFailedPrefix = "Could not import ";
+inline constexpr std::string_view kImportFailedReason = ": ";
+inline constexpr std::string_view kBatchFailedFormat = "%d of %d files could not be imported";
 
 }  // namespace appweave::browser::BrowserTexts
 

@@ -152,8 +152,9 @@ void CaptureAreaPanel::PlaceGuideLabel(engine::Label& label, engine::Vector2 a, 
                                                   engine::MeasureMode::Undefined);
   const float offset = (std::abs(n.y) * s.x + std::abs(n.x) * s.y) * 0.5f + kLabelGap;
   const engine::Vector2 mid = ToElement(a + d * 0.5f);
-  label.style().SetLength(engine::StyleProperty::Left, engine::Length::Pixels(mid.x - n.y * offset));
-  label.style().SetLength(engine::StyleProperty::Top, engine::Length::Pixels(mid.y + n.x * offset));
+  // The offset point is the label's centre: its top-left corner lies half its size before it.
+  label.style().SetLength(engine::StyleProperty::Left, engine::Length::Pixels(mid.x - n.y * offset - s.x * 0.5f));
+  label.style().SetLength(engine::StyleProperty::Top, engine::Length::Pixels(mid.y + n.x * offset - s.y * 0.5f));
 }
 
 std::string CaptureAreaPanel::FormatLength(float metres) {

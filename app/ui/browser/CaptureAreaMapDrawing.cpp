@@ -38,7 +38,8 @@ void DrawScale(const MapDrawRecord& r, engine::MeshGenerationContext& context, f
   r.Line(end, t + Vector2(-0.1f, 0.9f));
   const Vector2 e = r.ToElement(t + Vector2(0.0f, 0.5f));
   const engine::Panel* panel = context.visualElement().panel();
-  const float pixelsPerPoint = panel != nullptr ? 1.0f / panel->scale() : 1.0f;
+  // The display's pixels per point: the panel's scale.
+  const float pixelsPerPoint = panel != nullptr ? panel->scale() : 1.0f;
   context.DrawText(CaptureAreaPanel::FormatLength(1.0f), Vector2(e.x + labelSize, e.y - labelSize / 2.0f),
                    labelSize * pixelsPerPoint, kWhite);
   // The picture's square just beyond the arrow's outer end.

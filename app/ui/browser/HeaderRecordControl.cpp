@@ -31,6 +31,8 @@ namespace {
 class NoPopups final : public ui::PopupService {
  public:
   void ShowPopupDefault(VisualElement&, const std::string&, const std::string&, int) override {}
+  void ShowPopupWithButton(VisualElement&, const std::string&, const std::string&, int, const std::string&,
+                           std::function<void()>) override {}
 };
 
 }  // namespace

@@ -99,9 +99,11 @@ struct ListSection {
   }
 
   void DeleteSelected() {
+    // Every selected row goes, not only the first.
     std::vector<std::shared_ptr<T>> chosen;
-    const int index = RowsView->selectedIndex();
-    if (index >= 0 && static_cast<std::size_t>(index) < Entries->size()) chosen.push_back((*Entries)[index]);
+    for (const int index : RowsView->selectedIndices()) {
+      if (static_cast<std::size_t>(index) < Entries->size()) chosen.push_back((*Entries)[static_cast<std::size_t>(index)]);
+    }
     const auto removed = ui::UiPanelBase::RemoveItems<std::shared_ptr<T>>(
         chosen, *Entries, Kind.TypeName, [](const std::shared_ptr<T>& e) { return e->Name; });
     if (removed.empty()) return;
@@ -122,6 +124,7 @@ std::shared_ptr<ListSection<T>> BindList(BrowserPages& page, std::vector<std::sh
   section->Owner = &page;
   section->RowsView = &rowsView;
   section->Kind = kind;
+  rowsView.selectionType = engine::SelectionType::Multiple;
 
   auto binding = std::make_shared<ListBinding<T>>();
   ListSection<T>* self = section.get();

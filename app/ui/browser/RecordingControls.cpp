@@ -30,6 +30,9 @@ namespace {
 
 using engine::VisualElement;
 
+// Where the no-description popups open: beside the record button.
+constexpr int kPopupKind = 10;
+
 bool AnySelected(const auto& list) {
   for (const auto& each : list) {
     if (each && each->Selected) return true;
@@ -138,13 +141,22 @@ struct BrowserPages::RecordingControls {
       return;
     }
     Owner->ReportRecordAttempt(false, std::string(BrowserTexts::kReasonNoDescription));
-    if (Owner->Popups) {
-      const bool none = !ws || ws->TakeDetailsList.empty();
-      Owner->Popups->ShowPopupDefault(*RecordButton,
-                                      std::string(none ? BrowserTexts::kNoDescriptionTitle : BrowserTexts::kSelectDescriptionTitle),
-                                      std::string(none ? BrowserTexts::kNoDescriptionBody : BrowserTexts::kSelectDescriptionBody),
-                                      10);
+    if (!Owner->Popups) return;
+    if (ws && !ws->TakeDetailsList.empty()) {
+      Owner->Popups->ShowPopupDefault(*RecordButton, std::string(BrowserTexts::kSelectDescriptionTitle),
+                                      std::string(BrowserTexts::kSelectDescriptionBody), kPopupKind);
+      return;
     }
+    // No description at all: the popup's button asks for the capture of one.
+    BrowserPages* owner = Owner;
+    Owner->Popups->ShowPopupWithButton(
+        *RecordButton, std::string(BrowserTexts::kNoDescriptionTitle), std::string(BrowserTexts::kNoDescriptionBody),
+        kPopupKind, std::string(BrowserTexts::kCaptureDescriptionButton), [owner] {
+          if (!owner->Controller) throw engine::NullReferenceException("BrowserPages: no main controller");
+          owner->Controller->RequestCalibration = true;
+          Telemetry::Send(UsageEvents::kDescriptionCapture, UsageEvents::kCaptureRequested,
+                          {{std::string(BrowserTexts::kKeyTrigger), std::string(BrowserTexts::kTriggerRecording)}});
+        });
   }
 
   void RefusePlaybackMode() {

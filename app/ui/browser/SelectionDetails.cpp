@@ -1,17 +1,22 @@
 // The details of what the library lists select: the scene avatars' opacity, the selected body
 // description (title, height and arm span; its adjustments beside), the take block, and the
 // selected avatar (title, bone count, its solver option and a button that puts it into the scene).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
 
 #include "app/core/AppState.h"
+#include "app/core/JsonStore.h"
+#include "app/core/StoredAvatarDefinition.h"
+#include "app/avatar/AvatarComponent.h"
+#include "app/avatar/SolverHost.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
 #include "app/ui/browser/SelectionLookup.h"
-#include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/browser/PageItemRequests.h"
 #include "app/ui/browser/UsageEvents.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/pages/SolverOptionRules.h"
@@ -34,19 +39,68 @@ struct BrowserPages::SelectionDetails {
   BrowserPages* Owner = nullptr;
   engine::Toggle* OptionToggle = nullptr;
 
-  // The toggle's change: reported always. The avatars of this workspace carry no solver
-  // definition of their own, so there is no option to write or solver to refresh.
-  static void ApplyOption(bool previous, bool value) {
+  // The definition the selected avatar's record stores, read once per stored text (the toggle's
+  // watcher sees one object until the text changes). An avatar without a stored set-up that is in
+  // the scene has the definition its avatar file gave the live avatar. Null otherwise.
+  std::shared_ptr<AvatarDescriptorRecord> DefinitionAvatar;
+  std::string DefinitionText;
+  const ISkeletonDefinitionA* DefinitionSource = nullptr;
+  std::shared_ptr<SkeletonDefinitionA> Definition;
+
+  // The live avatar's first-generation definition when the live avatar was built from avatar.
+  const SkeletonDefinitionA* LiveDefinition(const AvatarDescriptorRecord& avatar) const {
+    const engine::Ref<MainController>& controller = Owner->Controller;
+    if (!controller || !controller->LiveAvatar || !controller->LiveAvatar->solverHost) return nullptr;
+    const std::shared_ptr<AvatarDescriptor>& built = controller->LiveAvatar->descriptor();
+    if (!built || built->Id != avatar.Id) return nullptr;
+    return dynamic_cast<const SkeletonDefinitionA*>(controller->LiveAvatar->solverHost->Definition().get());
+  }
+
+  std::shared_ptr<SkeletonDefinitionA> SelectedDefinition() {
+    const std::shared_ptr<AvatarDescriptorRecord> avatar = SelectedAvatar();
+    if (!avatar) return nullptr;
+    const SkeletonDefinitionA* live = avatar->definitionJson.empty() ? LiveDefinition(*avatar) : nullptr;
+    if (avatar != DefinitionAvatar || avatar->definitionJson != DefinitionText || live != DefinitionSource) {
+      DefinitionAvatar = avatar;
+      DefinitionText = avatar->definitionJson;
+      DefinitionSource = live;
+      Definition = live ? SkeletonDefinitionA::Create(live) : StoredAvatarDefinition::Read(*avatar);
+      if (live) {
+        std::string names;
+        for (std::size_t i = 0; i < avatar->boneNames.size(); ++i) names += (i > 0 ? "," : "") + avatar->boneNames[i];
+        if (Definition && Definition->NodeNames().empty()) Definition->SetNodeNames(std::move(names));
+      }
+    }
+    return Definition;
+  }
+
+  // The toggle's change: reported always; with a definition, a copy of it gets the new flag
+  // and becomes the avatar's stored set-up, the live avatar's solver takes its solver data, and
+  // the workspace is saved. The definition read before is never changed in place.
+  void ApplyOption(bool previous, bool value) {
     Telemetry::Send(UsageEvents::kAvatars, UsageEvents::kChanged,
                     {{std::string(BrowserTexts::kKeySetting), std::string(BrowserTexts::kSolverOptionToggle)},
                      {std::string(BrowserTexts::kKeyPrevious), previous},
                      {std::string(BrowserTexts::kKeyValue), value}});
+    const std::shared_ptr<SkeletonDefinitionA> current = SelectedDefinition();
+    if (!current) return;
+    // A stored set-up always has solver data; a live definition may not have it yet.
+    const std::shared_ptr<SkeletonDefinitionA> copy = ui::SolverOptionRules::WithOptionFlag(*current, value);
+    if (!copy) return;
+    StoredAvatarDefinition::Store(*DefinitionAvatar, *copy);
+    DefinitionText = DefinitionAvatar->definitionJson;
+    DefinitionSource = nullptr;
+    Definition = copy;
+    const engine::Ref<MainController>& controller = Owner->Controller;
+    if (controller && controller->LiveAvatar && controller->LiveAvatar->solverHost) {
+      controller->LiveAvatar->solverHost->SetSolverData(*copy->Data());
+    }
+    if (AppState::CurrentWorkspace) JsonStore::Save(*AppState::CurrentWorkspace);
   }
 
   void AddAvatarToScene() const {
     if (!Owner->Controller) throw engine::NullReferenceException("BrowserPages: no main controller");
-    const std::shared_ptr<IStudioItemRequests> studio = StudioItemRequestsSeam::Current();
-    std::shared_ptr<IEntryEditor> editor = studio ? studio->MakeItemFilter() : nullptr;
+    std::shared_ptr<IEntryEditor> editor = CurrentItemRequests()->MakeItemFilter();
     if (!editor) {
       engine::Debug::LogWarning("BrowserPages: no studio panel to put the avatar into the scene");
       return;
@@ -54,6 +108,10 @@ struct BrowserPages::SelectionDetails {
     Owner->StartCoroutine(Owner->Controller->CreateObjectRoutine(SelectedAvatar(), std::move(editor)));
   }
 };
+
+std::size_t BrowserPages::CountItems(std::string_view list) {
+  return static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1;
+}
 
 // A value label inside a named row of scope.
 static engine::TextElement& RowValue(VisualElement& scope, std::string_view row) {
@@ -108,27 +166,33 @@ void BrowserPages::BuildSelectionDetails() {
 
   self->AvatarBlock = &ui::ElementQuery::Require<engine::Foldout>(page, BrowserTexts::kAvatarBlock);
   self->AvatarItemCountLabel = &RowValue(*self->AvatarBlock, BrowserTexts::kItemCountRow);
+  // The definition is part of the key: one stored (or put into the scene) later shows its count.
+  using AvatarKey = std::tuple<std::shared_ptr<AvatarDescriptorRecord>, std::optional<std::string>,
+                               std::shared_ptr<SkeletonDefinitionA>>;
   StartCoroutine(ValueWatch::Observe(
-      [] {
+      [self] {
         const std::shared_ptr<AvatarDescriptorRecord> avatar = SelectedAvatar();
-        return std::tuple<std::shared_ptr<AvatarDescriptorRecord>, std::optional<std::string>>(
-            avatar, avatar ? std::optional<std::string>(avatar->Name) : std::nullopt);
+        return AvatarKey(avatar, avatar ? std::optional<std::string>(avatar->Name) : std::nullopt,
+                         self->SelectedDefinition());
       },
-      [self, opacityRow](const std::tuple<std::shared_ptr<AvatarDescriptorRecord>, std::optional<std::string>>& value) {
+      [self, opacityRow](const AvatarKey& value) {
         const std::shared_ptr<AvatarDescriptorRecord>& avatar = std::get<0>(value);
         SetShown(avatar != nullptr, *self->AvatarBlock);
         opacityRow->SetEnabled(avatar != nullptr);
         if (!avatar) return;
         self->AvatarBlock->SetText(avatar->Name);
-        // The avatar's items are its rig's bones; one without bone names keeps the last count.
-        if (!avatar->boneNames.empty()) self->AvatarItemCountLabel->SetText(std::to_string(avatar->boneNames.size()));
+        // The items are the comma-separated parts of the definition's item list; an avatar without
+        // a stored definition keeps the last count.
+        if (const std::shared_ptr<SkeletonDefinitionA> definition = self->SelectedDefinition()) {
+          self->AvatarItemCountLabel->SetText(std::to_string(CountItems(definition->NodeNames())));
+        }
       }));
 
   self->OptionToggle = &ui::ElementQuery::Require<engine::Toggle>(*self->AvatarBlock, BrowserTexts::kSolverOptionToggle);
-  ui::SolverOptionRules::WatchSelection(*self->OptionToggle, *this, [] { return std::shared_ptr<SkeletonDefinitionA>(); },
+  ui::SolverOptionRules::WatchSelection(*self->OptionToggle, *this, [self] { return self->SelectedDefinition(); },
                                         [] { return false; });
   self->OptionToggle->RegisterValueChangedCallback(
-      [](engine::ChangeEvent<bool>& event) { SelectionDetails::ApplyOption(event.previousValue, event.newValue); });
+      [self](engine::ChangeEvent<bool>& event) { self->ApplyOption(event.previousValue, event.newValue); });
   OnClick(ui::ElementQuery::Require(*self->AvatarBlock, BrowserTexts::kAddAvatarButton),
           [self] { self->AddAvatarToScene(); });
 }

@@ -1,9 +1,8 @@
 // What the avatar import asks of the studio panel on the page's object: the per-file callbacks of
-// an avatar addition (progress, failure, confirmation, outcome; Part of the studio's handler
-// sets), for one file with a follow-up that reopens the import, for several files as one batch
-// whose routine completes after the last file (refreshing the rows) with a retry action. The
-// studio panel installs its implementation; until it does, the import uses plain callbacks that
-// accept every model and a batch routine that only refreshes the rows. Main thread only.
+// an avatar addition (progress, failure, confirmation, outcome), for one file with a follow-up
+// that reopens the import, for several files as one batch whose routine completes after the last
+// file (refreshing the rows) with a retry action. A studio panel may install its own; until one
+// does, the pages serve them themselves (PageItemRequests). Main thread only.
 #pragma once
 
 #include <functional>

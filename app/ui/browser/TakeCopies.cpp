@@ -1,11 +1,11 @@
 // Copies of a take: cropped to the trim range, duplicated, or bound to another avatar or to none.
 // Every copy is a new take made by the take loader from the stored one, which is never changed.
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/core/AppState.h"
+#include "app/core/TakeCrop.h"
 #include "app/core/Workspace.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
@@ -35,7 +35,8 @@ std::string CopyFailedLog(const std::string& name, const std::string& source, co
 
 std::shared_ptr<TakeRecord> TakeEditorPanel::CreateTakeCopy(const std::shared_ptr<TakeRecord>& source,
                                                             std::shared_ptr<AvatarDescriptorRecord> avatar,
-                                                            const std::string& name, float start, float end) {
+                                                            const std::string& name, float start, float end,
+                                                            RangeRule rule) {
   // The copy path's own file and data errors end the copy with a message; anything else is a
   // fault and passes on.
   const auto failed = [&](const std::exception& error) -> std::shared_ptr<TakeRecord> {
@@ -45,7 +46,9 @@ std::shared_ptr<TakeRecord> TakeEditorPanel::CreateTakeCopy(const std::shared_pt
     return nullptr;
   };
   try {
-    return TakeLoader::CutTake(*source, source->DetailsSnapshot, std::move(avatar), name, start, end);
+    return rule == RangeRule::Frames
+               ? TakeLoader::CropTake(*source, source->DetailsSnapshot, std::move(avatar), name, start, end)
+               : TakeLoader::CutTake(*source, source->DetailsSnapshot, std::move(avatar), name, start, end);
   } catch (const IoError& error) {
     return failed(error);
   } catch (const InvalidDataError& error) {
@@ -70,19 +73,26 @@ void TakeEditorPanel::AfterCopy(const std::shared_ptr<TakeRecord>& copy) {
 void TakeDetailsSection::CropToRange() {
   const std::shared_ptr<TakeRecord> take = TakeEditorPanel::GetSelectedTake();
   if (!take || !Owner->mainController) return;
-  const float f = static_cast<float>(GetCurrentClip()->FrameCount());
   const float s = Owner->mainController->ReviewTimeMin;
   const float e = Owner->mainController->ReviewTimeMax;
-  const auto startFrame = static_cast<std::int32_t>(std::floor(f * s));
-  const auto endFrame = static_cast<std::int32_t>(std::floor(f * e));
-  const auto copy = Owner->CreateTakeCopy(take, take->AvatarSnapshot, take->Name + std::string(T::kCropSuffix), s, e);
+  // The copy keeps the frames the range labels name, in every data file.
+  const FrameWindow window = FrameWindow::Of(GetCurrentClip()->FrameCount(), s, e);
+  const auto startFrame = static_cast<std::int32_t>(window.First);
+  const auto endFrame = static_cast<std::int32_t>(window.End);
+  const auto copy = Owner->CreateTakeCopy(take, take->AvatarSnapshot, take->Name + std::string(T::kCropSuffix), s, e,
+                                          RangeRule::Frames);
   Telemetry::Send(E::kCategory, E::kCopied,
                   {{std::string(T::kKeySetting), std::string(T::kSettingCrop)},
                    {std::string(T::kKeySuccess), copy != nullptr},
                    {std::string(T::kKeyStartFrame), startFrame},
                    {std::string(T::kKeyEndFrame), endFrame},
                    {std::string(T::kKeyFrames), endFrame - startFrame}});
-  if (copy) Owner->AfterCopy(copy);
+  if (!copy) return;
+  char text[1024];
+  std::snprintf(text, sizeof text, T::kCroppedLog.data(), copy->Name.c_str(), static_cast<int>(startFrame),
+                static_cast<int>(endFrame) - 1, take->Name.c_str(), static_cast<int>(endFrame - startFrame));
+  engine::Debug::Log(text);
+  Owner->AfterCopy(copy);
 }
 
 void TakeListSection::Duplicate(const std::shared_ptr<TakeRecord>& take) {

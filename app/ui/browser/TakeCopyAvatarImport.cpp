@@ -11,7 +11,8 @@
 #include "app/foundation/CoroutineUtil.h"
 #include "app/ui/browser/AvatarLoadSteps.h"
 #include "app/ui/browser/BrowserPages.h"
-#include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/browser/PageItemRequests.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/browser/TakeDetailsSection.h"
 #include "app/ui/browser/TakeEditorPanel.h"
 #include "app/ui/browser/TakeEditorTexts.h"
@@ -35,7 +36,7 @@ engine::IEnumerator SelectImportedStep(std::weak_ptr<TakeDetailsSection> section
 void TakeDetailsSection::ImportAvatar() {
   ui::UiPanelBase::BlurFocused(ui::UiPanelBase::GetRootElement(*Owner));
   const std::vector<std::string> paths = filebrowser::FileBrowser::OpenFilePanel(
-      {std::string(T::kImportDialogTitle), std::string(), BrowserPages::ModelFileFilters(), false});
+      {std::string(T::kImportDialogTitle), std::string(), MainStudioPanel::ImportFilters(), false});
   if (paths.empty()) {
     Telemetry::Send(UsageEvents::kAvatars, UsageEvents::kImportCancelled,
                     {{std::string(T::kKeyTrigger), std::string(T::kImportAvatarButton)}});
@@ -48,9 +49,8 @@ void TakeDetailsSection::ImportAvatar() {
   const std::function<void()> retry = [weak] {
     if (const auto live = weak.lock()) live->ImportAvatar();
   };
-  const std::shared_ptr<IStudioItemRequests> studio = StudioItemRequestsSeam::Current();
-  const std::shared_ptr<AvatarAddDialog> callbacks = AvatarLoadSteps::TrackLoaded(
-      studio ? studio->MakeNamedItemFilter(retry) : AvatarLoadSteps::PlainCallbacks(), loadedNames);
+  const std::shared_ptr<AvatarAddDialog> callbacks =
+      AvatarLoadSteps::TrackLoaded(CurrentItemRequests()->MakeNamedItemFilter(retry), loadedNames);
   MotionFileExporter::ReportImport(&paths, std::nullopt);
   std::vector<engine::YieldItem> steps;
   steps.emplace_back(Owner->LoadRoutineFactory

@@ -50,11 +50,9 @@ void TakeDetailsSection::OnOptionToggled(bool previous, bool value) {
                    {std::string(T::kKeyValue), value}});
   const std::shared_ptr<SkeletonDefinitionA> current = GetTakeDefinition();
   if (!current) return;
-  const std::shared_ptr<SkeletonDefinitionA> copy = SkeletonDefinitionA::Create(current.get());
   // A definition read from a stored set-up always has solver data.
-  SolverDataC& data = *copy->Data();
-  if (!data.ChainStage) data.ChainStage = std::make_shared<SolverDataCChainStage>();
-  data.ChainStage->Enabled = value;
+  const std::shared_ptr<SkeletonDefinitionA> copy = ui::SolverOptionRules::WithOptionFlag(*current, value);
+  if (!copy) return;
   StoredAvatarDefinition::Store(*definitionAvatar_, *copy);
   definitionText_ = definitionAvatar_->definitionJson;
   definition_ = copy;

@@ -1,6 +1,5 @@
 #include "app/ui/browser/TakeDetailsSection.h"
 
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -117,16 +116,16 @@ void TakeDetailsSection::RefreshDetails() {
   FrameRateLabel->SetText(std::to_string(static_cast<int>(RecordedClip::kFramesPerSecond)));
   if (take->DetailsSnapshot) DetailsNameLabel->SetText(take->DetailsSnapshot->Name);
   CreatedLabel->SetText(DateText(take->GetTimestamp()));
-  UiPanelBase::SetShown(take->IsEmpty(), *EmptyMark);
-  UiPanelBase::SetShown(!take->IsEmpty(), *DataMark);
-  if (!take->IsEmpty()) AvatarLabel->SetText(take->AvatarSnapshot->Name);
+  UiPanelBase::SetShown(!TakeEditorPanel::HasData(*take), *EmptyMark);
+  UiPanelBase::SetShown(TakeEditorPanel::HasData(*take), *DataMark);
+  if (TakeEditorPanel::HasData(*take) && take->AvatarSnapshot) AvatarLabel->SetText(take->AvatarSnapshot->Name);
 }
 
 void TakeDetailsSection::RefreshRangeLabels(float start, float end, std::int32_t frameCount) {
-  const float f = static_cast<float>(frameCount);
   const float d = GetCurrentClip()->Duration();
-  const auto startFrame = static_cast<std::int32_t>(std::floor(f * start));
-  const auto endFrame = static_cast<std::int32_t>(std::floor(f * end));
+  const FrameWindow window = FrameWindow::Of(frameCount, start, end);
+  const auto startFrame = static_cast<std::int32_t>(window.First);
+  const auto endFrame = static_cast<std::int32_t>(window.End);
   RangeStartLabel->SetText(RangeText(startFrame, d * start));
   RangeEndLabel->SetText(RangeText(endFrame, d * end));
   RangeLengthLabel->SetText(RangeText(endFrame - startFrame, d * (end - start)));

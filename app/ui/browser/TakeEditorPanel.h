@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/core/AppSettings.h"
+#include "app/core/FrameWindow.h"
 #include "app/core/RecordedClip.h"
 #include "app/core/SceneObjects.h"
 #include "app/core/TakeRecord.h"
@@ -94,11 +95,14 @@ class TakeEditorPanel : public ui::UiPagePanel {
   // sourceKey names the place that started it in the usage event.
   void StartExport(std::vector<std::shared_ptr<TakeRecord>> takes, SettingsDataSubsection& options,
                    std::string_view sourceKey);
-  // A copy of source bound to avatar, named name, limited to [start, end] of the take; null after
-  // a file or data error, which is logged and shown.
+  // The take refers to recorded frames (its first data file): what the take editor marks as a
+  // take with data, whether or not an avatar was recorded with it.
+  static bool HasData(const TakeRecord& take) { return !take.DataPath.empty(); }
+  // A copy of source bound to avatar, named name, limited to [start, end] of the take (by rule);
+  // null after a file or data error, which is logged and shown.
   std::shared_ptr<TakeRecord> CreateTakeCopy(const std::shared_ptr<TakeRecord>& source,
                                              std::shared_ptr<AvatarDescriptorRecord> avatar, const std::string& name,
-                                             float start, float end);
+                                             float start, float end, RangeRule rule = RangeRule::Time);
   // Selects only the copy and starts the rename of its row.
   void AfterCopy(const std::shared_ptr<TakeRecord>& copy);
 

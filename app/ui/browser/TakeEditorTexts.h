@@ -120,6 +120,7 @@ inline constexpr std::string_view kTakeModeErrorFormat =
 inline constexpr std::string_view kCopyFailedPrefix = "Could not make the copy ";
 inline constexpr std::string_view kCopyFailedSuffix = "";
 inline constexpr std::string_view kCopyFailedLog = "Copying into \"%s\" from take \"%s\" failed: %s";
+inline constexpr std::string_view kCroppedLog = "The take \"%s\" keeps frames %d to %d of \"%s\" (%d frames)";
 inline constexpr std::string_view kNoStudioLog = "The take editor cannot open the studio here: no studio is installed";
 
 // ---- the ruler's label intervals, seconds: ascending, multiples of 60 for long clips ----

@@ -40,7 +40,7 @@ TelemetryProperties SelectionReport(const TakeRecord& take, bool success, std::o
   const std::optional<std::string> mode = TakeEditorPanel::GetTakeModeName(take);
   return {{std::string(T::kKeySuccess), success},
           {std::string(T::kKeyReason), reason ? TelemetryValue(std::string(*reason)) : TelemetryValue()},
-          {std::string(T::kKeyHasData), !take.IsEmpty()},
+          {std::string(T::kKeyHasData), TakeEditorPanel::HasData(take)},
           {std::string(T::kKeyMode), mode ? TelemetryValue(*mode) : TelemetryValue()}};
 }
 
@@ -49,8 +49,10 @@ TelemetryProperties SelectionReport(const TakeRecord& take, bool success, std::o
 std::vector<std::shared_ptr<TakeRecord>> TakeListSection::SelectedItems() const {
   std::vector<std::shared_ptr<TakeRecord>> items;
   const auto& takes = Holder->Takes;
-  const int index = View->selectedIndex();
-  if (index >= 0 && static_cast<std::size_t>(index) < takes.size() && takes[index]) items.push_back(takes[index]);
+  for (const int index : View->selectedIndices()) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at < takes.size() && takes[at]) items.push_back(takes[at]);
+  }
   return items;
 }
 
@@ -158,8 +160,9 @@ std::shared_ptr<TakeListSection> TakeListSection::Build(TakeEditorPanel& page) {
                                       [self](SettingsDataSubsection& options) { self->ExportFromPopup(options); });
 
   section->View = &page.GetTakeListView();
+  section->View->selectionType = engine::SelectionType::Multiple;
   auto binding = std::make_shared<ListBinding<TakeRecord>>();
-  binding->ItemBound = [](VisualElement& row, TakeRecord& take) { row.EnableInClassList(T::kRowWithDataClass, !take.IsEmpty()); };
+  binding->ItemBound = [](VisualElement& row, TakeRecord& take) { row.EnableInClassList(T::kRowWithDataClass, TakeEditorPanel::HasData(take)); };
   binding->ItemToggled = [section](VisualElement&, TakeRecord& take) { section->OnTakeClicked(take); };
   binding->ItemEditRequested = [self](VisualElement& row, TakeRecord& take) {
     for (const auto& each : self->Holder->Takes) {

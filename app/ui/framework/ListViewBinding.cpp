@@ -14,6 +14,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/Time.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/Toggle.h"
 #include "platform/engine/ui/UiEvents.h"
@@ -42,7 +43,7 @@ struct ListViewBindingState {
     const Record* r = std::any_cast<Record>(&row.userData);
     return r != nullptr ? *r : Record();
   }
-  // The one selected record, or none (the list view selects one row at most).
+  // The first selected record, or none.
   Record SelectedRecord() const {
     const int selected = listView->selectedIndex();
     return selected >= 0 && selected < access->count() ? access->record(selected) : Record();
@@ -84,6 +85,17 @@ engine::IEnumerator RefreshRoutine(std::shared_ptr<ListViewBindingState> state) 
 }
 
 void OnRowClick(const std::shared_ptr<ListViewBindingState>& state, engine::VisualElement& row, engine::ClickEvent& click) {
+  // A Ctrl- or Shift-click only changes which rows are selected: no toggle, no rename, and it
+  // starts no double or slow second click of its own.
+  using engine::Input;
+  using engine::KeyCode;
+  const bool modified = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl) ||
+                        Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  if (state->listView->selectionType == engine::SelectionType::Multiple && modified) {
+    state->lastClickedRow.reset();
+    ++state->clickSerial;
+    return;
+  }
   const float now = engine::Time::time();
   const Record record = ListViewBindingState::RecordOf(row);
   if (record && click.clickCount == 2) {

@@ -384,6 +384,13 @@ void PopupLayerService::ShowPopupDefault(VisualElement& anchor, const std::strin
   ShowPopupDefault(anchor, PopupText{title, body}, known ? static_cast<PopupPlacement>(kind) : PopupPlacement::BelowCenter);
 }
 
+void PopupLayerService::ShowPopupWithButton(VisualElement& anchor, const std::string& title, const std::string& body,
+                                            int kind, const std::string& buttonText, std::function<void()> action) {
+  const bool known = kind >= 0 && kind < static_cast<int>(kPopupPlacementNames.size());
+  ShowPopup(anchor, PopupText{title, body}, known ? static_cast<PopupPlacement>(kind) : PopupPlacement::BelowCenter,
+            std::move(action), buttonText);
+}
+
 engine::IEnumerator PopupLayerService::FollowPopup(PopupLayerService* service, std::weak_ptr<VisualElement> popup,
                                                    std::weak_ptr<VisualElement> target, PopupPlacement placement) {
   co_yield nullptr;

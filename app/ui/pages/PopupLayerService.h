@@ -59,6 +59,8 @@ class PopupLayerService final : public UiPanelBase, public PopupService {
   // The framework's form: title and body beside anchor, kind being the placement's value.
   void ShowPopupDefault(engine::VisualElement& anchor, const std::string& title, const std::string& body,
                         int kind) override;
+  void ShowPopupWithButton(engine::VisualElement& anchor, const std::string& title, const std::string& body, int kind,
+                           const std::string& buttonText, std::function<void()> action) override;
 
   // ---- parts the routines share (public for tests and the benchmark) ----
   engine::VisualElement& Template(PopupPlacement placement);

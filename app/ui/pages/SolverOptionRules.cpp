@@ -12,6 +12,15 @@ bool OptionFlag(const SkeletonDefinitionA& definition) {
   return data && data->ChainStage && data->ChainStage->Enabled;
 }
 
+std::shared_ptr<SkeletonDefinitionA> WithOptionFlag(const SkeletonDefinitionA& definition, bool value) {
+  const std::shared_ptr<SkeletonDefinitionA> copy = SkeletonDefinitionA::Create(&definition);
+  if (!copy || !copy->Data()) return nullptr;
+  SolverDataC& data = *copy->Data();
+  if (!data.ChainStage) data.ChainStage = std::make_shared<SolverDataCChainStage>();
+  data.ChainStage->Enabled = value;
+  return copy;
+}
+
 void ApplyState(engine::Toggle& toggle, const SkeletonDefinitionA* definition, bool locked) {
   if (definition == nullptr) return;
   toggle.SetValueWithoutNotify(OptionFlag(*definition));

@@ -20,6 +20,9 @@ using DefinitionGetter = std::function<std::shared_ptr<SkeletonDefinitionA>()>;
 // The option flag of a definition: the enabled flag of its solver data's chain-stage record
 // (false when it has no solver data).
 bool OptionFlag(const SkeletonDefinitionA& definition);
+// A copy of definition whose option flag is value (definition itself is never changed: whoever
+// holds it keeps the old flag); null when the definition has no solver data.
+std::shared_ptr<SkeletonDefinitionA> WithOptionFlag(const SkeletonDefinitionA& definition, bool value);
 // Applies definition to toggle; nothing for a null definition. locked also disables the toggle.
 void ApplyState(engine::Toggle& toggle, const SkeletonDefinitionA* definition, bool locked = false);
 // Starts on host the watcher of getter's definition (and of locked, when given).

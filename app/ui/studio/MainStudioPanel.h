@@ -28,6 +28,7 @@
 #include "platform/engine/math/Quaternion.h"
 #include "platform/engine/math/Vector2.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/filebrowser/FileDialogRequest.h"
 
 namespace engine {
 class Texture2D;
@@ -187,11 +188,9 @@ class MainStudioPanel : public ui::UiPanelBase {
   // first letter, trailing dots dropped, one full stop); a missing report says so.
   static std::string ImportReportText(const std::string& path, const std::optional<std::string>& report);
   static std::shared_ptr<ui::DialogButton> MakeDialogButton(const std::string& label, int style);
-  // The file types the browser's open-file dialog offers for an import.
-  struct ImportFilter {
-    std::string name;
-    std::vector<std::string> extensions;
-  };
+  // The file types the browser's open-file dialog offers for an avatar import: one filter with
+  // the avatar loader's extensions.
+  using ImportFilter = filebrowser::FileFilter;
   static const std::vector<ImportFilter>& ImportFilters();
 
  protected:

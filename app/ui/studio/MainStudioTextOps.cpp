@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/avatar/AvatarLiterals.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/MainStudioTexts.h"
 #include "platform/engine/ui/VisualElement.h"
@@ -62,8 +63,13 @@ std::shared_ptr<ui::DialogButton> MainStudioPanel::MakeDialogButton(const std::s
 }
 
 const std::vector<MainStudioPanel::ImportFilter>& MainStudioPanel::ImportFilters() {
+  // Exactly what the avatar loader dispatches on, without the dots: offering more would only let
+  // the user pick files the loader refuses.
+  namespace lit = AvatarLiterals;
   static const std::vector<ImportFilter> filters{
-      {T::kImportFilterName, {T::kImportExtensions[0], T::kImportExtensions[1], T::kImportExtensions[2]}}};
+      {T::kImportFilterName,
+       {std::string(lit::kModelExtension.substr(1)), std::string(lit::kVrmExtension.substr(1)),
+        std::string(lit::kPackageExtension.substr(1))}}};
   return filters;
 }
 

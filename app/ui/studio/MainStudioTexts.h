@@ -1,5 +1,5 @@
 // The main studio panel's text operations' fixed texts: element path names for usage events, the
-// import report's text, the import file filter.
+// import report's text, the avatar import's file filter.
 #pragma once
 
 namespace appweave::MainStudioTexts {
@@ -17,8 +17,7 @@ inline constexpr const char* kReportAfter = ": ";
 inline constexpr const char* kReportLineEnd = ".";
 inline constexpr const char* kReportSeparator = " ";
 inline constexpr const char* kNoReport = "no report was written";
-// The import file filter: its caption and three extensions.
-inline constexpr const char* kImportFilterName = "Name pairs";
-inline constexpr const char* kImportExtensions[3] = {"csv", "tsv", "txt"};
+// The import file filter's caption; its extensions are those the avatar loader reads.
+inline constexpr const char* kImportFilterName = "Avatar models";
 
 }  // namespace appweave::MainStudioTexts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/input/Input.h"
 #include "platform/engine/ui/UiEvents.h"
 
 namespace engine {
@@ -19,7 +20,8 @@ ListView::ListView() {
 
 void ListView::SetItemCount(int count) {
   itemCount_ = std::max(0, count);
-  if (selected_ >= itemCount_) selected_ = -1;
+  std::erase_if(selected_, [this](int index) { return index >= itemCount_; });
+  if (anchor_ >= itemCount_) anchor_ = -1;
   scroll_->contentContainer()->style().SetLength(StyleProperty::Height,
                                                  Length::Pixels(static_cast<float>(itemCount_) * itemHeight_));
   RefreshItems();
@@ -66,8 +68,11 @@ void ListView::Realise() {
     row.element->RegisterCallback<ClickEvent>([this, e](ClickEvent& click) {
       for (const Row& r : rows_) {
         if (r.element.get() != e || r.index < 0) continue;
-        SetSelection(r.index);
-        if (click.clickCount == 2 && itemChosen) itemChosen(r.index);
+        const bool ctrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+        const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+        const bool modified = selectionType == SelectionType::Multiple && (ctrl || shift);
+        ClickSelect(r.index, ctrl, shift);
+        if (!modified && click.clickCount == 2 && itemChosen) itemChosen(r.index);
       }
     });
     scroll_->Add(row.element);
@@ -86,7 +91,7 @@ void ListView::Realise() {
     s.SetLength(StyleProperty::Left, Length::Pixels(0));
     s.SetLength(StyleProperty::Right, Length::Pixels(0));
     s.SetLength(StyleProperty::Height, Length::Pixels(itemHeight_));
-    r.element->EnableInClassList("list-view__item--selected", index == selected_);
+    r.element->EnableInClassList("list-view__item--selected", IsSelected(index));
     if (bindItem) bindItem(*r.element, index);
   }
 }
@@ -110,15 +115,52 @@ VisualElement* ListView::GetRootElementForIndex(int index) {
   return nullptr;
 }
 
+bool ListView::IsSelected(int index) const { return std::binary_search(selected_.begin(), selected_.end(), index); }
+
+void ListView::ApplySelection(std::vector<int> indices, bool notify) {
+  std::erase_if(indices, [this](int index) { return index < 0 || index >= itemCount_; });
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  if (selectionType == SelectionType::Single && indices.size() > 1) indices.resize(1);
+  const bool changed = indices != selected_;
+  selected_ = std::move(indices);
+  for (const Row& r : rows_) r.element->EnableInClassList("list-view__item--selected", r.index >= 0 && IsSelected(r.index));
+  if (changed && notify && selectionChanged) selectionChanged(selectedIndex());
+}
+
 void ListView::SetSelectionWithoutNotify(int index) {
-  selected_ = index >= 0 && index < itemCount_ ? index : -1;
-  for (const Row& r : rows_) r.element->EnableInClassList("list-view__item--selected", r.index == selected_ && r.index >= 0);
+  anchor_ = index >= 0 && index < itemCount_ ? index : -1;
+  ApplySelection({index}, false);
 }
 
 void ListView::SetSelection(int index) {
-  const int before = selected_;
-  SetSelectionWithoutNotify(index);
-  if (selected_ != before && selectionChanged) selectionChanged(selected_);
+  anchor_ = index >= 0 && index < itemCount_ ? index : -1;
+  ApplySelection({index}, true);
+}
+
+void ListView::SetSelection(std::vector<int> indices) { ApplySelection(std::move(indices), true); }
+
+void ListView::ClickSelect(int index, bool ctrl, bool shift) {
+  if (selectionType == SelectionType::Single || (!ctrl && !shift)) {
+    SetSelection(index);
+    return;
+  }
+  if (shift && anchor_ >= 0) {
+    std::vector<int> range;
+    for (int i = std::min(anchor_, index); i <= std::max(anchor_, index); ++i) range.push_back(i);
+    // Ctrl with Shift adds the range to what is already selected.
+    if (ctrl) range.insert(range.end(), selected_.begin(), selected_.end());
+    ApplySelection(std::move(range), true);
+    return;
+  }
+  std::vector<int> next = selected_;
+  if (IsSelected(index)) {
+    std::erase(next, index);
+  } else {
+    next.push_back(index);
+  }
+  anchor_ = index;
+  ApplySelection(std::move(next), true);
 }
 
 }  // namespace engine

@@ -129,6 +129,7 @@ KeyCode UiScriptDriver::KeyByName(std::string_view name) {
       {"Backspace", KeyCode::Backspace}, {"Delete", KeyCode::Delete}, {"Space", KeyCode::Space},
       {"LeftArrow", KeyCode::LeftArrow}, {"RightArrow", KeyCode::RightArrow}, {"UpArrow", KeyCode::UpArrow},
       {"DownArrow", KeyCode::DownArrow}, {"Home", KeyCode::Home}, {"End", KeyCode::End},
+      {"LeftControl", KeyCode::LeftControl}, {"LeftShift", KeyCode::LeftShift},
   };
   for (const Named& n : kNames) {
     if (n.name == name) return n.key;

@@ -52,7 +52,7 @@ class UiScriptDriver {
   static void Key(KeyCode key);
   static void Type(std::string_view utf8);
   // A key by name: "Return", "Escape", "Tab", "Backspace", "Delete", arrows ("LeftArrow"...),
-  // "Space" or a single letter or digit; KeyCode::None when unknown.
+  // "Space", "LeftControl", "LeftShift" or a single letter or digit; KeyCode::None when unknown.
   static KeyCode KeyByName(std::string_view name);
 
   // Draws the topmost panel (all of it, or the named element's box) to a PNG at path; false

@@ -74,12 +74,15 @@ TEST_F(DeviceStoreRangeTest, CopierWritesIntoTheOutputFolderByFileKind) {
   const std::string out = workspace.PathOf("out");
   std::filesystem::create_directories(out);
   DeviceStoreRangeCopier copier;
-  const std::string hands = copier.CopyRange(workspace.Get(), 4, "hands.bin", 0.25f, 0.5f, out);
+  const std::string hands = copier.CopyRange(workspace.Get(), 4, "hands.bin", 0.25f, 0.5f, out, RangeRule::Time);
   EXPECT_EQ(std::filesystem::path(hands).parent_path(), std::filesystem::path(out));
   EXPECT_EQ(HandTimes(hands), (std::vector<double>{30, 40, 50}));
-  const std::string glove = copier.CopyRange(workspace.Get(), 3, "gloves.bin", 0.5f, 1.0f, out);
+  // By frames: of 11 records, floor(2.75) = 2 up to floor(5.5) = 5, not included.
+  const std::string byFrames = copier.CopyRange(workspace.Get(), 4, "hands.bin", 0.25f, 0.5f, out, RangeRule::Frames);
+  EXPECT_EQ(HandTimes(byFrames), (std::vector<double>{20, 30, 40}));
+  const std::string glove = copier.CopyRange(workspace.Get(), 3, "gloves.bin", 0.5f, 1.0f, out, RangeRule::Time);
   EXPECT_EQ(PacketStoreReader<GloveFrameMessage>(glove, &Msk1Codec::Decode).Count(), 2);
-  EXPECT_THROW(copier.CopyRange(workspace.Get(), 1, "hands.bin", 0.0f, 1.0f, out), InvalidDataError);
+  EXPECT_THROW(copier.CopyRange(workspace.Get(), 1, "hands.bin", 0.0f, 1.0f, out, RangeRule::Time), InvalidDataError);
 }
 
 struct Quaternion4 {

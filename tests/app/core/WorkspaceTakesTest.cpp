@@ -11,6 +11,8 @@
 #include "app/core/PacketStore.h"
 #include "app/core/PrivateFolders.h"
 #include "app/core/StoragePathRules.h"
+#include "app/core/FrameWindow.h"
+#include "app/core/TakeCrop.h"
 #include "app/core/Workspace.h"
 #include "app/foundation/Errors.h"
 #include "app/foundation/PacketStoreReader.h"
@@ -139,6 +141,36 @@ TEST_F(WorkspaceTakesTest, CutTakesCopyTheRangeAndLeaveNoCopiesBehind) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(CoreTexts::kCutFolderPrefix)) << entry.path();
   }
   EXPECT_EQ(Workspace::Load(ws->Root)->Takes.size(), 5u);
+}
+
+TEST_F(WorkspaceTakesTest, AFrameWindowCutKeepsTheFramesFromFloorOfStartUpToFloorOfEnd) {
+  auto ws = Workspace::Create(Folder() + "/ws");
+  AppState::CurrentWorkspace = ws;
+  std::vector<std::string> records;
+  for (std::uint32_t id = 0; id < 8; ++id) records.push_back(FrameRecord(id * 10));
+  const auto source = ws->AddTake(Data("Eight", Recording(records)));
+  // Of 8 frames, (s, e) keeps frames floor(8s) .. floor(8e) - 1; the time rule over ids 0..70
+  // would keep 40 and 50 only for (0.4375, 0.8125).
+  struct Case {
+    float start, end;
+    std::vector<std::uint32_t> ids;
+  };
+  const Case cases[] = {{0.37f, 0.75f, {20, 30, 40, 50}}, {0.38f, 0.75f, {30, 40, 50}},
+                        {0.4375f, 0.8125f, {30, 40, 50}}, {0.0f, 1.0f, {0, 10, 20, 30, 40, 50, 60, 70}},
+                        {0.6f, 0.4f, {}}};
+  for (const Case& c : cases) {
+    const auto cut = TakeLoader::CropTake(*source, nullptr, nullptr, "Cut", c.start, c.end);
+    const PacketStoreReader<link::ObjsFrame> reader(StoragePaths::ResolveRelative(*ws, cut->DataPath),
+                                                    &ObjsFrameSubscriber::Decode);
+    std::vector<std::uint32_t> ids;
+    for (std::int32_t i = 0; i < reader.Count(); ++i) ids.push_back(reader.GetRecord(i).Message.frame_id());
+    EXPECT_EQ(ids, c.ids) << c.start << " " << c.end;
+  }
+  const FrameWindow window = FrameWindow::Of(8, 0.37f, 0.75f);
+  EXPECT_EQ(window.First, 2);
+  EXPECT_EQ(window.End, 6);
+  EXPECT_EQ(FrameWindow::Of(8, 0.6f, 0.4f).Count(), 0);
+  EXPECT_EQ(FrameWindow::Of(8, -0.5f, 2.0f).End, 8);  // limited to the frames there are
 }
 
 TEST_F(WorkspaceTakesTest, ARangeCopyKeepsTheRecordedBytesInStoreOrder) {

@@ -66,10 +66,16 @@ class FakePopupService final : public PopupService {
     std::string Title;
     std::string Body;
     int Kind = 0;
+    std::string ButtonText;  // empty: no button
+    std::function<void()> Action;
   };
   void ShowPopupDefault(engine::VisualElement& anchor, const std::string& title, const std::string& body,
                         int kind) override {
-    Popups.push_back({&anchor, title, body, kind});
+    Popups.push_back({&anchor, title, body, kind, {}, {}});
+  }
+  void ShowPopupWithButton(engine::VisualElement& anchor, const std::string& title, const std::string& body, int kind,
+                           const std::string& buttonText, std::function<void()> action) override {
+    Popups.push_back({&anchor, title, body, kind, buttonText, std::move(action)});
   }
   std::vector<Shown> Popups;
 };

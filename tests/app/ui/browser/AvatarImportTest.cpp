@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/core/CoreTexts.h"
+#include "app/foundation/TextUtil.h"
+#include "app/ui/browser/PageItemRequests.h"
 #include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
 
@@ -64,6 +67,12 @@ class AvatarImportTest : public BrowserPageTest {
     AppState::CurrentWorkspace->Avatars.push_back(avatar);
     callbacks->ReportOutcome(std::string(CoreTexts::kAddSucceeded));
   }
+  // The loader's refusal of a file type, as the add routine reports it.
+  static engine::IEnumerator Refuse(std::string path, std::shared_ptr<AvatarAddDialog> callbacks) {
+    co_yield nullptr;
+    callbacks->ReportOutcome(std::string());
+    co_yield callbacks->ShowFailure(path, std::string("unsupported file type .glb"));
+  }
   void ClickImport() {
     ASSERT_TRUE(engine::UiScriptDriver::Click(BrowserTexts::kImportButton));
     Frames(20);
@@ -90,7 +99,7 @@ TEST_F(AvatarImportTest, SeveralFilesLoadInDialogOrderThenTheBatchThenTheReport)
   const filebrowser::FileDialogRequest& asked = filebrowser::FileBrowser::Requests()[0];
   EXPECT_EQ(asked.Title, BrowserTexts::kImportDialogTitle);
   EXPECT_EQ(asked.StartFolder, "");
-  EXPECT_EQ(asked.Filters, BrowserPages::ModelFileFilters());
+  EXPECT_EQ(asked.Filters, MainStudioPanel::ImportFilters());
   EXPECT_TRUE(asked.Multiselect);
   // The choice is reported with its counts per extension.
   const auto chosen = telemetry->Of(15, 5);
@@ -115,6 +124,40 @@ TEST_F(AvatarImportTest, OneFileUsesItsOwnCallbacksAndTheStoredFolder) {
   ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));
   requests_->retry_();
   EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+}
+
+TEST_F(AvatarImportTest, ABatchRetryClearsTheNewMarkOfEveryAvatarBeforeTheDialogOpensAgain) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/a.fbx", "/m/b.vrm"}));
+  ClickImport();
+  workspace_->Avatars[0]->IsNew = true;
+  workspace_->Avatars.back()->IsNew = true;
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));
+  requests_->retry_();
+  for (const auto& avatar : workspace_->Avatars) EXPECT_FALSE(avatar->IsNew) << avatar->Name;
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+}
+
+// Without a studio panel's requests the pages serve them: a file the loader refuses is shown with
+// its reason, and a batch ends with how many of its files failed.
+TEST_F(AvatarImportTest, ARefusedFileIsShownWithItsReasonWhenThePagesServeTheRequests) {
+  StudioItemRequestsSeam::Install(nullptr);
+  page_->LoadRoutineFactory = [this](const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks) {
+    return path.ends_with(".glb") ? Refuse(path, std::move(callbacks)) : Load(log_, path, std::move(callbacks));
+  };
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/odd.glb"}));
+  ClickImport();
+  const std::string refused = "Could not import " + TextUtil::Wrap("odd.glb") + ": unsupported file type .glb.";
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back(), std::make_pair(refused, MessageKind::Error));
+  EXPECT_EQ(workspace_->Avatars.size(), 2u);
+
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/odd.glb", "/m/human.vrm", "/m/two.glb"}));
+  ClickImport();
+  EXPECT_EQ(workspace_->Avatars.size(), 3u);
+  EXPECT_EQ(messages->Count(MessageKind::Error), 3u);
+  EXPECT_EQ(messages->posted.back(), std::make_pair(std::string("2 of 3 files could not be imported"), MessageKind::Warning));
+  EXPECT_EQ(LoadedReports().back(), TelemetryValue(Strings{"human"}));
+  EXPECT_EQ(PageItemRequests::FailureText("/m/x.fbx", std::nullopt), "Could not import " + TextUtil::Wrap("x.fbx") + ".");
 }
 
 TEST_F(AvatarImportTest, CancellingTheDialogReportsAndLoadsNothing) {

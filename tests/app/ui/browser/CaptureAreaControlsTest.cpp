@@ -109,6 +109,15 @@ TEST_F(CaptureAreaControlsTest, TheTourWaitsForElevenConsecutiveTicksOfHolding) 
   EXPECT_EQ(popups->Popups.back().Anchor, &page->LowerButton());
 }
 
+TEST_F(CaptureAreaControlsTest, TheApplicationStartsOnTheFirstViewSoAViewIsMarked) {
+  AppState::ResetToDefaults();
+  EXPECT_EQ(AppState::NavigationState.Text, SetupTexts::kViewNames[0]);
+  EXPECT_EQ(page->GetViewIndex(), 0);
+  Frames(2);
+  EXPECT_TRUE(page->ViewportA().ClassListContains(SetupTexts::kSelectedViewClass));
+  EXPECT_FALSE(page->ViewportB().ClassListContains(SetupTexts::kSelectedViewClass));
+}
+
 TEST_F(CaptureAreaControlsTest, ViewSwitchAndHeightReportOnlyRealChanges) {
   AppState::NavigationState.Text = std::string(SetupTexts::kViewNames[0]);
   page->SetViewIndex(0);

@@ -219,12 +219,13 @@ TEST_F(CaptureAreaMapTest, HoveringSetsTheCursorAndPlacesTheGuideLabelBesideItsL
   EXPECT_TRUE(CaptureAreaPanel::IsShown(horizontal));
   EXPECT_FALSE(CaptureAreaPanel::IsShown(page->GuideLabelVertical()));
   EXPECT_EQ(horizontal.text(), "1.50 m");
-  // The line runs from (1.5, 0) to the origin: the label sits half its height plus 12 px above
-  // the line's middle (325, 250).
+  // The line runs from (1.5, 0) to the origin: the label's centre sits half its height plus 12 px
+  // above the line's middle (325, 250), so its lower edge keeps 12 px off the line.
   const Vector2 size = horizontal.MeasureTextSize(horizontal.text(), 0.0f, engine::MeasureMode::Undefined, 0.0f,
                                                   engine::MeasureMode::Undefined);
-  EXPECT_NEAR(horizontal.style().Get(engine::StyleProperty::Left).length.value, 325.0f, kTolPx);
-  EXPECT_NEAR(horizontal.style().Get(engine::StyleProperty::Top).length.value, 250.0f - size.y / 2.0f - 12.0f, kTolPx);
+  ASSERT_GT(size.x, 0.0f);
+  EXPECT_NEAR(horizontal.style().Get(engine::StyleProperty::Left).length.value, 325.0f - size.x / 2.0f, kTolPx);
+  EXPECT_NEAR(horizontal.style().Get(engine::StyleProperty::Top).length.value, 250.0f - 12.0f - size.y, kTolPx);
   page->OnMapPointerLeave();
   EXPECT_EQ(page->HoveredHandle, 0);
   EXPECT_FALSE(engine::Cursor::texture());

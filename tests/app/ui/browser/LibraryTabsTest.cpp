@@ -106,6 +106,27 @@ TEST_F(LibraryTabsTest, DeletingTheSelectedDescriptionSavesAndReportsTheCount) {
   EXPECT_EQ(Workspace::Load(folder_)->TakeDetailsList.size(), 2u);  // saved
 }
 
+TEST_F(LibraryTabsTest, DeletingRemovesEverySelectedDescription) {
+  ClickOn(*Row(Texts::kDescriptionPanel, 0).Q<engine::Label>());
+  Frames(10);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, true);
+  Frames(1);
+  engine::VisualElement& cleo = *Row(Texts::kDescriptionPanel, 2).Q<engine::Label>();
+  ClickOn(cleo);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, false);
+  Frames(10);
+  EXPECT_EQ(List(Texts::kDescriptionPanel).selectedIndices(), (std::vector<int>{0, 2}));
+  ClickOn(cleo, 1);
+  ASSERT_NE(menukit::MenuView::Current(), nullptr);
+  ClickOn(*menukit::MenuView::Current()->entries().back().row);
+  Frames(1);
+  ASSERT_EQ(workspace_->TakeDetailsList.size(), 1u);
+  EXPECT_EQ(workspace_->TakeDetailsList[0]->Name, "Ben");
+  const auto events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kDeleted);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"count", std::int32_t{2}}}));
+}
+
 TEST_F(LibraryTabsTest, NewDescriptionButtonRaisesTheCaptureRequest) {
   ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kNewDescriptionButton));
   Frames(1);

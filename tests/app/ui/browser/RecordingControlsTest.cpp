@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/framework/seams/PageServiceFakes.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/StyleProperty.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
@@ -69,6 +70,39 @@ TEST_F(RecordingControlsTest, WithoutASelectedDescriptionTheAttemptIsRefused) {
   EXPECT_EQ(attempts[0]->properties[1].second, TelemetryValue(std::string(BrowserTexts::kReasonNoDescription)));
   // The start's busy state came back: the button is offered again.
   EXPECT_TRUE(Named(BrowserTexts::kRecordButton).enabledSelf());
+}
+
+// Without a selected description the record button's popup asks to select one; with no
+// description at all its button asks for the capture of one.
+TEST_F(RecordingControlsTest, WithoutADescriptionThePopupAsksToSelectOrToCaptureOne) {
+  const auto popups = std::make_shared<ui::FakePopupService>();
+  page_->Popups = popups;
+  TypeName("walk");
+  ClickRecord();
+  ASSERT_EQ(popups->Popups.size(), 1u);
+  EXPECT_EQ(popups->Popups[0].Anchor, &Named(BrowserTexts::kRecordButton));
+  EXPECT_EQ(popups->Popups[0].Title, BrowserTexts::kSelectDescriptionTitle);
+  EXPECT_EQ(popups->Popups[0].Kind, 10);
+  EXPECT_TRUE(popups->Popups[0].ButtonText.empty());
+
+  workspace_->TakeDetailsList.clear();
+  Frames(2);
+  ClickRecord();
+  ASSERT_EQ(popups->Popups.size(), 2u);
+  const ui::FakePopupService::Shown& capture = popups->Popups[1];
+  EXPECT_EQ(capture.Title, BrowserTexts::kNoDescriptionTitle);
+  EXPECT_EQ(capture.Kind, 10);
+  EXPECT_EQ(capture.ButtonText, BrowserTexts::kCaptureDescriptionButton);
+  EXPECT_FALSE(controller_->RequestCalibration);
+  EXPECT_TRUE(telemetry->Of(13, 5).empty());
+  ASSERT_TRUE(capture.Action);
+  capture.Action();
+  EXPECT_TRUE(controller_->RequestCalibration);
+  EXPECT_FALSE(controller_->RequestRecord);
+  const auto requested = telemetry->Of(13, 5);
+  ASSERT_EQ(requested.size(), 1u);
+  EXPECT_EQ(requested[0]->properties,
+            (TelemetryProperties{{"trigger", std::string(BrowserTexts::kTriggerRecording)}}));
 }
 
 TEST_F(RecordingControlsTest, InPlaybackModeTheModeButtonBlinksFiveTicksOf350Ms) {

@@ -1,6 +1,10 @@
 #include <string>
 
+#include "app/core/StoredAvatarDefinition.h"
+#include "app/core/Workspace.h"
+#include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/browser/SelectionLookup.h"
+#include "app/ui/pages/SolverOptionRules.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/Slider.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
@@ -9,6 +13,14 @@ namespace appweave::browser {
 namespace {
 
 namespace Texts = BrowserTexts;
+
+// A stored first-generation set-up with its option flag off.
+void StoreDefinition(AvatarDescriptorRecord& avatar) {
+  SkeletonDefinitionA stored;
+  stored.SetName(avatar.Name + " set-up");
+  stored.SetSolverData(SolverDataC::CreateDefault());
+  StoredAvatarDefinition::Store(avatar, stored);
+}
 
 class SelectionDetailsTest : public BrowserPageTest {
  protected:
@@ -35,6 +47,7 @@ TEST_F(SelectionDetailsTest, TheBlocksFollowTheSelectedDescriptionAndAvatar) {
 
   workspace_->TakeDetailsList[1]->Selected = true;
   workspace_->Avatars[0]->boneNames = {"hips", "spine", "head"};
+  StoreDefinition(*workspace_->Avatars[0]);
   workspace_->Avatars[0]->Selected = true;
   Frames(2);
   EXPECT_TRUE(ui::UiPanelBase::IsShown(Block(Texts::kDescriptionBlock)));
@@ -47,7 +60,8 @@ TEST_F(SelectionDetailsTest, TheBlocksFollowTheSelectedDescriptionAndAvatar) {
   EXPECT_EQ(RowText(Texts::kAvatarBlock, Texts::kItemCountRow), "3");
   EXPECT_TRUE(Root().Q(Texts::kOpacityRow)->enabledSelf());
 
-  // A rename shows at once; an avatar without bone names keeps the last count.
+  // A rename shows at once; an avatar without a stored definition keeps the last count.
+  workspace_->Avatars[1]->boneNames = {"a", "b", "c", "d", "e"};
   workspace_->TakeDetailsList[1]->Name = "Benedict";
   workspace_->Avatars[0]->Selected = false;
   workspace_->Avatars[1]->Selected = true;
@@ -55,6 +69,17 @@ TEST_F(SelectionDetailsTest, TheBlocksFollowTheSelectedDescriptionAndAvatar) {
   EXPECT_EQ(Block(Texts::kDescriptionBlock).toggle().label(), "Benedict");
   EXPECT_EQ(Block(Texts::kAvatarBlock).toggle().label(), "knight");
   EXPECT_EQ(RowText(Texts::kAvatarBlock, Texts::kItemCountRow), "3");
+  StoreDefinition(*workspace_->Avatars[1]);
+  Frames(2);
+  EXPECT_EQ(RowText(Texts::kAvatarBlock, Texts::kItemCountRow), "5");
+
+  struct Case {
+    const char* list;
+    std::size_t items;
+  };
+  for (const Case& c : {Case{"a,b,c", 3}, Case{"", 1}, Case{"hips", 1}, Case{"a,,b,", 4}}) {
+    EXPECT_EQ(BrowserPages::CountItems(c.list), c.items) << c.list;
+  }
 }
 
 TEST_F(SelectionDetailsTest, TheOpacityIsKeptAtOneDecimalAndADragEqualAtOneDecimalSendsNothing) {
@@ -74,15 +99,52 @@ TEST_F(SelectionDetailsTest, TheOpacityIsKeptAtOneDecimalAndADragEqualAtOneDecim
   EXPECT_EQ(telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kChanged).size(), 1u);
 }
 
-TEST_F(SelectionDetailsTest, TheAvatarOptionReportsItsChange) {
+TEST_F(SelectionDetailsTest, TheAvatarOptionReportsItsChangeAndStoresItOnTheAvatarsDefinition) {
+  StoreDefinition(*workspace_->Avatars[0]);
   workspace_->Avatars[0]->Selected = true;
   Frames(2);
-  Root().Q<engine::Toggle>(Texts::kSolverOptionToggle)->SetValue(true);
+  auto& toggle = *Root().Q<engine::Toggle>(Texts::kSolverOptionToggle);
+  EXPECT_FALSE(toggle.value());
+  EXPECT_TRUE(toggle.enabledSelf());
+  ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kSolverOptionToggle));
+  Frames(2);
   const auto events = telemetry->Of(UsageEvents::kAvatars, UsageEvents::kChanged);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"setting", std::string(Texts::kSolverOptionToggle)},
                                                         {"previous", false},
                                                         {"value", true}}));
+  EXPECT_TRUE(toggle.value());
+  // Saved: the workspace read back holds the flag on, under the set-up's own name.
+  const auto reloaded = Workspace::Load(workspace_->Root);
+  ASSERT_NE(reloaded, nullptr);
+  const auto read = StoredAvatarDefinition::Read(*reloaded->Avatars[0]);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(ui::SolverOptionRules::OptionFlag(*read));
+  EXPECT_EQ(read->Name(), "robot set-up");
+
+  // Back off again, and an avatar without a stored set-up only reports.
+  ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kSolverOptionToggle));
+  Frames(2);
+  EXPECT_FALSE(ui::SolverOptionRules::OptionFlag(*StoredAvatarDefinition::Read(*Workspace::Load(workspace_->Root)->Avatars[0])));
+  workspace_->Avatars[0]->Selected = false;
+  workspace_->Avatars[1]->Selected = true;
+  Frames(2);
+  toggle.SetValue(!toggle.value());
+  Frames(2);
+  EXPECT_EQ(telemetry->Of(UsageEvents::kAvatars, UsageEvents::kChanged).size(), 3u);
+  EXPECT_TRUE(workspace_->Avatars[1]->definitionJson.empty());
+}
+
+TEST_F(SelectionDetailsTest, PuttingTheAvatarIntoTheSceneSavesItAndBindsTheLiveCharacter) {
+  workspace_->Avatars[1]->Selected = true;
+  Frames(2);
+  // A change not yet saved: the routine's save writes it.
+  workspace_->Avatars[1]->boneNames = {"hips", "spine"};
+  ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kAddAvatarButton));
+  Frames(3);
+  const auto reloaded = Workspace::Load(workspace_->Root);
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_EQ(reloaded->Avatars[1]->boneNames, (std::vector<std::string>{"hips", "spine"}));
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "app/ui/browser/TakeDetailsSection.h"
 #include "app/ui/browser/TakeListSection.h"
 #include "app/ui/framework/seams/StudioTakeOpener.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/pages/SolverOptionRules.h"
 #include "app/core/CoreTexts.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/DropdownMenu.h"
+#include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/Toggle.h"
 #include "tests/app/ui/browser/TakeEditorTestSupport.h"
@@ -117,20 +120,56 @@ TEST_F(TakeEditorTakesTest, CroppingCopiesTheRangeIntoANewTakeAndLeavesTheStored
   EXPECT_EQ(copy->Name, "Walk" + std::string(T::kCropSuffix));
   EXPECT_TRUE(copy->Selected);
   EXPECT_FALSE(Takes()[0]->Selected);
-  // The copy holds the frames of the middle half of the source's frame-id span.
-  const float first = static_cast<float>(source.front());
-  const float span = static_cast<float>(source.back() - source.front());
-  const std::vector<std::uint32_t> copied = FrameIds(*copy);
-  ASSERT_FALSE(copied.empty());
-  EXPECT_GE(static_cast<float>(copied.front()), first + 0.25f * span);
-  EXPECT_LE(static_cast<float>(copied.back()), first + 0.75f * span);
-  // Every source record within those ids, give or take the records of one frame at either end.
-  const auto within = std::count_if(source.begin(), source.end(), [&](std::uint32_t id) {
-    return static_cast<float>(id) >= first + 0.25f * span && static_cast<float>(id) <= first + 0.75f * span;
-  });
-  const double perFrame = static_cast<double>(source.size()) / kTakeFrames;
-  EXPECT_NEAR(static_cast<double>(copied.size()), static_cast<double>(within), perFrame);
+  // The store holds 300 recorded messages (this clip stands for 100 frames): the copy keeps the
+  // same window of the store's own records, 75 up to 224.
+  ASSERT_EQ(source.size(), 300u);
+  EXPECT_EQ(FrameIds(*copy), std::vector<std::uint32_t>(source.begin() + 75, source.begin() + 225));
   EXPECT_EQ(FrameIds(*Takes()[0]), source);  // the stored take is untouched
+}
+
+TEST_F(TakeEditorTakesTest, ACropKeepsAsManyFramesAsItsLengthLabelSaysOnEitherSideOfAFrameBoundary) {
+  const std::vector<std::uint32_t> source = FrameIds(*Takes()[0]);
+  ASSERT_EQ(source.size(), 300u);
+  // A clip of one frame per recorded message, as a loaded take has. The start just before and just
+  // after frame 75's boundary (0.25 of 300 frames); the end at 0.75 (frame 225, not kept).
+  struct Case {
+    float start;
+    std::size_t first;
+    const char* length;
+  };
+  const Case cases[] = {{0.2483f, 74, "151 (0:02.50)"}, {0.2517f, 75, "150 (0:02.49)"}, {0.5f, 150, "75 (0:01.25)"}};
+  for (const Case& c : cases) {
+    SelectAndLoad(0, MakeClip(300));
+    controller_->ReviewTimeMin = c.start;
+    controller_->ReviewTimeMax = 0.75f;
+    Frames(2);
+    EXPECT_EQ(page_->Details()->RangeLengthLabel->text(), c.length) << c.start;
+    const std::size_t before = Takes().size();
+    ASSERT_TRUE(engine::UiScriptDriver::Click(T::kCropButton)) << c.start;
+    Frames(2);
+    ASSERT_EQ(Takes().size(), before + 1) << c.start;
+    EXPECT_EQ(FrameIds(*Takes().back()),
+              std::vector<std::uint32_t>(source.begin() + static_cast<std::ptrdiff_t>(c.first), source.begin() + 225))
+        << c.start;
+  }
+}
+
+// A take that refers to recorded frames shows the data mark, with or without an avatar; one
+// without a data file shows the empty mark.
+TEST_F(TakeEditorTakesTest, TheDataMarkFollowsTheTakesDataNotItsAvatar) {
+  ASSERT_EQ(Takes()[0]->AvatarSnapshot, nullptr);
+  ClickRow(0);
+  Frames(2);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(T::kDataMark)));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Named(T::kEmptyMark)));
+  EXPECT_TRUE(List().GetRootElementForIndex(0)->Q({}, ui::UiTexts::kListRowFlagTargetClass)->ClassListContains(T::kRowWithDataClass));
+
+  Takes()[1]->DataPath.clear();
+  ClickRow(1);
+  Frames(2);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Named(T::kDataMark)));
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(T::kEmptyMark)));
+  EXPECT_FALSE(List().GetRootElementForIndex(1)->Q({}, ui::UiTexts::kListRowFlagTargetClass)->ClassListContains(T::kRowWithDataClass));
 }
 
 TEST_F(TakeEditorTakesTest, TheCropButtonIsOffForTheWholeClipAndForAOneFrameClip) {
@@ -160,6 +199,23 @@ TEST_F(TakeEditorTakesTest, TheCropButtonIsOffForTheWholeClipAndForAOneFrameClip
   controller_->ReviewTimeMax = 0.75f;
   Frames(2);
   EXPECT_FALSE(Enabled(T::kCropButton));
+}
+
+TEST_F(TakeEditorTakesTest, DeletingTheFirstTakeSelectsNoneOfThoseLeft) {
+  ClickRow(0);
+  ASSERT_EQ(List().selectedIndex(), 0);
+  page_->List()->DeleteSelected();
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 2u);
+  EXPECT_EQ(TakeEditorPanel::GetSelectedTake(), nullptr);
+  EXPECT_EQ(List().selectedIndex(), -1);
+}
+
+TEST_F(TakeEditorTakesTest, TheFramesLabelCountsTheLoadedClipsFrames) {
+  SelectAndLoad(1, MakeClip(37));
+  EXPECT_EQ(page_->Details()->FramesLabel->text(), "37");
+  SelectAndLoad(1, MakeClip(1));
+  EXPECT_EQ(page_->Details()->FramesLabel->text(), "1");
 }
 
 TEST_F(TakeEditorTakesTest, DeletingTheSelectedTakeSelectsTheOneMovingIntoItsPlaceOrTheLast) {
@@ -213,6 +269,56 @@ TEST_F(TakeEditorTakesTest, ATakeRecordedToATargetTheSetUpLacksIsRefusedWithAMes
   ClickRow(1);
   EXPECT_EQ(TakeEditorPanel::GetSelectedTake(), nullptr);
   EXPECT_EQ(telemetry->Of(21, 3).size(), 1u);
+}
+
+// A Ctrl-click adds a row without its action: two takes become the action takes, the summary and
+// the export button count them, the export foldout opens and one export covers both.
+TEST_F(TakeEditorTakesTest, TwoSelectedRowsAreCountedOpenTheExportAndExportTogether) {
+  ClickRow(0);
+  ASSERT_TRUE(Takes()[0]->Selected);
+  engine::VisualElement& label = *List().GetRootElementForIndex(2)->Q<engine::Label>();
+  const engine::Vector2 at = engine::UiScriptDriver::ScreenCentre(*label.panel(), label);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, true);
+  Frames(1);
+  engine::Input::Source().SetMousePosition(engine::Vector3(at.x, at.y, 0));
+  engine::Input::Source().SetMouseButton(0, true);
+  engine::Input::Source().SetMouseButton(0, false);
+  Frames(1);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, false);
+  Frames(3);
+  EXPECT_EQ(List().selectedIndices(), (std::vector<int>{0, 2}));
+  EXPECT_TRUE(Takes()[0]->Selected);  // the row action did not run
+  EXPECT_FALSE(Takes()[2]->Selected);
+  EXPECT_EQ(static_cast<engine::Label&>(Named(T::kSummaryLabel)).text(), "2 takes selected");
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(T::kSummaryLabel)));
+  EXPECT_EQ(static_cast<engine::Button&>(Named(T::kExportButton)).text(), "Export 2 takes");
+  EXPECT_TRUE(static_cast<engine::Foldout&>(Named(T::kExportFoldout)).value());
+  engine::DropdownMenu menu;
+  page_->List()->BuildContextMenu(menu);
+  ASSERT_EQ(menu.MenuItems().size(), 1u);  // no duplicate for two rows
+  EXPECT_EQ(menu.MenuItems()[0].name, "Export 2 takes");
+
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kExportButton));
+  Frames(2);
+  ASSERT_EQ(exports_->calls.size(), 1u);
+  EXPECT_EQ(exports_->calls[0].Takes, (std::vector<std::shared_ptr<TakeRecord>>{Takes()[0], Takes()[2]}));
+
+  // A Ctrl double click adds and removes its row again, and still runs no row action.
+  engine::VisualElement& middle = *List().GetRootElementForIndex(1)->Q<engine::Label>();
+  const engine::Vector2 m = engine::UiScriptDriver::ScreenCentre(*middle.panel(), middle);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, true);
+  Frames(1);
+  engine::Input::Source().SetMousePosition(engine::Vector3(m.x, m.y, 0));
+  for (int click = 0; click < 2; ++click) {
+    engine::Input::Source().SetMouseButton(0, true);
+    engine::Input::Source().SetMouseButton(0, false);
+    Frames(1);
+  }
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, false);
+  Frames(3);
+  EXPECT_EQ(List().selectedIndices(), (std::vector<int>{0, 2}));
+  EXPECT_FALSE(Takes()[1]->Selected);
+  EXPECT_TRUE(Takes()[0]->Selected);
 }
 
 TEST_F(TakeEditorTakesTest, AnExportCoversWholeTakesWhateverRangeTheOptionsHeld) {
@@ -383,7 +489,7 @@ TEST_F(TakeCopyAvatarImportTest, TheImportedAvatarBecomesTheTargetOfTheCopy) {
   const filebrowser::FileDialogRequest& asked = filebrowser::FileBrowser::Requests()[0];
   EXPECT_EQ(asked.Title, T::kImportDialogTitle);
   EXPECT_EQ(asked.StartFolder, "");
-  EXPECT_EQ(asked.Filters, BrowserPages::ModelFileFilters());
+  EXPECT_EQ(asked.Filters, MainStudioPanel::ImportFilters());
   EXPECT_FALSE(asked.Multiselect);
   // The new avatar is the target, no longer marked new; the choice is reported as the menu's.
   ASSERT_EQ(workspace_->Avatars.size(), 3u);

@@ -46,7 +46,7 @@ TEST(MainStudioTextOpsTest, DialogButtonsAndTheImportFilter) {
   EXPECT_EQ(button->Style, 2);
   EXPECT_FALSE(button->Pressed);
   ASSERT_EQ(MainStudioPanel::ImportFilters().size(), 1u);
-  EXPECT_EQ(MainStudioPanel::ImportFilters()[0].extensions.size(), 3u);
+  EXPECT_EQ(MainStudioPanel::ImportFilters()[0].Extensions, (std::vector<std::string>{"fbx", "vrm", "tqpk"}));
   EXPECT_EQ(&MainStudioPanel::ImportFilters(), &MainStudioPanel::ImportFilters());  // built once
 }
 

@@ -145,6 +145,58 @@ TEST_F(ControlsTest, ListViewRealisesOnlyItsWindow) {
   EXPECT_EQ(selected, 5000);
 }
 
+TEST_F(ControlsTest, AMultipleListSelectsWithCtrlAndShiftClicksAndChoosesOnlyOnPlainDoubleClicks) {
+  auto& list = Add(std::make_shared<ListView>(), "list", "height: 200px");
+  list.makeItem = [] { return std::make_shared<Label>(); };
+  list.SetFixedItemHeight(20);
+  list.SetItemCount(8);
+  list.selectionType = SelectionType::Multiple;
+  panel.UpdateStylesAndLayout();
+  PlayerLoop::RunFrame(0.016);
+  std::vector<int> reported;
+  list.selectionChanged = [&](int i) { reported.push_back(i); };
+  int chosen = -1;
+  list.itemChosen = [&](int i) { chosen = i; };
+  // A click on row i with the key held (None: no key), far enough apart to be no double click.
+  const auto click = [&](int i, KeyCode key, int times = 1) {
+    if (key != KeyCode::None) Input::Source().SetKey(key, true);
+    PlayerLoop::RunFrame(0.016);
+    const Rect b = list.GetRootElementForIndex(i)->worldBound();
+    for (int k = 0; k < times; ++k) {
+      Input::Source().SetMousePosition(Vector3(b.x + 5, 300 - (b.y + 5), 0));
+      Input::Source().SetMouseButton(0, true);
+      Input::Source().SetMouseButton(0, false);
+      PlayerLoop::RunFrame(0.016);
+    }
+    if (key != KeyCode::None) Input::Source().SetKey(key, false);
+    PlayerLoop::RunFrame(0.6);
+  };
+  click(2, KeyCode::None);
+  click(5, KeyCode::LeftControl);
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{2, 5}));
+  click(4, KeyCode::LeftShift);  // from the last Ctrl-clicked row, 5
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{4, 5}));
+  click(7, KeyCode::LeftShift);
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{5, 6, 7}));
+  click(6, KeyCode::LeftControl);  // removes a selected row
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{5, 7}));
+  EXPECT_EQ(reported, (std::vector<int>{2, 2, 4, 5, 5}));
+  EXPECT_TRUE(list.GetRootElementForIndex(7)->ClassListContains("list-view__item--selected"));
+  EXPECT_FALSE(list.GetRootElementForIndex(6)->ClassListContains("list-view__item--selected"));
+  click(3, KeyCode::LeftControl, 2);
+  EXPECT_EQ(chosen, -1);  // a modified double click only selects
+  click(1, KeyCode::None, 2);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{1}));
+  list.SetSelection(std::vector<int>{6, 3, 9, 3});
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{3, 6}));  // sorted, inside the rows, once each
+  list.SetItemCount(5);
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{3}));
+  list.selectionType = SelectionType::Single;
+  list.SetSelection(std::vector<int>{4, 2});
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{2}));
+}
+
 TEST_F(ControlsTest, DropdownsFoldoutsProgressAndRadioGroups) {
   DropdownMenu menu;
   int chosen = 0;
