@@ -975,8 +975,8 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   ASSERT_TRUE(image->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(scaledBytes.data()), scaledBytes.size())));
   ASSERT_GT(image->width(), 600);
-  expectColour(480, 100, 0x1e, 0x21, 0x26);  // inside the scaled section
-  expectColour(600, 100, 0x14, 0x17, 0x1b);  // the scene's background beside it
+  expectColour(480, 172, 0x1e, 0x21, 0x26);  // inside the scaled section, right of its note
+  expectColour(600, 172, 0x14, 0x17, 0x1b);  // the scene's background beside it
   // The wheel over the focused image offset changed its value: the panel's picture changed.
   EXPECT_NE(ReadFile(dir_ / "start-page" / "field-nudged.png"), panelBytes);
 }

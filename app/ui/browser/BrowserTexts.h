@@ -11,6 +11,9 @@ namespace appweave::browser::BrowserTexts {
 inline constexpr std::string_view kDocumentPath = "UI/Browser/BrowserPage.xml";
 inline constexpr std::string_view kLibraryArea = "library-area";
 inline constexpr std::string_view kTabSelector = "library-tabs";
+// The two tabs by name, so that a script or a test reaches each one wherever the layout puts it.
+inline constexpr std::string_view kDescriptionsTabName = "library-tab-descriptions";
+inline constexpr std::string_view kAvatarsTabName = "library-tab-avatars";
 inline constexpr std::string_view kDescriptionPanel = "description-panel";
 inline constexpr std::string_view kDescriptionList = "description-list";
 inline constexpr std::string_view kNewDescriptionButton = "new-description-button";

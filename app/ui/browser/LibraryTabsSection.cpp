@@ -177,6 +177,8 @@ void BrowserPages::BuildLibraryTabs() {
 
   const std::vector<engine::Toggle*> buttons = selector->Query<engine::Toggle>();
   if (buttons.size() < 2) throw engine::NullReferenceException("BrowserPages: the library tab selector has fewer than two tabs");
+  buttons[0]->SetName(std::string(BrowserTexts::kDescriptionsTabName));
+  buttons[1]->SetName(std::string(BrowserTexts::kAvatarsTabName));
   struct TabCount {
     engine::Toggle* Button;
     std::string_view Title;
