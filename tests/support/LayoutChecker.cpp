@@ -169,8 +169,16 @@ class Checker {
       const int child = Walk(*kids[k], nodes_[static_cast<std::size_t>(self)].path, self, opacity, static_cast<int>(k));
       if (child >= 0) children.push_back(child);
     }
-    CheckOverlaps(children);
+    // A slider's rail, fill and thumb lie over each other by design: the slider is one control.
+    if (!InsideSlider(e)) CheckOverlaps(children);
     return self;
+  }
+
+  static bool InsideSlider(VisualElement& e) {
+    for (VisualElement* a = &e; a != nullptr; a = a->parent()) {
+      if (a->typeName() == "Slider") return true;
+    }
+    return false;
   }
 
   void Add(LayoutRule rule, const Node& node, std::string detail) {
@@ -378,6 +386,8 @@ class Checker {
     for (int j = index - 1; j >= 0; --j) {
       const Node& before = nodes_[static_cast<std::size_t>(j)];
       if (before.element->Contains(*node.element)) continue;  // an ancestor
+      // A slider row's number field: its label stands before the slider the field follows.
+      if (InsideSlider(*before.element)) continue;
       if (ShowsText(before)) return;
       break;
     }

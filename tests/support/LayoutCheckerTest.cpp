@@ -206,6 +206,34 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
   }
 }
 
+TEST_F(LayoutCheckerTest, ASliderRowIsOneLabelledControl) {
+  // The row a slider row builds: its label, the slider, the number field after it. The slider's
+  // fill and thumb lie over its rail at any value but the low end, and the field's label is the
+  // one before the slider.
+  auto row = std::make_shared<VisualElement>();
+  row->SetName("row");
+  SetInline(*row, "flex-direction: row");
+  page_->Add(row);
+  auto label = std::make_shared<engine::Label>("Speed");
+  SetInline(*label, "flex-shrink: 0");
+  auto slider = std::make_shared<engine::Slider>(0.0f, 1.0f);
+  slider->SetName("row-slider");
+  auto field = std::make_shared<engine::TextField>();
+  field->SetName("row-field");
+  row->Add(label);
+  row->Add(slider);
+  row->Add(field);
+  slider->SetValueWithoutNotify(0.5f);
+  const std::vector<LayoutFinding> findings = Check();
+  EXPECT_TRUE(findings.empty()) << All(findings);
+  // Without the row's label the field is unlabelled: the slider's parts do not stand for one.
+  label->style().SetDisplay(engine::DisplayStyle::None);
+  const std::vector<LayoutFinding> bare = Check();
+  ASSERT_EQ(bare.size(), 1u) << All(bare);
+  EXPECT_EQ(bare[0].Rule, LayoutRule::UnlabelledField);
+  EXPECT_EQ(bare[0].Path, "root/page/row/row-field");
+}
+
 TEST_F(LayoutCheckerTest, TextContrastIsHeldTo4Point5Or3WhenLarge) {
   struct Case {
     const char* css;
