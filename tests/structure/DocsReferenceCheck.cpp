@@ -174,7 +174,22 @@ DocsTree ReadDocsTree(const fs::path& root) {
   return tree;
 }
 
-std::vector<std::string> FindDeadReferences(const std::string& document, const DocsTree& tree) {
+// Markdown links to files: "[text](path)" where the path is no web address or anchor.
+static void CheckLinks(const std::string& text, int line, const DocsTree& tree, const std::string& folder,
+                std::vector<std::string>& found) {
+  static const std::regex link(R"(\]\(([^)\s]+)\))");
+  for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+    std::string target = (*it)[1].str();
+    if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0 || target.rfind("#", 0) == 0) continue;
+    target = target.substr(0, target.find('#'));
+    std::error_code error;
+    if (!fs::exists(tree.Root / folder / target, error)) {
+      found.push_back(std::to_string(line) + ": the link goes to no file: " + target);
+    }
+  }
+}
+
+std::vector<std::string> FindDeadReferences(const std::string& document, const DocsTree& tree, const std::string& folder) {
   std::vector<std::string> found;
   std::istringstream lines(document);
   std::string text;
@@ -188,6 +203,7 @@ std::vector<std::string> FindDeadReferences(const std::string& document, const D
       inCode = !inCode;
       continue;
     }
+    if (!inCode) CheckLinks(text, line, tree, folder, found);
     if (inCode) {
       // A shell comment explains the command; only the command itself names things.
       CheckCommandLine(text.substr(0, text.find(" #")), command, line, tree, found);

@@ -25,7 +25,10 @@ struct DocsTree {
 // player's script reader.
 DocsTree ReadDocsTree(const std::filesystem::path& root);
 
-// "line: what" for each name in the document's code blocks and table rows that the tree lacks.
-std::vector<std::string> FindDeadReferences(const std::string& document, const DocsTree& tree);
+// "line: what" for each name in the document's code blocks and table rows that the tree lacks, and
+// for each link to a file (anywhere in the text) that does not exist; links resolve from the
+// document's folder, `folder` below the root ("" for the root, "docs" for docs/).
+std::vector<std::string> FindDeadReferences(const std::string& document, const DocsTree& tree,
+                                            const std::string& folder = "");
 
 }  // namespace appweave::test_support

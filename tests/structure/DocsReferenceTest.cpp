@@ -58,6 +58,8 @@ TEST_F(DocsReferences, ReportsEachKindOfDeadNameInCodeBlocksAndTablesOnly) {
        {"3: no program reads the option --windowed"}},
       {"prose, build outputs and placeholders are not checked",
        "The file app/core/Gone.h went.\n| `build/release/studio` | `app/<name>/` | `$OUT/x` | `out/page.png` |\n", {}},
+      {"links to files from the root", "See [the core](app/core/Take.h) and [x](https://example.test/y).\n"
+                                       "| [gone](docs/gone.md) |\n", {"2: the link goes to no file: docs/gone.md"}},
       {"a shell comment is not checked", "```\nmake demo   # see app/gone/ and make bench\n```\n", {}},
   };
   for (const Case& c : cases) {
@@ -78,7 +80,8 @@ TEST(DocsReferencesOfTheTree, TheReadmeAndDocsNameOnlyWhatExists) {
     std::ifstream in(document);
     std::ostringstream text;
     text << in.rdbuf();
-    const std::vector<std::string> found = FindDeadReferences(text.str(), tree);
+    const std::string folder = document.parent_path() == root ? "" : "docs";
+    const std::vector<std::string> found = FindDeadReferences(text.str(), tree, folder);
     std::string listed;
     for (const std::string& line : found) listed += "  " + document.filename().string() + ":" + line + "\n";
     EXPECT_TRUE(found.empty()) << document << " names what does not exist:\n" << listed;
