@@ -224,6 +224,9 @@ TEST_F(LayoutCheckerTest, ASliderRowIsOneLabelledControl) {
   row->Add(slider);
   row->Add(field);
   slider->SetValueWithoutNotify(0.5f);
+  // Drawn parts, as the framework's slider sheet gives them: the thumb lies over the fill's end.
+  SetInline(*slider->Q("", "slider__fill"), "background-color: #3f6fb5");
+  SetInline(*slider->Q("", "slider__thumb"), "width: 12px; height: 12px; background-color: #e0e0e0");
   const std::vector<LayoutFinding> findings = Check();
   EXPECT_TRUE(findings.empty()) << All(findings);
   // Without the row's label the field is unlabelled: the slider's parts do not stand for one.
