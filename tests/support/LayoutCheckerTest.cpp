@@ -225,8 +225,8 @@ TEST_F(LayoutCheckerTest, ASliderRowIsOneLabelledControl) {
   row->Add(field);
   slider->SetValueWithoutNotify(0.5f);
   // Drawn parts, as the framework's slider sheet gives them: the thumb lies over the fill's end.
-  SetInline(*slider->Q("", "slider__fill"), "background-color: #3f6fb5");
-  SetInline(*slider->Q("", "slider__thumb"), "width: 12px; height: 12px; background-color: #e0e0e0");
+  SetInline(*slider->Q("", "slider__fill"), "top: 4px; height: 4px; background-color: #3f6fb5");
+  SetInline(*slider->Q("", "slider__thumb"), "top: 0px; width: 12px; height: 12px; margin-left: -6px; background-color: #e0e0e0");
   const std::vector<LayoutFinding> findings = Check();
   EXPECT_TRUE(findings.empty()) << All(findings);
   // Without the row's label the field is unlabelled: the slider's parts do not stand for one.
