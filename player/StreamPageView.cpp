@@ -87,8 +87,11 @@ void StreamPageView::BindMenuButton(std::string_view buttonName, std::string_vie
   button.RegisterCallback<engine::PointerDownEvent>(
       [pressFrame](engine::PointerDownEvent&) { *pressFrame = engine::Time::frameCount(); },
       engine::TrickleDown::TrickleDown);
-  const engine::Ref<ui::UserMenuPanel> menu = userMenu_;
-  ui::UiPanelBase::OnClick(button, [menu, pressFrame, page = std::string(page)] {
+  // Held weakly: the button lives in the menu's own panel tree, and a strong hold from its
+  // callback would keep the page alive after its scene is gone.
+  const std::weak_ptr<ui::UserMenuPanel> held = userMenu_.shared();
+  ui::UiPanelBase::OnClick(button, [held, pressFrame, page = std::string(page)] {
+    const auto menu = held.lock();
     if (!menu || menu->GetVisiblePageName() == page) return;
     if (menu->LastClosed().Page == page && menu->LastClosed().Frame >= *pressFrame) return;
     if (page == ui::UiTexts::kUserMenuSettingsPage) {
