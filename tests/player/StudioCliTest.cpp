@@ -732,9 +732,14 @@ TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheW
 TEST_F(StudioCliTest, TheStudioSetUpSessionKeepsEveryAppliedValueAndCancelKeepsNone) {
   GenerateHumanoid(dir_);
   if (HasFatalFailure()) return;
+  // Against the fake service, as a user works: without a service the studio gives up looking for
+  // one after a while and shows the set-up, which a slow (sanitizer) run of this long session meets.
+  auto fake = StartFake({});
+  if (HasFailure()) return;
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);  // the script's paths are relative
-  Child studio(STUDIO_EXE, {"--scene", "studio", "--script", STUDIO_SETUP_SCRIPT, "--screen", "1280x720", "--render"},
+  Child studio(STUDIO_EXE,
+               StudioArgs({"--scene", "studio", "--script", STUDIO_SETUP_SCRIPT, "--screen", "1280x720", "--render"}),
                dir_ / "studio.log");
   const int status = studio.Wait(std::chrono::seconds(200));
   fs::current_path(previous);
