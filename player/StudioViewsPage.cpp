@@ -67,6 +67,10 @@ engine::IEnumerator AwaitOpen(std::weak_ptr<StudioOpening> opening, std::shared_
   }};
   co_yield settled;
   const auto live = opening.lock();
+  // What the body list holds as the studio opens, for a script to see which joints were kept.
+  if (live != nullptr && live->IsOpen() && live->JointPanels() != nullptr) {
+    engine::Debug::Log("studio: open, the body list shows " + live->JointPanels()->bodyRows->GetCountText());
+  }
   result->SetResult(live != nullptr && live->IsOpen() ? std::string() : std::string("the studio could not open"));
 }
 

@@ -39,9 +39,11 @@ struct JointSetupTables {
     for (JointType t : HandBTypes) all[i++] = t;
     return all;
   }();
-  // Keypoints that must be assigned before the head chain is built.
+  // Keypoints that must be assigned before the head chain is built: the head and what the trunk's
+  // end comes from. The neck is the path from the trunk's end down to the head, so its keypoints
+  // are not asked for (an assignment naming only the head, as the studio's rows do, keeps it).
   static constexpr std::array<KeypointId, 4> HeadRequiredKeypoints = {
-      KeypointId::Neck1, KeypointId::Neck2, KeypointId::Head, KeypointId::Pelvis};
+      KeypointId::Head, KeypointId::Pelvis, KeypointId::ShoulderA, KeypointId::ShoulderB};
 };
 
 }  // namespace appweave

@@ -754,6 +754,16 @@ TEST_F(StudioCliTest, TheStudioSetUpSessionKeepsEveryAppliedValueAndCancelKeepsN
     ++asked;
   }
   EXPECT_EQ(asked, 1u);
+  // Every opening, the ones after apply and after cancel too, shows every body joint assigned: the
+  // apply kept the head chain.
+  std::size_t opened = 0;
+  for (std::size_t at = log.find("studio: open, the body list shows "); at != std::string::npos;
+       at = log.find("studio: open, the body list shows ", at + 1)) {
+    ++opened;
+    EXPECT_EQ(log.compare(at, 51, "studio: open, the body list shows 14 of 14 assigned"), 0)
+        << log.substr(at, log.find('\n', at) - at);
+  }
+  EXPECT_EQ(opened, 3u) << log;
   for (const char* shot : {"body", "edited-body", "limbs", "shape", "fingers", "weights", "reopened-limbs",
                            "cancel-asks", "reopened-after-cancel"}) {
     SCOPED_TRACE(shot);

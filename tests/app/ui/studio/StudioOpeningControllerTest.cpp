@@ -614,6 +614,37 @@ TEST_F(StudioOpeningControllerTest, ABodyTabResetProposesTheAutomaticMappingOfTh
   EXPECT_EQ(body.GetAssignments(), layout);
 }
 
+// An apply without edits keeps the whole joint set-up: every body and finger row's bone, the head
+// chain (neck, upper neck and head below the chest) among them, and the next opening's count says
+// every row is assigned.
+TEST_F(StudioOpeningControllerTest, ApplyWithoutEditsKeepsEveryJointTheHeadChainAmongThem) {
+  OpenOnBoundHumanoid();
+  const auto definition = std::dynamic_pointer_cast<SkeletonDefinitionA>(descriptor->definition);
+  ASSERT_NE(definition, nullptr);
+  const auto& count = *Find(N::kEditorRoot).Q<engine::TextElement>(N::kAssignmentCount);
+  EXPECT_EQ(count.text(), "14 of 14 assigned");
+  const std::vector<std::int32_t> body = opening->JointPanels()->bodyRows->GetAssignments();
+  const std::vector<std::int32_t> fingers = opening->JointPanels()->fingerRows->GetAssignments();
+  std::vector<std::int32_t> headNodes;
+  for (const JointMapEntry& e : definition->GetJointSlot(6)->Entries()) headNodes.push_back(e.nodeIndex);
+  ASSERT_EQ(headNodes.size(), 3u);
+
+  opening->Choose(StudioOpening::Choice::Apply);
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  ASSERT_TRUE(request->applied);
+  std::vector<std::int32_t> applied;
+  for (const JointMapEntry& e : definition->GetJointSlot(6)->Entries()) applied.push_back(e.nodeIndex);
+  EXPECT_EQ(applied, headNodes);
+
+  StudioOpeningOptions options = test_support::FigureOpeningOptions(descriptor, request);
+  options.buildAvatar = [](std::int32_t) { return MakeBoundHumanoid().avatar; };
+  Open(std::move(options));
+  EXPECT_EQ(opening->JointPanels()->bodyRows->GetAssignments(), body);
+  EXPECT_EQ(opening->JointPanels()->fingerRows->GetAssignments(), fingers);
+  EXPECT_EQ(count.text(), "14 of 14 assigned");
+}
+
 }  // namespace
 // On the avatar tab a frame draws the preview avatar's bone runs (set 2) and the two joint markers
 // (set 5): each marker a 0.111-long stroke from its chain's end bone, in the avatar root's space.

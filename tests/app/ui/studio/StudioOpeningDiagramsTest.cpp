@@ -153,12 +153,12 @@ TEST_F(StudioOpeningDiagramsTest, TheDiagramsLieOverThePicturesAndShowTheSetUp) 
     EXPECT_FALSE(diagram->JointMarkers().empty()) << kind;
   }
   // The layout's set-up, by joint type, lists its chains' bones root side first: trunk (3) 1-5,
-  // arms (4, 5) 28-31 and 9-12, legs (1, 2) 51-54 and 47-50, fingers (7-16) three bones each from
-  // 32 and from 13. The body diagram marks the trunk's last bone at the upper point, its inner bones
-  // 2-4 on its line, the arms' third bones (30, 11: their first entries are of kind 5, so one
+  // head (6) 6-8, arms (4, 5) 28-31 and 9-12, legs (1, 2) 51-54 and 47-50, fingers (7-16) three
+  // bones each from 32 and from 13. The body diagram marks the trunk's last bone at the upper point,
+  // its inner bones 2-4 on its line, the head chain's neck bones 6 and 7, the arms' third bones (30, 11: their first entries are of kind 5, so one
   // inner bone shows) and the legs' second bones (52, 48: their last entries are of kind 4); a
   // hand marks each finger's second and third bone.
-  const std::vector<std::int32_t> expected[3] = {{5, 2, 3, 4, 30, 11, 52, 48},
+  const std::vector<std::int32_t> expected[3] = {{5, 2, 3, 4, 6, 7, 30, 11, 52, 48},
                                                  {33, 34, 36, 37, 39, 40, 42, 43, 45, 46},
                                                  {14, 15, 17, 18, 20, 21, 23, 24, 26, 27}};
   const std::vector<std::string>& names = opening->JointPanels()->bodyRows->BoneNames();
