@@ -764,7 +764,7 @@ TEST_F(StudioCliTest, TheStudioSetUpSessionKeepsEveryAppliedValueAndCancelKeepsN
         << log.substr(at, log.find('\n', at) - at);
   }
   EXPECT_EQ(opened, 3u) << log;
-  for (const char* shot : {"body", "edited-body", "limbs", "shape", "fingers", "weights", "reopened-limbs",
+  for (const char* shot : {"body", "edited-body", "limbs", "shape", "shape-paused", "fingers", "weights", "reopened-limbs",
                            "cancel-asks", "reopened-after-cancel"}) {
     SCOPED_TRACE(shot);
     EXPECT_GT(fs::file_size(dir_ / "studio-setup" / (std::string(shot) + ".png")), 0u);

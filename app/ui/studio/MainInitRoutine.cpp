@@ -12,7 +12,9 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/solver_gen1/SkeletonOptions.h"
+#include "app/ui/framework/PlaybackBar.h"
 #include "app/ui/framework/SkeletonOptionsView.h"
+#include "app/ui/framework/StudioControlTexts.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainStudioPanel.h"
@@ -28,6 +30,7 @@
 #include "platform/engine/base/JsonUtility.h"
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/ui/ScrollView.h"
+#include "platform/engine/ui/Toggle.h"
 
 namespace appweave {
 
@@ -125,7 +128,42 @@ void StudioOpening::BuildViews() {
   undoProjection_[0] = MainStudioPanel::BindOrthographicToggle(*jointView_, *jointElement, StudioEditorNames::kProjectionToggle);
   undoProjection_[1] =
       MainStudioPanel::BindOrthographicToggle(*previewView_, *previewElement, StudioEditorNames::kProjectionToggle);
+  BuildPlaybackBar(*previewElement);
   BuildJointPanels();
+}
+
+void StudioOpening::BuildPlaybackBar(engine::VisualElement& previewElement) {
+  if (previewElement.Q(std::string(ui::StudioControlTexts::kPlaybackBar)) == nullptr) return;
+  playbackBar_ = std::make_unique<ui::PlaybackBar>(previewElement);
+  // Hidden until the preview shows a clip; it plays from the first tab on.
+  playbackBar_->SetVisible(false);
+  playbackBar_->SetPlaying(!clipPaused_);
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  playbackBar_->PositionChanged.Add([weak](float fraction) {
+    if (const auto live = weak.lock(); live != nullptr && !live->stopRequested_) live->SeekClip(fraction);
+  });
+}
+
+void StudioOpening::BindClipToggle() {
+  auto* options = root_->Q(StudioEditorNames::kClipOptions);
+  clipToggle_ = options != nullptr ? options->Q<engine::Toggle>() : nullptr;
+  if (clipToggle_ == nullptr || controller_ == nullptr) return;
+  clipToggle_->SetValueWithoutNotify(true);
+  controller_->avatarToggle = clipToggle_;
+  controller_->avatarToggleOn = true;
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  clipToggleCallback_ = clipToggle_->RegisterValueChangedCallback([weak](engine::ChangeEvent<bool>& e) {
+    const auto live = weak.lock();
+    if (live == nullptr || live->stopRequested_ || live->controller_ == nullptr) return;
+    StudioController& c = *live->controller_;
+    c.avatarToggleOn = e.newValue;
+    // The built-in character's guides need its figure; it is made the first time it shows.
+    if (e.newValue && c.buildPreviewParts) c.buildPreviewParts();
+    c.RefreshOverlays();
+  });
+  // A press on the toggle is not a press on the page: the joint selection stays.
+  clipTogglePointerCallback_ =
+      clipToggle_->RegisterCallback<engine::PointerDownEvent>([](engine::PointerDownEvent& e) { e.StopPropagation(); });
 }
 
 void StudioOpening::BuildJointPanels() {
@@ -338,6 +376,7 @@ void StudioOpening::BindTabs() {
     bindIn(*fingers, StudioEditorNames::kRightArmFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnLimbB(); });
   }
   bind(StudioEditorNames::kResetButton, [](StudioOpening& o) { o.StartResetTab(); });
+  BindClipToggle();
   ShowTab(0);
 }
 
@@ -371,7 +410,8 @@ void StudioOpening::ShowTab(std::int32_t index) {
   RefreshCountText();
   activeClipEntry_ = jointPanels_->tabClipEntries[static_cast<std::size_t>(index)];
   clipTime_ = 0.0f;
-  clipPaused_ = false;
+  SetClipPaused(false);
+  if (playbackBar_ != nullptr) playbackBar_->SetPosition(0.0f);
   // The preview shows the avatar solved on the tab's clip; tabs without a clip leave it off.
   if (previewView_ != nullptr) previewView_->SetActive(activeClipEntry_ != 0);
   // The state object's step follows: the clip and preview of the step, the views' objects.
@@ -396,7 +436,46 @@ void StudioOpening::RefreshCountText() {
 
 void StudioOpening::PauseAtFrame(std::int32_t frame) {
   clipTime_ = static_cast<float>(frame) / StudioController::kClipFramesPerSecond;
-  clipPaused_ = true;
+  SetClipPaused(true);
+  if (playbackBar_ != nullptr) {
+    // A clip without length shows the bar's end rather than dividing by its length.
+    const float length = ClipDuration(activeClipEntry_);
+    playbackBar_->SetPosition(length > 0.0f ? clipTime_ / length : 1.0f);
+  }
+  ResetSolverHistory();
+}
+
+void StudioOpening::SeekClip(float fraction) {
+  const float length = ClipDuration(activeClipEntry_);
+  if (length > 0.0f) clipTime_ = fraction * length;
+  // The slider's move set the bar playing: the clip plays on from there.
+  if (playbackBar_ != nullptr) clipPaused_ = playbackBar_->IsPaused();
+  ResetSolverHistory();
+}
+
+void StudioOpening::SetClipPaused(bool paused) {
+  clipPaused_ = paused;
+  if (playbackBar_ != nullptr) playbackBar_->SetPlaying(!paused);
+}
+
+void StudioOpening::ResetSolverHistory() {
+  if (previewView_ == nullptr || stopRequested_) return;
+  if (options_.clearPreviewHistory) {
+    options_.clearPreviewHistory();
+  } else {
+    previewView_->ClearSolverHistory();
+  }
+  if (controller_ != nullptr) controller_->ApplySettingsToViews();
+}
+
+bool StudioOpening::BarPaused() const { return playbackBar_ != nullptr ? playbackBar_->IsPaused() : clipPaused_; }
+
+void StudioOpening::SetBarPosition(float fraction) {
+  if (playbackBar_ != nullptr) playbackBar_->SetPosition(fraction);
+}
+
+void StudioOpening::SetBarVisible(bool visible) {
+  if (playbackBar_ != nullptr) playbackBar_->SetVisible(visible);
 }
 
 void StudioOpening::PickRow(bool fingers, std::int32_t row) {
@@ -628,6 +707,18 @@ void StudioOpening::TearDown() {
       if (*object != nullptr) (*object)->Destroy();
     }
     referenceBones_.clear();
+  });
+  Guarded([&] {
+    if (clipToggle_ != nullptr) {
+      if (clipToggleCallback_ != 0) clipToggle_->UnregisterCallback(clipToggleCallback_);
+      if (clipTogglePointerCallback_ != 0) clipToggle_->UnregisterCallback(clipTogglePointerCallback_);
+      clipToggle_->SetValueWithoutNotify(true);
+    }
+    clipToggleCallback_ = clipTogglePointerCallback_ = 0;
+    clipToggle_ = nullptr;
+  });
+  Guarded([&] {
+    if (playbackBar_ != nullptr) playbackBar_->Unbind();
   });
   Guarded([&] {
     for (std::function<void()>& undo : undoProjection_) {

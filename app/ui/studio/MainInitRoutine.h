@@ -56,6 +56,7 @@ namespace appweave {
 class ConfigEditorModel;
 class PropertyRowsPanel;
 namespace ui {
+class PlaybackBar;
 class SkeletonOptionsView;
 }
 class SceneCharacterObject;
@@ -93,6 +94,8 @@ struct StudioOpeningOptions {
   // solver host does both (tests put fakes here).
   std::function<bool(const std::shared_ptr<ISkeletonDefinitionA>&)> bindPreview;
   std::function<bool(bool switchOn, float dt)> solvePreview;
+  // Makes the preview's solver forget its per-frame history. Empty: the view's own solver does.
+  std::function<void()> clearPreviewHistory;
   // Shows a dialog (title, body, first button, second button); ends when it is closed. Empty: the
   // studio closes without asking.
   std::function<engine::IEnumerator(std::string, std::string, std::shared_ptr<ui::DialogButton>,
@@ -157,8 +160,14 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void GoToTab(std::int32_t index, const std::string& trigger);
   void ShowTab(std::int32_t index);
   // Holds the built-in clip paused at frame / 60 s (a press into a hand weight row pauses at the
-  // start frame); showing a tab plays again.
+  // start frame), the playback bar paused there; showing a tab plays again. The preview's solver
+  // forgets its per-frame history, so the jump carries none of it.
   void PauseAtFrame(std::int32_t frame);
+  // The playback bar's slider moved: the clip goes to that fraction of its length (a clip without
+  // length keeps its time), and the solver history is reset as for a pause.
+  void SeekClip(float fraction);
+  // The preview view's playback bar (play, pause, position); null on a document without one.
+  ui::PlaybackBar* PlaybackBar() const { return playbackBar_.get(); }
   // The configuration editor's focus value 0-9: pauses at that value's step frame (value 7 by the
   // editor's spring switch); the subscriber's own value (10) does nothing, any other throws.
   void OnConfigSeek(std::int32_t value);
@@ -201,9 +210,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void RefreshOverlays() override;
   float ClipTime() const override { return clipTime_; }
   void SetClipTime(float time) override { clipTime_ = time; }
-  bool BarPaused() const override { return clipPaused_; }
-  void SetBarPosition(float) override {}
-  void SetBarVisible(bool) override {}
+  bool BarPaused() const override;
+  void SetBarPosition(float fraction) override;
+  void SetBarVisible(bool visible) override;
   void DrawClipCharacter(std::int32_t) override { RefreshOverlays(); }
   bool SolveAvatar(bool avatarTab, float dt) override;
   void MirrorAvatarPose() override;
@@ -221,6 +230,15 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The skeleton-options section on the limbs tab, over a copy of the definition's options.
   void BuildOptionsView(const SkeletonDefinitionA& definition);
   void BuildBoneList(const std::vector<std::string>& boneNames);
+  // The preview's playback bar (hidden until a clip shows) and the clip options' "Character"
+  // toggle, which shows the built-in character's guides beside the avatar on the shape tab.
+  void BuildPlaybackBar(engine::VisualElement& previewElement);
+  void BindClipToggle();
+  // Plays or holds the clip; the bar shows the same.
+  void SetClipPaused(bool paused);
+  // The preview solver's chain and spring stages start afresh and the body-shape values are put
+  // into it again.
+  void ResetSolverHistory();
   // The bone list's on/off column excludes its rows' bones from the joint view.
   void BindRowToggles();
   // The picked row's allowed bones, marked in the bone list (none without a picked row).
@@ -279,6 +297,10 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   engine::Label* tabSubtitle_ = nullptr;
   engine::Label* assignmentCount_ = nullptr;
   engine::VisualElement* tabStrip_ = nullptr;
+  std::unique_ptr<ui::PlaybackBar> playbackBar_;
+  engine::Toggle* clipToggle_ = nullptr;
+  engine::CallbackId clipToggleCallback_ = 0;
+  engine::CallbackId clipTogglePointerCallback_ = 0;
   // Unties each view's projection toggle (joint view, preview); empty until bound.
   std::array<std::function<void()>, 2> undoProjection_;
   engine::Button* apply_ = nullptr;

@@ -20,6 +20,7 @@
 #include "app/pose/SolverDataC.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/framework/PlaybackBar.h"
 #include "app/ui/framework/SkeletonOptionsView.h"
 #include "app/ui/studio/BoneObjectList.h"
 #include "app/ui/studio/ConfigEditorModel.h"

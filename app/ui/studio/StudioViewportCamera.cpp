@@ -9,6 +9,7 @@
 #include "app/foundation/CommonExtensionsTransform.h"
 #include "app/foundation/Errors.h"
 #include "app/pose/SolverDataC.h"
+#include "app/solver_gen1/BodySolverA.h"
 #include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/ViewportFraming.h"
 #include "app/viewport/scene/ViewSceneAssets.h"
@@ -408,6 +409,15 @@ bool StudioViewportCamera::SolveAvatar(bool switchOn, float dt) {
   SolverHost::SetSolverStaticFlag(flag);
   ApplyCameraTransform();
   return true;
+}
+
+void StudioViewportCamera::ClearSolverHistory() {
+  if (avatar_ == nullptr || avatar_->solverHost == nullptr || !avatar_->solverHost->IsReady()) return;
+  if (avatar_->solverHost->HostB() != nullptr) return;
+  auto* solver = dynamic_cast<BodySolverA*>(&avatar_->solverHost->SolverA());
+  if (solver == nullptr) return;
+  if (ChainStageA* chain = solver->ChainStage()) chain->Clear();
+  if (SpringStageA* spring = solver->SpringStage()) spring->Clear();
 }
 
 void StudioViewportCamera::RequestRepaint() {

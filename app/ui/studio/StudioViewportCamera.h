@@ -93,6 +93,9 @@ class StudioViewportCamera final : public ViewportCamera,
   bool Rebind(std::shared_ptr<ISkeletonDefinitionA> definition);
   // One solver step of the view's avatar; false when its solver is not ready.
   bool SolveAvatar(bool switchOn, float dt);
+  // The first-generation solver's chain and spring stages forget their per-frame history (each
+  // when it has one); nothing without a solver of that generation.
+  void ClearSolverHistory();
   void RequestRepaint();
   void Dispose();
 

@@ -29,10 +29,12 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/SolverWeightsPanel.h"
 #include "app/ui/studio/StudioDialogPanel.h"
 #include "platform/engine/ui/UiScriptDriver.h"
 #include "platform/engine/ui/TextField.h"
+#include "app/ui/framework/PlaybackBar.h"
 #include "app/ui/framework/RowListController.h"
 #include "app/ui/framework/SkeletonOptionsView.h"
 #include "app/ui/framework/StudioControlTexts.h"
@@ -115,6 +117,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
         solves.emplace_back(switchOn, dt);
         return true;
       };
+      options.clearPreviewHistory = [this] { ++historyResets; };
     }
     options.bodyTexture = engine::Texture2D::Create(512, 1024);
     options.handTexture = engine::Texture2D::Create(512, 512);
@@ -209,6 +212,7 @@ class StudioOpeningClickThroughTest : public ui::test_support::FrameworkTest {
   bool bindHolds = true;
   std::vector<std::shared_ptr<SkeletonDefinitionA>> bound;
   std::vector<std::pair<bool, float>> solves;
+  int historyResets = 0;  // the preview solver's history cleared
   std::vector<std::string> dialogs;
   std::vector<std::string> dialogTexts;
   bool pressFirst = true;
@@ -623,6 +627,85 @@ TEST_F(StudioOpeningClickThroughTest, AWeightRowPressHoldsTheClipAtItsStartFrame
   Click(Find(N::kTabHeaderPrefix + std::string("2")));
   EXPECT_FALSE(opening->BarPaused());
   EXPECT_EQ(opening->ClipTime(), 0.0f);
+}
+
+// The preview's playback bar: hidden on the clipless first tab, shown with the clip and following
+// its time; pause holds it, the slider seeks (and plays on), a weight row press pauses at the start
+// frame with the bar there; every jump clears the preview solver's history; closing hides the bar.
+TEST_F(StudioOpeningClickThroughTest, ThePlaybackBarPlaysPausesAndSeeksThePreviewsClip) {
+  constexpr float kTolS = 1e-4f;
+  constexpr float kLength = 10.0f;
+  clips = std::make_shared<test_support::FakeClipSet>(kLength);
+  fakePreview = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  ui::PlaybackBar* bar = opening->PlaybackBar();
+  ASSERT_NE(bar, nullptr);
+  Frames(2);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(bar->Root()));  // tab 0 has no clip
+
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  Frames(3);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(bar->Root()));
+  EXPECT_TRUE(bar->Playing());
+  EXPECT_GT(opening->ClipTime(), 0.0f);
+  EXPECT_NEAR(bar->Position(), opening->ClipTime() / kLength, kTolS);
+
+  Click(bar->PauseButton());
+  const float held = opening->ClipTime();
+  Frames(3);
+  EXPECT_TRUE(opening->BarPaused());
+  EXPECT_EQ(opening->ClipTime(), held);
+
+  // The user's move of the slider: 0.25 of the clip, playing again, the history cleared.
+  const int resets = historyResets;
+  bar->PositionSlider().SetValue(0.25f);
+  EXPECT_NEAR(opening->ClipTime(), 0.25f * kLength, kTolS);
+  EXPECT_FALSE(opening->BarPaused());
+  EXPECT_EQ(historyResets, resets + 1);
+
+  // A weight row press pauses at frame 238 and shows it on the bar.
+  opening->PauseAtFrame(238);
+  EXPECT_TRUE(bar->IsPaused());
+  EXPECT_NEAR(bar->Position(), 238.0f / 60.0f / kLength, kTolS);
+  EXPECT_EQ(historyResets, resets + 2);
+  Click(Find(N::kTabHeaderPrefix + std::string("1")));  // showing a tab plays from the start
+  EXPECT_TRUE(bar->Playing());
+  EXPECT_LE(opening->ClipTime(), 2.0f / 60.0f + kTolS);  // the click's frames played on from 0
+  EXPECT_NEAR(bar->Position(), opening->ClipTime() / kLength, kTolS);
+
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(2);
+  ASSERT_TRUE(opening->IsClosed());
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(bar->Root()));
+}
+
+// The clip options' "Character" toggle starts on; it opens only on the shape tab (with the
+// whole-body clip) and switches the built-in character's guides beside the avatar; a press on it
+// keeps the joint selection.
+TEST_F(StudioOpeningClickThroughTest, TheCharacterToggleSwitchesTheCharactersGuidesOnTheShapeTab) {
+  clips = std::make_shared<test_support::FakeClipSet>(10.0f);
+  fakePreview = true;
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  auto& toggle = *Find(N::kClipOptions).Q<engine::Toggle>();
+  StudioController& controller = *opening->Controller();
+  EXPECT_TRUE(toggle.value());
+  EXPECT_TRUE(controller.avatarToggleOn);
+  EXPECT_FALSE(toggle.enabledSelf());  // the first tab has no body-shape guides
+
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  Frame();
+  EXPECT_TRUE(toggle.enabledSelf());
+  opening->SelectJoint(1);
+  Click(toggle);
+  EXPECT_FALSE(toggle.value());
+  EXPECT_FALSE(controller.avatarToggleOn);
+  EXPECT_EQ(opening->JointView()->SelectedBone(), 1);
+  Click(toggle);
+  EXPECT_TRUE(controller.avatarToggleOn);
+  Click(Find(N::kTabHeaderPrefix + std::string("3")));
+  EXPECT_FALSE(toggle.enabledSelf());
 }
 
 TEST_F(StudioOpeningClickThroughTest, CancelAsksOnlyAfterAChangeAndAGuidedApplyWithGapsAsksFirst) {

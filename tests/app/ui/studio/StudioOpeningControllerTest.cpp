@@ -614,6 +614,20 @@ TEST_F(StudioOpeningControllerTest, ABodyTabResetProposesTheAutomaticMappingOfTh
   EXPECT_EQ(body.GetAssignments(), layout);
 }
 
+// With the humanoid's body set up, the shape tab's editor has the trunk-and-head chain as its
+// subject: its option rows show, not its empty notice.
+TEST_F(StudioOpeningControllerTest, TheShapeTabShowsItsRowsForTheSetUpBody) {
+  OpenOnBoundHumanoid();
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  CopyWatchingHost loop(*opening);
+  ASSERT_TRUE(PlaybackLoop::Frame(loop, 1.0f / 60.0f, false));
+  ASSERT_NE(opening->ConfigPanel(), nullptr);
+  const ConfigEditorModel& editor = opening->ConfigPanel()->Model();
+  EXPECT_TRUE(editor.ActiveFlag());
+  EXPECT_TRUE(editor.HasPrimarySubject());
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Find("cfg-empty")));
+}
+
 // An apply without edits keeps the whole joint set-up: every body and finger row's bone, the head
 // chain (neck, upper neck and head below the chest) among them, and the next opening's count says
 // every row is assigned.
