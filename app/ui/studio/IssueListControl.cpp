@@ -65,6 +65,8 @@ void IssueListControl::SetItems(std::vector<IssueItem> items) {
     countLabel_->SetText(text);
   }
   summaryLabel_->SetText(items.empty() ? std::string() : items.front().text);
+  firstFlagged_.reset();
+  if (!items.empty() && items.front().flagged) firstFlagged_ = items.front().text;
   ShowState(*marker_, std::any_of(items.begin(), items.end(), [](const IssueItem& i) { return i.flagged; }));
   SetOpen(IsOpen());
 }
@@ -90,6 +92,8 @@ void IssueListControl::Reset() {
 }
 
 std::int32_t IssueListControl::GetItemCount() const { return list_->childCount(); }
+
+std::optional<std::string> IssueListControl::FirstFlaggedText() const { return firstFlagged_; }
 
 bool IssueListControl::ContainsElement(const engine::VisualElement* element) const {
   return element != nullptr && root_->Contains(*element);

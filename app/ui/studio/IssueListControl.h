@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class IssueListControl {
   bool IsOpen() const;
   void Reset();
   std::int32_t GetItemCount() const;
+  // The text of the first flagged item (flagged items come first); none without one.
+  std::optional<std::string> FirstFlaggedText() const;
   bool ContainsElement(const engine::VisualElement* element) const;
   // The list's height while open: the sum of its rows' laid-out heights.
   void FitListHeight();
@@ -49,6 +52,7 @@ class IssueListControl {
   std::shared_ptr<engine::ScrollView> list_;
   std::shared_ptr<engine::VisualElement> frame_;
   std::shared_ptr<const engine::VisualTreeAsset> rowTemplate_;
+  std::optional<std::string> firstFlagged_;
   engine::CallbackId frameCallback_ = 0;
   bool frameRegistered_ = false;
 };

@@ -42,6 +42,8 @@ namespace T = StudioViewTexts;
 constexpr std::int32_t kStudioCategory = 16;
 constexpr std::int32_t kOpenedKind = 2;
 constexpr std::int32_t kChangedKind = 1;
+constexpr std::int32_t kAppliedKind = 7;
+constexpr std::int32_t kClosedKind = 3;
 constexpr std::int32_t kTabCount = 5;
 
 SkeletonOptions* OptionsOf(const AvatarDescriptor& descriptor) {
@@ -161,9 +163,6 @@ void StudioOpening::BindClipToggle() {
     if (e.newValue && c.buildPreviewParts) c.buildPreviewParts();
     c.RefreshOverlays();
   });
-  // A press on the toggle is not a press on the page: the joint selection stays.
-  clipTogglePointerCallback_ =
-      clipToggle_->RegisterCallback<engine::PointerDownEvent>([](engine::PointerDownEvent& e) { e.StopPropagation(); });
 }
 
 void StudioOpening::BuildJointPanels() {
@@ -248,7 +247,7 @@ void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
   });
   // A row is a bone: a click chooses it, a double click brings it into the joint view.
   boneList_->SelectionChanged.Add([weak](int row) {
-    if (const auto live = weak.lock()) live->SelectJoint(row);
+    if (const auto live = weak.lock()) live->SelectJoint(row, T::kChoiceFromList);
   });
   boneList_->ItemActivated.Add([weak](int row) {
     if (const auto live = weak.lock()) live->FocusBone(row);
@@ -267,10 +266,10 @@ void StudioOpening::BindRowToggles() {
   });
 }
 
-void StudioOpening::SelectJoint(std::int32_t bone) {
+void StudioOpening::SelectJoint(std::int32_t bone, const std::string& via) {
   if (jointView_ == nullptr || stopRequested_) return;
   if (bone >= static_cast<std::int32_t>(jointView_->GetAvatarJoints().size())) return;
-  ChooseBone(bone);
+  ChooseBone(bone, via);
   if (controller_ != nullptr) {
     controller_->SelectObject(bone);
   } else {
@@ -502,7 +501,7 @@ void StudioOpening::MarkPickedRowBones() {
   objectList_->SetChainMarks(bones);
 }
 
-void StudioOpening::ChooseBone(std::int32_t bone) {
+void StudioOpening::ChooseBone(std::int32_t bone, const std::string& via) {
   if (jointPanels_ == nullptr || pickedRow_ < 0 || bone < 0) return;
   JointRecordCatalog& list = pickedFingers_ ? *jointPanels_->fingerRows : *jointPanels_->bodyRows;
   JointRecordCatalog& other = pickedFingers_ ? *jointPanels_->bodyRows : *jointPanels_->fingerRows;
@@ -513,6 +512,13 @@ void StudioOpening::ChooseBone(std::int32_t bone) {
     const std::vector<bool> allowed = list.ComputeAllowedBones(pickedRow_, other, boneParents_);
     if (static_cast<std::size_t>(bone) >= allowed.size() || !allowed[static_cast<std::size_t>(bone)]) return;
   }
+  Telemetry::Send(kStudioCategory, kChangedKind,
+                  {{StudioTexts::kKeyRecordKind,
+                    std::string(pickedFingers_ ? StudioTexts::kRecordKindSecond : StudioTexts::kRecordKindFirst)},
+                   {StudioTexts::kKeyRecordName, list.RecordName(pickedRow_)},
+                   {StudioTexts::kKeyAssigned, list.RecordOfObject(bone) >= 0},
+                   {StudioTexts::kKeyFlag, true},
+                   {StudioTexts::kKeyCaller, via}});
   other.Unassign(bone);
   list.Assign(pickedRow_, bone);
   list.SetSelectedRow(-1);
@@ -568,8 +574,7 @@ void StudioOpening::Choose(Choice choice) {
     if (choice == Choice::Cancel) {
       ask = !options_.editMode || Snapshot() != initialSnapshot_;
     } else if (!options_.editMode) {
-      const auto& body = jointPanels_->bodyRows->GetAssignments();
-      ask = std::find(body.begin(), body.end(), -1) != body.end();
+      ask = ValidateSetup().has_value();
     }
   }
   if (!ask) {
@@ -590,7 +595,7 @@ engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> openi
     if (live == nullptr) co_return;
     const StudioOpeningOptions& o = live->options_;
     std::string title = T::kProblemsTitle;
-    std::string text = T::kProblemsBody;
+    std::string text = live->ValidateSetup().value_or(T::kProblemsBody);
     std::string confirm = T::kProblemsApply;
     std::string keep = T::kProblemsReview;
     if (cancel && !o.editMode) {
@@ -616,7 +621,7 @@ engine::IEnumerator StudioOpening::AskRoutine(std::weak_ptr<StudioOpening> openi
   if (first->Pressed) {
     live->choice_ = choice;
   } else if (!cancel && second->Pressed) {
-    live->ShowTab(0);
+    live->GoToTab(0, T::kOutcomeKey);
   }
 }
 
@@ -635,6 +640,33 @@ void StudioOpening::WriteAssignmentsInto(SkeletonDefinitionA& definition) const 
     for (const auto& [keypoint, bone] : list->GetKeypointToBoneMap()) pairs.emplace_back(keypoint, bone);
   }
   JointSetupBuilder::Build(definition, boneParents_, pairs, nullptr);
+}
+
+std::optional<std::string> StudioOpening::ValidateSetup() const {
+  if (jointPanels_ == nullptr || jointPanels_->issueList == nullptr) return std::nullopt;
+  return jointPanels_->issueList->FirstFlaggedText();
+}
+
+TelemetryProperties StudioOpening::CloseReport() const {
+  const bool applying = choice_ == Choice::Apply;
+  const bool changed = Snapshot() != initialSnapshot_;
+  TelemetryValue outcome;
+  if (applying && !options_.editMode) {
+    if (ValidateSetup().has_value()) outcome = std::string(T::kOutcomeProblems);
+  } else if (!applying && !options_.editMode) {
+    outcome = std::string(T::kOutcomeGuidedCancel);
+  } else if (!applying && changed) {
+    outcome = std::string(T::kOutcomeDiscarded);
+  }
+  TelemetryValue issueCount;
+  if (!options_.editMode) {
+    issueCount = jointPanels_ != nullptr && jointPanels_->issueList != nullptr ? jointPanels_->issueList->GetItemCount()
+                                                                               : std::int32_t{0};
+  }
+  return {{T::kModeKey, std::string(T::kModeNames[options_.editMode ? 0 : 1])},
+          {T::kChangedKey, changed},
+          {T::kOutcomeKey, outcome},
+          {T::kIssueCountKey, issueCount}};
 }
 
 std::string StudioOpening::Snapshot() const {
@@ -669,10 +701,15 @@ void StudioOpening::Abort() {
 }
 
 void StudioOpening::Close() {
+  // Read while the set-up and its issue list still stand.
+  TelemetryProperties report;
+  Guarded([&] { report = CloseReport(); });
   TearDown();
   if (choice_ == Choice::Cancel) {
     Guarded([&] { WriteFlags(*options_.descriptor, savedFlags_); });
-  } else if (choice_ == Choice::Apply) {
+  }
+  bool applied = false;
+  if (choice_ == Choice::Apply) {
     // Written back first: a request marked applied always has its set-up; a failed write leaves
     // the request unapplied (logged).
     try {
@@ -680,11 +717,13 @@ void StudioOpening::Close() {
       WriteEditedSettings();
       if (options_.writeBack) options_.writeBack();
       if (options_.request != nullptr) options_.request->applied = true;
+      applied = true;
     } catch (const std::exception& error) {
       engine::Debug::LogError(std::string(T::kApplyFailed) + error.what());
     }
   }
   closed_ = true;
+  Telemetry::Send(kStudioCategory, applied ? kAppliedKind : kClosedKind, report);
 }
 
 void StudioOpening::FailOpening(const std::string& why) {
@@ -711,10 +750,9 @@ void StudioOpening::TearDown() {
   Guarded([&] {
     if (clipToggle_ != nullptr) {
       if (clipToggleCallback_ != 0) clipToggle_->UnregisterCallback(clipToggleCallback_);
-      if (clipTogglePointerCallback_ != 0) clipToggle_->UnregisterCallback(clipTogglePointerCallback_);
       clipToggle_->SetValueWithoutNotify(true);
     }
-    clipToggleCallback_ = clipTogglePointerCallback_ = 0;
+    clipToggleCallback_ = 0;
     clipToggle_ = nullptr;
   });
   Guarded([&] {

@@ -34,11 +34,13 @@
 
 #include "app/avatar/AvatarComponent.h"
 #include "app/avatar/AvatarDescriptor.h"
+#include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/framework/RowListController.h"
 #include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
 #include "app/ui/studio/PlaybackLoop.h"
 #include "app/ui/studio/StudioJointPanels.h"
+#include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/StudioViewportCamera.h"
 #include "app/ui/studio/seams/ClipSet.h"
 #include "platform/engine/base/IEnumerator.h"
@@ -122,9 +124,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The routine of one opening; the caller starts it on the host (or yields it).
   static engine::IEnumerator MainInitRoutine(std::shared_ptr<StudioOpening> opening);
 
-  // What the apply and cancel buttons do. With a dialog shower, cancel asks first when the
-  // assignments changed since the opening (guided: always), and a guided apply with body rows
-  // left unassigned asks first: its second button shows the first tab instead of applying.
+  // What the apply and cancel buttons do. With a dialog shower, cancel asks first when the set-up
+  // changed since the opening (guided: always), and a guided apply asks first when ValidateSetup
+  // finds a problem: its second button shows the first tab instead of applying.
   void Choose(Choice choice);
   // Closes at once as a cancel would (its owner is going away); nothing once closed.
   void Abort();
@@ -147,11 +149,13 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // A row's select button: the row waits for a bone; the same row again lets go.
   void PickRow(bool fingers, std::int32_t row);
   // A bone clicked in the joint view: assigned to the picked row when the row may take it or
-  // already holds it (then re-assigned: the row keeps it and the pick ends).
-  void ChooseBone(std::int32_t bone);
+  // already holds it (then re-assigned: the row keeps it and the pick ends). The assignment is
+  // reported (usage event 16, 1: the row's kind and name, whether the bone was the row's, and
+  // `via`, where the bone was chosen).
+  void ChooseBone(std::int32_t bone, const std::string& via = StudioViewTexts::kChoiceFromView);
   // A bone chosen in the bone list or the joint view: a picked row takes it as ChooseBone says,
   // and it becomes the selection of the list and the view (-1: nothing selected).
-  void SelectJoint(std::int32_t bone);
+  void SelectJoint(std::int32_t bone, const std::string& via = StudioViewTexts::kChoiceFromView);
   // A bone activated in the bone list: the joint view moves its pivot onto the bone.
   void FocusBone(std::int32_t bone);
   // Tabs (on the editor document): GoToTab reports a change of tab (usage event 16, 1) and shows
@@ -183,6 +187,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // body-shape values, then the edited skeleton options. Cancel asks when it differs from the
   // opening's. Without the joint side: empty.
   std::string Snapshot() const;
+  // The set-up's problem, when it has one: the text of the issue list's first flagged item (an
+  // issue the set-up cannot be solved without). None without the joint side.
+  std::optional<std::string> ValidateSetup() const;
   // The options the opening found (restored on cancel and on a failed opening).
   const AlignmentFlags& SavedFlags() const { return savedFlags_; }
   static AlignmentFlags ReadFlags(const AvatarDescriptor& descriptor);
@@ -275,6 +282,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   void PrepareStep(std::int32_t step, std::int32_t clip);
   void ShowDefaultObjects();
   void Close();
+  // The close's usage event (16, 7 applied, else 3): the mode, whether the set-up changed, the
+  // outcome and, guided, the issue count, all read before the tear-down.
+  TelemetryProperties CloseReport() const;
   void FailOpening(const std::string& why);
   void TearDown();
   // On apply: the lists' assignments become the definition's joint set-up.
@@ -300,7 +310,6 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::unique_ptr<ui::PlaybackBar> playbackBar_;
   engine::Toggle* clipToggle_ = nullptr;
   engine::CallbackId clipToggleCallback_ = 0;
-  engine::CallbackId clipTogglePointerCallback_ = 0;
   // Unties each view's projection toggle (joint view, preview); empty until bound.
   std::array<std::function<void()>, 2> undoProjection_;
   engine::Button* apply_ = nullptr;

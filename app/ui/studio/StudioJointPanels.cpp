@@ -157,14 +157,17 @@ void StudioJointPanels::Connect(StudioController& controller) {
   }
   // The set-up's messages (and the clip's texts) become the issue list's rows.
   if (issueList) {
-    controller.setHintRows = [issues = issueList.get()](const std::vector<JointLabelList::Row>& rows) {
-      std::vector<IssueItem> items;
-      items.reserve(rows.size());
-      for (const JointLabelList::Row& row : rows) items.push_back({row.text, row.isError});
-      issues->SetItems(std::move(items));
-    };
+    controller.setHintRows = [this](const std::vector<JointLabelList::Row>& rows) { ShowIssues(rows); };
     unbind_.push_back([&controller] { controller.setHintRows = nullptr; });
   }
+}
+
+void StudioJointPanels::ShowIssues(const std::vector<JointLabelList::Row>& rows) {
+  if (!issueList) return;
+  std::vector<IssueItem> items;
+  items.reserve(rows.size());
+  for (const JointLabelList::Row& row : rows) items.push_back({row.text, row.isError});
+  issueList->SetItems(std::move(items));
 }
 
 void StudioJointPanels::Dispose() {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/pose/JointSetupResult.h"
 #include "app/ui/studio/IssueListControl.h"
 #include "app/ui/studio/JointRecordCatalog.h"
 #include "app/ui/studio/MarkerMapPanel.h"
@@ -68,6 +69,8 @@ class StudioJointPanels {
   // hovers it; a press into a weight row's number pauses the clip at the start frame. The
   // controller must outlive the panels or their Dispose.
   void Connect(StudioController& controller);
+  // The set-up's messages (and the clip's texts) as the issue list's rows, errors flagged.
+  void ShowIssues(const std::vector<JointLabelList::Row>& rows);
   void Dispose();
 
   std::vector<std::string> bodyRowNames;

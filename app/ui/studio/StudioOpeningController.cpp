@@ -209,6 +209,10 @@ void StudioOpening::BuildController() {
   c.setSecondListHints = [live](const std::vector<std::optional<std::string>>& hints) {
     if (const auto o = live()) o->jointPanels_->fingerRows->SetHints(hints);
   };
+  // The set-up's messages are the issue list's rows; a flagged one is a problem apply asks about.
+  c.setHintRows = [live](const std::vector<JointLabelList::Row>& rows) {
+    if (const auto o = live()) o->jointPanels_->ShowIssues(rows);
+  };
 
   BuildDiagrams();
   // Entering a row or a picture's marker hovers its bone everywhere. A picture's marker click

@@ -67,6 +67,18 @@ inline constexpr const char* kProblemsTitle = "The set-up is not complete";
 inline constexpr const char* kProblemsBody = "Some body joints have no bone. Apply the set-up anyway?";
 inline constexpr const char* kProblemsApply = "Apply anyway";
 inline constexpr const char* kProblemsReview = "Show the body joints";
+// The close's usage event: its keys and the outcome texts (applied with a set-up problem, a guided
+// set-up left, changes discarded in edit mode). The outcome key's text is also the trigger of the
+// tab change that dialog A's second button makes.
+// Where a bone chosen for a waiting row came from, in the report of the choice.
+inline constexpr const char* kChoiceFromView = "joint_view";
+inline constexpr const char* kChoiceFromList = "bone_list";
+inline constexpr const char* kChangedKey = "changed";
+inline constexpr const char* kOutcomeKey = "outcome";
+inline constexpr const char* kIssueCountKey = "issueCount";
+inline constexpr const char* kOutcomeProblems = "applied_with_problems";
+inline constexpr const char* kOutcomeGuidedCancel = "guided_cancelled";
+inline constexpr const char* kOutcomeDiscarded = "changes_discarded";
 // What the bone list's search field starts with and returns to at close (no filter).
 inline constexpr const char* kSearchDefault = "";
 // Log lines of the opening.

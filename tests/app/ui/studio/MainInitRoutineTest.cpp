@@ -119,7 +119,9 @@ TEST_F(MainInitRoutineTest, OpensBothViewsWithTheOptionsSetAndAppliesWritingBack
   EXPECT_TRUE(gone.expired());
 }
 
-TEST_F(MainInitRoutineTest, EachOpeningIsReportedOnceWithItsMode) {
+// Each opening is reported once with its mode, each close once with its outcome: a guided cancel
+// (kind 3) names the guided outcome and counts the issues, an edit-mode apply (kind 7) has neither.
+TEST_F(MainInitRoutineTest, EachOpeningAndEachCloseIsReportedOnceWithItsMode) {
   auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
   TelemetrySeam::Install(telemetry);
   StudioOpeningOptions guided = Options();
@@ -129,13 +131,23 @@ TEST_F(MainInitRoutineTest, EachOpeningIsReportedOnceWithItsMode) {
   Open(Options());
   Click(T::kApplyButton);
   TelemetrySeam::Install(nullptr);
-  ASSERT_EQ(telemetry->events.size(), 2u);
-  EXPECT_EQ(telemetry->events[0].category, 16);
-  EXPECT_EQ(telemetry->events[0].kind, 2);
+  ASSERT_EQ(telemetry->events.size(), 4u);
+  const std::int32_t kinds[4] = {2, 3, 2, 7};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(telemetry->events[i].category, 16) << i;
+    EXPECT_EQ(telemetry->events[i].kind, kinds[i]) << i;
+  }
   ASSERT_EQ(telemetry->events[0].properties.size(), 1u);
   EXPECT_EQ(telemetry->events[0].properties[0].first, "mode");
   EXPECT_EQ(std::get<std::string>(telemetry->events[0].properties[0].second), "guided");
-  EXPECT_EQ(std::get<std::string>(telemetry->events[1].properties[0].second), "edit");
+  EXPECT_EQ(std::get<std::string>(telemetry->events[2].properties[0].second), "edit");
+  using P = TelemetryProperties;
+  EXPECT_EQ(telemetry->events[1].properties, (P{{"mode", std::string("guided")},
+                                                 {"changed", false},
+                                                 {"outcome", std::string("guided_cancelled")},
+                                                 {"issueCount", std::int32_t{0}}}));
+  EXPECT_EQ(telemetry->events[3].properties,
+            (P{{"mode", std::string("edit")}, {"changed", false}, {"outcome", {}}, {"issueCount", {}}}));
 }
 
 TEST_F(MainInitRoutineTest, CancelRestoresTheOptionsAndTheStudioOpensAgain) {

@@ -571,6 +571,85 @@ TEST_F(StudioOpeningClickThroughTest, TheDialogPageAsksBeforeACancelAfterAChange
   EXPECT_FALSE(request->applied);
 }
 
+// A guided apply asks when the issue list holds a flagged item (the figure's hips unassigned: no
+// trunk can be built), with that item's text as the question; "show the body joints" goes to the
+// first tab reporting the outcome key as its trigger; "apply anyway" applies and the close reports
+// the problem outcome with the issue count. Once the hips have their bone nothing is flagged and
+// the apply asks nothing. Choosing a bone for a waiting row reports the row and where the bone came
+// from.
+TEST_F(StudioOpeningClickThroughTest, AGuidedApplyAsksAboutAFlaggedIssueAndTheCloseReportsTheOutcome) {
+  auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
+  TelemetrySeam::Install(telemetry);
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  ASSERT_EQ(opening->ValidateSetup(), std::optional<std::string>("Pelvis has no node: the trunk cannot be built"));
+  Click(Find(N::kNextTabButton));
+  telemetry->events.clear();
+  pressFirst = false;
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"The set-up is not complete"});
+  EXPECT_EQ(dialogTexts, std::vector<std::string>{"Pelvis has no node: the trunk cannot be built"});
+  EXPECT_EQ(opening->ActiveTab(), 0);
+  ASSERT_EQ(telemetry->Of(16, 1).size(), 1u);
+  EXPECT_EQ(std::get<std::string>(telemetry->Of(16, 1)[0]->properties[3].second), "outcome");
+
+  pressFirst = true;
+  const std::int32_t issues = opening->JointPanels()->issueList->GetItemCount();
+  ASSERT_GT(issues, 0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  ASSERT_TRUE(opening->IsClosed());
+  ASSERT_EQ(telemetry->Of(16, 7).size(), 1u);
+  using P = TelemetryProperties;
+  EXPECT_EQ(telemetry->Of(16, 7)[0]->properties, (P{{"mode", std::string("guided")},
+                                                    {"changed", false},
+                                                    {"outcome", std::string("applied_with_problems")},
+                                                    {"issueCount", issues}}));
+
+  // The hips given their bone from the bone list: reported, nothing flagged, no question.
+  dialogs.clear();
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  telemetry->events.clear();
+  ClickSelect(N::kBodyRows, "pelvis");
+  opening->SelectJoint(0, "bone_list");
+  ASSERT_EQ(telemetry->Of(16, 1).size(), 1u);
+  EXPECT_EQ(telemetry->Of(16, 1)[0]->properties, (P{{"record_kind", std::string("body_record")},
+                                                    {"value", std::string("pelvis")},
+                                                    {"already_assigned", false},
+                                                    {"user_action", true},
+                                                    {"via", std::string("bone_list")}}));
+  EXPECT_EQ(opening->ValidateSetup(), std::nullopt);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kApplyButton));
+  Frames(3);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(opening->IsClosed());
+  EXPECT_TRUE(request->applied);
+  ASSERT_EQ(telemetry->Of(16, 7).size(), 1u);
+  EXPECT_EQ(telemetry->Of(16, 7)[0]->properties[1], (P::value_type{"changed", true}));
+  EXPECT_EQ(telemetry->Of(16, 7)[0]->properties[2], (P::value_type{"outcome", {}}));
+  TelemetrySeam::Install(nullptr);
+}
+
+// Edit mode: a cancel that discards a change reports it as discarded (kind 3).
+TEST_F(StudioOpeningClickThroughTest, ACancelThatDiscardsAChangeReportsTheDiscardedOutcome) {
+  auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
+  TelemetrySeam::Install(telemetry);
+  ClickSelect(N::kBodyRows, "pelvis");
+  ClickBone(0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(opening->IsClosed());
+  TelemetrySeam::Install(nullptr);
+  ASSERT_EQ(telemetry->Of(16, 3).size(), 1u);
+  using P = TelemetryProperties;
+  EXPECT_EQ(telemetry->Of(16, 3)[0]->properties, (P{{"mode", std::string("edit")},
+                                                    {"changed", true},
+                                                    {"outcome", std::string("changes_discarded")},
+                                                    {"issueCount", {}}}));
+}
+
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
   ASSERT_TRUE(opening->IsOpen());
   auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
@@ -681,8 +760,8 @@ TEST_F(StudioOpeningClickThroughTest, ThePlaybackBarPlaysPausesAndSeeksThePrevie
 }
 
 // The clip options' "Character" toggle starts on; it opens only on the shape tab (with the
-// whole-body clip) and switches the built-in character's guides beside the avatar; a press on it
-// keeps the joint selection.
+// whole-body clip) and switches the built-in character's guides beside the avatar; the joint
+// selection stays.
 TEST_F(StudioOpeningClickThroughTest, TheCharacterToggleSwitchesTheCharactersGuidesOnTheShapeTab) {
   clips = std::make_shared<test_support::FakeClipSet>(10.0f);
   fakePreview = true;
