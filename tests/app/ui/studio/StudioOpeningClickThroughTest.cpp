@@ -632,7 +632,8 @@ TEST_F(StudioOpeningClickThroughTest, AGuidedApplyAsksAboutAFlaggedIssueAndTheCl
   TelemetrySeam::Install(nullptr);
 }
 
-// Edit mode: a cancel that discards a change reports it as discarded (kind 3).
+// Edit mode: a cancel that discards a change reports it as discarded (kind 3); one without a
+// change reports no outcome.
 TEST_F(StudioOpeningClickThroughTest, ACancelThatDiscardsAChangeReportsTheDiscardedOutcome) {
   auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
   TelemetrySeam::Install(telemetry);
@@ -641,13 +642,19 @@ TEST_F(StudioOpeningClickThroughTest, ACancelThatDiscardsAChangeReportsTheDiscar
   ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
   Frames(3);
   ASSERT_TRUE(opening->IsClosed());
+  Open(true);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(N::kCancelButton));
+  Frames(3);
+  ASSERT_TRUE(opening->IsClosed());
   TelemetrySeam::Install(nullptr);
-  ASSERT_EQ(telemetry->Of(16, 3).size(), 1u);
+  ASSERT_EQ(telemetry->Of(16, 3).size(), 2u);
   using P = TelemetryProperties;
   EXPECT_EQ(telemetry->Of(16, 3)[0]->properties, (P{{"mode", std::string("edit")},
                                                     {"changed", true},
                                                     {"outcome", std::string("changes_discarded")},
                                                     {"issueCount", {}}}));
+  EXPECT_EQ(telemetry->Of(16, 3)[1]->properties,
+            (P{{"mode", std::string("edit")}, {"changed", false}, {"outcome", {}}, {"issueCount", {}}}));
 }
 
 TEST_F(StudioOpeningClickThroughTest, TheTabButtonsAndHeadersSwitchTabsReportingEachChange) {
