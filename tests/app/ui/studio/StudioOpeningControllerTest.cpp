@@ -19,7 +19,10 @@
 #include "app/avatar/RigSource.h"
 #include "app/avatar/SolverHost.h"
 #include "app/pose/SolverDataC.h"
+#include "app/ik/IkStageKinematics.h"
+#include "app/solver_gen1/BodySolverA.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "app/solver_gen1/StageKinematics.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/MainInitRoutine.h"
@@ -626,6 +629,24 @@ TEST_F(StudioOpeningControllerTest, TheShapeTabShowsItsRowsForTheSetUpBody) {
   EXPECT_TRUE(editor.ActiveFlag());
   EXPECT_TRUE(editor.HasPrimarySubject());
   EXPECT_FALSE(ui::UiPanelBase::IsShown(Find("cfg-empty")));
+}
+
+// A pause at a frame makes the preview's own solver forget its history: its spring stage, run by
+// the avatar tab's frames, has not run since.
+TEST_F(StudioOpeningControllerTest, APauseAtAFrameClearsThePreviewSolversStageHistory) {
+  InstallStageKinematics();
+  OpenOnBoundHumanoid();
+  opening->ConfigPanel()->Model().SetOptionCFlag(true);  // the spring stage on
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  CopyWatchingHost loop(*opening);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PlaybackLoop::Frame(loop, 1.0f / 60.0f, false));
+  auto* solver = dynamic_cast<BodySolverA*>(&opening->PreviewView()->Avatar()->solverHost->SolverA());
+  ASSERT_NE(solver, nullptr);
+  ASSERT_NE(solver->SpringStage(), nullptr);
+  ASSERT_TRUE(solver->SpringStage()->HasRun());
+  opening->PauseAtFrame(238);
+  EXPECT_FALSE(solver->SpringStage()->HasRun());
+  StageKinematicsSeam::Install(nullptr);
 }
 
 // An apply without edits keeps the whole joint set-up: every body and finger row's bone, the head
