@@ -644,6 +644,13 @@ TEST_F(StudioOpeningControllerTest, APauseAtAFrameClearsThePreviewSolversStageHi
   ASSERT_NE(solver, nullptr);
   ASSERT_NE(solver->SpringStage(), nullptr);
   ASSERT_TRUE(solver->SpringStage()->HasRun());
+  // The view clears the stages it has (the spring stage's own flag says so)...
+  const SpringStageA* spring = solver->SpringStage();
+  opening->PreviewView()->ClearSolverHistory();
+  EXPECT_FALSE(spring->HasRun());
+  ASSERT_TRUE(PlaybackLoop::Frame(loop, 1.0f / 60.0f, false));
+  ASSERT_TRUE(solver->SpringStage()->HasRun());
+  // ...and a pause leaves the preview's solver with stages that have not run.
   opening->PauseAtFrame(238);
   EXPECT_FALSE(solver->SpringStage()->HasRun());
   StageKinematicsSeam::Install(nullptr);
