@@ -3,7 +3,7 @@
 // account), the stream section with its info popup and the diagnostics, the service set-up, the
 // stream check, the capture area before and while its map is edited, the studio with its account
 // menu, the avatar set-up studio's five tabs on the generated humanoid, the take library and
-// editor with the export format's menu and the message history, and the UI gallery. Every
+// editor without and with a selected take, with the export format's menu and the message history, and the UI gallery. Every
 // finding is printed; the sweep fails on a finding that is not listed below as still expected,
 // and on a listed one that no longer occurs (the list only shrinks).
 #include <gtest/gtest.h>
@@ -57,6 +57,7 @@ std::string SweepSteps(const std::string& size, const fs::path& humanoid) {
     steps += R"({"click": ")" + name + R"("}, {"wait_seconds": 0.5},)" + check("opening-tab-" + std::to_string(tab));
   }
   steps += R"({"scene": "review"}, {"wait_seconds": 2},)" + check("take-editor");
+  steps += R"({"select_take": "sweep walk", "timeout": 60}, {"wait_seconds": 1},)" + check("take-editor-selected");
   steps += R"({"click": "export-format-button"}, {"wait_seconds": 0.5},)" + check("export-format-menu");
   steps += R"({"key": "Escape"}, {"click": "message-popup-button"}, {"wait_seconds": 0.5},)" + check("message-history");
   steps += R"({"scene": "ui-gallery"}, {"wait_seconds": 1},)" + check("ui-gallery");
@@ -108,6 +109,42 @@ class PageLayoutSweepTest : public ::testing::Test {
     ChildProcess humanoid(HUMANOID_GENERATOR_EXE, {"--out", (dir_ / "humanoid").string()}, dir_ / "humanoid.log", {});
     ASSERT_EQ(humanoid.Wait(60s), 0) << humanoid.Log();
   }
+
+  // A short take recorded against the fake performer into the session's data folder, so that the
+  // sweep's workspace has a take for the take editor to show selected. (The workspace names its
+  // own folder, so it is recorded in place rather than copied.)
+  void RecordTake(const fs::path& data) {
+    ChildProcess fake(FAKE_TRACKING_SERVICE_EXE,
+                      {"--performer", "--calibration-phase", "0.5", "--http-port", "0", "--probe-port", "0",
+                       "--objs-port", "0", "--image-port", "0", "--cloud-port", "0"},
+                      data / "fake.log", {});
+    ASSERT_TRUE(fake.WaitForLog("ports: ", 15s)) << fake.Log();
+    const std::regex ports("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n");
+    std::smatch match;
+    std::string fakeLog = fake.Log();
+    for (int i = 0; i < 100 && !std::regex_search(fakeLog, match, ports); ++i) {
+      std::this_thread::sleep_for(20ms);
+      fakeLog = fake.Log();
+    }
+    ASSERT_TRUE(std::regex_search(fakeLog, match, ports)) << fakeLog;
+    const fs::path script = data / "record.json";
+    std::ofstream(script) << R"({"steps": [{"wait_mode": 1, "timeout": 30},
+      {"request": "calibration"}, {"wait_mode": 2, "timeout": 10}, {"wait_mode": 1, "timeout": 30},
+      {"take_name": "sweep walk"}, {"request": "record"}, {"wait_mode": 4, "timeout": 20},
+      {"wait_seconds": 2}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 30}, {"quit": 0}]})";
+    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE,
+                        {"--headless", "--scene", "studio", "--screen", "1280x800", "--script", script.string(),
+                         "--objs-port", match[1], "--image-port", match[2], "--cloud-port", match[3],
+                         "--service-port", match[4], "--probe-port", match[5], "--discovery-port", "9"},
+                        data / "record.log",
+                        {{"STUDIO_PERSISTENT_DATA_PATH", (data / "data").string()},
+                         {"STUDIO_TEMPORARY_CACHE_PATH", (data / "cache").string()},
+                         {"DBUS_SESSION_BUS_ADDRESS", ""},
+                         {"DISPLAY", ""},
+                         {"WAYLAND_DISPLAY", ""}});
+    ASSERT_EQ(studio.Wait(120s), 0) << studio.Log();
+    ASSERT_TRUE(fs::is_directory(data / "data" / "Workspace" / "takes" / "sweep walk")) << studio.Log();
+  }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
@@ -124,6 +161,9 @@ class PageLayoutSweepTest : public ::testing::Test {
     const fs::path script = dir_ / ("sweep-" + size + ".json");
     std::ofstream(script) << R"({"steps": [)" << SweepSteps(size, dir_ / "humanoid" / "humanoid.fbx") << "]}";
     const fs::path data = dir_ / size;
+    fs::create_directories(data);
+    RecordTake(data);
+    if (::testing::Test::HasFatalFailure()) return "";
     ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE,
                         {"--headless", "--scene", "start", "--screen", size, "--script", script.string(),
                          "--discovery-port", "9"},

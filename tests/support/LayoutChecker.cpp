@@ -394,6 +394,19 @@ class Checker {
     Add(LayoutRule::UnlabelledField, node, "has no label before it or of its own");
   }
 
+  // Whether the node lies in a drawer, between it and the clipping ancestor clip, that has slid
+  // wholly out of that ancestor's box (a closed pane).
+  bool InClosedDrawer(int index, int clip) const {
+    const Rect& box = nodes_[static_cast<std::size_t>(clip)].world;
+    for (int d = index; d >= 0 && d != clip; d = nodes_[static_cast<std::size_t>(d)].parent) {
+      const Node& drawer = nodes_[static_cast<std::size_t>(d)];
+      const auto& names = options_.Drawers;
+      if (std::find(names.begin(), names.end(), drawer.element->name()) == names.end()) continue;
+      if (!HasArea(Intersection(drawer.world, box))) return true;
+    }
+    return false;
+  }
+
   void CheckReach(int index) {
     const Node& node = nodes_[static_cast<std::size_t>(index)];
     Rect seen = node.world;
@@ -410,6 +423,7 @@ class Checker {
         continue;
       }
       if (hides && !Contains(ancestor.world, seen)) {
+        if (InClosedDrawer(index, a)) return;
         Add(LayoutRule::Clipped, node, Box(node.world) + " is cut by " + ancestor.path + " " + Box(ancestor.world));
         return;
       }
@@ -490,6 +504,8 @@ std::string_view LayoutRuleName(LayoutRule rule) {
       "too-small",     "empty-text", "unlabelled-field", "state-contrast", "disabled-look"};
   return kNames[static_cast<std::size_t>(rule)];
 }
+
+std::vector<std::string> LayoutCheckOptions::DefaultDrawers() { return {"LeftPane", "RightPane", "BottomPane"}; }
 
 std::vector<LayoutOverlay> LayoutCheckOptions::DefaultOverlays() {
   return {{"popup-layer", ""},       {"popup-layer-shade", ""}, {"message-popup", ""}, {"stream-info-popup", ""},

@@ -69,10 +69,14 @@ struct LayoutCheckOptions {
   // What shows through where no element draws a background (the 3D view's clear colour).
   engine::Color ScreenBackground{0.0f, 0.0f, 0.0f, 1.0f};
   std::vector<LayoutOverlay> Overlays = DefaultOverlays();
+  // Panes that slide wholly out of their frame when closed (the page frame's side and bottom
+  // panes): what lies in a closed one is put away, not cut.
+  std::vector<std::string> Drawers = DefaultDrawers();
   // The text the data bound to an element holds (a list row's name); empty when none is known.
   std::function<std::string(engine::VisualElement&)> BoundText;
 
   static std::vector<LayoutOverlay> DefaultOverlays();
+  static std::vector<std::string> DefaultDrawers();
 };
 
 // Every finding on the panel, in the tree's pre-order.

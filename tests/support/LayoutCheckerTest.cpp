@@ -361,6 +361,41 @@ TEST_F(LayoutCheckerTest, RowsScrolledOutOfAListAreNotReported) {
   EXPECT_TRUE(Check().empty()) << All(Check());
 }
 
+// A closed pane slides wholly out of its frame: what it holds is put away, not cut. The same
+// pane half open, or any other element pushed out, is still reported.
+TEST_F(LayoutCheckerTest, AClosedPaneIsPutAwayButAHalfOpenOneOrAPushedOutPanelIsCut) {
+  struct Case {
+    const char* name;
+    const char* left;
+    bool cut;
+  };
+  for (const Case& c : {Case{"RightPane", "210px", false}, Case{"RightPane", "150px", true},
+                        Case{"side-panel", "210px", true}}) {
+    SCOPED_TRACE(std::string(c.name) + " at " + c.left);
+    SetUp();
+    SetInline(*page_, "overflow: hidden; width: 200px");
+    SetInline(*slider_, "width: 60px");
+    SetInline(*field_, "width: 60px");
+    auto pane = std::make_shared<VisualElement>();
+    pane->SetName(c.name);
+    SetInline(*pane, std::string("position: absolute; top: 220px; width: 100px; height: 40px; left: ") + c.left);
+    auto button = std::make_shared<engine::Button>();
+    button->SetName("pane-button");
+    button->SetText("Reset");
+    SetInline(*button, "width: 80px");
+    pane->Add(button);
+    page_->Add(pane);
+    const std::vector<LayoutFinding> findings = Check();
+    if (!c.cut) {
+      EXPECT_TRUE(findings.empty()) << All(findings);
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << All(findings);
+    EXPECT_EQ(findings[0].Rule, LayoutRule::Clipped);
+    EXPECT_EQ(findings[0].Path, std::string("root/page/") + c.name + "/pane-button");
+  }
+}
+
 TEST(LayoutContrastTest, RatiosFollowRelativeLuminance) {
   struct Case {
     engine::Color a, b;
