@@ -182,6 +182,27 @@ TEST_F(ViewportOverlayTest, TheSwitchButtonsShowTheOtherWayAndEachClickReportsIt
                                                         {"value", true}}));
 }
 
+// While a take records, the floating panel follows the overlay root; a root far below or above
+// the view leaves the panel's centre half its height inside its parent's lower or upper edge.
+TEST_F(ViewportOverlayTest, TheFloatingPanelStaysHalfItsHeightInsideItsParentsEdges) {
+  const auto root = engine::GameObject::Create("overlay root");
+  controller_->OverlayRoot = root;
+  controller_->Mode = 4;
+  engine::VisualElement& panel = Named(Texts::kFloatingPanel);
+  for (const float y : {-100.0f, 100.0f}) {
+    root->transform()->SetPosition(engine::Vector3(0, y, 3));
+    Frames(3);
+    ASSERT_TRUE(Shown(Texts::kFloatingPanel));
+    const float h = panel.layout().height;
+    const float parentH = panel.parent()->layout().height;
+    ASSERT_GT(h, 0.0f);
+    const float top = panel.style().Get(engine::StyleProperty::Top).length.value;
+    EXPECT_NEAR(top, y < 0.0f ? parentH - h / 2.0f : h / 2.0f, kTol) << y;
+  }
+  controller_->OverlayRoot = {};
+  engine::Object::DestroyImmediate(root);
+}
+
 TEST_F(ViewportOverlayTest, TheFloatingPanelsEdgesAreKeptInsideItsParentTheLowLimitWinning) {
   constexpr float m = 10.0f;
   struct Case {
