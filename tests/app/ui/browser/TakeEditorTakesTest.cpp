@@ -274,6 +274,27 @@ TEST_F(TakeEditorTakesTest, ATakeRecordedToATargetTheSetUpLacksIsRefusedWithAMes
   EXPECT_EQ(telemetry->Of(21, 3).size(), 1u);
 }
 
+// A duplicate the set-up can play becomes the only selected take; one recorded to a target the
+// set-up lacks is added unselected, the selection staying as it was.
+TEST_F(TakeEditorTakesTest, ADuplicateIsSelectedOnlyWhenTheSetUpCanPlayIt) {
+  Takes()[2]->SettingsSnapshot->PoseModeEnabled = true;
+  Takes()[2]->SettingsSnapshot->PoseMode = static_cast<std::int32_t>(ReportedModeKind::LiveStudio);
+  ClickRow(0);
+  ASSERT_TRUE(Takes()[0]->Selected);
+  page_->List()->Duplicate(Takes()[2]);
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 4u);
+  EXPECT_EQ(Takes()[3]->Name, "Run (copy)");
+  EXPECT_FALSE(Takes()[3]->Selected);
+  EXPECT_TRUE(Takes()[0]->Selected);
+  page_->List()->Duplicate(Takes()[1]);
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 5u);
+  EXPECT_EQ(Takes()[4]->Name, "Jump (copy)");
+  EXPECT_TRUE(Takes()[4]->Selected);
+  EXPECT_EQ(std::count_if(Takes().begin(), Takes().end(), [](const auto& t) { return t->Selected; }), 1);
+}
+
 // A Ctrl-click adds a row without its action: two takes become the action takes, the summary and
 // the export button count them, the export foldout opens and one export covers both.
 TEST_F(TakeEditorTakesTest, TwoSelectedRowsAreCountedOpenTheExportAndExportTogether) {
