@@ -1,6 +1,7 @@
 #include "player/BrowserPageScene.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ui/browser/BrowserPages.h"
@@ -14,7 +15,9 @@
 #include "app/ui/pages/PopupLayerService.h"
 #include "app/ui/pages/RemoteNoticeSupport.h"
 #include "app/ui/pages/UiPointerTracker.h"
+#include "app/viewport/scene/MarkerSpawner.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/engine/ui/PanelSettings.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/scenegizmo/SceneGizmo.h"
@@ -42,6 +45,17 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   object->AddComponent<ui::MenuBarPanel>();
   page->Controller = controller;
   page->OrbitCamera = controller->CameraController;
+  // The guidance hint leads from the first tracked marker (on the floor), while the spawner's
+  // object is active and holds one.
+  page->FirstMarkerProbe = [controller]() -> std::optional<engine::Vector3> {
+    const auto spawner = controller ? engine::DynamicRefCast<MarkerSpawner>(controller->Markers) : engine::Ref<MarkerSpawner>();
+    if (!spawner || !spawner->gameObject()->activeInHierarchy() || spawner->Markers().empty()) return std::nullopt;
+    const engine::Ref<engine::GameObject>& first = spawner->Markers().front().second;
+    if (!first) return std::nullopt;
+    engine::Vector3 position = first->transform()->position();
+    position.y = 0.0f;
+    return position;
+  };
   // The overlay's orientation gizmo draws from a gizmo object of the scene.
   const auto gizmo = engine::GameObject::Create("Gizmo");
   gizmo->AddComponent<scenegizmo::SceneGizmo>();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/avatar/BackdropCapture.h"
 #include "app/ui/browser/TakeEditorTexts.h"
 #include "app/ui/browser/TakeTimeline.h"
 #include "app/ui/framework/ContextMenuPanel.h"
@@ -40,6 +41,9 @@ engine::Ref<browser::TakeEditorPanel> AddTakeEditorPage(engine::Ref<TakeReviewCo
   object->AddComponent<ui::UiPointerTracker>();
   object->AddComponent<browser::SpaceKeyRelay>();
   const auto page = object->AddComponent<browser::TakeEditorPanel>();
+  // The page flow shows the content (an export's progress in the footer) over a blurred capture
+  // of the page.
+  page->backdrop = object->AddComponent<BackdropCapture>();
   // The menu bar over the page's frame (its document holds the bar).
   object->AddComponent<ui::MenuBarPanel>();
   page->orbitCamera = review->CameraController;

@@ -4,13 +4,6 @@
 
 namespace appweave {
 
-namespace {
-
-// Must equal the capture area page's first view name (SetupTexts::kViewNames[0]).
-constexpr std::string_view kFirstAreaView = "area-view-front";
-
-}  // namespace
-
 PrimaryServiceEndpoint::PrimaryServiceEndpoint() { Reset(); }
 
 void PrimaryServiceEndpoint::Reset() {
@@ -28,9 +21,7 @@ void AppState::ResetToDefaults() {
   PointCloudMode = false;
   CurrentWorkspace.reset();
   NavigationFlags = NavigationFlagSet{};
-  // The capture area page's first view name: the page starts with a view marked and its view
-  // buttons act.
-  NavigationState = NavigationStateRecord{std::string(kFirstAreaView), true, true};
+  NavigationState = NavigationStateRecord{std::string(CoreTexts::kNavigationText), true, true};
   Account.reset();
   Telemetry::ClearUser();
   AccountContextA.reset();

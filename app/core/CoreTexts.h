@@ -18,10 +18,11 @@ inline constexpr std::string_view kVersionNoBuild = "no build";
 inline constexpr std::string_view kStudioVersion = "0.1.0";
 // The oldest application version whose workspace index is read.
 inline constexpr std::string_view kOldestSupportedIndexVersion = "0.1.0";
-// AppState's two version numbers and the default navigation text.
+// AppState's two version numbers and the default navigation text: the capture area page's first
+// view name (its view switch starts with that view marked and its tilt buttons act).
 inline constexpr std::string_view kVersionA = "0.1.0";
 inline constexpr std::string_view kVersionB = "0.1.0";
-inline constexpr std::string_view kNavigationText = "setup";
+inline constexpr std::string_view kNavigationText = "area-view-front";
 inline constexpr std::string_view kNavigationResetText = "overview";
 // The local service's address until it is discovered.
 inline constexpr std::string_view kServiceAddressPlaceholder = "127.0.0.1";

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/core/FrameSlot.h"
+#include "app/core/GuideSettings.h"
 #include "app/core/PageTracker.h"
 #include "app/core/PoseRecord.h"
 #include "app/core/StudioViewObjects.h"
@@ -88,6 +89,8 @@ class MainController : public PageTracker, public IFrameConverter {
   bool RequestDiscardRecording = false;
   // Set by the views to let the next take start without the subject at the guide point.
   bool PositionOverride = false;
+  // Where the views guide the subject before a take.
+  GuideSettingsRecord GuideSettings;
   // Seconds left of the count-down; the largest float while none runs.
   float CountdownSeconds = std::numeric_limits<float>::max();
   // The take's salvage folder; set while stores still have to be saved.

@@ -1141,6 +1141,7 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
     ASSERT_EQ(humanoid.Wait(std::chrono::seconds(60)), 0) << humanoid.Log();
   }
   std::ofstream(dir_ / "humanoid" / "damaged.fbx") << "Kaydara FBX Binary  \0 not a model at all";
+  fs::create_directories(dir_ / "exports");
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);  // the script's paths are relative
@@ -1167,6 +1168,36 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
   const std::string definition = index["Avatars"][2]["definition"].get<std::string>();
   ASSERT_FALSE(definition.empty()) << log;
   EXPECT_EQ(nlohmann::json::parse(definition)["solverData"]["ChainStage"]["Enabled"], true) << definition;
+
+  // The two selected takes exported from the take editor: one motion file each, and the log.
+  std::vector<std::string> exported;
+  for (const auto& file : fs::directory_iterator(dir_ / "exports")) {
+    EXPECT_GT(fs::file_size(file.path()), 0u) << file.path() << log;
+    if (file.path().filename() != "export_log.txt") exported.push_back(file.path().filename().string());
+  }
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, (std::vector<std::string>{"thrown away walk (1).bvh", "thrown away walk.bvh"})) << log;
+  EXPECT_TRUE(fs::exists(dir_ / "exports" / "export_log.txt")) << log;
+  EXPECT_EQ(log.find("no element named page-progress"), std::string::npos) << log;
+
+  // The speed and height sliders followed their drags: each drag's end is reported with the value
+  // it left (the usage events wait in the stored preferences).
+  const nlohmann::json prefs = nlohmann::json::parse(ReadFile(dir_ / "data" / "PlayerPrefs.json"));
+  std::map<std::string, std::pair<double, double>> dragged;
+  const nlohmann::json queue = nlohmann::json::parse(prefs["strings"]["WebEventQueue"].get<std::string>());
+  for (const auto& text : queue["value"]) {
+    const nlohmann::json payload = nlohmann::json::parse(text.get<std::string>())["payload"];
+    if (payload.contains("setting") && payload.contains("previous") && payload["previous"].is_number() &&
+        payload["value"].is_number()) {
+      dragged[payload["setting"].get<std::string>()] = {payload["previous"].get<double>(), payload["value"].get<double>()};
+    }
+  }
+  ASSERT_EQ(dragged.count("speed"), 1u) << log;
+  EXPECT_EQ(dragged["speed"].first, 1.0);
+  EXPECT_GT(dragged["speed"].second, 1.0);
+  ASSERT_EQ(dragged.count("height"), 1u) << log;
+  EXPECT_EQ(dragged["height"].first, 2.5);
+  EXPECT_NE(dragged["height"].second, 2.5);
 
   // The crop's copy holds as many frames (recorded messages, one clip frame each) as its range said.
   const std::regex cropped("The take \"([^\"]+)\" keeps frames (\\d+) to (\\d+) of \"[^\"]+\" \\((\\d+) frames\\)");

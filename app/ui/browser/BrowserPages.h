@@ -186,11 +186,9 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // (within tolerance), else 1 to 4 by the signed angle from (1, 1) to the way to go: below -90,
   // -90 up to 0, 0 up to 90, 90 and more.
   static int ChooseGuideText(engine::Vector3 marker, engine::Vector3 guide, float tolerance);
-  // The first tracked marker's position, or none (the hint keeps its main text).
+  // The first tracked marker's position, or none (the hint keeps its main text). The guide point
+  // and its tolerance are the controller's GuideSettings.
   std::function<std::optional<engine::Vector3>()> FirstMarkerProbe;
-  // The guide point's distance along z and how near counts as there, metres.
-  float GuideDistance = 2.0f;
-  float GuideTolerance = 0.3f;
 
   // ---- page set-up ----
   // Whether overlays are hidden (the message area hides with them).

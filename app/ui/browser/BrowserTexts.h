@@ -216,7 +216,8 @@ inline constexpr std::string_view kHintStepArea = "guidance-step-area";
 inline constexpr std::string_view kHintContinueButton = "guidance-continue-button";
 inline constexpr std::string_view kHintMain = "Walk to the guide point";
 inline constexpr std::string_view kHintWaiting = "Get ready";
-inline constexpr std::string_view kHintNoTake = "Select a body description first";
+// No one is being taken in yet (the current take's status is 0).
+inline constexpr std::string_view kHintNoTake = "Step into the capture area";
 inline constexpr std::string_view kHintInPlace = "Stay where you are";
 // The way to the guide point, by its angle from the screen's diagonal.
 inline constexpr std::string_view kHintDirections[4] = {"Move back and to the left", "Move back and to the right",

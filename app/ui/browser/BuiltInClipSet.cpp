@@ -6,6 +6,7 @@
 #include <span>
 
 #include "app/avatar/BinaryFile.h"
+#include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/SkeletonPose.h"
 #include "app/avatar/SkeletonRig.h"
 #include "app/core/SceneObjects.h"
@@ -22,13 +23,15 @@ namespace {
 
 bool Alive(const engine::Ref<engine::GameObject>& object) { return object != nullptr; }
 
-// The index of the character's first pose bone named name (ordinal), -1 when none.
-std::int32_t BoneNamed(const SkeletonPose& pose, const std::string& name) {
+// The pose bone that the bone mapping's first bone named name is (the mapping's own order need
+// not be the pose's), -1 when the mapping has no such bone or it is not a pose bone.
+std::int32_t PoseBoneNamed(const SkeletonPose& pose, const RestPoseSolver& mapping, const std::string& name) {
+  const std::int32_t mapped = mapping.IndexOfName(name);
+  if (mapped < 0) return -1;
+  const engine::Ref<engine::Transform>& transform = mapping.Bones()[static_cast<std::size_t>(mapped)];
   const auto bones = pose.Bones();
   for (std::size_t i = 0; i < bones.size(); ++i) {
-    if (bones[i].Transform() != nullptr && bones[i].Transform()->gameObject()->name() == name) {
-      return static_cast<std::int32_t>(i);
-    }
+    if (bones[i].Transform() == transform) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -95,8 +98,16 @@ std::unique_ptr<BuiltInClipSet::ClipEntry> BuiltInClipSet::LoadEntry(const ClipA
       throw InvalidDataError("the studio character has " + std::to_string(bones.size()) + " bones, not " +
                              std::to_string(kBoneCount));
     }
+    // The character's bone mapping: the rest position of every pose bone and the bones the
+    // tracks name.
+    const engine::Ref<RestPoseSolver> mapping = entry->character.Object->GetComponentInChildren<RestPoseSolver>(true);
+    if (mapping == nullptr && !entry->clip.tracks.empty()) {
+      throw InvalidDataError("the studio character has no bone mapping");
+    }
     for (const BoneHandle& bone : bones) {
-      entry->restPositions.push_back(bone.Transform()->localPosition());
+      entry->restPositions.push_back(mapping != nullptr ? mapping->LocalPositions().at(static_cast<std::size_t>(
+                                                              mapping->IndexOfTransform(bone.Transform())))
+                                                        : bone.Transform()->localPosition());
       entry->restRotations.push_back(bone.Transform()->localRotation());
     }
     entry->character.Object->SetActive(false);
@@ -104,7 +115,7 @@ std::unique_ptr<BuiltInClipSet::ClipEntry> BuiltInClipSet::LoadEntry(const ClipA
     entry->boneToTrack.assign(bones.size(), -1);
     std::size_t unmatched = 0;
     for (std::size_t i = 0; i < entry->clip.tracks.size(); ++i) {
-      const std::int32_t bone = BoneNamed(pose, entry->clip.tracks[i].name);
+      const std::int32_t bone = PoseBoneNamed(pose, *mapping, entry->clip.tracks[i].name);
       entry->trackToBone[i] = bone;
       if (bone < 0) {
         ++unmatched;

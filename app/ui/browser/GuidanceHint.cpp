@@ -10,7 +10,6 @@
 #include "app/core/AppState.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
-#include "app/ui/browser/SelectionLookup.h"
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/pages/PageSwitcher.h"
 #include "platform/engine/base/EngineException.h"
@@ -41,15 +40,21 @@ struct BrowserPages::GuidanceHint {
     if (engine::Label* label = HintSlot->GetControl()) label->SetText(std::string(text));
   }
 
-  // The text of one shown frame.
+  // The text of one shown frame. In calibration it follows the current take's status: none yet
+  // (0), a subject being taken in (1 to 4: the way from the first marker to the guide point), any
+  // other the main text.
   std::string_view FrameText() const {
     const std::int32_t mode = Mode();
     if (mode == 3) return {};
     if (mode != 2) return BrowserTexts::kHintWaiting;
-    if (!SelectedDescription()) return BrowserTexts::kHintNoTake;
+    const std::int32_t status = Owner->Controller->GetCurrentSlot().GetFirstObjectState();
+    if (status == 0) return BrowserTexts::kHintNoTake;
+    if (status > 4) return BrowserTexts::kHintMain;
     const std::optional<engine::Vector3> marker = Owner->FirstMarkerProbe ? Owner->FirstMarkerProbe() : std::nullopt;
-    if (!marker) return BrowserTexts::kHintMain;
-    const int choice = ChooseGuideText(*marker, engine::Vector3(0, 0, Owner->GuideDistance), Owner->GuideTolerance);
+    const GuideSettingsRecord& guide = Owner->Controller->GuideSettings;
+    if (!marker || guide.GuideDistances.size() < 2) return BrowserTexts::kHintMain;
+    const int choice =
+        ChooseGuideText(*marker, engine::Vector3(0, 0, guide.GuideDistances[1]), guide.GuideTolerance);
     return choice == 0 ? BrowserTexts::kHintInPlace : BrowserTexts::kHintDirections[choice - 1];
   }
 

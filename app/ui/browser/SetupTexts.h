@@ -81,7 +81,8 @@ inline constexpr std::string_view kViewportOverview = "area-view-overview";
 inline constexpr std::string_view kSelectedViewClass = "area-viewport--selected";
 inline constexpr std::string_view kStatusLowClass = "area-status--low";
 // The two floor views: the names of the view switch's choices and of the first two viewports.
-inline constexpr std::string_view kViewNames[2] = {"area-view-front", "area-view-side"};
+// The first is the navigation state's default text, so the page starts on it.
+inline constexpr std::string_view kViewNames[2] = {CoreTexts::kNavigationText, "area-view-side"};
 inline constexpr std::string_view kViewChoices[2] = {"Front", "Side"};
 inline constexpr std::string_view kViewTooltips[2] = {"Look at the area from the front",
                                                       "Look at the area from the side"};

@@ -120,6 +120,8 @@ inline constexpr std::string_view kTakeModeErrorFormat =
 inline constexpr std::string_view kCopyFailedPrefix = "Could not make the copy ";
 inline constexpr std::string_view kCopyFailedSuffix = "";
 inline constexpr std::string_view kCopyFailedLog = "Copying into \"%s\" from take \"%s\" failed: %s";
+// Shown when the export stops on an error of its own (the reason follows).
+inline constexpr std::string_view kExportStoppedPrefix = "The export stopped: ";
 inline constexpr std::string_view kCroppedLog = "The take \"%s\" keeps frames %d to %d of \"%s\" (%d frames)";
 inline constexpr std::string_view kNoStudioLog = "The take editor cannot open the studio here: no studio is installed";
 

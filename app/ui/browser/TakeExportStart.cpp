@@ -1,11 +1,15 @@
 // The export start: whole takes, in the chosen options' format, through the export flow.
+#include <exception>
 #include <string>
+#include <variant>
 
+#include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/browser/TakeEditorEvents.h"
 #include "app/ui/browser/TakeEditorPanel.h"
 #include "app/ui/browser/TakeEditorTexts.h"
 #include "app/ui/framework/seams/ExportFlow.h"
+#include "platform/engine/base/Debug.h"
 
 namespace appweave::browser {
 
@@ -15,6 +19,31 @@ std::string FormatName(std::int32_t format) {
   const auto& names = TakeEditorTexts::kExportFormatNames;
   if (format >= 0 && static_cast<std::size_t>(format) < names.size()) return std::string(names[format]);
   return std::to_string(format);
+}
+
+// Steps the export and every routine it yields, each inside a guard: an error anywhere in it ends
+// the export with its reason shown to the user, not only as a line in the log (the scheduler
+// would end the whole routine and say nothing on the page).
+engine::IEnumerator GuardExport(engine::IEnumerator inner, std::shared_ptr<bool> failed) {
+  for (;;) {
+    bool more = false;
+    try {
+      more = inner.MoveNext();
+    } catch (const std::exception& error) {
+      *failed = true;
+      engine::Debug::LogException(error);
+      MessageQueue::Post(std::string(TakeEditorTexts::kExportStoppedPrefix) + error.what(), MessageKind::Error);
+      co_return;
+    }
+    if (!more) co_return;
+    const engine::YieldItem item = inner.Current();
+    if (const auto* nested = std::get_if<engine::IEnumerator>(&item.value())) {
+      co_yield GuardExport(*nested, failed);
+      if (*failed) co_return;
+    } else {
+      co_yield item;
+    }
+  }
 }
 
 }  // namespace
@@ -37,7 +66,8 @@ void TakeEditorPanel::StartExport(std::vector<std::shared_ptr<TakeRecord>> takes
   options.RangeStart = 0.0f;
   options.RangeEnd = 1.0f;
   engine::Ref<PlatformVariantSet> variants = mainController ? mainController->CharacterSetup : engine::Ref<PlatformVariantSet>();
-  StartCoroutine(ui::ExportFlowSeam::Get().ExportRoutine(*this, std::move(takes), variants, options));
+  StartCoroutine(GuardExport(ui::ExportFlowSeam::Get().ExportRoutine(*this, std::move(takes), variants, options),
+                             std::make_shared<bool>(false)));
 }
 
 }  // namespace appweave::browser

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/avatar/RestPoseSolver.h"
 #include "app/avatar/SkeletonPose.h"
+#include "app/core/AvatarServices.h"
+#include "app/core/seams/AvatarServicesSeam.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/Transform.h"
@@ -36,17 +39,22 @@ void ExpectQuat(Quaternion got, Quaternion want) {
 
 class BuiltInClipSetTest : public ::testing::Test {
  protected:
-  void SetUp() override { fixture = test_support::BuildIkRigFixture(1.0f); }
+  // The application's avatar services give every bound character its bone mapping, as at start-up.
+  void SetUp() override {
+    AvatarServicesSeam::Install(std::make_shared<AvatarServices>());
+    fixture = test_support::BuildIkRigFixture(1.0f);
+  }
   void TearDown() override {
     set.reset();
     engine::Object::DestroyImmediate(fixture.humanoid.avatar);
+    AvatarServicesSeam::Install(nullptr);
   }
 
   std::string BoneName(std::int32_t bone) const { return fixture.humanoid.Bone(bone)->gameObject()->name(); }
 
-  // A clip of 4 frames of 0.25 s whose tracks name the given bones; track k turns about x by
+  // A clip of 4 frames of 0.25 s whose tracks name the given bones; track k turns about axis by
   // (k + 1) x 10° x the frame number.
-  ClipAsset Clip(const std::vector<std::int32_t>& bones) const {
+  ClipAsset Clip(const std::vector<std::int32_t>& bones, Vector3 axis = Vector3(1, 0, 0)) const {
     LoopingMotionClip clip;
     clip.frameInterval = 0.25f;
     clip.frameCount = 4;
@@ -56,7 +64,7 @@ class BuiltInClipSetTest : public ::testing::Test {
       track.headerVector = Vector3(0.1f * static_cast<float>(k + 1), 0.2f, 0.3f);
       for (int f = 0; f <= clip.frameCount; ++f) {
         track.rotations.push_back(
-            Quaternion::AngleAxis(10.0f * static_cast<float>((k + 1) * f), Vector3(1, 0, 0)));
+            Quaternion::AngleAxis(10.0f * static_cast<float>((k + 1) * f), axis));
       }
       clip.tracks.push_back(std::move(track));
     }
@@ -110,7 +118,9 @@ TEST_F(BuiltInClipSetTest, TheHandClipIsMirroredOntoTheLeftHandAndAnUndrivenFing
   for (std::int32_t bone : BuiltInClipSet::RightFingers()) {
     if (bone != 14) right.push_back(bone);
   }
-  Make(std::nullopt, Clip(right));
+  // Turning about an axis off x, so that the mirror's sign of each component shows.
+  const Vector3 axis = Vector3(0.2f, 0.6f, 0.8f).normalized();
+  Make(std::nullopt, Clip(right, axis));
   ASSERT_TRUE(set->IsAvailable(2)) << *set->GetLoadError(2);
   EXPECT_NEAR(set->GetDuration(2), 1.0f, kTolM);
   // Bone 14 has no track: the right side's chains are not all driven, and the left has none.
@@ -126,8 +136,10 @@ TEST_F(BuiltInClipSetTest, TheHandClipIsMirroredOntoTheLeftHandAndAnUndrivenFing
     const Quaternion q = Local(2, r);
     ExpectQuat(Local(2, l), Quaternion(q.x, -q.y, -q.z, q.w));
   }
-  // The first track at frame 2: 20° about x.
-  ExpectQuat(Local(2, 13), Quaternion::AngleAxis(20.0f, Vector3(1, 0, 0)));
+  // The first track at frame 2: 20° about the axis; its left partner (x, -y, -z, w).
+  const Quaternion q13 = Quaternion::AngleAxis(20.0f, axis);
+  ExpectQuat(Local(2, 13), q13);
+  ExpectQuat(Local(2, 32), Quaternion(q13.x, -q13.y, -q13.z, q13.w));
   ExpectQuat(Local(2, 14), rest14);
   ExpectQuat(Local(2, 33), rest33);
   ExpectQuat(Local(2, 2), restSpine);
@@ -172,6 +184,16 @@ TEST_F(BuiltInClipSetTest, ACharacterWithFewerBonesThanTheDescriptionIsRefusedBy
                 std::to_string(BuiltInClipSet::kBoneCount) + ")");
   set.reset();
   engine::Object::DestroyImmediate(shortTemplate);
+}
+
+// The tracks find their bones through the character's bone mapping: a character bound without
+// one cannot take a clip with tracks.
+TEST_F(BuiltInClipSetTest, ACharacterWithoutABoneMappingIsRefusedForAClipWithTracks) {
+  AvatarServicesSeam::Install(nullptr);
+  Make(Clip({13, 3}), std::nullopt);
+  EXPECT_FALSE(set->IsAvailable(1));
+  ASSERT_EQ(set->GetMessages().size(), 1u);
+  EXPECT_EQ(set->GetMessages()[0], "clip.lmc1 could not be loaded. (the studio character has no bone mapping)");
 }
 
 TEST_F(BuiltInClipSetTest, InstancesFollowAreRemadeAndAreDestroyedEvenWithoutTheirCharacter) {

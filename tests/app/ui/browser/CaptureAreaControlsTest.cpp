@@ -109,6 +109,17 @@ TEST_F(CaptureAreaControlsTest, TheTourWaitsForElevenConsecutiveTicksOfHolding) 
   EXPECT_EQ(popups->Popups.back().Anchor, &page->LowerButton());
 }
 
+// The status counts the point-cloud frames of the last second; under 16 it is marked low.
+TEST_F(CaptureAreaControlsTest, TheStatusIsMarkedLowBelowSixteenFramesASecond) {
+  engine::VisualElement& status = *page->ViewportArea().Q(SetupTexts::kStatusElement);
+  for (const auto& [frames, low] : {std::pair{15, true}, std::pair{16, false}, std::pair{0, true}}) {
+    controller->PointCloudTimes.assign(static_cast<std::size_t>(frames), 0.5f);
+    page->RefreshStatus();
+    EXPECT_EQ(status.ClassListContains(SetupTexts::kStatusLowClass), low) << frames;
+    EXPECT_EQ(status.Q<engine::Label>()->text(), std::to_string(frames) + " fps");
+  }
+}
+
 TEST_F(CaptureAreaControlsTest, TheApplicationStartsOnTheFirstViewSoAViewIsMarked) {
   AppState::ResetToDefaults();
   EXPECT_EQ(AppState::NavigationState.Text, SetupTexts::kViewNames[0]);

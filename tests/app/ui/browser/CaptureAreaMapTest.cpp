@@ -226,6 +226,13 @@ TEST_F(CaptureAreaMapTest, HoveringSetsTheCursorAndPlacesTheGuideLabelBesideItsL
   ASSERT_GT(size.x, 0.0f);
   EXPECT_NEAR(horizontal.style().Get(engine::StyleProperty::Left).length.value, 325.0f - size.x / 2.0f, kTolPx);
   EXPECT_NEAR(horizontal.style().Get(engine::StyleProperty::Top).length.value, 250.0f - 12.0f - size.y, kTolPx);
+  // The origin (5) moves only y: its vertical label alone, measuring from the map's bottom edge
+  // (y -2.5) to the origin.
+  page->OnMapPointerMove(Vector2(250.0f, 250.0f));
+  EXPECT_EQ(page->HoveredHandle, 5);
+  EXPECT_FALSE(CaptureAreaPanel::IsShown(horizontal));
+  EXPECT_TRUE(CaptureAreaPanel::IsShown(page->GuideLabelVertical()));
+  EXPECT_EQ(page->GuideLabelVertical().text(), "2.50 m");
   page->OnMapPointerLeave();
   EXPECT_EQ(page->HoveredHandle, 0);
   EXPECT_FALSE(engine::Cursor::texture());

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "app/core/PageTracker.h"
+#include "app/ik/IkRig.h"
+#include "platform/engine/ui/NumberFields.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/engine/ui/Slider.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
@@ -46,6 +48,48 @@ TEST_F(DescriptionAdjustmentsTest, ValuesSnapToZeroAndKeepThreeDecimals) {
     const float stored = c.slider < 4 ? anna.Values[c.slider] : anna.RigOptions->first;
     EXPECT_NEAR(stored, c.stored, kTol) << c.slider << " " << c.set;
   }
+}
+
+// An edit through the number field is reported when the field loses focus, both ends at 3
+// decimals; an edit that leaves the value is not reported.
+TEST_F(DescriptionAdjustmentsTest, AnEditIsReportedWithItsEndsAtThreeDecimals) {
+  OpenBlockWith(0);
+  engine::FloatField& field = *Root().Q(Texts::kAdjustmentRows[1])->Q<engine::FloatField>(ui::UiTexts::kSliderRowField);
+  const auto edit = [&](float value) {
+    field.Focus();
+    Frames(1);
+    SliderOf(1).SetValue(value);
+    field.Blur();
+    Frames(2);
+  };
+  edit(0.12345f);
+  edit(0.45678f);
+  edit(0.4571f);  // 0.457 again: no change
+  const auto events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kChanged);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"setting", std::string(Texts::kAdjustmentRows[1])},
+                                                        {"previous", 0.0f},
+                                                        {"value", 0.123f}}));
+  EXPECT_EQ(events[1]->properties, (TelemetryProperties{{"setting", std::string(Texts::kAdjustmentRows[1])},
+                                                        {"previous", 0.123f},
+                                                        {"value", 0.457f}}));
+}
+
+// On a live performer each of the first four sliders drives its own weight of the performer's IK
+// rig, as well as the entry's stored value.
+TEST_F(DescriptionAdjustmentsTest, EachSliderDrivesItsOwnWeightOfTheLivePerformersRig) {
+  const auto performer = engine::GameObject::Create("performer");
+  const engine::Ref<IkRig> rig = performer->AddComponent<IkRig>();
+  controller_->LiveCharacter.Object = performer;
+  OpenBlockWith(0);
+  for (int i = 0; i < 4; ++i) SliderOf(i).SetValue(0.1f * static_cast<float>(i + 1));
+  EXPECT_NEAR(rig->LegExtendWeight(), 0.1f, kTol);
+  EXPECT_NEAR(rig->FootTiltWeight(), 0.2f, kTol);
+  EXPECT_NEAR(rig->TorsoPitchWeight(), 0.3f, kTol);
+  EXPECT_NEAR(rig->HeadPitchWeight(), 0.4f, kTol);
+  EXPECT_EQ(workspace_->TakeDetailsList[0]->Values, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+  controller_->LiveCharacter.Object = {};
+  engine::Object::DestroyImmediate(performer);
 }
 
 TEST_F(DescriptionAdjustmentsTest, AnEditingSpellSavesOnceWhenAnotherEntryIsSelected) {

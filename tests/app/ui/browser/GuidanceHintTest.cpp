@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/FrameSlot.h"
 #include "platform/engine/base/Time.h"
 #include "tests/app/core/ViewTestSupport.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
@@ -16,6 +17,14 @@ class GuidanceHintTest : public BrowserPageTest {
     page_->FirstMarkerProbe = [this] { return marker_; };
   }
   bool HintShown() { return ui::UiPanelBase::IsShown(*Root().Q(Texts::kHintPage)); }
+  // The current take's status: the state of the newest frame's first object (0: no frame).
+  void SetTakeStatus(std::int32_t status) {
+    controller_->Slots.clear();
+    if (status == 0) return;
+    auto frame = std::make_shared<link::ObjsFrame>();
+    frame->add_objs()->set_state(static_cast<link::ObjState>(status));
+    controller_->Slots[status] = FrameSlot{frame, nullptr, 1.0f};
+  }
   std::string HintText() { return Root().Q<engine::TextElement>("guidance-hint-text")->text(); }
   std::optional<engine::Vector3> marker_;
 };
@@ -34,24 +43,44 @@ TEST_F(GuidanceHintTest, TheWayToTheGuidePointPicksOneOfFourTextsOrInPlace) {
   }
 }
 
-TEST_F(GuidanceHintTest, InCalibrationTheHintGuidesTheSubject) {
+TEST_F(GuidanceHintTest, InCalibrationTheHintGuidesTheSubjectToTheControllersGuidePoint) {
+  controller_->GuideSettings.GuideDistances = {5.0f, 3.0f};  // the second is the guide point's z
+  controller_->GuideSettings.GuideTolerance = 0.5f;
   controller_->Mode = 1;
   Frames(2);
   EXPECT_FALSE(HintShown());
   controller_->Mode = 2;
   Frames(2);
   EXPECT_TRUE(HintShown());
+  // No take yet (status 0), whether or not a description is selected.
+  workspace_->TakeDetailsList[0]->Selected = true;
+  marker_ = engine::Vector3(0, 0, 3);
+  Frames(1);
   EXPECT_EQ(HintText(), Texts::kHintNoTake);
   EXPECT_TRUE(ui::UiPanelBase::IsShown(*Root().Q(Texts::kHintStepArea)));
-  workspace_->TakeDetailsList[0]->Selected = true;
+  // A subject being taken in (statuses 1 to 4): the way from the marker to (0, 0, 3).
+  SetTakeStatus(2);
+  marker_.reset();
   Frames(1);
   EXPECT_EQ(HintText(), Texts::kHintMain);  // no marker yet
-  marker_ = engine::Vector3(1, 0, 3);       // D = (-1, 0, -1)
-  Frames(1);
-  EXPECT_EQ(HintText(), Texts::kHintDirections[3]);
-  marker_ = engine::Vector3(0.3f, 0, 2);  // exactly at the tolerance
-  Frames(1);
-  EXPECT_EQ(HintText(), Texts::kHintInPlace);
+  const struct {
+    std::int32_t status;
+    engine::Vector3 marker;
+    std::string_view text;
+  } cases[] = {
+      {1, {1, 0, 4}, Texts::kHintDirections[3]},    // D = (-1, 0, -1): 180 degrees
+      {2, {-1, 0, 2}, Texts::kHintDirections[2]},   // D = (1, 0, 1): 0 degrees
+      {3, {0.5f, 0, 3}, Texts::kHintInPlace},       // exactly at the 0.5 m tolerance
+      {4, {0.6f, 1.7f, 3}, Texts::kHintDirections[3]},  // 0.6 m off: D = (-0.6, 0, 0), 135 degrees
+      {3, {0, 0, 2.0f}, Texts::kHintDirections[2]},     // D = (0, 0, 1): 45 degrees
+      {5, {0, 0, 3}, Texts::kHintMain},             // no status of a take being started
+  };
+  for (const auto& c : cases) {
+    SetTakeStatus(c.status);
+    marker_ = c.marker;
+    Frames(1);
+    EXPECT_EQ(HintText(), c.text) << c.status << " " << c.marker.x << " " << c.marker.z;
+  }
   ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kHintContinueButton));
   Frames(1);
   EXPECT_TRUE(controller_->PositionOverride);

@@ -96,6 +96,27 @@ TEST_F(LiveOutputTest, AParameterEditReportsOnceAtOneDecimalAndIsStoredOnlyForTh
   EXPECT_NEAR(AppState::Settings->RightGloveYaw, 0.0f, kTol);
 }
 
+// A press's edit is committed at the release; a typed edit that follows in the same focus is
+// reported from there, not from the value before the press.
+TEST_F(LiveOutputTest, AnEditAfterADragInTheSameFocusIsReportedFromTheDraggedValue) {
+  AppState::Settings->PoseModeEnabled = true;
+  AppState::Settings->PoseMode = 2;
+  Frames(2);
+  DragField(Texts::kParameterFieldA, 1.0f, 2.0f);
+  engine::FloatField& field = Field(Texts::kParameterFieldA);
+  field.SetValue(3.0f);
+  field.Blur();
+  Frames(1);
+  const auto events = telemetry->Of(UsageEvents::kLiveOutput, UsageEvents::kChanged);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"setting", std::string("target_parameter_a")},
+                                                        {"previous", 1.0f},
+                                                        {"value", 2.0f}}));
+  EXPECT_EQ(events[1]->properties, (TelemetryProperties{{"setting", std::string("target_parameter_a")},
+                                                        {"previous", 2.0f},
+                                                        {"value", 3.0f}}));
+}
+
 TEST_F(LiveOutputTest, SwitchingOutputReportsAndSwapsWhichControlsAreEnabled) {
   AppState::Settings->PoseMode = 4;
   Frames(1);

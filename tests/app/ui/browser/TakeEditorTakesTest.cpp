@@ -6,10 +6,12 @@
 #include "app/core/PacketStore.h"
 #include "app/core/StoragePathRules.h"
 #include "app/core/StoredAvatarDefinition.h"
+#include "app/foundation/Errors.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/ui/browser/TakeDetailsSection.h"
 #include "app/ui/browser/TakeListSection.h"
+#include "app/ui/framework/PageUiHelpers.h"
 #include "app/ui/framework/seams/StudioTakeOpener.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/pages/SolverOptionRules.h"
@@ -19,6 +21,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/DropdownMenu.h"
 #include "platform/engine/ui/Foldout.h"
+#include "platform/engine/ui/ProgressBar.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/Toggle.h"
 #include "tests/app/ui/browser/TakeEditorTestSupport.h"
@@ -271,6 +274,27 @@ TEST_F(TakeEditorTakesTest, ATakeRecordedToATargetTheSetUpLacksIsRefusedWithAMes
   EXPECT_EQ(telemetry->Of(21, 3).size(), 1u);
 }
 
+// A duplicate the set-up can play becomes the only selected take; one recorded to a target the
+// set-up lacks is added unselected, the selection staying as it was.
+TEST_F(TakeEditorTakesTest, ADuplicateIsSelectedOnlyWhenTheSetUpCanPlayIt) {
+  Takes()[2]->SettingsSnapshot->PoseModeEnabled = true;
+  Takes()[2]->SettingsSnapshot->PoseMode = static_cast<std::int32_t>(ReportedModeKind::LiveStudio);
+  ClickRow(0);
+  ASSERT_TRUE(Takes()[0]->Selected);
+  page_->List()->Duplicate(Takes()[2]);
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 4u);
+  EXPECT_EQ(Takes()[3]->Name, "Run (copy)");
+  EXPECT_FALSE(Takes()[3]->Selected);
+  EXPECT_TRUE(Takes()[0]->Selected);
+  page_->List()->Duplicate(Takes()[1]);
+  Frames(2);
+  ASSERT_EQ(Takes().size(), 5u);
+  EXPECT_EQ(Takes()[4]->Name, "Jump (copy)");
+  EXPECT_TRUE(Takes()[4]->Selected);
+  EXPECT_EQ(std::count_if(Takes().begin(), Takes().end(), [](const auto& t) { return t->Selected; }), 1);
+}
+
 // A Ctrl-click adds a row without its action: two takes become the action takes, the summary and
 // the export button count them, the export foldout opens and one export covers both.
 TEST_F(TakeEditorTakesTest, TwoSelectedRowsAreCountedOpenTheExportAndExportTogether) {
@@ -345,6 +369,38 @@ TEST_F(TakeEditorTakesTest, AnExportCoversWholeTakesWhateverRangeTheOptionsHeld)
   Frames(2);
   ASSERT_EQ(telemetry->Of(21, 5).size(), 2u);
   EXPECT_EQ(Telemetry::Find(telemetry->Of(21, 5)[1]->properties, T::kKeyFlag), nullptr);
+}
+
+// An export as the flow runs it: its progress in the page's own footer, then a step of it that
+// fails. The failure ends the export with its reason on the page.
+engine::IEnumerator FailingStep() {
+  co_yield nullptr;
+  throw IoError("the disk is gone");
+}
+engine::IEnumerator ProgressThenFailure(ui::UiPagePanel* page, float* shownValue, std::string* shownTitle) {
+  page->GetHandlers().SetSliderFraction("Walk", 0.25f);
+  engine::ProgressBar& bar = *page->GetHandlers().GetProgressRoot().Q<engine::ProgressBar>();
+  *shownValue = bar.value();
+  *shownTitle = bar.title();
+  co_yield nullptr;
+  co_yield FailingStep();
+  *shownTitle = "went on after the failure";
+}
+
+TEST_F(TakeEditorTakesTest, AnExportShowsItsProgressInTheFooterAndAFailureOnThePage) {
+  float shownValue = -1.0f;
+  std::string shownTitle;
+  exports_->Routine = [&](ui::UiPagePanel& page) { return ProgressThenFailure(&page, &shownValue, &shownTitle); };
+  ClickRow(0);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(T::kExportButton));
+  Frames(4);
+  ASSERT_EQ(exports_->calls.size(), 1u);
+  // low 0 + (high 100 - 0) x 0.25.
+  EXPECT_EQ(shownValue, 25.0f);
+  EXPECT_EQ(shownTitle, "Walk");
+  ASSERT_EQ(messages->Count(MessageKind::Error), 1u);
+  EXPECT_EQ(messages->posted.back().first, "The export stopped: the disk is gone");
+  EXPECT_EQ(messages->posted.back().second, MessageKind::Error);
 }
 
 TEST_F(TakeEditorTakesTest, TheTargetAvatarMenuReportsOnlyChangesBetweenSetAndNone) {

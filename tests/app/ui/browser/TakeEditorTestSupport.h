@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,19 +41,20 @@
 
 namespace appweave::browser {
 
-// Keeps what each export was asked for; the routine ends at once.
+// Keeps what each export was asked for; the routine ends at once, or is Routine's when set.
 class RecordingExportFlow final : public ui::IExportFlow {
  public:
   struct Call {
     std::vector<std::shared_ptr<TakeRecord>> Takes;
     SettingsDataSubsection Options;
   };
-  engine::IEnumerator ExportRoutine(ui::UiPagePanel&, std::vector<std::shared_ptr<TakeRecord>> takes,
+  engine::IEnumerator ExportRoutine(ui::UiPagePanel& page, std::vector<std::shared_ptr<TakeRecord>> takes,
                                     engine::Ref<PlatformVariantSet>, SettingsDataSubsection options) override {
     calls.push_back({std::move(takes), options});
-    return {};
+    return Routine ? Routine(page) : engine::IEnumerator();
   }
   std::vector<Call> calls;
+  std::function<engine::IEnumerator(ui::UiPagePanel&)> Routine;
 };
 
 // An orbit camera whose side presets turn it to look at the pivot from that side (as the view's

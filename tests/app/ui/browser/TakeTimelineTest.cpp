@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/ui/UiRasterizer.h"
 #include "tests/app/ui/browser/TakeEditorTestSupport.h"
 
@@ -173,6 +174,60 @@ TEST_F(TakeTimelineTest, AtSpeedTwoATenSecondClipCoversTheRangeInFiveSeconds) {
   EXPECT_FALSE(Timeline().Started);
   EXPECT_NEAR(controller_->ReviewTime, 0.0f, kTol);
   EXPECT_EQ(telemetry->Of(21, 13).size(), 1u);
+}
+
+TEST_F(TakeTimelineTest, StopEndsPlaybackWithThePlayheadOnTheRangeStart) {
+  LoadWithRange(600, 0.3f, 0.7f, 0.3f);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(TakeEditorTexts::kPlayButton));
+  Frames(20);  // 1 s of a 10 s clip
+  ASSERT_TRUE(Timeline().Started);
+  ASSERT_GT(controller_->ReviewTime, 0.35f);
+  ASSERT_TRUE(engine::UiScriptDriver::Click(TakeEditorTexts::kStopButton));
+  Frames(1);
+  EXPECT_FALSE(Timeline().Started);
+  EXPECT_FALSE(Timeline().Paused);
+  EXPECT_NEAR(controller_->ReviewTime, 0.3f, kTol);
+}
+
+// A 60 s clip on the page's ruler: one tick a second from the 10 px pad, 8 px at each labelled
+// interval and 4 px between, from the ruler's lower edge; the label at the clip's end would pass
+// the ruler's right edge and is hidden, the one at 0 shows.
+TEST_F(TakeTimelineTest, TheRulerDrawsMajorAndMinorTicksAndHidesALabelPastItsRightEdge) {
+  SelectAndLoad(0, MakeClip(3600));
+  Frames(2);
+  engine::VisualElement& ruler = *Timeline().Ruler;
+  const float w = ruler.layout().width;
+  const float h = ruler.layout().height;
+  ASSERT_GT(w, 100.0f);
+  const auto spacing = TakeTimeline::ChooseTickSpacing(60.0f, w, TakeTimeline::kPad, TakeEditorTexts::kTickIntervals);
+  ASSERT_EQ(spacing.Step, 1);
+  ASSERT_GT(spacing.Interval, 1);
+  engine::DisplayList list;
+  engine::MeshGenerationContext context(ruler, list);
+  Timeline().PaintRuler(context);
+  // (x, length) of every tick: a MoveTo on the lower edge, a LineTo up from it; the base line first.
+  std::vector<std::pair<float, float>> ticks;
+  float fromX = 0.0f;
+  float fromY = 0.0f;
+  for (const engine::PaintCommand& command : list.commands) {
+    if (command.op == engine::PaintOp::MoveTo) {
+      fromX = command.v[0];
+      fromY = command.v[1];
+    }
+    if (command.op == engine::PaintOp::LineTo && fromY == h) ticks.emplace_back(fromX, fromY - command.v[1]);
+  }
+  ASSERT_EQ(ticks.size(), 61u);
+  for (std::size_t t = 0; t < ticks.size(); ++t) {
+    EXPECT_NEAR(ticks[t].first, (w - 20.0f) * static_cast<float>(t) / 60.0f + 10.0f, kTol) << t;
+    EXPECT_EQ(ticks[t].second, t % static_cast<std::size_t>(spacing.Interval) == 0 ? 8.0f : 4.0f) << t;
+  }
+  std::vector<engine::Label*> labels = Timeline().RulerLabels->Query<engine::Label>();
+  ASSERT_GE(labels.size(), 2u);
+  const auto visible = [](engine::Label& label) {
+    return label.style().Get(engine::StyleProperty::Visibility) == engine::StyleData::FromEnum(engine::Visibility::Visible);
+  };
+  EXPECT_TRUE(visible(*labels.front()));
+  if (60 % spacing.Interval == 0) EXPECT_FALSE(visible(*labels.back()));
 }
 
 TEST_F(TakeTimelineTest, WithLoopPlaybackWrapsToTheRangeStart) {

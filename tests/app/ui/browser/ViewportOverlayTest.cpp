@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/core/TakeRecord.h"
+#include "app/foundation/Errors.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/scenegizmo/SceneGizmo.h"
 #include "tests/app/core/RecordingViewSceneObjects.h"
@@ -56,6 +57,9 @@ TEST_F(ViewportOverlayTest, ElementsShrinkWithTheCameraDistanceOverThePanelScale
     const auto [s, point] = page_->PlaceAtWorldPointScaled(label, *head_->transform(), engine::Vector3(0, 0, 0));
     EXPECT_NEAR(s, c.scale, kTol) << c.distance;
   }
+  // The distance is the anchor's own: a point 3 m above a head 3 m away (4.24 m off) keeps 1.
+  head_->transform()->SetPosition(engine::Vector3(0, 0, 3.0f));
+  EXPECT_NEAR(page_->PlaceAtWorldPointScaled(label, *head_->transform(), engine::Vector3(0, 3, 0)).first, 1.0f, kTol);
   document_->panelSettings->SetScale(2.0f);
   head_->transform()->SetPosition(engine::Vector3(0, 0, 4.5f));
   EXPECT_NEAR(page_->PlaceAtWorldPointScaled(label, *head_->transform(), engine::Vector3(0, 0, 0)).first, 0.375f, kTol);
@@ -107,6 +111,21 @@ TEST_F(ViewportOverlayTest, TheNameLabelNamesTheSelectionOrThePlayedTakeAndOther
   withHead_ = false;
   Frames(2);
   EXPECT_FALSE(Shown(Texts::kNameLabel));
+}
+
+// A frame of the name label that fails (here the head's lookup) is logged and skipped; the label
+// is placed again once its head is back.
+TEST_F(ViewportOverlayTest, TheNameLabelGoesOnAfterFramesThatFail) {
+  workspace_->TakeDetailsList[1]->Selected = true;
+  page_->HeadAnchorProbe = []() -> engine::Ref<engine::Transform> { throw InvalidOperationError("the head is gone"); };
+  Frames(3);
+  EXPECT_FALSE(Shown(Texts::kNameLabel));
+  page_->HeadAnchorProbe = [this] { return head_->transform(); };
+  head_->transform()->SetPosition(engine::Vector3(0, 0, 6.0f));
+  Frames(2);
+  EXPECT_TRUE(Shown(Texts::kNameLabel));
+  EXPECT_EQ(LabelTitle(), "Ben");
+  EXPECT_NEAR(Named(Texts::kNameLabel).style().Get(engine::StyleProperty::Scale).number, 0.5f, kTol);
 }
 
 TEST_F(ViewportOverlayTest, TheRootClassesFollowTheModeAndTheActivityAndTheGizmoTheModeAndOverlays) {
@@ -180,6 +199,27 @@ TEST_F(ViewportOverlayTest, TheSwitchButtonsShowTheOtherWayAndEachClickReportsIt
   EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"setting", std::string("overlay_switch_b")},
                                                         {"previous", false},
                                                         {"value", true}}));
+}
+
+// While a take records, the floating panel follows the overlay root; a root far below or above
+// the view leaves the panel's centre half its height inside its parent's lower or upper edge.
+TEST_F(ViewportOverlayTest, TheFloatingPanelStaysHalfItsHeightInsideItsParentsEdges) {
+  const auto root = engine::GameObject::Create("overlay root");
+  controller_->OverlayRoot = root;
+  controller_->Mode = 4;
+  engine::VisualElement& panel = Named(Texts::kFloatingPanel);
+  for (const float y : {-10.0f, 10.0f}) {
+    root->transform()->SetPosition(engine::Vector3(0, y, 3));
+    Frames(3);
+    ASSERT_TRUE(Shown(Texts::kFloatingPanel));
+    const float h = panel.layout().height;
+    const float parentH = panel.parent()->layout().height;
+    ASSERT_GT(h, 0.0f);
+    const float top = panel.style().Get(engine::StyleProperty::Top).length.value;
+    EXPECT_NEAR(top, y < 0.0f ? parentH - h / 2.0f : h / 2.0f, kTol) << y;
+  }
+  controller_->OverlayRoot = {};
+  engine::Object::DestroyImmediate(root);
 }
 
 TEST_F(ViewportOverlayTest, TheFloatingPanelsEdgesAreKeptInsideItsParentTheLowLimitWinning) {
