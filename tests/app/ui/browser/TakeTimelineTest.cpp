@@ -227,7 +227,9 @@ TEST_F(TakeTimelineTest, TheRulerDrawsMajorAndMinorTicksAndHidesALabelPastItsRig
     return label.style().Get(engine::StyleProperty::Visibility) == engine::StyleData::FromEnum(engine::Visibility::Visible);
   };
   EXPECT_TRUE(visible(*labels.front()));
-  if (60 % spacing.Interval == 0) EXPECT_FALSE(visible(*labels.back()));
+  if (60 % spacing.Interval == 0) {
+    EXPECT_FALSE(visible(*labels.back()));
+  }
 }
 
 TEST_F(TakeTimelineTest, WithLoopPlaybackWrapsToTheRangeStart) {
