@@ -600,6 +600,17 @@ TEST_F(StudioCliTest, TheDemoShotsFrameTheCharacterAndShowTheObservationsWhereTh
       EXPECT_FALSE(near(pixel(view, off, kOutlineRow), areaLine)) << "beside the area's side at x " << off;
     }
   }
+  // Its far edge lies 4 m off, as deep as the view's far clip plane reaches (a camera further
+  // back loses it): the row cy + fy 1.49 / 4 = 899.0, from x 358 to 1082.
+  constexpr int kFarEdgeRow = 899;
+  constexpr int kRowReach = 3;
+  for (const int x : {400, 720, 1040}) {
+    bool found = false;
+    for (int row = kFarEdgeRow - kRowReach; row <= kFarEdgeRow + kRowReach; ++row) {
+      found = found || near(pixel(view, x, row), areaLine);
+    }
+    EXPECT_TRUE(found) << "the area's far edge at x " << x;
+  }
   // A camera on the floor saw that outline edge-on: a line of its colour across the whole view at
   // rows 530 to 532, and across the copied picture in the main camera's shot. No row there holds
   // more of it than a few joints of a figure would.
