@@ -18,8 +18,6 @@ constexpr int kTileRows = 32;
 // outline of a few hundred thin quads ran slower on the pool than alone).
 constexpr int64_t kMinBandedPixels = 262144;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
-// Triangles whose box is narrower than this many pixels test every pixel of a row.
-constexpr int64_t kNarrowSpan = 8;
 
 bool Finite(const Vector4& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
@@ -199,36 +197,78 @@ template <typename T>
   for (; i < count; ++i) out[i] = value;
 }
 
-// Narrows [first, last] (within x0 .. x0 + span) to the pixels x of a row where an edge function
-// e(x) = e + step x (x - x0) reaches threshold; false when no pixel of the row does. Exact: a
-// floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
-// which is cheaper than an integer division per edge and row. inverse is 1 / step (the estimate
-// multiplies rather than divides: it is corrected all the same).
-// Inlined: it runs three times for every row of every triangle.
-[[gnu::always_inline]] inline bool CoveredSpan(int64_t e, int64_t step, double inverse, int64_t threshold, int64_t x0,
-                                               int64_t span, int64_t& first, int64_t& last) {
-  if (step == 0) return e >= threshold;
-  const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
-  // An edge already met at the end of the span that it would narrow leaves the span as it is.
-  // The estimate is truncated rather than floored: the integer steps below correct it either way.
-  const double estimate = static_cast<double>(threshold - e) * inverse;
-  if (step > 0) {
-    if (inside(first - x0)) return true;
-    // The first d inside (span + 1: none).
-    int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
-    while (d <= span && !inside(d)) ++d;
-    while (d > 0 && inside(d - 1)) --d;
-    first = std::max(first, x0 + d);
-  } else {
-    if (inside(last - x0)) return true;
-    // The last d inside (-1: none).
-    int64_t d = static_cast<int64_t>(std::clamp(estimate, -1.0, static_cast<double>(span)));
-    while (d >= 0 && !inside(d)) --d;
-    while (d < span && inside(d + 1)) ++d;
-    last = std::min(last, x0 + d);
-  }
-  return true;
+// floor(a / b) and the remainder a - floor(a / b) b (in [0, b)), for b > 0.
+[[gnu::always_inline]] inline void FloorDivMod(int64_t a, int64_t b, int64_t& q, int64_t& r) {
+  q = a / b;
+  r = a - q * b;
+  if (r < 0) --q, r += b;
 }
+
+// Where one edge bounds the covered pixels of a triangle's rows, stepped from row to row in exact
+// integers (no division per row). The edge function at a row's pixel x is e + step (x - x0), x0
+// the box's first column, and a pixel is covered by it when that reaches threshold. For an edge
+// whose step is positive, offset is the first covered d = x - x0 of the row, ceil((threshold - e)
+// / step); for a negative step the last one, floor((e - threshold) / -step); both may lie outside
+// the box. For a step of 0 the row is covered whole or not at all, as e alone decides.
+// remainder keeps the division exact: for a positive step it is offset step - (threshold - e), for
+// a negative one (e - threshold) - offset (-step); both in [0, |step|).
+struct EdgeWalk {
+  int64_t offset = 0, remainder = 0;
+  int64_t offsetStep = 0, remainderStep = 0;  // the same division of the edge's change per row
+  int64_t divisor = 0;                        // |step|; 0 for a horizontal edge
+  int64_t e = 0, rowStep = 0;                 // the edge's value at (x0, row), and its change per row
+  int64_t threshold = 0;
+  int sign = 0;                               // of step
+
+  // e at (x0, the first row), step per pixel, rowStep per row.
+  [[gnu::always_inline]] void Start(int64_t e0, int64_t step, int64_t perRow, int64_t thresholdIn) {
+    e = e0, rowStep = perRow, threshold = thresholdIn;
+    sign = step > 0 ? 1 : (step < 0 ? -1 : 0);
+    divisor = step > 0 ? step : -step;
+    if (sign == 0) return;
+    if (sign > 0) {
+      // ceil(n / s) = -floor(-n / s); the remainder offset s - n.
+      int64_t q, r;
+      FloorDivMod(e - threshold, divisor, q, r);
+      offset = -q;
+      remainder = r;
+      // From row to row threshold - e falls by perRow: floor(perRow / s) and its remainder.
+      FloorDivMod(perRow, divisor, offsetStep, remainderStep);
+    } else {
+      FloorDivMod(e - threshold, divisor, offset, remainder);
+      FloorDivMod(perRow, divisor, offsetStep, remainderStep);
+    }
+  }
+
+  // To the next row.
+  [[gnu::always_inline]] void Advance() {
+    if (sign == 0) {
+      e += rowStep;
+      return;
+    }
+    remainder += remainderStep;
+    const bool carry = remainder >= divisor;
+    if (carry) remainder -= divisor;
+    // A positive step's first offset moves left as e grows; a negative step's last one right.
+    if (sign > 0) {
+      offset -= offsetStep + (carry ? 1 : 0);
+    } else {
+      offset += offsetStep + (carry ? 1 : 0);
+    }
+  }
+
+  // Narrows [first, last] (columns) to the row's pixels this edge covers; false when the row
+  // has none of them (a horizontal edge not met).
+  [[gnu::always_inline]] bool Narrow(int64_t x0, int64_t& first, int64_t& last) const {
+    if (sign == 0) return e >= threshold;
+    if (sign > 0) {
+      first = std::max(first, x0 + offset);
+    } else {
+      last = std::min(last, x0 + offset);
+    }
+    return true;
+  }
+};
 
 struct TileJob {
   const RasterTarget* target;
@@ -277,25 +317,20 @@ void RunTile(void* context, int tile) {
       blendRows = !fillRows && depth == nullptr && t.color != nullptr && IsAlphaBlend(s);
       for (int k = 0; k < 4; ++k) flatSource[k] = std::clamp(flatRgba[k], 0.0f, 1.0f);
     }
-    const auto inverse = [](int64_t step) { return step != 0 ? 1.0 / static_cast<double>(step) : 0.0; };
-    const double i0 = inverse(tri.a[0] * kSub), i1 = inverse(tri.a[1] * kSub), i2 = inverse(tri.a[2] * kSub);
-    for (int y = y0; y <= y1; ++y) {
-      const int64_t py = int64_t{y} * kSub + kSub / 2;
-      const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
-      int64_t e0 = tri.a[0] * px + tri.b[0] * py + tri.c[0];
-      int64_t e1 = tri.a[1] * px + tri.b[1] * py + tri.c[1];
-      int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
-      const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
-      // The row's covered span, solved exactly from the three edge functions, so that thin
-      // triangles do not walk their whole bounding box. A narrow box is walked whole instead:
-      // testing its few pixels costs less than solving, and the loop below tests each anyway.
+    // Each row's covered span, exact, from the three edges stepped row by row: thin triangles do
+    // not walk their whole box, and the pixels between first and last all pass the edge tests
+    // below.
+    const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
+    const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
+    const auto edgeAt = [&](int k, int y) { return tri.a[k] * px + tri.b[k] * (int64_t{y} * kSub + kSub / 2) + tri.c[k]; };
+    EdgeWalk w0, w1, w2;
+    w0.Start(edgeAt(0, y0), s0, tri.b[0] * kSub, tri.threshold[0]);
+    w1.Start(edgeAt(1, y0), s1, tri.b[1] * kSub, tri.threshold[1]);
+    w2.Start(edgeAt(2, y0), s2, tri.b[2] * kSub, tri.threshold[2]);
+    for (int y = y0; y <= y1; ++y, w0.Advance(), w1.Advance(), w2.Advance()) {
       int64_t first = tri.minX, last = tri.maxX;
-      const int64_t span = tri.maxX - tri.minX;
-      // The row fills and blends below take the span as exact: they always solve it.
-      if ((fillRows || blendRows || span >= kNarrowSpan) &&
-          (!CoveredSpan(e0, s0, i0, tri.threshold[0], tri.minX, span, first, last) ||
-           !CoveredSpan(e1, s1, i1, tri.threshold[1], tri.minX, span, first, last) ||
-           !CoveredSpan(e2, s2, i2, tri.threshold[2], tri.minX, span, first, last) || first > last)) {
+      if (!w0.Narrow(tri.minX, first, last) || !w1.Narrow(tri.minX, first, last) || !w2.Narrow(tri.minX, first, last) ||
+          first > last) {
         continue;
       }
       if (fillRows) {
@@ -310,7 +345,7 @@ void RunTile(void* context, int tile) {
         continue;
       }
       const int64_t skip = first - tri.minX;
-      e0 += s0 * skip, e1 += s1 * skip, e2 += s2 * skip;
+      int64_t e0 = edgeAt(0, y) + s0 * skip, e1 = edgeAt(1, y) + s1 * skip, e2 = edgeAt(2, y) + s2 * skip;
       // Invariant: e_k is edge k's exact value at the centre of pixel (x, y).
       for (int x = static_cast<int>(first); x <= last; ++x, e0 += s0, e1 += s1, e2 += s2) {
         if (e0 < tri.threshold[0] || e1 < tri.threshold[1] || e2 < tri.threshold[2]) continue;
