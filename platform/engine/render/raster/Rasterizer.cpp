@@ -144,6 +144,31 @@ inline Color32 AlphaBlend(const float* src, Color32 d) {
   return Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
 }
 
+// The common alpha blend of one clamped source colour over every value a target byte can hold,
+// channel by channel (each output channel depends on its own target channel alone): a wide span
+// of a translucent flat triangle is then one lookup a byte, with the bytes AlphaBlend gives.
+struct AlphaBlendTable {
+  float source[4] = {};
+  bool built = false;
+  uint8_t out[4][256];
+
+  void Build(const float* src) {
+    if (built && std::equal(src, src + 4, source)) return;
+    std::copy_n(src, 4, source);
+    built = true;
+    for (int v = 0; v < 256; ++v) {
+      const auto b = static_cast<uint8_t>(v);
+      const Color32 c = AlphaBlend(src, Color32(b, b, b, b));
+      out[0][v] = c.r, out[1][v] = c.g, out[2][v] = c.b, out[3][v] = c.a;
+    }
+  }
+  Color32 Over(Color32 d) const { return Color32(out[0][d.r], out[1][d.g], out[2][d.b], out[3][d.a]); }
+};
+
+// Spans smaller than this (the triangle's box) blend pixel by pixel: building a table costs
+// about what blending this many pixels does.
+constexpr int64_t kMinTableBlendPixels = 1024;
+
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
     *px = Rasterizer::StoredColor(rgba);
@@ -296,6 +321,7 @@ void RunTile(void* context, int tile) {
   const int rowBegin = job.firstRow + tile * kTileRows;
   const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
   float varyings[kMaxVaryings];
+  AlphaBlendTable blendTable;
   for (uint32_t listed = job.start[tile]; listed < job.start[tile + 1]; ++listed) {
     const Rasterizer::SetupTriangle& tri = job.triangles[job.order[listed]];
     const int y0 = std::max(tri.minY, rowBegin);
@@ -317,6 +343,9 @@ void RunTile(void* context, int tile) {
       blendRows = !fillRows && depth == nullptr && t.color != nullptr && IsAlphaBlend(s);
       for (int k = 0; k < 4; ++k) flatSource[k] = std::clamp(flatRgba[k], 0.0f, 1.0f);
     }
+    const bool tableRows =
+        blendRows && int64_t{tri.maxX - tri.minX + 1} * (y1 - y0 + 1) >= kMinTableBlendPixels;
+    if (tableRows) blendTable.Build(flatSource);
     // Each row's covered span, exact, from the three edges stepped row by row: thin triangles do
     // not walk their whole box, and the pixels between first and last all pass the edge tests
     // below.
@@ -341,7 +370,11 @@ void RunTile(void* context, int tile) {
       }
       if (blendRows) {
         Color32* row = t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width);
-        for (int64_t x = first; x <= last; ++x) row[x] = AlphaBlend(flatSource, row[x]);
+        if (tableRows) {
+          for (int64_t x = first; x <= last; ++x) row[x] = blendTable.Over(row[x]);
+        } else {
+          for (int64_t x = first; x <= last; ++x) row[x] = AlphaBlend(flatSource, row[x]);
+        }
         continue;
       }
       const int64_t skip = first - tri.minX;
