@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -177,6 +178,29 @@ TEST(RasterizerTest, TranslucentRowSpansBlendAsPixelByPixel) {
     EXPECT_EQ(byRows.At(0, 11 * scale), Color32(static_cast<uint8_t>(outside * 3), static_cast<uint8_t>(outside * 7),
                                                 static_cast<uint8_t>(outside * 13), static_cast<uint8_t>(outside * 29)));
   }
+  // Two large triangles of one draw in two colours (the colour a vertex varying): each blends in
+  // its own; over opaque grey 128, half red gives 0.5 + 0.5 x 128 / 255 = 0.751 (192) and
+  // 0.5 x 128 / 255 = 0.251 (64), alpha 0.5 x 0.5 + 0.5 = 0.75 (191).
+  const FragmentStage byVertex{nullptr,
+                               [](const void*, const float* varyings, float* rgba) { std::copy_n(varyings, 4, rgba); }, 4};
+  constexpr int kSide = 48;
+  const auto corner = [](float x, float y, std::array<float, 4> colour) {
+    ClipVertex v = PixelVertex(x, y, 0, kSide, kSide);
+    std::copy(colour.begin(), colour.end(), v.varyings.begin());
+    return v;
+  };
+  const std::array<float, 4> halfRed = {1, 0, 0, 0.5f}, halfBlue = {0, 0, 1, 0.5f};
+  const std::vector<ClipVertex> quad = {corner(0, 0, halfRed),      corner(kSide, 0, halfRed),  corner(0, kSide, halfRed),
+                                        corner(kSide, 0, halfBlue), corner(kSide, kSide, halfBlue), corner(0, kSide, halfBlue)};
+  const int32_t both[] = {0, 1, 2, 3, 4, 5};
+  Canvas byRows(kSide, kSide), byPixels(kSide, kSide);
+  for (Canvas* canvas : {&byRows, &byPixels}) std::fill(canvas->color.begin(), canvas->color.end(), Color32(128, 128, 128, 255));
+  Rasterizer r;
+  r.DrawTriangles(byRows.Target(), rows, quad, both, byVertex);
+  r.DrawTriangles(byPixels.Target(), pixels, quad, both, byVertex);
+  EXPECT_EQ(byRows.color, byPixels.color);
+  EXPECT_EQ(byRows.At(4, 4), Color32(192, 64, 64, 191));
+  EXPECT_EQ(byRows.At(kSide - 4, kSide - 4), Color32(64, 64, 192, 191));
 }
 
 TEST(RasterizerTest, VaryingsArePerspectiveCorrect) {
