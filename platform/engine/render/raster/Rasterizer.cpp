@@ -63,11 +63,9 @@ int ClipAgainst(const ClipVertex* in, int count, ClipVertex* out, int plane, int
   return outCount;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
+// floor(a / kSub): the sub-pixel steps are a power of two, so an arithmetic shift (no division).
+static_assert(kSub == 256);
+constexpr int64_t FloorDivSub(int64_t a) { return a >> 8; }
 
 PixelRect Bounds(const RasterTarget& t) {
   int x0 = std::max(0, t.viewport.x);
@@ -456,7 +454,7 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     std::swap(order[1], order[2]);
     area = -area;
   }
-  const PixelRect bounds = Bounds(target);
+  const PixelRect& bounds = bounds_;
   if (bounds.width <= 0 || bounds.height <= 0) return;
   int64_t minFx = fx[0], maxFx = fx[0], minFy = fy[0], maxFy = fy[0];
   for (int i = 1; i < 3; ++i) {
@@ -464,10 +462,10 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     minFy = std::min(minFy, fy[i]), maxFy = std::max(maxFy, fy[i]);
   }
   // Pixels whose centres (p·256 + 128) fall inside the fixed-point box.
-  const int minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
-  const int maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
-  const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
-  const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
+  const int minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDivSub(minFx - kSub / 2 + kSub - 1)));
+  const int maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDivSub(maxFx - kSub / 2)));
+  const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDivSub(minFy - kSub / 2 + kSub - 1)));
+  const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDivSub(maxFy - kSub / 2)));
   if (minX > maxX || minY > maxY) return;
   // Set up where it is kept, in a slot an earlier draw made when there is one (the record is
   // large: neither copied in nor cleared first).
@@ -487,16 +485,18 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     tri.threshold[e] = topLeft ? 0 : 1;
   }
   tri.invArea = 1.0f / static_cast<float>(area);
-  for (int i = 0; i < 3; ++i) {
-    const ClipVertex& cv = *v[order[i]];
-    tri.z[i] = sz[order[i]];
-    tri.invW[i] = 1.0f / cv.position.w;
-    for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
-  }
   tri.flat = true;
   for (int k = 0; k < n; ++k) {
     tri.flatVar[k] = v0->varyings[k];
     tri.flat = tri.flat && v1->varyings[k] == v0->varyings[k] && v2->varyings[k] == v0->varyings[k];
+  }
+  for (int i = 0; i < 3; ++i) {
+    const ClipVertex& cv = *v[order[i]];
+    tri.z[i] = sz[order[i]];
+    tri.invW[i] = 1.0f / cv.position.w;
+    // A flat triangle's pixels take flatVar as it is: the interpolated form is not needed.
+    if (tri.flat) continue;
+    for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
   }
 }
 
@@ -531,6 +531,7 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   if (state.depthTest == CompareFunction::Never) return;
   const int n = std::clamp(fragment.varyingCount, 0, kMaxVaryings);
   triangleCount_ = 0;
+  bounds_ = Bounds(target);
   const size_t vertexCount = vertices.size();
   // Vertices shared by several triangles (fewer vertices than indices) are placed once each.
   const bool shared = vertexCount <= indices.size();
