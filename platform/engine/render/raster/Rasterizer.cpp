@@ -220,11 +220,23 @@ template <typename T>
   for (; i < count; ++i) out[i] = value;
 }
 
-// floor(a / b) and the remainder a - floor(a / b) b (in [0, b)), for b > 0.
-[[gnu::always_inline]] inline void FloorDivMod(int64_t a, int64_t b, int64_t& q, int64_t& r) {
-  q = a / b;
+// floor(a / b) and the remainder a - floor(a / b) b (in [0, b)), for b > 0, inverse = 1 / b. An
+// integer division costs tens of cycles, and small triangles start a walk per edge and band: the
+// quotient is estimated in floating point and corrected exactly (a quotient too large for the
+// estimate to land near it is divided).
+[[gnu::always_inline]] inline void FloorDivMod(int64_t a, int64_t b, double inverse, int64_t& q, int64_t& r) {
+  constexpr double kExactEstimate = 1099511627776.0;  // 2^40
+  const double estimate = std::floor(static_cast<double>(a) * inverse);
+  if (!(std::fabs(estimate) < kExactEstimate)) {
+    q = a / b;
+    r = a - q * b;
+    if (r < 0) --q, r += b;
+    return;
+  }
+  q = static_cast<int64_t>(estimate);
   r = a - q * b;
-  if (r < 0) --q, r += b;
+  while (r < 0) --q, r += b;
+  while (r >= b) ++q, r -= b;
 }
 
 // Where one edge bounds the covered pixels of a triangle's rows, stepped from row to row in exact
@@ -249,17 +261,18 @@ struct EdgeWalk {
     sign = step > 0 ? 1 : (step < 0 ? -1 : 0);
     divisor = step > 0 ? step : -step;
     if (sign == 0) return;
+    const double inverse = 1.0 / static_cast<double>(divisor);
     if (sign > 0) {
       // ceil(n / s) = -floor(-n / s); the remainder offset s - n.
       int64_t q, r;
-      FloorDivMod(e - threshold, divisor, q, r);
+      FloorDivMod(e - threshold, divisor, inverse, q, r);
       offset = -q;
       remainder = r;
       // From row to row threshold - e falls by perRow: floor(perRow / s) and its remainder.
-      FloorDivMod(perRow, divisor, offsetStep, remainderStep);
+      FloorDivMod(perRow, divisor, inverse, offsetStep, remainderStep);
     } else {
-      FloorDivMod(e - threshold, divisor, offset, remainder);
-      FloorDivMod(perRow, divisor, offsetStep, remainderStep);
+      FloorDivMod(e - threshold, divisor, inverse, offset, remainder);
+      FloorDivMod(perRow, divisor, inverse, offsetStep, remainderStep);
     }
   }
 
