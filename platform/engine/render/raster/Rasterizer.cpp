@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/engine/render/raster/TileRunner.h"
 
 namespace engine::raster {
@@ -202,14 +206,28 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
-// count copies of a 4-byte value from out on: blocks of eight at once (the plain loop stays scalar
-// at this optimisation level), then the rest one by one.
+// count copies of a 4-byte value from out on. With SSE2 (every x86-64), four at a time from a
+// register (the rows of thin triangles are a few pixels each: a block built on the stack and
+// copied cost a store-to-load stall per call), the last four overlapping the ones before when
+// count is not a multiple of four; else in blocks of eight (the plain loop stays scalar at this
+// optimisation level), then the rest one by one.
 template <typename T>
 [[gnu::always_inline]] inline void FillRun(T* out, size_t count, T value) {
   static_assert(sizeof(T) == 4);
+#if defined(__SSE2__)
+  if (count >= 4) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const __m128i four = _mm_set1_epi32(static_cast<int>(bits));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+    if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), four);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = value;
+#else
   constexpr size_t kBlock = 8;
   if (count < kBlock) {
-    // The rows of thin triangles: mostly a few pixels.
     for (size_t i = 0; i < count; ++i) out[i] = value;
     return;
   }
@@ -218,6 +236,7 @@ template <typename T>
   size_t i = 0;
   for (; i + kBlock <= count; i += kBlock) std::memcpy(static_cast<void*>(out + i), block, sizeof block);
   for (; i < count; ++i) out[i] = value;
+#endif
 }
 
 // floor(a / b) and the remainder a - floor(a / b) b (in [0, b)), for b > 0, inverse = 1 / b. An
