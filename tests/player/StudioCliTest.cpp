@@ -506,7 +506,8 @@ TEST_F(StudioCliTest, TheWebAccountIsRefreshedAndUsageEventsGoUpWithTheFakeAccou
 // the live avatar (root bone, hands, head and feet as the log reports them) stands inside the
 // tracking picture the camera shows behind it; in the view's the performer's outline (the
 // contour's grey fill), its keypoint skeleton (yellow bones, white joints) and its hand boxes
-// (half red and half blue over the fill) lie where the fake's figure stands.
+// (half red and half blue over the fill) lie where the fake's figure stands, and the capture
+// area's floor outline is seen from the camera's height, not edge-on.
 TEST_F(StudioCliTest, TheDemoShotsFrameTheCharacterAndShowTheObservationsWhereThePerformerStands) {
   const std::string opening = StepsWithGeneratedAvatar();
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
@@ -583,6 +584,50 @@ TEST_F(StudioCliTest, TheDemoShotsFrameTheCharacterAndShowTheObservationsWhereTh
       EXPECT_TRUE(near(got, mark.want)) << mark.what << ": " << describe(got);
     }
   }
+
+  // The capture area's floor outline in the view, in its normal colour (named colour 11). The view
+  // camera stands where the service's frame puts it, 1.5 m above the floor and 2.5 m behind the
+  // area's centre, looking along the area: the outline's sides (x = -1.5 and 1.5 m, the line 1 cm
+  // up) cross the row 1000 from the top at depth d = fy 1.49 / (1000.5 - cy) = 3.120 m, so at
+  // x = cx -+ fx 1.5 / d = 255.2 and 1183.8 (cx 719.5, cy 539.5, fx 965.77, fy 965.20).
+  const engine::Color32 areaLine(appweave::NamedColorTable::Colors()[11]);
+  constexpr int kOutlineRow = 1000;
+  constexpr int kLineReach = 12;  // pixels beside a side, off its 4-pixel-wide line
+  for (const int side : {255, 1184}) {
+    EXPECT_TRUE(near(pixel(view, side, kOutlineRow), areaLine)) << "the area's side at x " << side << ": "
+                                                                << describe(pixel(view, side, kOutlineRow));
+    for (const int off : {side - kLineReach, side + kLineReach}) {
+      EXPECT_FALSE(near(pixel(view, off, kOutlineRow), areaLine)) << "beside the area's side at x " << off;
+    }
+  }
+  // Its far edge lies 4 m off, as deep as the view's far clip plane reaches (a camera further
+  // back loses it): the row cy + fy 1.49 / 4 = 899.0, from x 358 to 1082.
+  constexpr int kFarEdgeRow = 899;
+  constexpr int kRowReach = 3;
+  for (const int x : {400, 720, 1040}) {
+    bool found = false;
+    for (int row = kFarEdgeRow - kRowReach; row <= kFarEdgeRow + kRowReach; ++row) {
+      found = found || near(pixel(view, x, row), areaLine);
+    }
+    EXPECT_TRUE(found) << "the area's far edge at x " << x;
+  }
+  // A camera on the floor saw that outline edge-on: a line of its colour across the whole view at
+  // rows 530 to 532, and across the copied picture in the main camera's shot. No row there holds
+  // more of it than a few joints of a figure would.
+  const auto longestRun = [&](const engine::Ref<engine::Texture2D>& image, int topRow, int from, int to) {
+    int longest = 0;
+    for (int x = from, run = 0; x <= to; ++x) {
+      run = near(pixel(image, x, topRow), areaLine) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
+  };
+  constexpr int kMaxRun = 100;
+  for (int row = 530; row <= 532; ++row) EXPECT_LT(longestRun(view, row, 0, 1439), kMaxRun) << "view row " << row;
+  const auto camera = LoadPng(shots / "camera.png");
+  // View row 531 lands in the camera shot's copy at this row (rows from the top).
+  const int copiedRow = top + static_cast<int>(531.5 * (bottom - top + 1) / 1080.0);
+  EXPECT_LT(longestRun(camera, copiedRow, left, right), kMaxRun) << "camera row " << copiedRow;
 }
 
 // The avatar set-up studio opened by a script on the generated humanoid, its joint view turned by

@@ -31,9 +31,12 @@ std::map<std::string, Json> DefaultBodies(const HttpServiceOptions& options) {
   const std::string identity = options.Identity.empty() ? Key(protocol::kDefaultServiceVersion) : options.Identity;
   bodies[Key(protocol::kProbeRoute)] = {
       {Key(m::kVersion), version}, {Key(m::kIdentity), identity}, {Key(m::kCalibration), Key(protocol::kDefaultCalibrationText)}};
-  // The camera 1.5 m up, 3 m behind the area's centre, row by row in the service's frame.
+  // Where the service's own frame, the camera's, sits in the scene, row by row in the service's
+  // frame: the camera 1.5 m up and 2.5 m behind the area's centre. The studio's view camera stands
+  // there and sees the area's floor outline from above, its far edge 4 m off, as deep as the
+  // view's far clip plane reaches.
   bodies[Key(protocol::kTransformRoute)] = {
-      {Key(m::kMatrix), {1, 0, 0, 0, 0, 1, 0, 1.5, 0, 0, 1, -3, 0, 0, 0, 1}}};
+      {Key(m::kMatrix), {1, 0, 0, 0, 0, 1, 0, 1.5, 0, 0, 1, -2.5, 0, 0, 0, 1}}};
   bodies[Key(protocol::kAreaRoute)] = {
       {Key(m::kCorners), {{-1.5, 1.5}, {-1.5, -1.5}, {1.5, -1.5}, {1.5, 1.5}}},
       {Key(m::kNumber), 0},
@@ -49,7 +52,10 @@ std::map<std::string, Json> DefaultBodies(const HttpServiceOptions& options) {
       {Key(m::kFlagA), false},
       {Key(m::kFlagB), false},
       {Key(m::kFlagValue), 0},
-      {Key(m::kPose), {{1, 0, 0, 0}, {0, 1, 0, 1.5}, {0, 0, 1, -3}, {0, 0, 0, 1}}},
+      // The tracking frame is the camera's own: its pose in that frame is the identity (the
+      // studio's view camera lands where /transform puts the frame; a pose equal to /transform
+      // cancelled it and put the camera on the floor, seeing the area's outline edge-on).
+      {Key(m::kPose), {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
       {Key(m::kNumbers), {0, 0, 0, 0}}};
   bodies[Key(protocol::kViewModeRoute)] = {{Key(m::kFirst), false}, {Key(m::kSecond), false}};
   bodies[Key(protocol::kCalibrationRoute)] = {{Key(m::kValue), 1}};

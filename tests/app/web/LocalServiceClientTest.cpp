@@ -57,7 +57,7 @@ TEST_F(LocalServiceClientTest, GetsFillTheServiceHostEndpointsAndTheHostIsReadPe
   ASSERT_TRUE(Run(LocalServiceEndpoint::SendGet(&camera, c)));
   EXPECT_TRUE(a.IsSuccess() && b.IsSuccess() && c.IsSuccess());
   EXPECT_FLOAT_EQ(transform.Matrix[7], 1.5f);
-  EXPECT_FLOAT_EQ(transform.Matrix[11], -3.0f);
+  EXPECT_FLOAT_EQ(transform.Matrix[11], -2.5f);
   ASSERT_EQ(area.Corners.size(), 4u);
   EXPECT_FLOAT_EQ(area.Size, 2.5f);
   EXPECT_FLOAT_EQ(camera.First.PrincipalX, 719.5f);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/engine/render/raster/TileRunner.h"
 
 namespace engine::raster {
@@ -18,8 +22,6 @@ constexpr int kTileRows = 32;
 // outline of a few hundred thin quads ran slower on the pool than alone).
 constexpr int64_t kMinBandedPixels = 262144;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
-// Triangles whose box is narrower than this many pixels test every pixel of a row.
-constexpr int64_t kNarrowSpan = 8;
 
 bool Finite(const Vector4& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
@@ -65,11 +67,9 @@ int ClipAgainst(const ClipVertex* in, int count, ClipVertex* out, int plane, int
   return outCount;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
+// floor(a / kSub): the sub-pixel steps are a power of two, so an arithmetic shift (no division).
+static_assert(kSub == 256);
+constexpr int64_t FloorDivSub(int64_t a) { return a >> 8; }
 
 PixelRect Bounds(const RasterTarget& t) {
   int x0 = std::max(0, t.viewport.x);
@@ -146,6 +146,31 @@ inline Color32 AlphaBlend(const float* src, Color32 d) {
   return Color32(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
 }
 
+// The common alpha blend of one clamped source colour over every value a target byte can hold,
+// channel by channel (each output channel depends on its own target channel alone): a wide span
+// of a translucent flat triangle is then one lookup a byte, with the bytes AlphaBlend gives.
+struct AlphaBlendTable {
+  float source[4] = {};
+  bool built = false;
+  uint8_t out[4][256];
+
+  void Build(const float* src) {
+    if (built && std::equal(src, src + 4, source)) return;
+    std::copy_n(src, 4, source);
+    built = true;
+    for (int v = 0; v < 256; ++v) {
+      const auto b = static_cast<uint8_t>(v);
+      const Color32 c = AlphaBlend(src, Color32(b, b, b, b));
+      out[0][v] = c.r, out[1][v] = c.g, out[2][v] = c.b, out[3][v] = c.a;
+    }
+  }
+  Color32 Over(Color32 d) const { return Color32(out[0][d.r], out[1][d.g], out[2][d.b], out[3][d.a]); }
+};
+
+// Spans smaller than this (the triangle's box) blend pixel by pixel: building a table costs
+// about what blending this many pixels does.
+constexpr int64_t kMinTableBlendPixels = 1024;
+
 void WriteColor(const RasterState& s, Color32* px, const float* rgba) {
   if (!s.blends()) {
     *px = Rasterizer::StoredColor(rgba);
@@ -181,14 +206,28 @@ void ShadeAndWrite(const RasterTarget& t, const RasterState& s, const FragmentSt
   if (t.depth != nullptr && s.depthWrite) t.depth[index] = z;
 }
 
-// count copies of a 4-byte value from out on: blocks of eight at once (the plain loop stays scalar
-// at this optimisation level), then the rest one by one.
+// count copies of a 4-byte value from out on. With SSE2 (every x86-64), four at a time from a
+// register (the rows of thin triangles are a few pixels each: a block built on the stack and
+// copied cost a store-to-load stall per call), the last four overlapping the ones before when
+// count is not a multiple of four; else in blocks of eight (the plain loop stays scalar at this
+// optimisation level), then the rest one by one.
 template <typename T>
 [[gnu::always_inline]] inline void FillRun(T* out, size_t count, T value) {
   static_assert(sizeof(T) == 4);
+#if defined(__SSE2__)
+  if (count >= 4) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const __m128i four = _mm_set1_epi32(static_cast<int>(bits));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+    if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), four);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = value;
+#else
   constexpr size_t kBlock = 8;
   if (count < kBlock) {
-    // The rows of thin triangles: mostly a few pixels.
     for (size_t i = 0; i < count; ++i) out[i] = value;
     return;
   }
@@ -197,38 +236,94 @@ template <typename T>
   size_t i = 0;
   for (; i + kBlock <= count; i += kBlock) std::memcpy(static_cast<void*>(out + i), block, sizeof block);
   for (; i < count; ++i) out[i] = value;
+#endif
 }
 
-// Narrows [first, last] (within x0 .. x0 + span) to the pixels x of a row where an edge function
-// e(x) = e + step x (x - x0) reaches threshold; false when no pixel of the row does. Exact: a
-// floating-point estimate of the boundary (kept within the row) is corrected by the integer test,
-// which is cheaper than an integer division per edge and row. inverse is 1 / step (the estimate
-// multiplies rather than divides: it is corrected all the same).
-// Inlined: it runs three times for every row of every triangle.
-[[gnu::always_inline]] inline bool CoveredSpan(int64_t e, int64_t step, double inverse, int64_t threshold, int64_t x0,
-                                               int64_t span, int64_t& first, int64_t& last) {
-  if (step == 0) return e >= threshold;
-  const auto inside = [&](int64_t d) { return e + step * d >= threshold; };
-  // An edge already met at the end of the span that it would narrow leaves the span as it is.
-  // The estimate is truncated rather than floored: the integer steps below correct it either way.
-  const double estimate = static_cast<double>(threshold - e) * inverse;
-  if (step > 0) {
-    if (inside(first - x0)) return true;
-    // The first d inside (span + 1: none).
-    int64_t d = static_cast<int64_t>(std::clamp(estimate, 0.0, static_cast<double>(span + 1)));
-    while (d <= span && !inside(d)) ++d;
-    while (d > 0 && inside(d - 1)) --d;
-    first = std::max(first, x0 + d);
-  } else {
-    if (inside(last - x0)) return true;
-    // The last d inside (-1: none).
-    int64_t d = static_cast<int64_t>(std::clamp(estimate, -1.0, static_cast<double>(span)));
-    while (d >= 0 && !inside(d)) --d;
-    while (d < span && inside(d + 1)) ++d;
-    last = std::min(last, x0 + d);
+// floor(a / b) and the remainder a - floor(a / b) b (in [0, b)), for b > 0, inverse = 1 / b. An
+// integer division costs tens of cycles, and small triangles start a walk per edge and band: the
+// quotient is estimated in floating point and corrected exactly (a quotient too large for the
+// estimate to land near it is divided).
+[[gnu::always_inline]] inline void FloorDivMod(int64_t a, int64_t b, double inverse, int64_t& q, int64_t& r) {
+  constexpr double kExactEstimate = 1099511627776.0;  // 2^40
+  const double estimate = std::floor(static_cast<double>(a) * inverse);
+  if (!(std::fabs(estimate) < kExactEstimate)) {
+    q = a / b;
+    r = a - q * b;
+    if (r < 0) --q, r += b;
+    return;
   }
-  return true;
+  q = static_cast<int64_t>(estimate);
+  r = a - q * b;
+  while (r < 0) --q, r += b;
+  while (r >= b) ++q, r -= b;
 }
+
+// Where one edge bounds the covered pixels of a triangle's rows, stepped from row to row in exact
+// integers (no division per row). The edge function at a row's pixel x is e + step (x - x0), x0
+// the box's first column, and a pixel is covered by it when that reaches threshold. For an edge
+// whose step is positive, offset is the first covered d = x - x0 of the row, ceil((threshold - e)
+// / step); for a negative step the last one, floor((e - threshold) / -step); both may lie outside
+// the box. For a step of 0 the row is covered whole or not at all, as e alone decides.
+// remainder keeps the division exact: for a positive step it is offset step - (threshold - e), for
+// a negative one (e - threshold) - offset (-step); both in [0, |step|).
+struct EdgeWalk {
+  int64_t offset = 0, remainder = 0;
+  int64_t offsetStep = 0, remainderStep = 0;  // the same division of the edge's change per row
+  int64_t divisor = 0;                        // |step|; 0 for a horizontal edge
+  int64_t e = 0, rowStep = 0;                 // the edge's value at (x0, row), and its change per row
+  int64_t threshold = 0;
+  int sign = 0;                               // of step
+
+  // e at (x0, the first row), step per pixel, rowStep per row.
+  [[gnu::always_inline]] void Start(int64_t e0, int64_t step, int64_t perRow, int64_t thresholdIn) {
+    e = e0, rowStep = perRow, threshold = thresholdIn;
+    sign = step > 0 ? 1 : (step < 0 ? -1 : 0);
+    divisor = step > 0 ? step : -step;
+    if (sign == 0) return;
+    const double inverse = 1.0 / static_cast<double>(divisor);
+    if (sign > 0) {
+      // ceil(n / s) = -floor(-n / s); the remainder offset s - n.
+      int64_t q, r;
+      FloorDivMod(e - threshold, divisor, inverse, q, r);
+      offset = -q;
+      remainder = r;
+      // From row to row threshold - e falls by perRow: floor(perRow / s) and its remainder.
+      FloorDivMod(perRow, divisor, inverse, offsetStep, remainderStep);
+    } else {
+      FloorDivMod(e - threshold, divisor, inverse, offset, remainder);
+      FloorDivMod(perRow, divisor, inverse, offsetStep, remainderStep);
+    }
+  }
+
+  // To the next row.
+  [[gnu::always_inline]] void Advance() {
+    if (sign == 0) {
+      e += rowStep;
+      return;
+    }
+    remainder += remainderStep;
+    const bool carry = remainder >= divisor;
+    if (carry) remainder -= divisor;
+    // A positive step's first offset moves left as e grows; a negative step's last one right.
+    if (sign > 0) {
+      offset -= offsetStep + (carry ? 1 : 0);
+    } else {
+      offset += offsetStep + (carry ? 1 : 0);
+    }
+  }
+
+  // Narrows [first, last] (columns) to the row's pixels this edge covers; false when the row
+  // has none of them (a horizontal edge not met).
+  [[gnu::always_inline]] bool Narrow(int64_t x0, int64_t& first, int64_t& last) const {
+    if (sign == 0) return e >= threshold;
+    if (sign > 0) {
+      first = std::max(first, x0 + offset);
+    } else {
+      last = std::min(last, x0 + offset);
+    }
+    return true;
+  }
+};
 
 struct TileJob {
   const RasterTarget* target;
@@ -256,6 +351,7 @@ void RunTile(void* context, int tile) {
   const int rowBegin = job.firstRow + tile * kTileRows;
   const int rowEnd = std::min(job.lastRow, rowBegin + kTileRows);
   float varyings[kMaxVaryings];
+  AlphaBlendTable blendTable;
   for (uint32_t listed = job.start[tile]; listed < job.start[tile + 1]; ++listed) {
     const Rasterizer::SetupTriangle& tri = job.triangles[job.order[listed]];
     const int y0 = std::max(tri.minY, rowBegin);
@@ -277,25 +373,23 @@ void RunTile(void* context, int tile) {
       blendRows = !fillRows && depth == nullptr && t.color != nullptr && IsAlphaBlend(s);
       for (int k = 0; k < 4; ++k) flatSource[k] = std::clamp(flatRgba[k], 0.0f, 1.0f);
     }
-    const auto inverse = [](int64_t step) { return step != 0 ? 1.0 / static_cast<double>(step) : 0.0; };
-    const double i0 = inverse(tri.a[0] * kSub), i1 = inverse(tri.a[1] * kSub), i2 = inverse(tri.a[2] * kSub);
-    for (int y = y0; y <= y1; ++y) {
-      const int64_t py = int64_t{y} * kSub + kSub / 2;
-      const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
-      int64_t e0 = tri.a[0] * px + tri.b[0] * py + tri.c[0];
-      int64_t e1 = tri.a[1] * px + tri.b[1] * py + tri.c[1];
-      int64_t e2 = tri.a[2] * px + tri.b[2] * py + tri.c[2];
-      const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
-      // The row's covered span, solved exactly from the three edge functions, so that thin
-      // triangles do not walk their whole bounding box. A narrow box is walked whole instead:
-      // testing its few pixels costs less than solving, and the loop below tests each anyway.
+    const bool tableRows =
+        blendRows && int64_t{tri.maxX - tri.minX + 1} * (y1 - y0 + 1) >= kMinTableBlendPixels;
+    if (tableRows) blendTable.Build(flatSource);
+    // Each row's covered span, exact, from the three edges stepped row by row: thin triangles do
+    // not walk their whole box, and the pixels between first and last all pass the edge tests
+    // below.
+    const int64_t px = int64_t{tri.minX} * kSub + kSub / 2;
+    const int64_t s0 = tri.a[0] * kSub, s1 = tri.a[1] * kSub, s2 = tri.a[2] * kSub;
+    const auto edgeAt = [&](int k, int y) { return tri.a[k] * px + tri.b[k] * (int64_t{y} * kSub + kSub / 2) + tri.c[k]; };
+    EdgeWalk w0, w1, w2;
+    w0.Start(edgeAt(0, y0), s0, tri.b[0] * kSub, tri.threshold[0]);
+    w1.Start(edgeAt(1, y0), s1, tri.b[1] * kSub, tri.threshold[1]);
+    w2.Start(edgeAt(2, y0), s2, tri.b[2] * kSub, tri.threshold[2]);
+    for (int y = y0; y <= y1; ++y, w0.Advance(), w1.Advance(), w2.Advance()) {
       int64_t first = tri.minX, last = tri.maxX;
-      const int64_t span = tri.maxX - tri.minX;
-      // The row fills and blends below take the span as exact: they always solve it.
-      if ((fillRows || blendRows || span >= kNarrowSpan) &&
-          (!CoveredSpan(e0, s0, i0, tri.threshold[0], tri.minX, span, first, last) ||
-           !CoveredSpan(e1, s1, i1, tri.threshold[1], tri.minX, span, first, last) ||
-           !CoveredSpan(e2, s2, i2, tri.threshold[2], tri.minX, span, first, last) || first > last)) {
+      if (!w0.Narrow(tri.minX, first, last) || !w1.Narrow(tri.minX, first, last) || !w2.Narrow(tri.minX, first, last) ||
+          first > last) {
         continue;
       }
       if (fillRows) {
@@ -306,11 +400,15 @@ void RunTile(void* context, int tile) {
       }
       if (blendRows) {
         Color32* row = t.color + static_cast<size_t>(y) * static_cast<size_t>(t.width);
-        for (int64_t x = first; x <= last; ++x) row[x] = AlphaBlend(flatSource, row[x]);
+        if (tableRows) {
+          for (int64_t x = first; x <= last; ++x) row[x] = blendTable.Over(row[x]);
+        } else {
+          for (int64_t x = first; x <= last; ++x) row[x] = AlphaBlend(flatSource, row[x]);
+        }
         continue;
       }
       const int64_t skip = first - tri.minX;
-      e0 += s0 * skip, e1 += s1 * skip, e2 += s2 * skip;
+      int64_t e0 = edgeAt(0, y) + s0 * skip, e1 = edgeAt(1, y) + s1 * skip, e2 = edgeAt(2, y) + s2 * skip;
       // Invariant: e_k is edge k's exact value at the centre of pixel (x, y).
       for (int x = static_cast<int>(first); x <= last; ++x, e0 += s0, e1 += s1, e2 += s2) {
         if (e0 < tri.threshold[0] || e1 < tri.threshold[1] || e2 < tri.threshold[2]) continue;
@@ -388,7 +486,7 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     std::swap(order[1], order[2]);
     area = -area;
   }
-  const PixelRect bounds = Bounds(target);
+  const PixelRect& bounds = bounds_;
   if (bounds.width <= 0 || bounds.height <= 0) return;
   int64_t minFx = fx[0], maxFx = fx[0], minFy = fy[0], maxFy = fy[0];
   for (int i = 1; i < 3; ++i) {
@@ -396,10 +494,10 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     minFy = std::min(minFy, fy[i]), maxFy = std::max(maxFy, fy[i]);
   }
   // Pixels whose centres (p·256 + 128) fall inside the fixed-point box.
-  const int minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDiv(minFx - kSub / 2 + kSub - 1, kSub)));
-  const int maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDiv(maxFx - kSub / 2, kSub)));
-  const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDiv(minFy - kSub / 2 + kSub - 1, kSub)));
-  const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDiv(maxFy - kSub / 2, kSub)));
+  const int minX = static_cast<int>(std::max<int64_t>(bounds.x, FloorDivSub(minFx - kSub / 2 + kSub - 1)));
+  const int maxX = static_cast<int>(std::min<int64_t>(bounds.x + bounds.width - 1, FloorDivSub(maxFx - kSub / 2)));
+  const int minY = static_cast<int>(std::max<int64_t>(bounds.y, FloorDivSub(minFy - kSub / 2 + kSub - 1)));
+  const int maxY = static_cast<int>(std::min<int64_t>(bounds.y + bounds.height - 1, FloorDivSub(maxFy - kSub / 2)));
   if (minX > maxX || minY > maxY) return;
   // Set up where it is kept, in a slot an earlier draw made when there is one (the record is
   // large: neither copied in nor cleared first).
@@ -419,16 +517,18 @@ void Rasterizer::SetupTriangle_(const RasterTarget& target, const RasterState& s
     tri.threshold[e] = topLeft ? 0 : 1;
   }
   tri.invArea = 1.0f / static_cast<float>(area);
-  for (int i = 0; i < 3; ++i) {
-    const ClipVertex& cv = *v[order[i]];
-    tri.z[i] = sz[order[i]];
-    tri.invW[i] = 1.0f / cv.position.w;
-    for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
-  }
   tri.flat = true;
   for (int k = 0; k < n; ++k) {
     tri.flatVar[k] = v0->varyings[k];
     tri.flat = tri.flat && v1->varyings[k] == v0->varyings[k] && v2->varyings[k] == v0->varyings[k];
+  }
+  for (int i = 0; i < 3; ++i) {
+    const ClipVertex& cv = *v[order[i]];
+    tri.z[i] = sz[order[i]];
+    tri.invW[i] = 1.0f / cv.position.w;
+    // A flat triangle's pixels take flatVar as it is: the interpolated form is not needed.
+    if (tri.flat) continue;
+    for (int k = 0; k < n; ++k) tri.var[i][k] = cv.varyings[k] * tri.invW[i];
   }
 }
 
@@ -463,6 +563,7 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   if (state.depthTest == CompareFunction::Never) return;
   const int n = std::clamp(fragment.varyingCount, 0, kMaxVaryings);
   triangleCount_ = 0;
+  bounds_ = Bounds(target);
   const size_t vertexCount = vertices.size();
   // Vertices shared by several triangles (fewer vertices than indices) are placed once each.
   const bool shared = vertexCount <= indices.size();

@@ -83,6 +83,7 @@ class Rasterizer {
   void DrawLine(const RasterTarget& target, const RasterState& state, const ClipVertex& a, const ClipVertex& b,
                 const FragmentStage& fragment);
 
+  PixelRect bounds_;                      // the pixels this draw may touch (viewport and scissor)
   std::vector<SetupTriangle> triangles_;  // the first triangleCount_ are this draw's
   size_t triangleCount_ = 0;
   std::vector<ClipVertex> clipScratch_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "app/viewport/render/OverlayRendererFeature.h"
 #include "app/viewport/render/ViewRenderPipeline.h"
 #include "app/viewport/render/ViewportCopyFeature.h"
+#include "app/viewport/render/ViewportRenderPass.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/GraphicsDevice.h"
 #include "platform/engine/render/MeshFilter.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/PrimitiveMeshes.h"
@@ -23,6 +26,10 @@
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/ScreenFramebuffer.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/render/pipeline/ContextContainer.h"
+#include "platform/engine/render/pipeline/FrameData.h"
+#include "platform/engine/render/pipeline/RTHandles.h"
+#include "platform/engine/render/pipeline/RenderGraph.h"
 #include "platform/engine/render/pipeline/UniversalAdditionalCameraData.h"
 #include "platform/engine/render/pipeline/UniversalRenderPipeline.h"
 #include "platform/engine/render/pipeline/UniversalRenderPipelineAsset.h"
@@ -158,6 +165,35 @@ TEST_F(ViewportCopyRenderTest, TheSceneDrawnAfterALetterboxedCopyFillsTheWholeCa
     EXPECT_EQ(At(camera, 0, y), kWhite) << y;
     EXPECT_EQ(At(camera, 3, y), kWhite) << y;
   }
+}
+
+// The copy's pass recorded alone into a graph: once it has run, the device's viewport is the
+// camera's whole target (0, 0, 4, 4) again, not the letterboxed rows 1 and 2 it copied into (each
+// later pass of a camera sets its target, and with it the viewport, anew, so only the device
+// shows what the pass leaves behind).
+TEST_F(ViewportCopyRenderTest, TheCopyHandsTheWholeViewportBackAfterItsBlit) {
+  ViewportRenderPass pass(engine::RenderPassEvent::BeforeRenderingOpaques);
+  pass.Setup(source_, false);
+  const engine::Ref<engine::RenderTexture> target = engine::RenderTexture::Create(4, 4, 24);
+  engine::RenderGraph graph("Copy");
+  engine::ContextContainer frame;
+  graph.BeginRecording();
+  frame.Create<engine::UniversalResourceData>().activeColorTexture = graph.ImportTexture(engine::RTHandles::Alloc(target));
+  engine::UniversalCameraData& camera = frame.Create<engine::UniversalCameraData>();
+  camera.cameraTargetDescriptor.width = 4;
+  camera.cameraTargetDescriptor.height = 4;
+  pass.RecordRenderGraph(graph, frame);
+  graph.EndRecordingAndExecute();
+  const std::optional<engine::Rect>& viewport = engine::GraphicsDevice::Get().viewport();
+  ASSERT_TRUE(viewport.has_value());
+  EXPECT_NEAR(viewport->x, 0.0f, kTolPx);
+  EXPECT_NEAR(viewport->y, 0.0f, kTolPx);
+  EXPECT_NEAR(viewport->width, 4.0f, kTolPx);
+  EXPECT_NEAR(viewport->height, 4.0f, kTolPx);
+  // The blit itself went into rows 1 and 2 only.
+  EXPECT_EQ(target->colorBuffer()[0], engine::Color32(0, 0, 0, 0));
+  EXPECT_EQ(target->colorBuffer()[1 * 4 + 0], kRed);
+  pass.ReleaseSource();
 }
 
 TEST_F(ViewportCopyRenderTest, HandlesFollowTheTextureAndDisposeKeepsAnotherInstance) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -141,30 +142,65 @@ TEST(RasterizerTest, HalfRedOverBlueBlendsToPurple) {
 // A translucent one-colour triangle without depth blends whole row spans at once; with a depth
 // write it goes pixel by pixel. Both give the same bytes: over (0, 60, 100, 255), (0.8, 0, 0, 0.5)
 // gives 0.4, 0.5 x 60 / 255, 0.5 x 100 / 255 and 0.25 + 0.5, that is (102, 30, 50, 191).
+// A small triangle's rows blend pixel by pixel, a large one's through a table of every target
+// byte; both as the pixel-by-pixel path (depth written) blends, over targets holding every byte
+// value in every channel.
 TEST(RasterizerTest, TranslucentRowSpansBlendAsPixelByPixel) {
-  constexpr int kSide = 12;
   RasterState rows = NoDepthNoCull();
   rows.srcBlend = BlendMode::SrcAlpha;
   rows.dstBlend = BlendMode::OneMinusSrcAlpha;
   RasterState pixels = rows;
   pixels.depthWrite = true;
   const float red[4] = {0.8f, 0, 0, 0.5f};
-  const std::vector<ClipVertex> v = {PixelVertex(1.25f, 0.5f, 0, kSide, kSide), PixelVertex(2.5f, 11.75f, 0, kSide, kSide),
-                                     PixelVertex(11.5f, 6.25f, 0, kSide, kSide)};
-  const int32_t idx[] = {0, 1, 2};
-  Canvas byRows(kSide, kSide), byPixels(kSide, kSide);
-  for (Canvas* canvas : {&byRows, &byPixels}) {
-    for (int i = 0; i < kSide * kSide; ++i) {
-      canvas->color[static_cast<size_t>(i)] = Color32(0, static_cast<uint8_t>(i % 7 * 20), static_cast<uint8_t>(100 + i % 5), 255);
+  for (const int scale : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const int side = 12 * scale;
+    const float k = static_cast<float>(scale);
+    const std::vector<ClipVertex> v = {PixelVertex(1.25f * k, 0.5f * k, 0, side, side),
+                                       PixelVertex(2.5f * k, 11.75f * k, 0, side, side),
+                                       PixelVertex(11.5f * k, 6.25f * k, 0, side, side)};
+    const int32_t idx[] = {0, 1, 2};
+    Canvas byRows(side, side), byPixels(side, side);
+    for (Canvas* canvas : {&byRows, &byPixels}) {
+      for (int i = 0; i < side * side; ++i) {
+        canvas->color[static_cast<size_t>(i)] = Color32(static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i * 7),
+                                                        static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 29));
+      }
+      canvas->color[static_cast<size_t>(6 * scale * side + 5 * scale)] = Color32(0, 60, 100, 255);
     }
-    canvas->color[static_cast<size_t>(6 * kSide + 5)] = Color32(0, 60, 100, 255);
+    Rasterizer r;
+    r.DrawTriangles(byRows.Target(), rows, v, idx, SolidColor(red));
+    r.DrawTriangles(byPixels.Target(), pixels, v, idx, SolidColor(red));
+    EXPECT_EQ(byRows.color, byPixels.color);
+    // 0.8 x 0.5 = 0.4, 60 / 255 x 0.5, 100 / 255 x 0.5 and 0.5 x 0.5 + 1 x 0.5, x 255 rounded.
+    EXPECT_EQ(byRows.At(5 * scale, 6 * scale), Color32(102, 30, 50, 191));
+    const int outside = 11 * scale * side;  // pixel (0, 11 scale), left of the triangle
+    EXPECT_EQ(byRows.At(0, 11 * scale), Color32(static_cast<uint8_t>(outside * 3), static_cast<uint8_t>(outside * 7),
+                                                static_cast<uint8_t>(outside * 13), static_cast<uint8_t>(outside * 29)));
   }
+  // Two large triangles of one draw in two colours (the colour a vertex varying): each blends in
+  // its own; over opaque grey 128, half red gives 0.5 + 0.5 x 128 / 255 = 0.751 (192) and
+  // 0.5 x 128 / 255 = 0.251 (64), alpha 0.5 x 0.5 + 0.5 = 0.75 (191).
+  const FragmentStage byVertex{nullptr,
+                               [](const void*, const float* varyings, float* rgba) { std::copy_n(varyings, 4, rgba); }, 4};
+  constexpr int kSide = 48;
+  const auto corner = [](float x, float y, std::array<float, 4> colour) {
+    ClipVertex v = PixelVertex(x, y, 0, kSide, kSide);
+    std::copy(colour.begin(), colour.end(), v.varyings.begin());
+    return v;
+  };
+  const std::array<float, 4> halfRed = {1, 0, 0, 0.5f}, halfBlue = {0, 0, 1, 0.5f};
+  const std::vector<ClipVertex> quad = {corner(0, 0, halfRed),      corner(kSide, 0, halfRed),  corner(0, kSide, halfRed),
+                                        corner(kSide, 0, halfBlue), corner(kSide, kSide, halfBlue), corner(0, kSide, halfBlue)};
+  const int32_t both[] = {0, 1, 2, 3, 4, 5};
+  Canvas byRows(kSide, kSide), byPixels(kSide, kSide);
+  for (Canvas* canvas : {&byRows, &byPixels}) std::fill(canvas->color.begin(), canvas->color.end(), Color32(128, 128, 128, 255));
   Rasterizer r;
-  r.DrawTriangles(byRows.Target(), rows, v, idx, SolidColor(red));
-  r.DrawTriangles(byPixels.Target(), pixels, v, idx, SolidColor(red));
+  r.DrawTriangles(byRows.Target(), rows, quad, both, byVertex);
+  r.DrawTriangles(byPixels.Target(), pixels, quad, both, byVertex);
   EXPECT_EQ(byRows.color, byPixels.color);
-  EXPECT_EQ(byRows.At(5, 6), Color32(102, 30, 50, 191));
-  EXPECT_EQ(byRows.At(0, 11), Color32(0, static_cast<uint8_t>(132 % 7 * 20), static_cast<uint8_t>(100 + 132 % 5), 255));
+  EXPECT_EQ(byRows.At(4, 4), Color32(192, 64, 64, 191));
+  EXPECT_EQ(byRows.At(kSide - 4, kSide - 4), Color32(64, 64, 192, 191));
 }
 
 TEST(RasterizerTest, VaryingsArePerspectiveCorrect) {
