@@ -8,7 +8,7 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
-#include "app/ui/pages/MenuBarPanel.h"
+#include "app/ui/pages/MenuBarInstall.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/UiPointerTracker.h"
@@ -40,8 +40,9 @@ engine::Ref<browser::TakeEditorPanel> AddTakeEditorPage(engine::Ref<TakeReviewCo
   object->AddComponent<ui::UiPointerTracker>();
   object->AddComponent<browser::SpaceKeyRelay>();
   const auto page = object->AddComponent<browser::TakeEditorPanel>();
-  // The menu bar over the page's frame (its document holds the bar).
-  object->AddComponent<ui::MenuBarPanel>();
+  // The menu bar over the page's frame (its document holds the bar), with the user menu, the UI
+  // scale and the dialog its buttons open.
+  ui::InstallMenuBar(*page);
   page->orbitCamera = review->CameraController;
   // The orientation gizmo over the view draws from a gizmo object of the scene.
   const auto gizmo = engine::GameObject::Create("TakeEditorGizmo");

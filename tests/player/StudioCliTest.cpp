@@ -182,6 +182,18 @@ class StudioCliTest : public ::testing::Test {
     return args;
   }
 
+  // A session of the studio scene at 1280x800 on one of the player's scripts, whose paths are
+  // relative to the test's folder; its log, and its exit status in status.
+  std::string RunStudioScript(const char* script, std::chrono::seconds limit, int& status) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script, "--screen", "1280x800"}),
+                 dir_ / "studio.log");
+    status = studio.Wait(limit);
+    fs::current_path(previous);
+    return studio.Log();
+  }
+
   // The base address the fake web account prints once it serves; empty (a failure) when it does
   // not within 4 s.
   static std::string WebBase(const Child& web) {
@@ -1132,13 +1144,8 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
   }
   std::ofstream(dir_ / "humanoid" / "damaged.fbx") << "Kaydara FBX Binary  \0 not a model at all";
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir_);  // the script's paths are relative
-  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", BROWSER_PAGES_SCRIPT, "--screen", "1280x800"}),
-               dir_ / "studio.log");
-  const int status = studio.Wait(std::chrono::seconds(240));
-  fs::current_path(previous);
-  const std::string log = studio.Log();
+  int status = -1;
+  const std::string log = RunStudioScript(BROWSER_PAGES_SCRIPT, std::chrono::seconds(240), status);
   ASSERT_EQ(status, 0) << log;
 
   const fs::path workspace = dir_ / "data" / "Workspace";
@@ -1165,6 +1172,37 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
   Child check(STUDIO_EXE, {"--check-take", (workspace / "takes" / match[1].str()).string()}, dir_ / "check.log");
   ASSERT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
   EXPECT_NE(check.Log().find(": " + match[4].str() + " frames"), std::string::npos) << check.Log() << log;
+}
+
+// The menu bar on the studio page and on the library page, clicked as a user would
+// (player/scripts/menu_bar.json): the account button at the bar's right end opens the user menu's
+// account page below it, the about button its settings page from the bar's left end. The menu's
+// ground (#2A2E35) shows inside its padding, where the page's top bar (#1B1F24) lies without it.
+TEST_F(StudioCliTest, TheMenuBarsButtonsOpenTheUserMenuOnTheStudioAndLibraryPages) {
+  auto fake = StartFake({"--performer"});
+  int status = -1;
+  const std::string log = RunStudioScript(MENU_BAR_SCRIPT, std::chrono::seconds(120), status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(log.find("no user menu"), std::string::npos) << log;
+  // Colours are compared after the PNG's 8 bits a channel.
+  constexpr float kTolColour = 1.0f / 255.0f;
+  const engine::Color menu(0x2A / 255.0f, 0x2E / 255.0f, 0x35 / 255.0f);
+  struct Shot {
+    const char* file;
+    int x, y;  // a point of the menu's 8 px padding, clear of its rounded corners (rows from the top)
+  };
+  // The account page's right edge stands 5 px inside the screen's, its top 5 px below the 28 px
+  // bar; the settings page starts 5 px from the screen's left edge.
+  for (const Shot& shot : {Shot{"studio-account.png", 1280 - 9, 45}, Shot{"library-account.png", 1280 - 9, 45},
+                           Shot{"studio-settings.png", 9, 45}}) {
+    SCOPED_TRACE(shot.file);
+    const auto image = LoadPng(dir_ / "menu-bar" / shot.file);
+    ASSERT_EQ(image->width(), 1280);
+    const engine::Color got = image->GetPixel(shot.x, image->height() - 1 - shot.y);
+    EXPECT_NEAR(got.r, menu.r, kTolColour);
+    EXPECT_NEAR(got.g, menu.g, kTolColour);
+    EXPECT_NEAR(got.b, menu.b, kTolColour);
+  }
 }
 
 // A take recorded with the generated humanoid as avatar, selected in the review scene: the take

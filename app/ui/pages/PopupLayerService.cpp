@@ -484,6 +484,13 @@ engine::IEnumerator PopupLayerService::DismissRoutine(PopupLayerService* service
 
 // ---- hover tooltips ----
 
+bool PopupLayerService::PointerPressing() {
+  for (int button = 0; button < 3; ++button) {
+    if (engine::Input::GetMouseButton(button) || engine::Input::GetMouseButtonUp(button)) return true;
+  }
+  return false;
+}
+
 VisualElement* PopupLayerService::FindTooltipOwner(VisualElement* element) {
   for (VisualElement* e = element; e != nullptr;) {
     if (e->ClassListContains(PageTexts::kInfoAnchorClass)) return nullptr;
@@ -550,6 +557,18 @@ void PopupLayerService::HoverStep() {
   }
   if (openPopup_ != nullptr) return;
   VisualElement* picked = FindTooltipOwner(tracker_->Picked());
+  // A press puts the tooltip away, and it stays away over what was pressed until the pointer
+  // leaves it: what the click opens (a menu below its button) is not covered by the tooltip.
+  if (PointerPressing()) {
+    if (hoverPopup_ != nullptr) {
+      Hide(*hoverPopup_);
+      hoverPopup_ = nullptr;
+      FlushReport();
+    }
+    hoverOwner_ = picked != nullptr ? picked->weak_from_this() : std::weak_ptr<VisualElement>();
+    hoverText_ = picked != nullptr ? picked->tooltip : std::string();
+    return;
+  }
   const bool ownerLost = hoverPopup_ != nullptr && !owner;
   if (!ownerLost && picked == owner.get() && (picked == nullptr || picked->tooltip == hoverText_)) return;
   DetectHoverOwner();

@@ -81,6 +81,31 @@ TEST_F(PopupTest, AReportedTooltipSendsOnlyWhenHeldHalfASecond) {
   EXPECT_FLOAT_EQ(std::get<float>(properties[1].second), 1.3f);
 }
 
+TEST_F(PopupTest, APressPutsTheTooltipAwayUntilThePointerLeavesWhatWasPressed) {
+  VisualElement& save = Find("save-button");
+  MoveMouse(CentreOf(save));
+  Frame();
+  ASSERT_NE(service->HoverPopup(), nullptr);
+  // What the click opens below the button is not covered by its tooltip, while the pointer rests.
+  Click(save);
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  Frames(3);
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  // A click made the moment the pointer arrives shows no tooltip after it either.
+  MoveMouse({1000, 20});
+  Frame();
+  Click(save);
+  Frames(3);
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  // Once the pointer has left, coming back shows the tooltip again.
+  MoveMouse({1000, 20});
+  Frame();
+  MoveMouse(CentreOf(save));
+  Frame();
+  ASSERT_NE(service->HoverPopup(), nullptr);
+  EXPECT_EQ(service->HoverPopup()->name(), "BelowCenter");
+}
+
 class AttachedPopupTest : public PopupTest {
  protected:
   void SetUp() override {
