@@ -486,7 +486,7 @@ engine::IEnumerator PopupLayerService::DismissRoutine(PopupLayerService* service
 
 bool PopupLayerService::PointerPressing() {
   for (int button = 0; button < 3; ++button) {
-    if (engine::Input::GetMouseButton(button) || engine::Input::GetMouseButtonUp(button)) return true;
+    if (engine::Input::GetMouseButton(button)) return true;
   }
   return false;
 }

@@ -102,7 +102,7 @@ class PopupLayerService final : public UiPanelBase, public PopupService {
   void StartFollowing(engine::VisualElement& popup, engine::VisualElement& target, PopupPlacement placement);
   // Runs step 1 of the hover routine: looks the owner up again and shows its tooltip.
   void DetectHoverOwner();
-  // A mouse button is held, or released in this frame.
+  // A mouse button is held.
   static bool PointerPressing();
 
   std::vector<std::shared_ptr<engine::VisualElement>> templates_;
