@@ -986,14 +986,16 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(172, 239, 0x8a, 0x4b, 0x1c);  // the avatars' clean-up, left of its centred caption
 
   // Two presses of the user menu's plus button scale the whole page by 1.2: the stream section,
-  // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523).
+  // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523); the scene's content
+  // starts 40 px down, below the header's buttons, so its note's row lies 24 x 1.2 px lower than
+  // under a 16 px top padding.
   const std::string scaledBytes = ReadFile(dir_ / "start-page" / "page-scaled.png");
   image = engine::Texture2D::Create(2, 2);
   ASSERT_TRUE(image->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(scaledBytes.data()), scaledBytes.size())));
   ASSERT_GT(image->width(), 600);
-  expectColour(480, 172, 0x1e, 0x21, 0x26);  // inside the scaled section, right of its note
-  expectColour(600, 172, 0x14, 0x17, 0x1b);  // the scene's background beside it
+  expectColour(480, 201, 0x1e, 0x21, 0x26);  // inside the scaled section, right of its note
+  expectColour(600, 201, 0x14, 0x17, 0x1b);  // the scene's background beside it
   // The wheel over the focused image offset changed its value: the panel's picture changed.
   EXPECT_NE(ReadFile(dir_ / "start-page" / "field-nudged.png"), panelBytes);
 }

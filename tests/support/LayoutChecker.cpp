@@ -145,6 +145,7 @@ class Checker {
   std::vector<LayoutFinding> Run(VisualElement& root) {
     Walk(root, "", -1, 1.0f, 0);
     for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) CheckNode(i);
+    CheckCoveredControls();
     return std::move(findings_);
   }
 
@@ -218,6 +219,7 @@ class Checker {
         const Rect common = Intersection(first.world, second.world);
         if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
         if (Exempt(first, second) || Exempt(second, first)) continue;
+        overlapping_.insert({children[a], children[b]});
         Add(LayoutRule::Overlap, second,
             "overlaps " + first.path + " by " + Size(common.width, common.height) + " at " + Box(common));
       }
@@ -476,8 +478,70 @@ class Checker {
     if (SameLook(now, flipped)) Add(LayoutRule::DisabledLook, node, "is drawn the same disabled as enabled");
   }
 
+  // Whether the node, or an ancestor, is an overlay placed over the page on purpose.
+  bool InOverlay(int index) const {
+    for (int i = index; i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) {
+      const Node& n = nodes_[static_cast<std::size_t>(i)];
+      if (!n.element->name().empty() && Exempt(n, n)) return true;
+    }
+    return false;
+  }
+
+  // The part of the node's box its ancestors let show: what one that hides overflow or scrolls cuts
+  // off is not drawn.
+  Rect Visible(int index) const {
+    Rect seen = nodes_[static_cast<std::size_t>(index)].world;
+    for (int a = nodes_[static_cast<std::size_t>(index)].parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+      VisualElement& clip = *nodes_[static_cast<std::size_t>(a)].element;
+      const bool hides = clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) == engine::Overflow::Hidden;
+      if (hides || clip.typeName() == "ScrollView") seen = Intersection(seen, nodes_[static_cast<std::size_t>(a)].world);
+    }
+    return seen;
+  }
+
+  // The two children of the nearest common ancestor of a and b on their ways down to them.
+  std::pair<int, int> Branches(int a, int b) const {
+    std::vector<int> upA, upB;
+    for (int i = a; i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) upA.push_back(i);
+    for (int i = b; i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) upB.push_back(i);
+    // Both ways end at the root; the last node they share is the common ancestor. Neither node
+    // holds the other, so each way goes on below it.
+    std::size_t ka = upA.size(), kb = upB.size();
+    while (ka > 1 && kb > 1 && upA[ka - 2] == upB[kb - 2]) {
+      --ka;
+      --kb;
+    }
+    const int branchA = ka >= 2 ? upA[ka - 2] : a, branchB = kb >= 2 ? upB[kb - 2] : b;
+    return {std::min(branchA, branchB), std::max(branchA, branchB)};
+  }
+
+  // Two controls of different branches drawn over each other (a header's button over a page's):
+  // the branches' containers may draw nothing, so the sibling rule does not see them. A pair whose
+  // branches already overlap as siblings is reported there.
+  void CheckCoveredControls() {
+    std::vector<std::pair<int, Rect>> controls;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+      if (!IsControl(*nodes_[static_cast<std::size_t>(i)].element) || InOverlay(i)) continue;
+      const Rect seen = Visible(i);
+      if (HasArea(seen)) controls.emplace_back(i, seen);
+    }
+    for (std::size_t a = 0; a < controls.size(); ++a) {
+      const Node& first = nodes_[static_cast<std::size_t>(controls[a].first)];
+      for (std::size_t b = a + 1; b < controls.size(); ++b) {
+        const Node& second = nodes_[static_cast<std::size_t>(controls[b].first)];
+        if (first.parent == second.parent || first.element->Contains(*second.element)) continue;
+        const Rect common = Intersection(controls[a].second, controls[b].second);
+        if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
+        if (overlapping_.contains(Branches(controls[a].first, controls[b].first))) continue;
+        Add(LayoutRule::Overlap, second,
+            "covers the control " + first.path + " by " + Size(common.width, common.height) + " at " + Box(common));
+      }
+    }
+  }
+
   engine::Vector2 screen_;
   const LayoutCheckOptions& options_;
+  std::set<std::pair<int, int>> overlapping_;  // sibling pairs already reported as overlapping
   std::vector<Node> nodes_;
   std::vector<LayoutFinding> findings_;
 };
@@ -497,7 +561,9 @@ std::vector<LayoutOverlay> LayoutCheckOptions::DefaultOverlays() {
           {"take-gizmo-area", "take-viewport-area"}, {"gizmo-host", "viewport-overlay-root"},
           // The pane handles lie on the edges of the frame's centre; a diagram's joints on its lines.
           {"LeftPaneHandle", "CenterColumn"}, {"RightPaneHandle", "CenterColumn"}, {"BottomPaneHandle", "CenterColumn"},
-          {"diagram-lines", ""}};
+          {"diagram-lines", ""},
+          // Floating panels and menus opened over the page: the diagnostics, the user menu, the dialog.
+          {"diagnostics", ""}, {"user-menu", ""}, {"dialog", ""}};
 }
 
 std::vector<LayoutFinding> CheckLayout(engine::Panel& panel, const LayoutCheckOptions& options) {
