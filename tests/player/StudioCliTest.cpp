@@ -966,14 +966,16 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(150, 126, 0x2f, 0x6f, 0xc6);  // the sign-in button, under the password row
 
   // The stream section, after the scene switch: its background inside the padding and the start
-  // button in its idle colour (no stream runs).
+  // button in its idle colour's disabled face (no stream runs, none can start).
   const std::string streamBytes = ReadFile(dir_ / "start-page" / "stream-section.png");
   image = engine::Texture2D::Create(2, 2);
   ASSERT_TRUE(image->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(streamBytes.data()), streamBytes.size())));
   ASSERT_EQ(image->width(), 420);
   expectColour(4, 4, 0x1e, 0x21, 0x26);      // the section, inside its padding
-  expectColour(200, 170, 0x2a, 0x6e, 0x41);  // the start button, idle
+  // The start button, idle and disabled (this scene has no stream to start): the dim face of its
+  // green.
+  expectColour(200, 170, 0x1e, 0x33, 0x26);
 
   // The diagnostics panel, opened at the pointer: its box, the flag button and a clean-up.
   const std::string panelBytes = ReadFile(dir_ / "start-page" / "diagnostics.png");

@@ -24,6 +24,8 @@ using engine::VisualElement;
 constexpr float kEdgeTolerance = 0.5f;
 // A caption more than a pixel off its button's centre looks pushed aside.
 constexpr float kCaptionTolerance = 1.0f;
+// Two texts on one line closer than this read as one word.
+constexpr float kMinTextGap = 4.0f;
 // The smallest box a pointer hits without aiming.
 constexpr float kMinTarget = 16.0f;
 // Text contrast for body text and for large text; graphical parts of a control (a track, a box).
@@ -146,6 +148,7 @@ class Checker {
     Walk(root, "", -1, 1.0f, 0);
     for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) CheckNode(i);
     CheckCoveredControls();
+    CheckRunTogether();
     return std::move(findings_);
   }
 
@@ -294,6 +297,7 @@ class Checker {
       const Rect caption = CaptionBox(text, content, need);
       if (text.typeName() == "Button") CheckCaption(node, caption);
       CheckCovered(index, caption);
+      CheckTextCut(index, caption);
     }
     const std::optional<Color> behind = Behind(index, true);
     if (!behind) return;
@@ -340,6 +344,30 @@ class Checker {
       char detail[96];
       std::snprintf(detail, sizeof detail, "caption is %.1f,%.1f px off the button's centre", offX, offY);
       Add(LayoutRule::CaptionCentre, node, detail);
+    }
+  }
+
+  // A text that fits its own box but whose line is cut at its side by an ancestor that hides what
+  // overflows (a tab's caption wider than its strip: "haracters"). Scrolled out of view is not
+  // cut, and a row cut at a pane's lower end reports through its controls (clipped); a field's
+  // input scrolls its text within its box.
+  void CheckTextCut(int index, const Rect& caption) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    if (node.element->typeName() == "TextInput") return;
+    const Rect drawn(node.world.x + caption.x, node.world.y + caption.y, caption.width, caption.height);
+    for (int a = node.parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+      const Node& ancestor = nodes_[static_cast<std::size_t>(a)];
+      VisualElement& clip = *ancestor.element;
+      if (clip.typeName() == "ScrollView" || (clip.parent() != nullptr && clip.parent()->typeName() == "ScrollView")) return;
+      if (clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) != engine::Overflow::Hidden) continue;
+      // Wholly outside, the text is put away on purpose (a closed edge of a frame), not cut.
+      if (!HasArea(Intersection(ancestor.world, drawn))) return;
+      const Rect& box = ancestor.world;
+      if (drawn.x < box.x - kEdgeTolerance || drawn.x + drawn.width > box.x + box.width + kEdgeTolerance) {
+        Add(LayoutRule::TextOverflow, node, "\"" + std::string(static_cast<engine::TextElement&>(*node.element).displayText()) +
+                                                "\" " + Box(drawn) + " is cut by " + ancestor.path + " " + Box(ancestor.world));
+        return;
+      }
     }
   }
 
@@ -535,6 +563,39 @@ class Checker {
         if (overlapping_.contains(Branches(controls[a].first, controls[b].first))) continue;
         Add(LayoutRule::Overlap, second,
             "covers the control " + first.path + " by " + Size(common.width, common.height) + " at " + Box(common));
+      }
+    }
+  }
+
+  // Two labels on one line whose drawn texts nearly touch read as one text ("0:00.00Frame"): a
+  // label and its value, or two rows side by side, need a gap a reader sees.
+  void CheckRunTogether() {
+    struct Drawn {
+      int index;
+      Rect text;  // the drawn text's box, in world coordinates
+    };
+    std::vector<Drawn> labels;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+      auto* text = dynamic_cast<engine::TextElement*>(nodes_[static_cast<std::size_t>(i)].element);
+      if (text == nullptr || text->typeName() != "Label" || text->displayText().empty()) continue;
+      const Rect content = text->contentRect();
+      const Rect caption = CaptionBox(*text, content, text->layoutForDrawing().size());
+      const Rect& world = nodes_[static_cast<std::size_t>(i)].world;
+      const Rect drawn(world.x + caption.x, world.y + caption.y, caption.width, caption.height);
+      if (HasArea(drawn)) labels.push_back({i, drawn});
+    }
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+      for (std::size_t b = 0; b < labels.size(); ++b) {
+        const Rect& left = labels[a].text;
+        const Rect& right = labels[b].text;
+        if (a == b || right.x < left.x) continue;
+        const float gap = right.x - (left.x + left.width);
+        const float shared = std::min(left.y + left.height, right.y + right.height) - std::max(left.y, right.y);
+        if (gap < -kEdgeTolerance || gap >= kMinTextGap || shared < 0.5f * std::min(left.height, right.height)) continue;
+        char detail[64];
+        std::snprintf(detail, sizeof detail, " with %.1f px between", gap);
+        Add(LayoutRule::Overlap, nodes_[static_cast<std::size_t>(labels[b].index)],
+            "runs into the text of " + nodes_[static_cast<std::size_t>(labels[a].index)].path + detail);
       }
     }
   }

@@ -190,6 +190,32 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
       {"a field whose caption is empty",
        [](LayoutCheckerTest& t) { t.caption_->SetText(""); }, LayoutRule::UnlabelledField, "performer",
        "root/page/performer"},
+      {"a value that runs into its caption",
+       [](LayoutCheckerTest& t) {
+         auto row = std::make_shared<VisualElement>();
+         row->SetName("time-row");
+         SetInline(*row, "flex-direction: row");
+         auto caption = std::make_shared<engine::Label>("Time");
+         caption->SetName("time-caption");
+         auto value = std::make_shared<engine::Label>("0:00.00");
+         value->SetName("time-value");
+         row->Add(caption);
+         row->Add(value);
+         t.page_->Add(row);
+       },
+       LayoutRule::Overlap, "time-value", "root/page/time-row/time-value"},
+      {"a caption cut at its side by the strip that holds it",
+       [](LayoutCheckerTest& t) {
+         auto strip = std::make_shared<VisualElement>();
+         strip->SetName("strip");
+         SetInline(*strip, "width: 60px; height: 20px; overflow: hidden");
+         auto tab = std::make_shared<engine::Label>("Characters");
+         tab->SetName("tab");
+         SetInline(*tab, "position: absolute; left: -4px; top: 0px");
+         strip->Add(tab);
+         t.page_->Add(strip);
+       },
+       LayoutRule::TextOverflow, "tab", "root/page/strip/tab"},
       {"a button with no disabled look",
        [](LayoutCheckerTest& t) { SetInline(*t.button_, "color: #FFFFFF"); }, LayoutRule::DisabledLook, "export",
        "root/page/export"},
