@@ -22,6 +22,9 @@ void RegisterFrameworkSheets() {
   ControlSheets::Register(std::string(UiTexts::kRowListControl), std::string(UiTexts::kRowListSheet));
   ControlSheets::Register(std::string(UiTexts::kChoiceButtonControl), std::string(UiTexts::kButtonsSheet));
   ControlSheets::Register(std::string(UiTexts::kChoiceButtonControl), std::string(UiTexts::kChoiceButtonsSheet));
+  // The popup layer and the dialog, attached by the services that show them.
+  ControlSheets::Register(std::string(UiTexts::kPopupControl), std::string(UiTexts::kPopupsSheet));
+  ControlSheets::Register(std::string(UiTexts::kDialogControl), std::string(UiTexts::kDialogsSheet));
 }
 
 }  // namespace appweave
