@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui/framework/FrameworkSheets.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/UserMenuPanel.h"
 #include "app/ui/framework/seams/UiScaleSetting.h"
@@ -45,6 +46,7 @@ class MenuBarInstallTest : public test_support::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    RegisterFrameworkSheets();  // as the studio does at start-up: the controls' own looks
     page = MakePanelOn<test_support::TestPage>(engine::VisualTreeAsset::Parse(kPage, "page.xml", engine::Resources::Folder()), {});
     Find("page-body").Add(test_support::StandInPageFrame::Make(kFrame));
     test_support::AddPresenterHost(PanelOf());
@@ -125,6 +127,13 @@ TEST_F(MenuBarInstallTest, TheMenusAccountButtonAsksThroughThePagesDialog) {
   Frames(2);
   EXPECT_TRUE(UiPanelBase::IsShown(Find(texts::kDialog)));
   EXPECT_EQ(Find<engine::TextElement>(texts::kDialogTitle).text(), UiTexts::kSignInTitle);
+  // The dialog wears its own sheet on a page that names none: its 480 px box in the screen's middle.
+  for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+  VisualElement* box = Find(texts::kDialog).Q({}, "dialog__box");
+  ASSERT_NE(box, nullptr);
+  const engine::Rect r = box->worldBound();
+  EXPECT_NEAR(r.width, 480.0f, kTolPx);
+  EXPECT_NEAR(r.x + r.width / 2, 1920.0f / 2, kTolPx);
 }
 
 }  // namespace
