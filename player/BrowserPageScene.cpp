@@ -9,7 +9,7 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
-#include "app/ui/pages/MenuBarPanel.h"
+#include "app/ui/pages/MenuBarInstall.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/PopupLayerService.h"
@@ -41,8 +41,9 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   presenter->AddComponent<ui::PageMessagePresenter>();
   object->AddComponent<ContextMenuPanel>();
   const auto page = object->AddComponent<browser::BrowserPages>();
-  // The menu bar over the page's frame (its document holds the bar).
-  object->AddComponent<ui::MenuBarPanel>();
+  // The menu bar over the page's frame (its document holds the bar), with the user menu, the UI
+  // scale and the dialog its buttons open.
+  const engine::Ref<ui::MenuBarPanel> bar = ui::InstallMenuBar(*page);
   page->Controller = controller;
   page->OrbitCamera = controller->CameraController;
   // The guidance hint leads from the first tracked marker (on the floor), while the spawner's
@@ -72,6 +73,8 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   popupObject->AddComponent<ui::UiPointerTracker>();  // the popups close when the pointer leaves them
   // The record button's popups (no description selected, none captured yet) show there too.
   page->Popups = popups.shared();
+  // Opening a menu page closes the layer's popups, the tooltip of the button pressed among them.
+  bar->Popups = popups.shared();
   const auto notice = std::make_shared<ui::RemoteNoticeSupport>(page, popups);
   page->NoticeCheck = notice;
   page->Support = notice;

@@ -9,7 +9,7 @@
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiTexts.h"
-#include "app/ui/pages/MenuBarPanel.h"
+#include "app/ui/pages/MenuBarInstall.h"
 #include "app/ui/pages/PageMessagePresenter.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/UiPointerTracker.h"
@@ -44,8 +44,9 @@ engine::Ref<browser::TakeEditorPanel> AddTakeEditorPage(engine::Ref<TakeReviewCo
   // The page flow shows the content (an export's progress in the footer) over a blurred capture
   // of the page.
   page->backdrop = object->AddComponent<BackdropCapture>();
-  // The menu bar over the page's frame (its document holds the bar).
-  object->AddComponent<ui::MenuBarPanel>();
+  // The menu bar over the page's frame (its document holds the bar), with the user menu, the UI
+  // scale and the dialog its buttons open.
+  ui::InstallMenuBar(*page);
   page->orbitCamera = review->CameraController;
   // The orientation gizmo over the view draws from a gizmo object of the scene.
   const auto gizmo = engine::GameObject::Create("TakeEditorGizmo");

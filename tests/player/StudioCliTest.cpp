@@ -182,6 +182,18 @@ class StudioCliTest : public ::testing::Test {
     return args;
   }
 
+  // A session of the studio scene at 1280x800 on one of the player's scripts, whose paths are
+  // relative to the test's folder; its log, and its exit status in status.
+  std::string RunStudioScript(const char* script, std::chrono::seconds limit, int& status) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script, "--screen", "1280x800"}),
+                 dir_ / "studio.log");
+    status = studio.Wait(limit);
+    fs::current_path(previous);
+    return studio.Log();
+  }
+
   // The base address the fake web account prints once it serves; empty (a failure) when it does
   // not within 4 s.
   static std::string WebBase(const Child& web) {
@@ -1009,14 +1021,16 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(150, 126, 0x2f, 0x6f, 0xc6);  // the sign-in button, under the password row
 
   // The stream section, after the scene switch: its background inside the padding and the start
-  // button in its idle colour (no stream runs).
+  // button in its idle colour's disabled face (no stream runs, none can start).
   const std::string streamBytes = ReadFile(dir_ / "start-page" / "stream-section.png");
   image = engine::Texture2D::Create(2, 2);
   ASSERT_TRUE(image->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(streamBytes.data()), streamBytes.size())));
   ASSERT_EQ(image->width(), 420);
   expectColour(4, 4, 0x1e, 0x21, 0x26);      // the section, inside its padding
-  expectColour(200, 170, 0x2a, 0x6e, 0x41);  // the start button, idle
+  // The start button, idle and disabled (this scene has no stream to start): the dim face of its
+  // green.
+  expectColour(200, 170, 0x1e, 0x33, 0x26);
 
   // The diagnostics panel, opened at the pointer: its box, the flag button and a clean-up.
   const std::string panelBytes = ReadFile(dir_ / "start-page" / "diagnostics.png");
@@ -1029,14 +1043,16 @@ TEST_F(StudioCliTest, TheStartPageSignsInByScriptAndWritesItsPngs) {
   expectColour(172, 239, 0x8a, 0x4b, 0x1c);  // the avatars' clean-up, left of its centred caption
 
   // Two presses of the user menu's plus button scale the whole page by 1.2: the stream section,
-  // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523).
+  // 420 px wide from x = 16 at 100 %, reaches past x = 480 (to about 523); the scene's content
+  // starts 40 px down, below the header's buttons, so its note's row lies 24 x 1.2 px lower than
+  // under a 16 px top padding.
   const std::string scaledBytes = ReadFile(dir_ / "start-page" / "page-scaled.png");
   image = engine::Texture2D::Create(2, 2);
   ASSERT_TRUE(image->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(scaledBytes.data()), scaledBytes.size())));
   ASSERT_GT(image->width(), 600);
-  expectColour(480, 172, 0x1e, 0x21, 0x26);  // inside the scaled section, right of its note
-  expectColour(600, 172, 0x14, 0x17, 0x1b);  // the scene's background beside it
+  expectColour(480, 201, 0x1e, 0x21, 0x26);  // inside the scaled section, right of its note
+  expectColour(600, 201, 0x14, 0x17, 0x1b);  // the scene's background beside it
   // The wheel over the focused image offset changed its value: the panel's picture changed.
   EXPECT_NE(ReadFile(dir_ / "start-page" / "field-nudged.png"), panelBytes);
 }
@@ -1188,13 +1204,8 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
   std::ofstream(dir_ / "humanoid" / "damaged.fbx") << "Kaydara FBX Binary  \0 not a model at all";
   fs::create_directories(dir_ / "exports");
   auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir_);  // the script's paths are relative
-  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", BROWSER_PAGES_SCRIPT, "--screen", "1280x800"}),
-               dir_ / "studio.log");
-  const int status = studio.Wait(std::chrono::seconds(240));
-  fs::current_path(previous);
-  const std::string log = studio.Log();
+  int status = -1;
+  const std::string log = RunStudioScript(BROWSER_PAGES_SCRIPT, std::chrono::seconds(240), status);
   ASSERT_EQ(status, 0) << log;
 
   const fs::path workspace = dir_ / "data" / "Workspace";
@@ -1251,6 +1262,37 @@ TEST_F(StudioCliTest, TheBrowserPagesDoWhatTheirControlsSay) {
   Child check(STUDIO_EXE, {"--check-take", (workspace / "takes" / match[1].str()).string()}, dir_ / "check.log");
   ASSERT_EQ(check.Wait(std::chrono::seconds(60)), 0) << check.Log();
   EXPECT_NE(check.Log().find(": " + match[4].str() + " frames"), std::string::npos) << check.Log() << log;
+}
+
+// The menu bar on the studio page and on the library page, clicked as a user would
+// (player/scripts/menu_bar.json): the account button at the bar's right end opens the user menu's
+// account page below it, the about button its settings page from the bar's left end. The menu's
+// ground (#2A2E35) shows inside its padding, where the page's top bar (#1B1F24) lies without it.
+TEST_F(StudioCliTest, TheMenuBarsButtonsOpenTheUserMenuOnTheStudioAndLibraryPages) {
+  auto fake = StartFake({"--performer"});
+  int status = -1;
+  const std::string log = RunStudioScript(MENU_BAR_SCRIPT, std::chrono::seconds(120), status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(log.find("no user menu"), std::string::npos) << log;
+  // Colours are compared after the PNG's 8 bits a channel.
+  constexpr float kTolColour = 1.0f / 255.0f;
+  const engine::Color menu(0x2A / 255.0f, 0x2E / 255.0f, 0x35 / 255.0f);
+  struct Shot {
+    const char* file;
+    int x, y;  // a point of the menu's 8 px padding, clear of its rounded corners (rows from the top)
+  };
+  // The account page's right edge stands 5 px inside the screen's, its top 5 px below the 28 px
+  // bar; the settings page starts 5 px from the screen's left edge.
+  for (const Shot& shot : {Shot{"studio-account.png", 1280 - 9, 45}, Shot{"library-account.png", 1280 - 9, 45},
+                           Shot{"studio-settings.png", 9, 45}}) {
+    SCOPED_TRACE(shot.file);
+    const auto image = LoadPng(dir_ / "menu-bar" / shot.file);
+    ASSERT_EQ(image->width(), 1280);
+    const engine::Color got = image->GetPixel(shot.x, image->height() - 1 - shot.y);
+    EXPECT_NEAR(got.r, menu.r, kTolColour);
+    EXPECT_NEAR(got.g, menu.g, kTolColour);
+    EXPECT_NEAR(got.b, menu.b, kTolColour);
+  }
 }
 
 // A take recorded with the generated humanoid as avatar, selected in the review scene: the take

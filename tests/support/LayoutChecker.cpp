@@ -24,6 +24,8 @@ using engine::VisualElement;
 constexpr float kEdgeTolerance = 0.5f;
 // A caption more than a pixel off its button's centre looks pushed aside.
 constexpr float kCaptionTolerance = 1.0f;
+// Two texts on one line closer than this read as one word.
+constexpr float kMinTextGap = 4.0f;
 // The smallest box a pointer hits without aiming.
 constexpr float kMinTarget = 16.0f;
 // Text contrast for body text and for large text; graphical parts of a control (a track, a box).
@@ -145,6 +147,8 @@ class Checker {
   std::vector<LayoutFinding> Run(VisualElement& root) {
     Walk(root, "", -1, 1.0f, 0);
     for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) CheckNode(i);
+    CheckCoveredControls();
+    CheckRunTogether();
     return std::move(findings_);
   }
 
@@ -218,6 +222,7 @@ class Checker {
         const Rect common = Intersection(first.world, second.world);
         if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
         if (Exempt(first, second) || Exempt(second, first)) continue;
+        overlapping_.insert({children[a], children[b]});
         Add(LayoutRule::Overlap, second,
             "overlaps " + first.path + " by " + Size(common.width, common.height) + " at " + Box(common));
       }
@@ -292,6 +297,7 @@ class Checker {
       const Rect caption = CaptionBox(text, content, need);
       if (text.typeName() == "Button") CheckCaption(node, caption);
       CheckCovered(index, caption);
+      CheckTextCut(index, caption);
     }
     const std::optional<Color> behind = Behind(index, true);
     if (!behind) return;
@@ -338,6 +344,30 @@ class Checker {
       char detail[96];
       std::snprintf(detail, sizeof detail, "caption is %.1f,%.1f px off the button's centre", offX, offY);
       Add(LayoutRule::CaptionCentre, node, detail);
+    }
+  }
+
+  // A text that fits its own box but whose line is cut at its side by an ancestor that hides what
+  // overflows (a tab's caption wider than its strip: "haracters"). Scrolled out of view is not
+  // cut, and a row cut at a pane's lower end reports through its controls (clipped); a field's
+  // input scrolls its text within its box.
+  void CheckTextCut(int index, const Rect& caption) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    if (node.element->typeName() == "TextInput") return;
+    const Rect drawn(node.world.x + caption.x, node.world.y + caption.y, caption.width, caption.height);
+    for (int a = node.parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+      const Node& ancestor = nodes_[static_cast<std::size_t>(a)];
+      VisualElement& clip = *ancestor.element;
+      if (clip.typeName() == "ScrollView" || (clip.parent() != nullptr && clip.parent()->typeName() == "ScrollView")) return;
+      if (clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) != engine::Overflow::Hidden) continue;
+      // Wholly outside, the text is put away on purpose (a closed edge of a frame), not cut.
+      if (!HasArea(Intersection(ancestor.world, drawn))) return;
+      const Rect& box = ancestor.world;
+      if (drawn.x < box.x - kEdgeTolerance || drawn.x + drawn.width > box.x + box.width + kEdgeTolerance) {
+        Add(LayoutRule::TextOverflow, node, "\"" + std::string(static_cast<engine::TextElement&>(*node.element).displayText()) +
+                                                "\" " + Box(drawn) + " is cut by " + ancestor.path + " " + Box(ancestor.world));
+        return;
+      }
     }
   }
 
@@ -490,8 +520,103 @@ class Checker {
     if (SameLook(now, flipped)) Add(LayoutRule::DisabledLook, node, "is drawn the same disabled as enabled");
   }
 
+  // Whether the node, or an ancestor, is an overlay placed over the page on purpose.
+  bool InOverlay(int index) const {
+    for (int i = index; i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) {
+      const Node& n = nodes_[static_cast<std::size_t>(i)];
+      if (!n.element->name().empty() && Exempt(n, n)) return true;
+    }
+    return false;
+  }
+
+  // The part of the node's box its ancestors let show: what one that hides overflow or scrolls cuts
+  // off is not drawn.
+  Rect Visible(int index) const {
+    Rect seen = nodes_[static_cast<std::size_t>(index)].world;
+    for (int a = nodes_[static_cast<std::size_t>(index)].parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+      VisualElement& clip = *nodes_[static_cast<std::size_t>(a)].element;
+      const bool hides = clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) == engine::Overflow::Hidden;
+      if (hides || clip.typeName() == "ScrollView") seen = Intersection(seen, nodes_[static_cast<std::size_t>(a)].world);
+    }
+    return seen;
+  }
+
+  // The two children of the nearest common ancestor of a and b on their ways down to them.
+  std::pair<int, int> Branches(int a, int b) const {
+    std::vector<int> upA, upB;
+    for (int i = a; i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) upA.push_back(i);
+    for (int i = b; i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) upB.push_back(i);
+    // Both ways end at the root; the last node they share is the common ancestor. Neither node
+    // holds the other, so each way goes on below it.
+    std::size_t ka = upA.size(), kb = upB.size();
+    while (ka > 1 && kb > 1 && upA[ka - 2] == upB[kb - 2]) {
+      --ka;
+      --kb;
+    }
+    const int branchA = ka >= 2 ? upA[ka - 2] : a, branchB = kb >= 2 ? upB[kb - 2] : b;
+    return {std::min(branchA, branchB), std::max(branchA, branchB)};
+  }
+
+  // Two controls of different branches drawn over each other (a header's button over a page's):
+  // the branches' containers may draw nothing, so the sibling rule does not see them. A pair whose
+  // branches already overlap as siblings is reported there.
+  void CheckCoveredControls() {
+    std::vector<std::pair<int, Rect>> controls;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+      if (!IsControl(*nodes_[static_cast<std::size_t>(i)].element) || InOverlay(i)) continue;
+      const Rect seen = Visible(i);
+      if (HasArea(seen)) controls.emplace_back(i, seen);
+    }
+    for (std::size_t a = 0; a < controls.size(); ++a) {
+      const Node& first = nodes_[static_cast<std::size_t>(controls[a].first)];
+      for (std::size_t b = a + 1; b < controls.size(); ++b) {
+        const Node& second = nodes_[static_cast<std::size_t>(controls[b].first)];
+        if (first.parent == second.parent || first.element->Contains(*second.element)) continue;
+        const Rect common = Intersection(controls[a].second, controls[b].second);
+        if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
+        if (overlapping_.contains(Branches(controls[a].first, controls[b].first))) continue;
+        Add(LayoutRule::Overlap, second,
+            "covers the control " + first.path + " by " + Size(common.width, common.height) + " at " + Box(common));
+      }
+    }
+  }
+
+  // Two labels on one line whose drawn texts nearly touch read as one text ("0:00.00Frame"): a
+  // label and its value, or two rows side by side, need a gap a reader sees.
+  void CheckRunTogether() {
+    struct Drawn {
+      int index;
+      Rect text;  // the drawn text's box, in world coordinates
+    };
+    std::vector<Drawn> labels;
+    for (int i = 0; i < static_cast<int>(nodes_.size()); ++i) {
+      auto* text = dynamic_cast<engine::TextElement*>(nodes_[static_cast<std::size_t>(i)].element);
+      if (text == nullptr || text->typeName() != "Label" || text->displayText().empty()) continue;
+      const Rect content = text->contentRect();
+      const Rect caption = CaptionBox(*text, content, text->layoutForDrawing().size());
+      const Rect& world = nodes_[static_cast<std::size_t>(i)].world;
+      const Rect drawn(world.x + caption.x, world.y + caption.y, caption.width, caption.height);
+      if (HasArea(drawn)) labels.push_back({i, drawn});
+    }
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+      for (std::size_t b = 0; b < labels.size(); ++b) {
+        const Rect& left = labels[a].text;
+        const Rect& right = labels[b].text;
+        if (a == b || right.x < left.x) continue;
+        const float gap = right.x - (left.x + left.width);
+        const float shared = std::min(left.y + left.height, right.y + right.height) - std::max(left.y, right.y);
+        if (gap < -kEdgeTolerance || gap >= kMinTextGap || shared < 0.5f * std::min(left.height, right.height)) continue;
+        char detail[64];
+        std::snprintf(detail, sizeof detail, " with %.1f px between", gap);
+        Add(LayoutRule::Overlap, nodes_[static_cast<std::size_t>(labels[b].index)],
+            "runs into the text of " + nodes_[static_cast<std::size_t>(labels[a].index)].path + detail);
+      }
+    }
+  }
+
   engine::Vector2 screen_;
   const LayoutCheckOptions& options_;
+  std::set<std::pair<int, int>> overlapping_;  // sibling pairs already reported as overlapping
   std::vector<Node> nodes_;
   std::vector<LayoutFinding> findings_;
 };
@@ -513,7 +638,9 @@ std::vector<LayoutOverlay> LayoutCheckOptions::DefaultOverlays() {
           {"take-gizmo-area", "take-viewport-area"}, {"gizmo-host", "viewport-overlay-root"},
           // The pane handles lie on the edges of the frame's centre; a diagram's joints on its lines.
           {"LeftPaneHandle", "CenterColumn"}, {"RightPaneHandle", "CenterColumn"}, {"BottomPaneHandle", "CenterColumn"},
-          {"diagram-lines", ""}};
+          {"diagram-lines", ""},
+          // Floating panels and menus opened over the page: the diagnostics, the user menu, the dialog.
+          {"diagnostics", ""}, {"user-menu", ""}, {"dialog", ""}};
 }
 
 std::vector<LayoutFinding> CheckLayout(engine::Panel& panel, const LayoutCheckOptions& options) {

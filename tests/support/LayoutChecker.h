@@ -4,7 +4,8 @@
 //                    the box's height)
 //   overlap          two visible siblings whose boxes overlap, unless one is a named overlay
 //                    or a layer that draws nothing and lets the pointer through;
-//                    a child drawn over its parent's own text
+//                    a child drawn over its parent's own text; a control drawn over a control of
+//                    another branch (a header's button over the page's)
 //   off-screen       an interactive element (button, field, toggle, slider, choice, list row)
 //                    outside the screen
 //   clipped          an interactive element cut by an ancestor that hides overflow and does not

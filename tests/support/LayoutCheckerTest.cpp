@@ -190,6 +190,32 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
       {"a field whose caption is empty",
        [](LayoutCheckerTest& t) { t.caption_->SetText(""); }, LayoutRule::UnlabelledField, "performer",
        "root/page/performer"},
+      {"a value that runs into its caption",
+       [](LayoutCheckerTest& t) {
+         auto row = std::make_shared<VisualElement>();
+         row->SetName("time-row");
+         SetInline(*row, "flex-direction: row");
+         auto caption = std::make_shared<engine::Label>("Time");
+         caption->SetName("time-caption");
+         auto value = std::make_shared<engine::Label>("0:00.00");
+         value->SetName("time-value");
+         row->Add(caption);
+         row->Add(value);
+         t.page_->Add(row);
+       },
+       LayoutRule::Overlap, "time-value", "root/page/time-row/time-value"},
+      {"a caption cut at its side by the strip that holds it",
+       [](LayoutCheckerTest& t) {
+         auto strip = std::make_shared<VisualElement>();
+         strip->SetName("strip");
+         SetInline(*strip, "width: 60px; height: 20px; overflow: hidden");
+         auto tab = std::make_shared<engine::Label>("Characters");
+         tab->SetName("tab");
+         SetInline(*tab, "position: absolute; left: -4px; top: 0px");
+         strip->Add(tab);
+         t.page_->Add(strip);
+       },
+       LayoutRule::TextOverflow, "tab", "root/page/strip/tab"},
       {"a button with no disabled look",
        [](LayoutCheckerTest& t) { SetInline(*t.button_, "color: #FFFFFF"); }, LayoutRule::DisabledLook, "export",
        "root/page/export"},
@@ -326,6 +352,35 @@ TEST_F(LayoutCheckerTest, NamedOverlaysMayCoverTheirSiblingsAndTheGizmoOnlyInsid
   const std::vector<LayoutFinding> bare = Check(none);
   ASSERT_EQ(bare.size(), 1u) << All(bare);
   EXPECT_EQ(bare[0].Element, "take-gizmo-area");
+}
+
+// A header laid over the page (a layer that draws nothing) whose button lies on the page's own:
+// the layers are not seen, their controls are.
+TEST_F(LayoutCheckerTest, AControlOfAnotherBranchDrawnOverAControlIsReported) {
+  auto header = std::make_shared<VisualElement>();
+  header->SetName("header");
+  header->pickingMode = engine::PickingMode::Ignore;
+  SetInline(*header, "position: absolute; left: 0px; top: 0px; right: 0px; bottom: 0px");
+  auto settings = std::make_shared<engine::Button>();
+  settings->SetName("settings");
+  settings->SetText("Set");
+  // The page's export button lies at (10, 10 + 17 + 4) below the title: 30 px of it are covered.
+  SetInline(*settings, "position: absolute; left: 100px; top: 20px; width: 60px; height: 28px; margin-top: 0px");
+  header->Add(settings);
+  panel_.visualTree().Add(header);
+  std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::Overlap);
+  EXPECT_EQ(findings[0].Path, "root/header/settings");
+  EXPECT_NE(findings[0].Detail.find("covers the control root/page/export"), std::string::npos) << findings[0].Detail;
+  // Moved clear of the button, it covers nothing; a named overlay may cover it.
+  SetInline(*settings, "left: 200px");
+  findings = Check();
+  EXPECT_TRUE(findings.empty()) << All(findings);
+  SetInline(*settings, "left: 100px");
+  header->SetName("dialog");
+  findings = Check();
+  EXPECT_TRUE(findings.empty()) << All(findings);
 }
 
 TEST_F(LayoutCheckerTest, AListRowShowingNoneOfItsBoundNameIsReported) {

@@ -89,7 +89,7 @@ inline constexpr std::string_view kGapColourProperty = "--take-gap-color";
 inline constexpr std::string_view kTimeFormat = "%d:%02d.%02d";
 // The ruler's labels: minutes and seconds.
 inline constexpr std::string_view kRulerLabelFormat = "%d:%02d";
-inline constexpr std::string_view kNoFrameText = "-";
+inline constexpr std::string_view kNoFrameText = "Frame -";
 inline constexpr std::string_view kFrameFormat = "Frame %d";
 inline constexpr std::string_view kSpeedLabel = "Speed";
 inline constexpr std::string_view kGapTooltip = "No tracking data in this part of the take";

@@ -9,6 +9,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/ui/ControlSheets.h"
 
 namespace appweave {
 
@@ -34,6 +35,8 @@ void CustomFieldElement::BuildTabs() {
   tabs_ = {};
   tabsBuilt_ = false;
   if (parts_.TabStrip == nullptr) return;
+  // The tabs' look comes with the strip, whatever document holds the frame.
+  engine::ControlSheets::Attach(*parts_.TabStrip, UiTexts::kTabStripControl);
   for (std::size_t i = 0; i < kFrameTabCount; ++i) {
     const std::string name(kFrameTabNames[i]);
     FrameTabParts& parts = tabs_[i];

@@ -22,6 +22,11 @@ void RegisterFrameworkSheets() {
   ControlSheets::Register(std::string(UiTexts::kRowListControl), std::string(UiTexts::kRowListSheet));
   ControlSheets::Register(std::string(UiTexts::kChoiceButtonControl), std::string(UiTexts::kButtonsSheet));
   ControlSheets::Register(std::string(UiTexts::kChoiceButtonControl), std::string(UiTexts::kChoiceButtonsSheet));
+  // The popup layer and the dialog, attached by the services that show them; the page frame's
+  // side tabs, attached by the frame.
+  ControlSheets::Register(std::string(UiTexts::kPopupControl), std::string(UiTexts::kPopupsSheet));
+  ControlSheets::Register(std::string(UiTexts::kDialogControl), std::string(UiTexts::kDialogsSheet));
+  ControlSheets::Register(std::string(UiTexts::kTabStripControl), std::string(UiTexts::kTabsSheet));
 }
 
 }  // namespace appweave

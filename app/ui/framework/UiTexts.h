@@ -62,6 +62,15 @@ inline constexpr std::string_view kChoiceButtonsSheet = "UI/Framework/ChoiceButt
 inline constexpr std::string_view kRowListSheet = "UI/Framework/RowList.sheet";
 inline constexpr std::string_view kRowListControl = "RowList";
 inline constexpr std::string_view kChoiceButtonControl = "ChoiceButton";
+// The popup layer's and the dialog's looks, attached by their services to the layer and the
+// dialog element under these control keys.
+inline constexpr std::string_view kPopupsSheet = "UI/Framework/Popups.sheet";
+inline constexpr std::string_view kPopupControl = "Popup";
+inline constexpr std::string_view kDialogsSheet = "UI/Framework/Dialogs.sheet";
+inline constexpr std::string_view kDialogControl = "Dialog";
+// The page frame's side tabs, attached by the frame to its tab strip.
+inline constexpr std::string_view kTabsSheet = "UI/Framework/Tabs.sheet";
+inline constexpr std::string_view kTabStripControl = "TabStrip";
 inline constexpr std::string_view kChoiceButtonClass = "choice-button";
 inline constexpr std::string_view kChoiceButtonMarkClass = "choice-button__mark";
 inline constexpr std::string_view kSliderRowSlider = "slider-row-slider";

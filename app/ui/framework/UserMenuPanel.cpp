@@ -108,8 +108,8 @@ void UserMenuPanel::OnDocumentReady() {
   e->menu->AddToClassList(UiTexts::kUserMenuClass);
   e->mainPage = Hold(*e->menu, UiTexts::kUserMenuMainPage);
   e->settingsPage = Hold(*e->menu, UiTexts::kUserMenuSettingsPage);
-  e->mainAnchor = Hold(root, UiTexts::kUserMenuMainAnchor);
-  e->settingsAnchor = Hold(root, UiTexts::kUserMenuSettingsAnchor);
+  e->mainAnchor = Hold(root, mainAnchorName);
+  e->settingsAnchor = Hold(root, settingsAnchorName);
   e->accountBox = Hold(*e->menu, UiTexts::kAccountBox);
   e->badge = Hold<engine::Label>(*e->accountBox, UiTexts::kAccountBadge);
   e->signedOut = Hold(*e->accountBox, UiTexts::kAccountSignedOut);

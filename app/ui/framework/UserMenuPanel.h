@@ -17,6 +17,7 @@
 #include "app/core/seams/WebClientSeam.h"
 #include "app/ui/framework/UiPagePanel.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/seams/UiScaleSetting.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/DropdownMenu.h"
@@ -33,6 +34,11 @@ class UserMenuPanel : public UiPanelBase {
   // Opens a drop-down menu below an element; unset: the ContextMenuPanel on the same object opens
   // it (its OpenMenuBelow), and without one the opening is logged as an error.
   std::function<void(engine::DropdownMenu& menu, engine::VisualElement& below)> OpenMenuBelow;
+  // The buttons the pages open under, found by name below the document root when the document is
+  // ready: the page header's account and settings buttons unless a page names its own (the menu
+  // bar's account and about buttons).
+  std::string mainAnchorName{UiTexts::kUserMenuMainAnchor};
+  std::string settingsAnchorName{UiTexts::kUserMenuSettingsAnchor};
 
   struct LastClosedPage {
     std::string Page;

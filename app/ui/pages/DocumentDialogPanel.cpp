@@ -4,7 +4,9 @@
 #include <cctype>
 #include <utility>
 
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/pages/PageTexts.h"
+#include "platform/engine/ui/ControlSheets.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/ui/TextElement.h"
 
@@ -45,6 +47,8 @@ VisualElement& DocumentDialogPanel::GetDialogElement() {
 }
 
 void DocumentDialogPanel::Start() {
+  // The dialog's look comes with the dialog element, whatever document holds it.
+  engine::ControlSheets::Attach(GetDialogElement(), UiTexts::kDialogControl);
   UiPanelBase::RegisterSharedHandlers(RequireText(GetDialogElement(), PageTexts::kDialogText));
 }
 

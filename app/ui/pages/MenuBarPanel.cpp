@@ -10,6 +10,7 @@
 #include "app/foundation/ValueWatch.h"
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/UiPagePanel.h"
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/UserMenuPanel.h"
 #include "app/ui/framework/seams/DialogPanel.h"
 #include "app/ui/pages/PageTexts.h"
@@ -36,12 +37,17 @@ VisualElement& Part(VisualElement& parent, std::string_view name) { return UiPan
 
 VisualElement& Bar(const engine::Component& panel) { return Part(UiPanelBase::GetRootElement(panel), texts::kMenuBar); }
 
-std::string ReplaceAll(std::string text, std::string_view search, std::string_view replacement) {
+std::string ReplaceAll(const std::string& text, std::string_view search, std::string_view replacement) {
   if (search.empty()) return text;
-  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, at + replacement.size())) {
-    text.replace(at, search.size(), replacement);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(search); at != std::string::npos; at = text.find(search, from)) {
+    out.append(text, from, at - from);
+    out.append(replacement);
+    from = at + search.size();
   }
-  return text;
+  out.append(text, from, std::string::npos);
+  return out;
 }
 
 }  // namespace
@@ -73,11 +79,11 @@ void MenuBarPanel::Setup() {
         },
         engine::TrickleDown::TrickleDown);
   }
-  account.RegisterCallback<engine::ClickEvent>([weak](engine::ClickEvent&) {
-    if (const auto panel = weak.lock()) panel->OpenMenuPage(texts::kMenuAccountPage, texts::kMenuAccountKey);
+  OnClick(account, [weak] {
+    if (const auto panel = weak.lock()) panel->OpenMenuPage(UiTexts::kUserMenuMainPage, texts::kMenuAccountKey);
   });
   OnClick(about, [weak] {
-    if (const auto panel = weak.lock()) panel->OpenMenuPage(texts::kMenuAboutPage, texts::kMenuAboutKey);
+    if (const auto panel = weak.lock()) panel->OpenMenuPage(UiTexts::kUserMenuSettingsPage, texts::kMenuAboutKey);
   });
   StartCoroutine(AccountStateRoutine(this));
 
@@ -165,8 +171,12 @@ void MenuBarPanel::OpenMenuPage(std::string_view page, std::string_view key) {
     return;
   }
   Telemetry::Send(2, 2, {{std::string(texts::kEventKeyElement), std::string(key)}});
-  if (const engine::Ref<PopupLayerService> popups = GetComponent<PopupLayerService>()) popups->Close();
-  if (page == texts::kMenuAccountPage) {
+  if (const std::shared_ptr<PopupLayerService> popups = Popups.lock()) {
+    popups->Close();
+  } else if (const engine::Ref<PopupLayerService> own = GetComponent<PopupLayerService>()) {
+    own->Close();
+  }
+  if (page == UiTexts::kUserMenuMainPage) {
     menu->RefreshSignInState();
   } else {
     menu->ShowAboutInfo();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,8 +22,14 @@
 
 namespace appweave::ui {
 
+class PopupLayerService;
+
 class MenuBarPanel final : public UiPanelBase {
  public:
+  // The popup service whose popups (the hover tooltip of the pressed button among them) close
+  // when a menu page opens; unset: the one on the bar's object.
+  std::weak_ptr<PopupLayerService> Popups;
+
   // Binds the bar (again: the previous layout-change registration is undone first).
   void Setup();
   // Undoes the layout-change registration.
@@ -30,7 +37,8 @@ class MenuBarPanel final : public UiPanelBase {
 
   // Sends a pointer move at the mouse to the document's panel.
   void SendPointerMove();
-  // Whether the user menu shows page, or closed it during the current press.
+  // Whether the user menu shows page (one of its page names), or closed it during the current
+  // press.
   bool IsMenuPageOpen(std::string_view page);
 
   // The remembered folders as (display text, path), one entry per display text, first seen first.

@@ -330,9 +330,6 @@ inline constexpr std::string_view kMenuFolderWindows = "menu-folder-windows";
 inline constexpr std::string_view kMenuFolderMac = "menu-folder-mac";
 inline constexpr std::string_view kMenuFolderLinux = "menu-folder-linux";
 inline constexpr std::string_view kMenuCapability = "menu-capability";
-// The user menu's page names.
-inline constexpr std::string_view kMenuAccountPage = "account";
-inline constexpr std::string_view kMenuAboutPage = "about";
 // Workspace switch results.
 inline constexpr std::string_view kWorkspaceUnchanged = "unchanged";
 inline constexpr std::string_view kWorkspaceOpened = "opened";

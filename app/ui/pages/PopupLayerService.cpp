@@ -4,7 +4,9 @@
 #include <cctype>
 
 #include "app/foundation/TextUtil.h"
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/pages/PageTexts.h"
+#include "platform/engine/ui/ControlSheets.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/input/Input.h"
@@ -78,6 +80,8 @@ void PopupLayerService::Setup() {
   VisualElement& root = GetRootElement(*this);
   VisualElement& layer = Require(root.Q(PageTexts::kPopupLayer), PageTexts::kPopupLayer);
   layer_ = layer.shared_from_this();
+  // The popups' look comes with the layer, whatever document holds it.
+  engine::ControlSheets::Attach(layer, UiTexts::kPopupControl);
   layer.Visit([](VisualElement& e) {
     if (dynamic_cast<engine::Button*>(&e) == nullptr) e.pickingMode = engine::PickingMode::Ignore;
     return true;
@@ -93,6 +97,17 @@ void PopupLayerService::Setup() {
     popupTemplate.RegisterCallback<engine::CustomStyleResolvedEvent>(
         [this, i](engine::CustomStyleResolvedEvent&) { ReadMetrics(i); });
     ReadMetrics(i);
+    // A scroll view's content lies outside the flow: the view is given its content's height, so
+    // that a popup is as tall as its texts up to the body's maximum height, and scrolls beyond.
+    if (auto* scroll = dynamic_cast<engine::ScrollView*>(popupTemplate.Q(PageTexts::kPopupScroll))) {
+      VisualElement& content = *scroll->contentContainer();
+      const std::weak_ptr<VisualElement> view = scroll->weak_from_this();
+      content.RegisterCallback<engine::GeometryChangedEvent>([view, &content](engine::GeometryChangedEvent&) {
+        if (const auto shown = view.lock()) {
+          shown->style().SetLength(StyleProperty::Height, engine::Length::Pixels(content.layout().height));
+        }
+      });
+    }
   }
 
   tracker_ = GetComponent<UiPointerTracker>();
@@ -484,6 +499,13 @@ engine::IEnumerator PopupLayerService::DismissRoutine(PopupLayerService* service
 
 // ---- hover tooltips ----
 
+bool PopupLayerService::PointerPressing() {
+  for (int button = 0; button < 3; ++button) {
+    if (engine::Input::GetMouseButton(button)) return true;
+  }
+  return false;
+}
+
 VisualElement* PopupLayerService::FindTooltipOwner(VisualElement* element) {
   for (VisualElement* e = element; e != nullptr;) {
     if (e->ClassListContains(PageTexts::kInfoAnchorClass)) return nullptr;
@@ -550,6 +572,18 @@ void PopupLayerService::HoverStep() {
   }
   if (openPopup_ != nullptr) return;
   VisualElement* picked = FindTooltipOwner(tracker_->Picked());
+  // A press puts the tooltip away, and it stays away over what was pressed until the pointer
+  // leaves it: what the click opens (a menu below its button) is not covered by the tooltip.
+  if (PointerPressing()) {
+    if (hoverPopup_ != nullptr) {
+      Hide(*hoverPopup_);
+      hoverPopup_ = nullptr;
+      FlushReport();
+    }
+    hoverOwner_ = picked != nullptr ? picked->weak_from_this() : std::weak_ptr<VisualElement>();
+    hoverText_ = picked != nullptr ? picked->tooltip : std::string();
+    return;
+  }
   const bool ownerLost = hoverPopup_ != nullptr && !owner;
   if (!ownerLost && picked == owner.get() && (picked == nullptr || picked->tooltip == hoverText_)) return;
   DetectHoverOwner();

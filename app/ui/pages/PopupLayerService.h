@@ -1,6 +1,7 @@
 // `PopupLayerService`: the one component that shows every small popup of the main UI document:
-// hover tooltips of elements with a tooltip text, info popups attached to elements (opened when
-// the pointer enters or presses them) and popups opened by code (message, text, confirm and link
+// hover tooltips of elements with a tooltip text (a press puts the tooltip away until the
+// pointer leaves what was pressed), info popups attached to elements (opened when the pointer
+// enters or presses them) and popups opened by code (message, text, confirm and link
 // popups). One popup at a time: every show first closes what is open. Each placement has a
 // template element in the popup layer that is reset, filled, placed beside its target with its
 // arrow at the target, kept inside the layer by the template's margin, and hidden on close. How
@@ -101,6 +102,8 @@ class PopupLayerService final : public UiPanelBase, public PopupService {
   void StartFollowing(engine::VisualElement& popup, engine::VisualElement& target, PopupPlacement placement);
   // Runs step 1 of the hover routine: looks the owner up again and shows its tooltip.
   void DetectHoverOwner();
+  // A mouse button is held.
+  static bool PointerPressing();
 
   std::vector<std::shared_ptr<engine::VisualElement>> templates_;
   std::vector<TemplateMetrics> metrics_;

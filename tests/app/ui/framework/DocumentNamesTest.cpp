@@ -55,10 +55,10 @@ TEST(DocumentNamesTest, PageFrameTemplateHoldsEveryPartAndTab) {
     names.push_back(std::string(tab) + std::string(UiTexts::kTabUnselectedSuffix));
   }
   ExpectNames(*frame, names, "PageFrame.xml");
-  ExpectClasses("PageFrame.sheet",
-                {UiTexts::kFrameTemplateClass, UiTexts::kPaneCollapsedClass, UiTexts::kPaneHotClass,
-                 UiTexts::kTabMarkerFirstClass, UiTexts::kTabMarkerSecondClass, UiTexts::kTabUnavailableClass,
-                 UiTexts::kTabBlinkClass});
+  ExpectClasses("PageFrame.sheet", {UiTexts::kFrameTemplateClass, UiTexts::kPaneCollapsedClass, UiTexts::kPaneHotClass});
+  // The tabs' classes live in the tabs' own sheet, which the frame attaches to its strip.
+  ExpectClasses("Tabs.sheet", {UiTexts::kTabMarkerFirstClass, UiTexts::kTabMarkerSecondClass,
+                               UiTexts::kTabUnavailableClass, UiTexts::kTabBlinkClass});
 }
 
 TEST(DocumentNamesTest, ListRowAndTheSheetsOfRowsAndIndicators) {

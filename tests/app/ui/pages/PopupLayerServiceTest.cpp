@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "app/ui/framework/FrameworkSheets.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Panel.h"
@@ -19,12 +20,15 @@ namespace {
 using engine::VisualElement;
 
 constexpr float kTolPx = 0.5f;
-constexpr float kMarginPx = 8.0f;  // the templates' margin in Pages.sheet
+constexpr float kMarginPx = 8.0f;   // the templates' margin in Popups.sheet
+constexpr float kPaddingPx = 8.0f;  // the popup body's padding there
 
 class PopupTest : public test_support::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    // The popups' look comes with the layer, as the framework registers it at start-up.
+    RegisterFrameworkSheets();
     service = MakePanelFromFile<PopupLayerService>(PageTexts::kPopupLayerDocument);
     // The application's elements lie beneath the popup layer.
     auto app = engine::VisualTreeAsset::Parse(R"(<Document>
@@ -79,6 +83,47 @@ TEST_F(PopupTest, AReportedTooltipSendsOnlyWhenHeldHalfASecond) {
   EXPECT_EQ(std::get<std::string>(properties[0].second), "save_button");
   EXPECT_EQ(properties[1].first, "duration");
   EXPECT_FLOAT_EQ(std::get<float>(properties[1].second), 1.3f);
+}
+
+TEST_F(PopupTest, APressPutsTheTooltipAwayUntilThePointerLeavesWhatWasPressed) {
+  VisualElement& save = Find("save-button");
+  MoveMouse(CentreOf(save));
+  Frame();
+  ASSERT_NE(service->HoverPopup(), nullptr);
+  // What the click opens below the button is not covered by its tooltip, while the pointer rests.
+  Click(save);
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  Frames(3);
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  // A click made the moment the pointer arrives shows no tooltip after it either.
+  MoveMouse({1000, 20});
+  Frame();
+  Click(save);
+  Frames(3);
+  EXPECT_EQ(service->HoverPopup(), nullptr);
+  // Once the pointer has left, coming back shows the tooltip again.
+  MoveMouse({1000, 20});
+  Frame();
+  MoveMouse(CentreOf(save));
+  Frame();
+  ASSERT_NE(service->HoverPopup(), nullptr);
+  EXPECT_EQ(service->HoverPopup()->name(), "BelowCenter");
+}
+
+TEST_F(PopupTest, ATooltipIsAsTallAsItsTextWithinTheBodysPadding) {
+  MoveMouse(CentreOf(Find("save-button")));
+  Frames(3);
+  ASSERT_NE(service->HoverPopup(), nullptr);
+  for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+  VisualElement& body = Body(*service->HoverPopup());
+  VisualElement& text = *service->HoverPopup()->Q(PageTexts::kPopupBodyLabel);
+  // The body's 8 px padding above and below the one line of "Save the take".
+  EXPECT_GT(text.layout().height, 10.0f);
+  EXPECT_NEAR(body.layout().height, text.layout().height + 2 * kPaddingPx, kTolPx);
+  const engine::Rect line = text.worldBound();
+  const engine::Rect box = body.worldBound();
+  EXPECT_GE(line.y, box.y - kTolPx);
+  EXPECT_LE(line.y + line.height, box.y + box.height + kTolPx);
 }
 
 class AttachedPopupTest : public PopupTest {
