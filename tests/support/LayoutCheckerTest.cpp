@@ -445,9 +445,13 @@ TEST_F(LayoutCheckerTest, AClosedPaneIsPutAwayButAHalfOpenOneOrAPushedOutPanelIs
       EXPECT_TRUE(findings.empty()) << All(findings);
       continue;
     }
-    ASSERT_EQ(findings.size(), 1u) << All(findings);
-    EXPECT_EQ(findings[0].Rule, LayoutRule::Clipped);
-    EXPECT_EQ(findings[0].Path, std::string("root/page/") + c.name + "/pane-button");
+    // (A caption cut with its button is also a text finding; only the reach is judged here.)
+    std::vector<LayoutFinding> cut;
+    for (const LayoutFinding& f : findings) {
+      if (f.Rule == LayoutRule::Clipped) cut.push_back(f);
+    }
+    ASSERT_EQ(cut.size(), 1u) << All(findings);
+    EXPECT_EQ(cut[0].Path, std::string("root/page/") + c.name + "/pane-button");
   }
 }
 
