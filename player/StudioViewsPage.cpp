@@ -77,6 +77,13 @@ engine::IEnumerator AwaitOpen(std::weak_ptr<StudioOpening> opening, std::shared_
 }  // namespace
 
 std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::Open(const std::string& avatar, bool guided) {
+  // A script's open right after the close it confirmed: the close may take a few frames on a slow
+  // machine, so the open waits for it (the script's own time-out ends a studio that never closes).
+  if (opening_ != nullptr && !opening_->IsClosed()) {
+    auto result = std::make_shared<TextResult>();
+    StartCoroutine(OpenOnceClosed(avatar, guided, result));
+    return result;
+  }
   const auto& workspace = AppState::CurrentWorkspace;
   if (workspace == nullptr) return TextResult::Completed("there is no workspace");
   std::shared_ptr<AvatarDescriptorRecord> record;
@@ -155,6 +162,18 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::OpenEntry(const std::
   auto result = std::make_shared<TextResult>();
   StartCoroutine(AwaitOpen(opening_, result));
   return result;
+}
+
+engine::IEnumerator StudioViewsPage::OpenOnceClosed(std::string avatar, bool guided, std::shared_ptr<TextResult> result) {
+  const std::weak_ptr<StudioOpening> previous = opening_;
+  const engine::WaitUntil closed{[previous] {
+    const auto live = previous.lock();
+    return live == nullptr || live->IsClosed();
+  }};
+  co_yield closed;
+  const std::shared_ptr<TextResult> opened = Open(avatar, guided);
+  co_yield opened;
+  result->SetResult(opened->Value());
 }
 
 void StudioViewsPage::OnDestroy() {

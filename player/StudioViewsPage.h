@@ -24,7 +24,8 @@ namespace appweave::player {
 
 class StudioViewsPage final : public engine::MonoBehaviour {
  public:
-  // Completes with an empty text once the studio is open, else the reason.
+  // Completes with an empty text once the studio is open, else the reason. A studio still open
+  // (closing after its confirmed close) is waited for first.
   std::shared_ptr<AsyncResult<std::string>> Open(const std::string& avatar, bool guided);
   // The same for an avatar entry of the caller's (a take's working copy of its avatar).
   std::shared_ptr<AsyncResult<std::string>> OpenEntry(const std::shared_ptr<AvatarDescriptorRecord>& record,
@@ -42,6 +43,8 @@ class StudioViewsPage final : public engine::MonoBehaviour {
   void OnDestroy() override;
 
  private:
+  engine::IEnumerator OpenOnceClosed(std::string avatar, bool guided,
+                                     std::shared_ptr<AsyncResult<std::string>> result);
   std::unique_ptr<engine::Panel> panel_;
   std::shared_ptr<engine::VisualElement> root_;
   std::shared_ptr<StudioOpening> opening_;

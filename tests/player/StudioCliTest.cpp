@@ -746,7 +746,8 @@ TEST_F(StudioCliTest, TheClickedBonesMarkerTakesTheSelectionColour) {
 // Cancel after a change (the pelvis row cleared) asks on the studio's dialog page (its second
 // button keeps editing); the pelvis takes the hips again and apply stores the set-up with the
 // avatar's record in the workspace, and the studio opens again from it (unchanged, its cancel
-// closes without asking).
+// closes without asking). The second opening follows the apply at once: it waits for the closing
+// studio.
 TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheWorkspace) {
   GenerateHumanoid(dir_);
   if (HasFatalFailure()) return;
@@ -758,7 +759,7 @@ TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheW
     {"click": "studio-dialog-second"}, {"wait_seconds": 0.3},
     {"click": "joint-row-select"},
     {"click_bone": "Hips"},
-    {"click": "studio-apply"}, {"wait_seconds": 0.5},
+    {"click": "studio-apply"},
     {"open_studio": {"mode": "edit", "timeout": 60}}, {"wait_seconds": 0.3},
     {"click": "studio-cancel"}, {"wait_seconds": 0.3},
     {"quit": 0}]})");
