@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/engine/ui/ScrollView.h"
@@ -28,6 +29,9 @@ constexpr float kCaptionTolerance = 1.0f;
 constexpr float kMinTextGap = 4.0f;
 // The smallest box a pointer hits without aiming.
 constexpr float kMinTarget = 16.0f;
+// The class of a row list's side column (the framework's row lists), whose cells follow the
+// list's scroll.
+constexpr std::string_view kRowSideColumnClass = "row-list__column";
 // Text contrast for body text and for large text; graphical parts of a control (a track, a box).
 constexpr double kTextContrast = 4.5;
 constexpr double kLargeTextContrast = 3.0;
@@ -444,8 +448,11 @@ class Checker {
       const Node& ancestor = nodes_[static_cast<std::size_t>(a)];
       VisualElement& clip = *ancestor.element;
       const bool hides = clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) == engine::Overflow::Hidden;
+      // A row list's side column (its rows' toggles) moves with the list's scroll, so a cell
+      // below its fold is reached by scrolling the list as the row beside it is.
       const bool scrolls = clip.typeName() == "ScrollView" ||
-                           (clip.parent() != nullptr && clip.parent()->typeName() == "ScrollView");
+                           (clip.parent() != nullptr && clip.parent()->typeName() == "ScrollView") ||
+                           clip.ClassListContains(kRowSideColumnClass);
       if (scrolls) {
         // Scrolled out of view is reachable by scrolling; what is in view must be on the screen.
         seen = Intersection(seen, ancestor.world);

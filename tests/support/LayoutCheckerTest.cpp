@@ -455,6 +455,32 @@ TEST_F(LayoutCheckerTest, AClosedPaneIsPutAwayButAHalfOpenOneOrAPushedOutPanelIs
   }
 }
 
+// A row list's side column follows the list's scroll: a toggle cut at its fold is reached by
+// scrolling, as the row beside it is. The same column without its class cuts the toggle.
+TEST_F(LayoutCheckerTest, ARowListsSideColumnScrollsWithItsList) {
+  for (const bool sideColumn : {true, false}) {
+    SCOPED_TRACE(sideColumn ? "a side column" : "a plain column");
+    SetUp();
+    auto column = std::make_shared<VisualElement>();
+    column->SetName("toggles");
+    if (sideColumn) column->AddToClassList("row-list__column");
+    SetInline(*column, "overflow: hidden; width: 40px; height: 40px; margin-top: 4px");
+    auto toggle = std::make_shared<engine::Toggle>();
+    toggle->SetName("row-toggle");
+    SetInline(*toggle, "position: absolute; left: 0; top: 30px");
+    column->Add(toggle);
+    page_->Add(column);
+    const std::vector<LayoutFinding> findings = Check();
+    if (sideColumn) {
+      EXPECT_TRUE(findings.empty()) << All(findings);
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << All(findings);
+    EXPECT_EQ(findings[0].Rule, LayoutRule::Clipped);
+    EXPECT_EQ(findings[0].Path, "root/page/toggles/row-toggle");
+  }
+}
+
 TEST(LayoutContrastTest, RatiosFollowRelativeLuminance) {
   struct Case {
     engine::Color a, b;
