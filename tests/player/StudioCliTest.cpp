@@ -674,8 +674,8 @@ TEST_F(StudioCliTest, TheStudioOpensOnTheGeneratedHumanoidAndItsJointViewShowsIt
   const std::string before = ReadFile(shots / "before.png");
   const std::string after = ReadFile(shots / "joint.png");
   const auto image = load(after);
-  // The joint view sits between the bone list (220) and the tabs (320): 740 pixels wide.
-  ASSERT_EQ(image->width(), 740);
+  // The joint view sits between the bone list (320) and the tabs (320): 640 pixels wide.
+  ASSERT_EQ(image->width(), 640);
   ASSERT_GT(image->height(), 100);
   constexpr float kTolChannel = 0.5f / 255.0f;
   const engine::Color corner = image->GetPixel(2, 2);

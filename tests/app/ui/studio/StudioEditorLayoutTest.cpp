@@ -1,5 +1,5 @@
 // The studio editor document with its own sheet, laid out on a 1920 x 1080 screen: a dark page
-// whose three columns keep their widths (bone list 220, tabs 320, the joint view the rest), and
+// whose three columns keep their widths (bone list 320, tabs 320, the joint view the rest), and
 // whose header, joint rows and footer set their parts side by side instead of over each other.
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ TEST_F(StudioEditorLayoutTest, ThePageIsDarkAndItsColumnsKeepTheirWidths) {
   EXPECT_NEAR(page.b, 0x26 / 255.0f, kTolChannel);
   EXPECT_NEAR(page.a, 1.0f, kTolChannel);
 
-  EXPECT_NEAR(Box(Find("studio-list-panel")).width, 220.0f, kTolPx);
+  EXPECT_NEAR(Box(Find("studio-list-panel")).width, 320.0f, kTolPx);
   EXPECT_NEAR(Box(Find("studio-tab-controls")).width, 320.0f, kTolPx);
-  EXPECT_NEAR(Box(Find(N::kJointViewport)).width, 1920.0f - 220.0f - 320.0f, kTolPx);
+  EXPECT_NEAR(Box(Find(N::kJointViewport)).width, 1920.0f - 320.0f - 320.0f, kTolPx);
   EXPECT_NEAR(Box(Find("studio-header")).height, 28.0f, kTolPx);
   EXPECT_NEAR(Box(Find("studio-shared-area")).height, 32.0f, kTolPx);
 }
