@@ -5,6 +5,8 @@
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/FrameworkElements.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/framework/UiTexts.h"
+#include "platform/engine/ui/ControlSheets.h"
 #include "platform/engine/ui/VisualTreeAsset.h"
 
 namespace appweave {
@@ -39,6 +41,8 @@ void StudioDialogPanel::AttachTo(engine::VisualElement& tree) {
   LoadUiDocument(kDocument)->CloneTree(tree);
   engine::VisualElement* dialog = tree.Q(kDialog);
   if (dialog == nullptr) throw ArgumentMissingError(std::string("the studio dialog document has no ") + kDialog);
+  // The shade, the box and the buttons come with the framework's dialog sheet.
+  engine::ControlSheets::Attach(*dialog, ui::UiTexts::kDialogControl);
   auto parts = std::make_shared<Parts>();
   parts->dialog = dialog->shared_from_this();
   parts->title = &Part<engine::TextElement>(*dialog, kTitle);

@@ -22,6 +22,7 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/base/JsonUtility.h"
+#include "app/ui/framework/FrameworkSheets.h"
 #include "app/ui/studio/JointTables.h"
 #include "app/core/StoredAvatarDefinition.h"
 #include "app/pose/SolverDataC.h"
@@ -526,6 +527,7 @@ TEST_F(StudioOpeningClickThroughTest, AnAppliedSetUpStoredWithTheRecordIsReadBac
 // and keeps editing or discards, putting the options back; a guided apply with body rows left
 // asks (A) and its second button shows the first tab.
 TEST_F(StudioOpeningClickThroughTest, TheDialogPageAsksBeforeACancelAfterAChangeAndBeforeAGuidedApplyWithGaps) {
+  RegisterFrameworkSheets();  // as the studio does at start-up: the controls' own looks
   dialogPage = host->gameObject()->AddComponent<StudioDialogPanel>();
   dialogPage->AttachTo(Root());
   Open(true);
@@ -538,6 +540,12 @@ TEST_F(StudioOpeningClickThroughTest, TheDialogPageAsksBeforeACancelAfterAChange
   Frames(3);
   ASSERT_TRUE(dialogPage->IsShowing());
   EXPECT_EQ(dialogPage->Title(), "Discard your changes?");
+  // In the framework's dialog look: a shade laid over the studio, not a strip below it, and a
+  // 480 px box.
+  engine::VisualElement& shade = Find(StudioDialogPanel::kDialog);
+  EXPECT_EQ(shade.resolvedStyle().Enum<engine::Position>(engine::StyleProperty::Position), engine::Position::Absolute);
+  ASSERT_NE(shade.childCount(), 0);
+  EXPECT_NEAR(shade.ElementAt(0)->layout().width, 480.0f, 0.5f);
   EXPECT_EQ(dynamic_cast<engine::Button&>(Find(StudioDialogPanel::kFirstButton)).text(), "Discard");
   EXPECT_EQ(dynamic_cast<engine::Button&>(Find(StudioDialogPanel::kSecondButton)).text(), "Keep editing");
   ASSERT_TRUE(engine::UiScriptDriver::Click(StudioDialogPanel::kSecondButton));
