@@ -267,22 +267,27 @@ std::optional<std::string> RunOnDisplay(const std::string& display, const std::v
 
 unsigned long FindWindow(const std::string& display, const std::string& titlePrefix, std::chrono::milliseconds limit,
                          std::string* title) {
-  XDisplay x(display);
-  if (x.display == nullptr) return 0;
   const auto end = Clock::now() + limit;
+  // A server that many tests start at once may turn a client away for a moment: try again until
+  // the limit rather than give up at the first refusal.
+  std::optional<XDisplay> x;
+  for (x.emplace(display); x->display == nullptr; x.emplace(display)) {
+    if (Clock::now() >= end) return 0;
+    std::this_thread::sleep_for(kPoll);
+  }
   for (;;) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(x.display, DefaultRootWindow(x.display), &root, &parent, &children, &count) != 0) {
+    if (XQueryTree(x->display, DefaultRootWindow(x->display), &root, &parent, &children, &count) != 0) {
       for (unsigned int i = 0; i < count; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(x.display, children[i], &name) == 0 || name == nullptr) continue;
+        if (XFetchName(x->display, children[i], &name) == 0 || name == nullptr) continue;
         const std::string found = name;
         XFree(name);
         if (found.rfind(titlePrefix, 0) != 0) continue;
-        if (XGetWindowAttributes(x.display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (XGetWindowAttributes(x->display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
         const Window window = children[i];
         XFree(children);
         if (title != nullptr) *title = found;
