@@ -109,12 +109,19 @@ class StudioWindowFlowTest : public ::testing::Test {
     return {x, y};
   }
 
+  // An xdotool command on the test's display; what it said on failure is the test's message.
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string errors;
+    EXPECT_TRUE(RunOnDisplay(xvfb_.name(), argv, &errors)) << argv.at(1) << ": " << errors;
+  }
+
   // A press and release of the left button at a window point, as a person's click.
   void ClickAt(unsigned long window, std::pair<int, int> point) {
-    ASSERT_TRUE(RunOnDisplay(xvfb_.name(), {"xdotool", "mousemove", "--window", std::to_string(window),
-                                            std::to_string(point.first), std::to_string(point.second)}));
+    Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(point.first), std::to_string(point.second)});
     std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(RunOnDisplay(xvfb_.name(), {"xdotool", "click", "1"}));
+    Xdotool({"click", "1"});
     std::this_thread::sleep_for(150ms);
   }
 
@@ -157,7 +164,7 @@ TEST_F(StudioWindowFlowTest, ClicksAndTypingInTheWindowRecordATakeThatIsListed) 
   const auto name = Located(studio, "take-name-field");
   const auto record = Located(studio, "record-button");
   ClickAt(window, name);
-  ASSERT_TRUE(RunOnDisplay(xvfb_.name(), {"xdotool", "type", "--delay", "40", "window walk"}));
+  Xdotool({"type", "--delay", "40", "window walk"});
   std::this_thread::sleep_for(300ms);
   ClickAt(window, record);
   ASSERT_TRUE(studio.WaitForLog("script: recording seen", 30s)) << studio.Log();
@@ -224,9 +231,9 @@ TEST_F(StudioWindowFlowTest, FromSignInThroughTheLibraryAndTheSetUpEveryPageIsRe
   // Each element is said once a click there reaches it: the test clicks as soon as a person could.
   ClickAt(window, Located(studio, "upgrade-skip"));
   ClickAt(window, Located(studio, "email"));
-  ASSERT_TRUE(RunOnDisplay(xvfb_.name(), {"xdotool", "type", "--delay", "30", "ada@example.test"}));
+  Xdotool({"type", "--delay", "30", "ada@example.test"});
   ClickAt(window, Located(studio, "password"));
-  ASSERT_TRUE(RunOnDisplay(xvfb_.name(), {"xdotool", "type", "--delay", "30", "correct horse"}));
+  Xdotool({"type", "--delay", "30", "correct horse"});
   ClickAt(window, Located(studio, "sign-in"));
   ASSERT_TRUE(studio.WaitForLog("studio: the Library scene is built", 30s)) << studio.Log();
   // The library has its menu bar: the script finds it there.

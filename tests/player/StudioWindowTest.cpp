@@ -185,10 +185,15 @@ TEST_F(StudioWindowTest, TheWindowOpensAtTheAskedSizeAndItsCloseRequestOrSigterm
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
+    appweave::test_support::MapWatcher maps(xvfb_.name());
+    ASSERT_TRUE(maps.watching());
     ChildProcess studio(STUDIO_EXE, {"--scene", "start", "--screen", "1280x800", "--seconds", "120"}, dir_ / "studio.log", env_);
     ASSERT_TRUE(studio.WaitForLog("studio: showing a 1280x800 window on " + xvfb_.name() + "\n", 60s)) << studio.Log();
     const unsigned long window = StudioWindow(studio);
     ASSERT_NE(window, 0u);
+    // One window is ever shown, the one that stays: a window shown and then replaced by the
+    // renderer's own would leave a script's clicks aimed at a window that is gone.
+    EXPECT_EQ(maps.Mapped(), std::vector<unsigned long>{window});
     EXPECT_EQ(appweave::test_support::WindowSize(xvfb_.name(), window), std::make_pair(1280, 800));
     ASSERT_TRUE(studio.WaitForLog("studio: scene built", 60s)) << studio.Log();
     if (c.closeButton) {

@@ -228,9 +228,15 @@ bool ChildProcess::WaitForLog(const std::string& text, std::chrono::milliseconds
 
 // ---- desktop tools ----
 
-std::optional<std::string> RunOnDisplay(const std::string& display, const std::vector<std::string>& argv) {
+std::optional<std::string> RunOnDisplay(const std::string& display, const std::vector<std::string>& argv,
+                                        std::string* errors) {
+  if (errors != nullptr) errors->clear();
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return std::nullopt;
+  // The tool's standard error goes to an unlinked file, read back once it ended.
+  char errorPath[] = "/tmp/run-on-display-XXXXXX";
+  const int errorFd = errors != nullptr ? mkstemp(errorPath) : -1;
+  if (errorFd >= 0) unlink(errorPath);
   std::vector<std::string> args = argv;
   auto pointers = Pointers(args);
   std::vector<std::string> env = Environment({{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}});
@@ -239,13 +245,19 @@ std::optional<std::string> RunOnDisplay(const std::string& display, const std::v
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (errorFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, args.at(0).c_str(), &actions, nullptr, pointers.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned != 0) {
     close(pipeFds[0]);
+    if (errorFd >= 0) close(errorFd);
+    if (errors != nullptr) *errors = "cannot start " + args.at(0) + ": " + std::strerror(spawned);
     return std::nullopt;
   }
   std::string output;
@@ -261,6 +273,12 @@ std::optional<std::string> RunOnDisplay(const std::string& display, const std::v
   close(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (errorFd >= 0) {
+    lseek(errorFd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(errorFd, buffer, sizeof buffer)) > 0;) errors->append(buffer, static_cast<std::size_t>(n));
+    close(errorFd);
+    if (WIFSIGNALED(status)) *errors += "ended by signal " + std::to_string(WTERMSIG(status));
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return output;
 }
@@ -307,6 +325,32 @@ std::optional<std::pair<int, int>> WindowSize(const std::string& display, unsign
   static const std::regex geometryLine(R"(\n\s*Geometry: (\d{1,5})x(\d{1,5}))");
   if (!std::regex_search(*output, size, geometryLine)) return std::nullopt;
   return std::make_pair(std::stoi(size[1]), std::stoi(size[2]));
+}
+
+MapWatcher::MapWatcher(const std::string& display) {
+  for (int attempt = 0; attempt < 100 && display_ == nullptr; ++attempt) {
+    display_ = XOpenDisplay(display.c_str());
+    if (display_ == nullptr) std::this_thread::sleep_for(kPoll);
+  }
+  if (display_ == nullptr) return;
+  XSetErrorHandler(&IgnoreXErrors);
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+MapWatcher::~MapWatcher() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+const std::vector<unsigned long>& MapWatcher::Mapped() {
+  if (display_ == nullptr) return mapped_;
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_)) mapped_.push_back(event.xmap.window);
+  }
+  return mapped_;
 }
 
 bool SendCloseRequest(const std::string& display, unsigned long window) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;  // Xlib's display, kept out of the tests that include this header
+
 namespace appweave::test_support {
 
 // A file's bytes as text; empty when it cannot be read.
@@ -70,13 +72,32 @@ class ChildProcess {
 };
 
 // Runs a tool to its end with DISPLAY set to display; its standard output, or nullopt when it
-// could not run or did not exit with status 0.
-std::optional<std::string> RunOnDisplay(const std::string& display, const std::vector<std::string>& argv);
+// could not run or did not exit with status 0. *errors, when given, receives what it wrote to its
+// standard error, for a failure to say why.
+std::optional<std::string> RunOnDisplay(const std::string& display, const std::vector<std::string>& argv,
+                                        std::string* errors = nullptr);
 
 // The top-level window whose title starts with titlePrefix, waiting up to limit for it to be
 // mapped; 0 when none came. *title receives the whole title.
 unsigned long FindWindow(const std::string& display, const std::string& titlePrefix, std::chrono::milliseconds limit,
                          std::string* title = nullptr);
+
+// Watches a display's top-level windows from its construction: every window mapped on the root
+// since then, in order, so a test can tell a window shown once from one shown and replaced.
+class MapWatcher {
+ public:
+  explicit MapWatcher(const std::string& display);
+  ~MapWatcher();
+  MapWatcher(const MapWatcher&) = delete;
+  MapWatcher& operator=(const MapWatcher&) = delete;
+  bool watching() const { return display_ != nullptr; }
+  // The windows mapped so far (the events waiting are read first).
+  const std::vector<unsigned long>& Mapped();
+
+ private:
+  ::_XDisplay* display_ = nullptr;
+  std::vector<unsigned long> mapped_;
+};
 
 // The window's size as xdotool reports it; nullopt when it cannot be read.
 std::optional<std::pair<int, int>> WindowSize(const std::string& display, unsigned long window);

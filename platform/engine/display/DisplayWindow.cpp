@@ -70,8 +70,11 @@ bool DisplayWindow::Open(const Options& options, std::string& error) {
   }
   sdl->videoUp = true;
   const std::string title = options.title.empty() ? ApplicationTitle() : options.title;
+  // Hidden until its renderer is made: an OpenGL renderer replaces the native window with one of
+  // its own visual, and a window shown first would flash on the desktop and vanish, leaving
+  // whoever found it (a task bar, a script driving the pointer) holding a window that is gone.
   sdl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Screen::width(),
-                                 Screen::height(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                 Screen::height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (sdl->window == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -84,6 +87,7 @@ bool DisplayWindow::Open(const Options& options, std::string& error) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
+  SDL_ShowWindow(sdl->window);
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(sdl->renderer, &info) == 0 && info.name != nullptr) rendererName_ = info.name;
   sdl->cursor = std::make_unique<WindowCursor>();
