@@ -15,6 +15,8 @@
 #include "app/avatar/SkeletonPose.h"
 #include "app/core/AvatarServices.h"
 #include "app/core/seams/AvatarServicesSeam.h"
+#include "app/ik/ChainGeometrySolverHost.h"
+#include "app/ik/HandChainModel.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/Transform.h"
@@ -143,6 +145,62 @@ TEST_F(BuiltInClipSetTest, TheHandClipIsMirroredOntoTheLeftHandAndAnUndrivenFing
   ExpectQuat(Local(2, 14), rest14);
   ExpectQuat(Local(2, 33), rest33);
   ExpectQuat(Local(2, 2), restSpine);
+}
+
+TEST_F(BuiltInClipSetTest, TheFittedFingerChainsAreWrittenBackIntoEveryStoredFrame) {
+  // Every right finger has a track turning about an axis off the fingers' bend axis, so the
+  // chain fit changes the rotations. The rest pose the set fits from: the hidden character's
+  // rotations before any sampling and the bone mapping's positions.
+  const Vector3 axis = Vector3(0.2f, 0.6f, 0.8f).normalized();
+  const std::vector<std::int32_t> right(BuiltInClipSet::RightFingers().begin(), BuiltInClipSet::RightFingers().end());
+  const ClipAsset asset = Clip(right, axis);
+  Make(std::nullopt, asset);
+  ASSERT_TRUE(set->IsAvailable(2)) << *set->GetLoadError(2);
+  ASSERT_EQ(set->GetMessages().size(), 1u);  // the left hand has no tracks: only its chains are left alone
+  const CharacterParts& character = set->GetCharacter(2);
+  const auto bones = character.Pose->Bones();
+  const engine::Ref<RestPoseSolver> mapping = character.Object->GetComponentInChildren<RestPoseSolver>(true);
+  ASSERT_NE(mapping, nullptr);
+  std::vector<Quaternion> rest;
+  std::vector<Vector3> restPositions;
+  for (const BoneHandle& bone : bones) {
+    rest.push_back(bone.Transform()->localRotation());
+    restPositions.push_back(
+        mapping->LocalPositions().at(static_cast<std::size_t>(mapping->IndexOfTransform(bone.Transform()))));
+  }
+  const HandChainModel geometry = HandChainModel::Build(rest, restPositions, BuiltInClipSet::LeftFingers(),
+                                                        BuiltInClipSet::RightFingers(), 0, BuiltInClipSet::kTipLength);
+  // Each stored frame fitted on its own from the rest pose: what the clip must hold afterwards.
+  const LoopingMotionClip raw = LoopingMotionClip::Load(asset.Bytes);
+  LoopingMotionClip fitted = raw;
+  ChainGeometrySolverHost host;
+  for (int f = 0; f <= raw.frameCount; ++f) {
+    std::vector<Quaternion> current = rest;
+    std::vector<Quaternion> solved = rest;
+    for (std::size_t k = 0; k < right.size(); ++k) current[static_cast<std::size_t>(right[k])] = raw.tracks[k].rotations[f];
+    std::vector<std::int32_t> changed;
+    host.SolveAll(geometry, 1, current, ChainGeometryParams::Default, solved, changed);
+    ASSERT_EQ(changed.size(), 15u);
+    for (std::size_t k = 0; k < right.size(); ++k) {
+      fitted.tracks[k].rotations[f] = solved[static_cast<std::size_t>(right[k])];
+    }
+  }
+  // The frames at their own times, and 0.9 s between the last two stored frames (1 s wraps to 0).
+  for (const float t : {0.0f, 0.25f, 0.5f, 0.75f, 0.9f}) {
+    SCOPED_TRACE(t);
+    set->SamplePose(2, t);
+    const auto [pair, fraction] = fitted.GetFramePair(t);
+    float largestFit = 0.0f;
+    for (std::size_t k = 0; k < right.size(); ++k) {
+      SCOPED_TRACE(right[k]);
+      const Quaternion want = fitted.tracks[k].SampleRotation(pair, fraction);
+      ExpectQuat(Local(2, right[k]), want);
+      largestFit = std::max(largestFit, Quaternion::Angle(want, raw.tracks[k].SampleRotation(pair, fraction)));
+    }
+    if (t > 0.0f) {
+      EXPECT_GT(largestFit, 1.0f);  // the fit moved some finger by more than a degree
+    }
+  }
 }
 
 TEST_F(BuiltInClipSetTest, TheLaterOfTwoTracksOnOneBoneIsWrittenAndTheRigDescriptionTakesTheVectors) {

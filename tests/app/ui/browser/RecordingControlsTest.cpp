@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tracking/ServiceHostComponent.h"
 #include "app/ui/framework/seams/PageServiceFakes.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/StyleProperty.h"
@@ -171,6 +172,40 @@ TEST_F(RecordingControlsTest, TheSectionFollowsTheModeAndHidesWithTheOverlays) {
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(ended[0]->properties, (TelemetryProperties{{"avatar", false}, {"action", std::string("discard")},
                                                        {"duration", std::monostate{}}}));
+}
+
+TEST_F(RecordingControlsTest, StopEndsATakeOnlyOnceItHoldsMoreThanHalfASecond) {
+  // The recorded time is the object-frame store's record count at 60 a second: 29 and 30 records
+  // (0.483 s, exactly 0.5 s) are too short to keep, 31 (0.517 s) ends the take.
+  const engine::Ref<ServiceHostComponent> service =
+      engine::GameObject::Create("service")->AddComponent<ServiceHostComponent>(
+          ServiceHostOptions{Folder() + "/stores", {}, -1});
+  Frames(1);  // the host's start makes its subscribers
+  ASSERT_NE(service->Host().ObjectFrames(), nullptr);
+  PacketStoreWriter& store = service->Host().ObjectFrames()->Recorder();
+  store.Open();
+  controller_->Service = service;
+  controller_->Mode = 4;
+  Frames(2);
+  const std::uint8_t record[1] = {7};
+  struct Case {
+    std::int32_t records;
+    bool stops;
+  } cases[] = {{29, false}, {30, false}, {31, true}};
+  for (const Case& c : cases) {
+    while (store.RecordCount() < c.records) store.WriteRecord(record);
+    ClickOn(Named(BrowserTexts::kStopButton));
+    Frames(1);
+    EXPECT_EQ(controller_->RequestStopRecording, c.stops) << c.records;
+    EXPECT_EQ(telemetry->Of(18, 6).size(), c.stops ? 1u : 0u) << c.records;
+  }
+  const auto ended = telemetry->Of(18, 6);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0]->properties, (TelemetryProperties{{"avatar", false}, {"action", std::string("stop")},
+                                                       {"duration", TelemetryValue(0.5f)}}));
+  store.Close();
+  controller_->Service = nullptr;
+  engine::Object::DestroyImmediate(service->gameObject());
 }
 
 }  // namespace
