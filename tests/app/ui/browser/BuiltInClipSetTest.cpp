@@ -185,7 +185,8 @@ TEST_F(BuiltInClipSetTest, TheFittedFingerChainsAreWrittenBackIntoEveryStoredFra
       fitted.tracks[k].rotations[f] = solved[static_cast<std::size_t>(right[k])];
     }
   }
-  // The frames at their own times, and 0.9 s between the last two stored frames (1 s wraps to 0).
+  // The frames at their own times, and 0.9 s, which blends frame 3 into frame 0 as the clip loops
+  // (sampling never reads the stored frame at the frame count, so its fit cannot be seen here).
   for (const float t : {0.0f, 0.25f, 0.5f, 0.75f, 0.9f}) {
     SCOPED_TRACE(t);
     set->SamplePose(2, t);
