@@ -1,9 +1,11 @@
 #include "app/ui/studio/MarkerMapPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/studio/StudioOpenRoutines.h"
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/ui/UiEvents.h"
@@ -71,7 +73,14 @@ MarkerMapPanel::MarkerMapPanel(engine::VisualElement& host, const std::string& p
                               StudioPanelTexts::kUnknownPointAfter + pictureName);
     }
   }
-  geometryCallback_ = host_->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent&) { FitPicture(); });
+  // A new host size fits the picture (its markers are laid out in the next pass, which moves the
+  // picture); a move of either changes where the markers fall on the device's pixels.
+  geometryCallback_ = host_->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent&) {
+    FitPicture();
+    LayoutMarkers();
+  });
+  pictureGeometryCallback_ =
+      picture_->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent&) { LayoutMarkers(); });
   geometryRegistered_ = true;
   FitPicture();
 }
@@ -124,6 +133,7 @@ void MarkerMapPanel::Detach() {
   SetSelected(-1);
   if (geometryRegistered_) {
     host_->UnregisterCallback(geometryCallback_);
+    picture_->UnregisterCallback(pictureGeometryCallback_);
     geometryRegistered_ = false;
   }
   for (const auto& marker : markers_) {
@@ -145,6 +155,30 @@ void MarkerMapPanel::FitPicture() {
     style.SetLength(StyleProperty::Width, Length::Pixels(a));
     style.SetLength(StyleProperty::Height, Length::Pixels(a / aspect_));
   }
+}
+
+
+void MarkerMapPanel::LayoutMarkers() {
+  const float scale = StudioOpenRoutines::PanelScale(*picture_);
+  for (const auto& marker : markers_) {
+    if (!marker) continue;
+    // The origin as laid out, without the translation this sets: the parent's world transform of
+    // the layout position.
+    const engine::Vector2 position(marker->layout().x, marker->layout().y);
+    const engine::VisualElement* parent = marker->parent();
+    const engine::Vector2 world = parent != nullptr ? parent->LocalToWorld(position) : position;
+    marker->style().SetTranslate(engine::Length::Pixels(PixelSnapOffset(world.x, scale)),
+                                 engine::Length::Pixels(PixelSnapOffset(world.y, scale)));
+  }
+}
+
+float MarkerMapPanel::PixelSnapOffset(float world, float scale) {
+  const float pixels = world * scale;
+  float nearest = std::round(pixels);  // halves away from zero
+  if (std::abs(pixels - std::trunc(pixels)) == 0.5f && std::fmod(nearest, 2.0f) != 0.0f) {
+    nearest -= std::copysign(1.0f, pixels);  // a tie: the even neighbour
+  }
+  return nearest / scale - world;
 }
 
 }  // namespace appweave

@@ -2,7 +2,9 @@
 // named point. A marker shows whether its point is assigned (its tooltip the assigned label),
 // hovered and selected; pointer enter, leave and click on a marker are reported as marker indices.
 // The picture keeps its aspect ratio, fitted to the host on every geometry change; markers are
-// placed in percent of the picture, so they follow it. The marker elements exist in the document,
+// placed in percent of the picture, so they follow it, and each is then moved by less than a device
+// pixel so that it starts on a whole one (a marker between pixels draws blurred; ties go to the
+// even pixel). The marker elements exist in the document,
 // named after the points; names without a point are hidden. Detach unregisters everything (also
 // run by the destructor). Main thread only.
 #pragma once
@@ -44,6 +46,13 @@ class MarkerMapPanel : public RecordDetailPanel {
   void SetMarkerHighlight(std::int32_t index, bool on);
   void Detach();
   void FitPicture();
+  // Moves every marker (by an inline translation) so that its layout origin lands on a whole
+  // device pixel of its panel (scale 1 outside one). Runs after each layout that moves the host
+  // or the picture.
+  void LayoutMarkers();
+  // The shift that brings a world coordinate to whole device pixels at scale pixels a point:
+  // N(world x scale) / scale - world, N the nearest integer with ties to the even one.
+  static float PixelSnapOffset(float world, float scale);
   engine::VisualElement* Marker(std::int32_t index) const;
 
   // The studio's detail-panel interface.
@@ -61,6 +70,7 @@ class MarkerMapPanel : public RecordDetailPanel {
   std::vector<std::int32_t> assignments_;
   std::vector<std::string> labels_;
   engine::CallbackId geometryCallback_ = 0;
+  engine::CallbackId pictureGeometryCallback_ = 0;
   bool geometryRegistered_ = false;
   std::vector<std::function<void()>> unregisterActions_;
   std::int32_t highlighted_ = -1;

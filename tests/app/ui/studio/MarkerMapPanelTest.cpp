@@ -1,6 +1,7 @@
 // The marker pictures: markers placed in percent of the picture, the picture fitted to its host
 // by aspect, assignments as classes and tooltips, hover reports that pair enter with the
-// highlighted marker's leave, and nothing left registered after Detach.
+// highlighted marker's leave, nothing left registered after Detach, and markers moved onto whole
+// device pixels.
 #include "app/ui/studio/MarkerMapPanel.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "app/ui/studio/StudioPanelTexts.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/UiEvents.h"
 
 namespace appweave {
@@ -128,6 +130,77 @@ TEST_F(MarkerMapPanelTest, HoverPairsEnterWithTheHighlightedMarkersLeave) {
   engine::ClickEvent after;
   panel->Marker(1)->SendEvent(after);
   EXPECT_EQ(clicked.size(), 1u);
+}
+
+TEST(MarkerMapPanelSnapTest, TheShiftReachesTheNearestDevicePixelWithTiesToTheEvenOne) {
+  struct Case {
+    float world, scale, shift;
+  } cases[] = {
+      {10.3f, 1.0f, -0.3f},     // 10.3 -> 10
+      {10.3f, 2.0f, 0.2f},      // 20.6 -> 21 -> 10.5
+      {10.25f, 2.0f, -0.25f},   // 20.5 -> 20 (even) -> 10
+      {10.75f, 2.0f, 0.25f},    // 21.5 -> 22 (even) -> 11
+      {-3.25f, 2.0f, 0.25f},    // -6.5 -> -6 (even) -> -3
+      {-3.75f, 2.0f, -0.25f},   // -7.5 -> -8 (even) -> -4
+      {7.0f, 1.5f, -1.0f / 3},  // 10.5 -> 10 (even) -> 6.667
+      {4.0f, 2.0f, 0.0f},       // already on a pixel
+  };
+  constexpr float kTol = 1e-5f;
+  for (const Case& c : cases) {
+    EXPECT_NEAR(MarkerMapPanel::PixelSnapOffset(c.world, c.scale), c.shift, kTol) << c.world << " at " << c.scale;
+  }
+}
+
+TEST_F(MarkerMapPanelTest, EveryLayoutMovesTheMarkersOntoWholeDevicePixels) {
+  // A host at (10.3, 5.25) on a panel of 2 device pixels a point, its picture 100 x 100: the head
+  // marker is laid out at (60.3, 15.25), the pelvis at (60.8, 45.75).
+  engine::Panel screen;
+  screen.SetScreenSize(800, 600);
+  screen.SetScale(2.0f);
+  screen.visualTree().Add(host);
+  const auto absolute = [](engine::VisualElement& e) {
+    e.style().Set(StyleProperty::Position, engine::StyleData::FromEnum(engine::Position::Absolute));
+  };
+  absolute(*host);
+  host->style().SetLength(StyleProperty::Left, engine::Length::Pixels(10.3f));
+  host->style().SetLength(StyleProperty::Top, engine::Length::Pixels(5.25f));
+  host->style().SetLength(StyleProperty::Width, engine::Length::Pixels(100.0f));
+  host->style().SetLength(StyleProperty::Height, engine::Length::Pixels(100.0f));
+  for (const char* name : {"head", "pelvis"}) absolute(*picture->Q(name));
+  MarkerMapPanel panel(*host, "picture", engine::Texture2D::Create(100, 100), names,
+                       {{"head", {50.0f, 10.0f}}, {"pelvis", {50.5f, 40.5f}}}, {"Hips"}, 10.0f);
+  const auto settle = [&] {
+    for (int pass = 0; pass < 3; ++pass) screen.UpdateStylesAndLayout();
+  };
+  settle();
+  const auto shift = [](engine::VisualElement& e) {
+    const engine::StyleData& t = e.style().Get(StyleProperty::Translate);
+    return engine::Vector2(t.length.value, t.second.value);
+  };
+  struct Case {
+    const char* marker;
+    float x, y;
+  };
+  const auto expect = [&](std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.marker);
+      engine::VisualElement& marker = *picture->Q(c.marker);
+      EXPECT_NEAR(shift(marker).x, c.x, kTolPx);
+      EXPECT_NEAR(shift(marker).y, c.y, kTolPx);
+      const engine::Rect drawn = marker.worldBound();
+      EXPECT_NEAR(drawn.x * 2.0f, std::round(drawn.x * 2.0f), kTolPx);
+      EXPECT_NEAR(drawn.y * 2.0f, std::round(drawn.y * 2.0f), kTolPx);
+    }
+  };
+  // head: 120.6 -> 121 and 30.5 -> 30 (even); pelvis: 121.6 -> 122 and 91.5 -> 92 (even).
+  expect({{"head", 0.2f, -0.25f}, {"pelvis", 0.2f, 0.25f}});
+  // The host moves to x = 11: the head (61) and the pelvis (61.5, 123 device pixels) sit on
+  // pixels across; only the rows still shift.
+  host->style().SetLength(StyleProperty::Left, engine::Length::Pixels(11.0f));
+  settle();
+  expect({{"head", 0.0f, -0.25f}, {"pelvis", 0.0f, 0.25f}});
+  panel.Detach();
+  host->RemoveFromHierarchy();
 }
 
 }  // namespace
