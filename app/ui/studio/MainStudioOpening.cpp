@@ -1,7 +1,8 @@
 // The main studio panel's own opening routines: the handler sets open their avatars in the set-up
 // editor of the panel's document, shown while the opening runs. The joint maps show blank pictures
 // of their sizes (the markers carry the assignments) and the built-in clips pose the panel's
-// character template. The close questions show on the panel's own dialog page.
+// character template. The close questions show on the panel's own dialog page, and so does the
+// question after an import with refused files; the import overlay is the footer's part B.
 #include "app/ui/studio/MainStudioOpening.h"
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "app/ui/studio/seams/ClipSet.h"
 #include "platform/engine/render/Texture2D.h"
+#include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/UIDocument.h"
 
 namespace appweave {
@@ -29,6 +31,9 @@ engine::Ref<StudioDialogPanel> PanelDialog(MainStudioPanel& panel, engine::Visua
   dialog->AttachTo(page);
   return dialog;
 }
+
+// A question that could not be shown: ends at once, nothing pressed.
+engine::IEnumerator Unasked() { co_return; }
 
 }  // namespace
 
@@ -64,14 +69,29 @@ std::optional<StudioOpenRoutines::Screen> MainStudioScreen(MainStudioPanel& pane
 
 MainStudioPanel::MainStudioPanel() {
   const std::weak_ptr<const char> alive = alive_;
+  StudioImportScreen import;
+  import.showOverlay = [this, alive](const std::string& text) {
+    if (alive.expired() || !GetDocument(*this)) return;
+    engine::VisualElement& overlay = GetFooterPartB(*this);
+    if (auto* label = overlay.Q<engine::TextElement>(StudioTexts::kImportOverlayText)) label->SetText(text);
+    Show(overlay);
+  };
+  import.hideOverlay = [this, alive] {
+    if (!alive.expired() && GetDocument(*this)) Hide(GetFooterPartB(*this));
+  };
+  import.ask = [this, alive](std::string title, std::string text, std::shared_ptr<ui::DialogButton> first,
+                             std::shared_ptr<ui::DialogButton> second) -> engine::IEnumerator {
+    const engine::Ref<engine::UIDocument> document = GetDocument(*this);
+    if (alive.expired() || !document || document->rootVisualElement() == nullptr) return Unasked();
+    return PanelDialog(*this, *document->rootVisualElement())
+        ->Ask(std::move(title), std::move(text), std::move(first), std::move(second));
+  };
   routines_ = std::make_shared<StudioOpenRoutines>(
       [this, alive]() -> std::optional<StudioOpenRoutines::Screen> {
         if (alive.expired()) return std::nullopt;
         return MainStudioScreen(*this, SelfAs<engine::MonoBehaviour>());
       },
-      [this, alive] {
-        if (!alive.expired() && GetDocument(*this)) Hide(GetFooterPartB(*this));
-      });
+      std::move(import));
 }
 
 }  // namespace appweave

@@ -12,26 +12,24 @@ namespace appweave {
 
 struct StudioOpenRoutines::Shared {
   ScreenSource screen;
-  std::function<void()> hideOverlay;
+  std::shared_ptr<StudioImportScreen> import;
   std::weak_ptr<StudioOpening> last;
   std::shared_ptr<StudioOpenRequest> lastRequest;
 };
 
 namespace {
 
-engine::IEnumerator Logged(std::string text) {
-  engine::Debug::LogWarning(text);
-  co_return;
-}
-
 engine::IEnumerator Finished() { co_return; }
 
 }  // namespace
 
 StudioOpenRoutines::StudioOpenRoutines(ScreenSource screen, std::function<void()> hideOverlay)
+    : StudioOpenRoutines(std::move(screen), StudioImportScreen{{}, std::move(hideOverlay), {}}) {}
+
+StudioOpenRoutines::StudioOpenRoutines(ScreenSource screen, StudioImportScreen import)
     : shared_(std::make_shared<Shared>()) {
   shared_->screen = std::move(screen);
-  shared_->hideOverlay = std::move(hideOverlay);
+  shared_->import = std::make_shared<StudioImportScreen>(std::move(import));
 }
 
 std::shared_ptr<StudioOpening> StudioOpenRoutines::LastOpening() const { return shared_->last.lock(); }
@@ -39,18 +37,17 @@ std::shared_ptr<StudioOpening> StudioOpenRoutines::LastOpening() const { return 
 std::shared_ptr<StudioOpenRequest> StudioOpenRoutines::LastRequest() const { return shared_->lastRequest; }
 
 engine::IEnumerator StudioOpenRoutines::CreatePathRoutine(const std::string& text) {
-  return Logged("studio: a file is not opened from here: " + text);
+  return StudioImportRoutines::Started(shared_->import, text);
 }
 
 engine::IEnumerator StudioOpenRoutines::CreateOverlayHideRoutine() {
-  if (shared_->hideOverlay) shared_->hideOverlay();
+  if (shared_->import->hideOverlay) shared_->import->hideOverlay();
   return Finished();
 }
 
 engine::IEnumerator StudioOpenRoutines::CreatePairsRoutine(std::vector<NamePair> pairs, std::int32_t count,
-                                                           std::function<void()>) {
-  return Logged("studio: " + std::to_string(pairs.size()) + " of " + std::to_string(count) +
-                " name pairs are not imported from here");
+                                                           std::function<void()> onDone) {
+  return StudioImportRoutines::Refused(shared_->import, std::move(pairs), count, std::move(onDone));
 }
 
 engine::IEnumerator StudioOpenRoutines::CreateItemAfterImportRoutine(const std::shared_ptr<AvatarDescriptor>& item,
@@ -67,7 +64,7 @@ engine::IEnumerator StudioOpenRoutines::CreateMainInitRoutine(const std::shared_
 engine::IEnumerator StudioOpenRoutines::Open(std::shared_ptr<Shared> shared, std::shared_ptr<AvatarDescriptor> item,
                                              std::weak_ptr<ItemHandlerSet> set, bool editMode,
                                              std::optional<std::string> secondaryName, bool hideOverlayFirst) {
-  if (hideOverlayFirst && shared->hideOverlay) shared->hideOverlay();
+  if (hideOverlayFirst && shared->import->hideOverlay) shared->import->hideOverlay();
   if (item == nullptr) {
     engine::Debug::LogWarning("studio: there is no avatar to open");
     co_return;

@@ -3,9 +3,10 @@
 // second name) and ends once the studio has closed; an import's item routine hides the import
 // overlay first and opens the avatar guided. Each opening runs on the screen its source gives at
 // that moment (the component that runs its coroutines, the editor's root, the element shown while
-// it is open and the options of that screen); without a screen the routine logs and ends. Path and
-// pair imports are not opened here: their routines log and end (the pairs' completion action is
-// not run). One opening at a time: a routine started while one is open logs and ends.
+// it is open and the options of that screen); without a screen the routine logs and ends. A path's
+// routine shows the import overlay with the file's name, a pairs' routine ends an import with the
+// files the loader refused (StudioImportRoutines), both on the import screen given here. One
+// opening at a time: a routine started while one is open logs and ends.
 // Main thread only.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/ui/studio/MainInitRoutine.h"
+#include "app/ui/studio/StudioImportRoutines.h"
 #include "app/ui/studio/StudioViewportCamera.h"
 #include "app/ui/studio/seams/StudioRoutines.h"
 #include "platform/engine/core/MonoBehaviour.h"
@@ -34,8 +36,9 @@ class StudioOpenRoutines final : public StudioRoutines {
   };
   using ScreenSource = std::function<std::optional<Screen>()>;
 
-  // hideOverlay hides the import overlay (may be empty).
+  // hideOverlay hides the import overlay (may be empty); the import shows nothing else.
   explicit StudioOpenRoutines(ScreenSource screen, std::function<void()> hideOverlay = {});
+  StudioOpenRoutines(ScreenSource screen, StudioImportScreen import);
 
   engine::IEnumerator CreatePathRoutine(const std::string& text) override;
   engine::IEnumerator CreateOverlayHideRoutine() override;

@@ -74,10 +74,12 @@ inline constexpr const char* kPopupBody =
 inline constexpr const char* kNameSeparator = ", ";
 inline constexpr const char* kNameConjunction = " and ";
 inline constexpr const char* kHandAnchorSuffix = "-anchor";
-// The studio page document's parts: the two footer parts, the spinner inside each (in part A
-// inside the busy row) and the orthographic-view toggle.
+// The studio page document's parts: the two footer parts (part B's label names what is
+// imported), the spinner inside each (in part A inside the busy row) and the orthographic-view
+// toggle.
 inline constexpr const char* kFooterPartA = "studio-footer-status";
 inline constexpr const char* kFooterPartB = "studio-footer-import";
+inline constexpr const char* kImportOverlayText = "studio-footer-import-text";
 inline constexpr const char* kFooterBusyRow = "studio-footer-busy";
 inline constexpr const char* kSpinner = "studio-spinner";
 inline constexpr const char* kOrthographicToggle = "studio-orthographic";

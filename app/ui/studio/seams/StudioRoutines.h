@@ -23,11 +23,12 @@ class StudioRoutines {
 
   virtual ~StudioRoutines() = default;
 
-  // Opens one text value (a file path).
+  // Starts the import of one file (its path): the import overlay names it.
   virtual engine::IEnumerator CreatePathRoutine(const std::string& text) = 0;
   // Hides the footer's import overlay and finishes.
   virtual engine::IEnumerator CreateOverlayHideRoutine() = 0;
-  // Imports the name pairs; onDone runs when the import completed.
+  // Ends an import of count chosen files with the pairs (file path, the loader's report) of those
+  // it refused; onDone runs when the import completed: the user chose to try again.
   virtual engine::IEnumerator CreatePairsRoutine(std::vector<NamePair> pairs, std::int32_t count,
                                                  std::function<void()> onDone) = 0;
   // Hides the import overlay, then opens the item with the set (mode 0, no data).

@@ -34,10 +34,12 @@ TEST(MainStudioTextOpsTest, ElementPathNamesSkipInnerPartsAndLeadWithTheGroup) {
 }
 
 TEST(MainStudioTextOpsTest, TheImportReportNamesTheFileAndTidiesEveryLine) {
-  EXPECT_EQ(MainStudioPanel::ImportReportText("/data/takes/pairs.csv", std::string("2 pairs read...\n\nskipped row 4.\n")),
-            "Imported pairs.csv: 2 pairs read. Skipped row 4.");
-  EXPECT_EQ(MainStudioPanel::ImportReportText("pairs.csv", std::nullopt), "Imported pairs.csv: No report was written.");
-  EXPECT_EQ(MainStudioPanel::ImportReportText("pairs.csv", std::string("")), "Imported pairs.csv: ");
+  EXPECT_EQ(MainStudioPanel::ImportReportText("/data/models/robot.fbx",
+                                             std::string("the file is damaged...\n\nno skeleton was found.\n")),
+            "Could not import robot.fbx: The file is damaged. No skeleton was found.");
+  EXPECT_EQ(MainStudioPanel::ImportReportText("robot.fbx", std::nullopt),
+            "Could not import robot.fbx: The loader gave no reason.");
+  EXPECT_EQ(MainStudioPanel::ImportReportText("robot.fbx", std::string("")), "Could not import robot.fbx: ");
 }
 
 TEST(MainStudioTextOpsTest, DialogButtonsAndTheImportFilter) {
