@@ -9,12 +9,14 @@
 
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/ui/ScrollView.h"
+#include "platform/engine/ui/Scroller.h"
 #include "tests/app/ui/browser/SetupPagesTestSupport.h"
 
 namespace appweave::browser {
 namespace {
 
 constexpr float kTolPx = 0.01f;
+constexpr float kTolAlpha = 1e-3f;
 
 class CaptureAreaLayoutTest : public CaptureAreaPageTest {
  protected:
@@ -101,6 +103,22 @@ TEST_F(CaptureAreaLayoutTest, OnA1280By800ScreenTheMapFrameScrollsToTheSquareAnd
   ExpectBox(frame.contentViewport().worldBound(), {336.0f, 158.0f, 520.0f, 700.0f}, "map frame, 1920 x 1080");
   ExpectBox(Square(), {536.0f, 758.0f, 100.0f, 100.0f}, "square, 1920 x 1080");
   ExpectBox(page->ApplyButton().worldBound(), {336.0f, 858.0f, 120.0f, 28.0f}, "apply, 1920 x 1080");
+}
+
+// The map frame's scroll bar is drawn only while in use, as every page's: when it is not, it lies
+// over the frame's right edge unseen; in use it is a light bar.
+TEST_F(CaptureAreaLayoutTest, TheMapFramesScrollBarShowsOnlyWhileInUse) {
+  auto* scrolling = dynamic_cast<engine::ScrollView*>(&page->MapFrame());
+  ASSERT_NE(scrolling, nullptr);
+  engine::Scroller& bar = scrolling->verticalScroller();
+  // There is something to scroll, so the bar is laid out along the frame's right edge.
+  EXPECT_NE(bar.resolvedStyle().display(), engine::DisplayStyle::None);
+  ExpectBox(bar.worldBound(), {846.0f, 158.0f, 10.0f, 604.0f}, "bar");
+  EXPECT_EQ(bar.resolvedStyle().visibility(), engine::Visibility::Hidden);
+  bar.AddToClassList("scroller--visible");
+  Frames(1);
+  EXPECT_EQ(bar.resolvedStyle().visibility(), engine::Visibility::Visible);
+  EXPECT_NEAR(bar.resolvedStyle().backgroundColor().a, 0.25f, kTolAlpha);
 }
 
 }  // namespace
