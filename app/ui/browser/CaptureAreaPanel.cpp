@@ -59,7 +59,7 @@ engine::VisualElement& CaptureAreaPanel::LowerButton() { return ui::ElementQuery
 engine::VisualElement& CaptureAreaPanel::TiltNegativeButton() { return ui::ElementQuery::Require(HoldButtons(), T::kTiltNegativeButton); }
 engine::VisualElement& CaptureAreaPanel::TiltPositiveButton() { return ui::ElementQuery::Require(HoldButtons(), T::kTiltPositiveButton); }
 engine::VisualElement& CaptureAreaPanel::MapFrame() { return ui::ElementQuery::Require(Body(), T::kMapFrame); }
-engine::VisualElement& CaptureAreaPanel::HeightSlider() { return ui::ElementQuery::Require(MapFrame(), T::kHeightSlider); }
+engine::VisualElement& CaptureAreaPanel::HeightSlider() { return ui::ElementQuery::Require(Body(), T::kHeightSlider); }
 engine::VisualElement& CaptureAreaPanel::MapElement() { return ui::ElementQuery::Require(MapFrame(), T::kMapElement); }
 engine::VisualElement& CaptureAreaPanel::MapHint() { return ui::ElementQuery::Require(MapFrame(), T::kMapHint); }
 engine::Button& CaptureAreaPanel::StartButton() { return ui::ElementQuery::Require<engine::Button>(Body(), T::kStartButton); }

@@ -84,6 +84,8 @@ engine::IEnumerator PageRoutine(engine::Ref<CaptureAreaPanel> panel) {
 void CaptureAreaPanel::OnDocumentReady() {
   SetupPageButtons();
   ApplyPageLayout();
+  // The height row says what it holds while the page waits for the service to give its value.
+  SliderRowLabel(HeightSlider()).SetText(std::string(T::kHeightLabel));
   SetupStepTabs::Bind(SelfAs<ui::UiPagePanel>());
   StartPageFlow();
   // Binds the page's message area; its routines run on the page.

@@ -1,6 +1,8 @@
 #include "app/ui/pages/GuidedFlowPanel.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/foundation/Errors.h"
 #include "app/ui/framework/ElementQuery.h"
@@ -67,6 +69,15 @@ void GuidedFlowPanel::SlideToStep(VisualElement& content) {
   MarkActiveElement(StepMarkers, StepIndex);
   content.style().SetLength(engine::StyleProperty::Left,
                             engine::Length::Percent(-100.0f * static_cast<float>(StepIndex)));
+  // Hidden, not removed: the pages keep their places, so the slide's offset stays right.
+  const std::vector<VisualElement*> pages = content.Query({}, T::kStepPageClass);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (static_cast<std::int32_t>(i) == StepIndex) {
+      pages[i]->style().Clear(engine::StyleProperty::Visibility);
+    } else {
+      pages[i]->style().Set(engine::StyleProperty::Visibility, engine::StyleData::FromEnum(engine::Visibility::Hidden));
+    }
+  }
 }
 
 void GuidedFlowPanel::ResetSectionOffsets() {

@@ -65,7 +65,9 @@ class GuidedFlowPanel : public UiPanelBase {
   std::vector<engine::VisualElement*> ShowStepMarkers(std::int32_t count);
   // The active class on the element at index, off on every other.
   static void MarkActiveElement(const std::vector<engine::VisualElement*>& elements, std::int32_t index);
-  // Marks StepMarkers[StepIndex] and slides content to left = -100 % × StepIndex.
+  // Marks StepMarkers[StepIndex] and slides content to left = -100 % × StepIndex; the content's
+  // step pages other than the one at StepIndex are hidden, so none of their controls lies cut at
+  // the footer's edge or takes the focus.
   void SlideToStep(engine::VisualElement& content);
   // Every section's inline left and top back to the sheets.
   void ResetSectionOffsets();

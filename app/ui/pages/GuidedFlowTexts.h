@@ -15,7 +15,8 @@ namespace appweave::ui::GuidedFlowTexts {
 inline constexpr std::string_view kFooterDocument = "UI/Pages/GuidedFooter.xml";
 // The set-up page's document (the page frame; the footer goes into its footer part).
 inline constexpr std::string_view kSetupPageDocument = "UI/Pages/SetupPage.xml";
-// The footer root; the frame element carries a class of the same text.
+// The footer root, which is also the frame: it carries a class of the same text, and the open
+// section's class goes on it.
 inline constexpr std::string_view kFooterRoot = "guided-footer";
 inline constexpr std::string_view kFrameClass = "guided-footer";
 inline constexpr std::string_view kButtonBar = "guided-bar";
@@ -31,6 +32,8 @@ inline constexpr std::string_view kSection5 = "guided-section-object";
 inline constexpr std::string_view kMarkerContainer = "guided-markers";
 inline constexpr std::string_view kMarkerClass = "guided-marker";
 inline constexpr std::string_view kActiveClass = "guided-marker--active";
+// A step page of a section; the pages stand side by side in document order.
+inline constexpr std::string_view kStepPageClass = "guided-page";
 // Classes on the frame telling which section is open (sections 1, 2 and 4).
 inline constexpr std::string_view kFrameSection1Class = "guided-footer--setup";
 inline constexpr std::string_view kFrameSection2Class = "guided-footer--video";

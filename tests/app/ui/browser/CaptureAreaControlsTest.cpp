@@ -170,5 +170,22 @@ TEST_F(CaptureAreaControlsTest, TheStartButtonSwapsTheIntroductionForTheApplyBut
   EXPECT_EQ(telemetry->Of(12, 5).size(), 1u);
 }
 
+// Before the service answers, the page is not built, yet its height row already says what it
+// holds; the built page keeps the label.
+TEST_F(CaptureAreaControlsTest, TheHeightRowIsLabelledBeforeTheServiceAnswers) {
+  engine::Object::DestroyImmediate(object);
+  controller->Running = false;
+  MakePage();
+  ASSERT_FALSE(page->built());
+  engine::Label& label = CaptureAreaPanel::SliderRowLabel(page->HeightSlider());
+  EXPECT_EQ(label.text(), SetupTexts::kHeightLabel);
+  EXPECT_TRUE(CaptureAreaPanel::IsShown(label));
+  controller->Running = true;
+  Frames(2);
+  ASSERT_TRUE(page->built());
+  EXPECT_EQ(label.text(), SetupTexts::kHeightLabel);
+  EXPECT_TRUE(CaptureAreaPanel::IsShown(label));
+}
+
 }  // namespace
 }  // namespace appweave::browser

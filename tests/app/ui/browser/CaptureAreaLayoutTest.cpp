@@ -2,19 +2,22 @@
 // tab strip (56 px) and left (260 px) and right (280 px) panes are open, so the page's centre is
 // x 316..1000, y 48..800. The body (20 px in, 50 px down, ending 10 px above the bottom edge) is
 // too short for the 500 px map and the 200 px it draws below it, so the map frame shrinks and
-// scrolls while the rows above it and the apply button stay on the screen.
+// scrolls while the rows above it, the height row below it and the apply button stay on the
+// screen.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/ui/ScrollView.h"
+#include "platform/engine/ui/Scroller.h"
 #include "tests/app/ui/browser/SetupPagesTestSupport.h"
 
 namespace appweave::browser {
 namespace {
 
 constexpr float kTolPx = 0.01f;
+constexpr float kTolAlpha = 1e-3f;
 
 class CaptureAreaLayoutTest : public CaptureAreaPageTest {
  protected:
@@ -64,13 +67,16 @@ TEST_F(CaptureAreaLayoutTest, OnA1280By800ScreenTheMapFrameScrollsToTheSquareAnd
     ExpectBox(hold[i]->worldBound(), {336.0f + 74.0f * static_cast<float>(i), 128.0f, 70.0f, 28.0f}, holdNames[i]);
     ExpectInside(hold[i]->worldBound(), screen, holdNames[i]);
   }
-  // The frame gets what the rows and the apply button (28) leave: 692 - 60 - 28 = 604 of its
-  // 700 px, so its content (the map and the room below it) scrolls by 96 px.
+  // The frame gets what the rows, the height row (22) and the apply button (28) leave:
+  // 692 - 60 - 22 - 28 = 582 of its 700 px, so its content (the map and the room below it)
+  // scrolls by 118 px.
   auto* scrolling = dynamic_cast<engine::ScrollView*>(&page->MapFrame());
   ASSERT_NE(scrolling, nullptr);
   engine::ScrollView& frame = *scrolling;
   const engine::Rect view = frame.contentViewport().worldBound();
-  ExpectBox(view, {336.0f, 158.0f, 520.0f, 604.0f}, "map frame");
+  ExpectBox(view, {336.0f, 158.0f, 520.0f, 582.0f}, "map frame");
+  // The height row stands below the frame, never under what the map draws beneath itself.
+  ExpectBox(page->HeightSlider().worldBound(), {336.0f, 740.0f, 540.0f, 22.0f}, "height row");
   ExpectBox(page->ApplyButton().worldBound(), {336.0f, 762.0f, 120.0f, 28.0f}, "apply");
   ExpectInside(page->ApplyButton().worldBound(), screen, "apply");
   ExpectInside(view, screen, "map frame");
@@ -82,13 +88,14 @@ TEST_F(CaptureAreaLayoutTest, OnA1280By800ScreenTheMapFrameScrollsToTheSquareAnd
   ExpectBox(Square(), {536.0f, 758.0f, 100.0f, 100.0f}, "square, unscrolled");
 
   // Scrolled to the end (a larger offset is held to the range): the square ends at the frame's
-  // bottom edge, the map 96 px higher, the buttons where they were.
+  // bottom edge, the map 118 px higher, the buttons where they were.
   frame.SetScrollOffset(engine::Vector2(0.0f, 1000.0f));
   Frames(1);
-  EXPECT_NEAR(frame.scrollOffset().y, 96.0f, kTolPx);
-  ExpectBox(Square(), {536.0f, 662.0f, 100.0f, 100.0f}, "square, scrolled");
+  EXPECT_NEAR(frame.scrollOffset().y, 118.0f, kTolPx);
+  ExpectBox(Square(), {536.0f, 640.0f, 100.0f, 100.0f}, "square, scrolled");
   ExpectInside(Square(), view, "square, scrolled");
-  ExpectBox(Map().worldBound(), {336.0f, 62.0f, 500.0f, 500.0f}, "map, scrolled");
+  ExpectBox(Map().worldBound(), {336.0f, 40.0f, 500.0f, 500.0f}, "map, scrolled");
+  ExpectBox(page->HeightSlider().worldBound(), {336.0f, 740.0f, 540.0f, 22.0f}, "height row, scrolled");
   ExpectBox(page->ApplyButton().worldBound(), {336.0f, 762.0f, 120.0f, 28.0f}, "apply, scrolled");
 
   // On 1920 x 1080 the frame has its 700 px (158..858): nothing scrolls, the offset goes back to
@@ -100,7 +107,24 @@ TEST_F(CaptureAreaLayoutTest, OnA1280By800ScreenTheMapFrameScrollsToTheSquareAnd
   EXPECT_NEAR(frame.scrollOffset().y, 0.0f, kTolPx);
   ExpectBox(frame.contentViewport().worldBound(), {336.0f, 158.0f, 520.0f, 700.0f}, "map frame, 1920 x 1080");
   ExpectBox(Square(), {536.0f, 758.0f, 100.0f, 100.0f}, "square, 1920 x 1080");
-  ExpectBox(page->ApplyButton().worldBound(), {336.0f, 858.0f, 120.0f, 28.0f}, "apply, 1920 x 1080");
+  ExpectBox(page->HeightSlider().worldBound(), {336.0f, 858.0f, 540.0f, 22.0f}, "height row, 1920 x 1080");
+  ExpectBox(page->ApplyButton().worldBound(), {336.0f, 880.0f, 120.0f, 28.0f}, "apply, 1920 x 1080");
+}
+
+// The map frame's scroll bar is drawn only while in use, as every page's: when it is not, it lies
+// over the frame's right edge unseen; in use it is a light bar.
+TEST_F(CaptureAreaLayoutTest, TheMapFramesScrollBarShowsOnlyWhileInUse) {
+  auto* scrolling = dynamic_cast<engine::ScrollView*>(&page->MapFrame());
+  ASSERT_NE(scrolling, nullptr);
+  engine::Scroller& bar = scrolling->verticalScroller();
+  // There is something to scroll, so the bar is laid out along the frame's right edge.
+  EXPECT_NE(bar.resolvedStyle().display(), engine::DisplayStyle::None);
+  ExpectBox(bar.worldBound(), {846.0f, 158.0f, 10.0f, 582.0f}, "bar");
+  EXPECT_EQ(bar.resolvedStyle().visibility(), engine::Visibility::Hidden);
+  bar.AddToClassList("scroller--visible");
+  Frames(1);
+  EXPECT_EQ(bar.resolvedStyle().visibility(), engine::Visibility::Visible);
+  EXPECT_NEAR(bar.resolvedStyle().backgroundColor().a, 0.25f, kTolAlpha);
 }
 
 }  // namespace

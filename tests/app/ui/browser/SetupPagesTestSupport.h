@@ -69,14 +69,17 @@ class CaptureAreaPageTest : public test_support::CoreTest {
     controller->AdjustTarget = engine::GameObject::Create("Floor")->transform();
     controller->Running = true;
     ConfigureRecord(controller->Service->Host().Area());
-
+    MakePage();
+    ASSERT_TRUE(page->built());
+  }
+  // The page on its document, given the controller; it builds once the controller runs.
+  void MakePage() {
     object = engine::GameObject::Create("area-page");
     document = AddPageDocument(object, SetupTexts::kCaptureAreaDocument);
     page = object->AddComponent<CaptureAreaPanel>();
     page->Controller = controller;
     // Long enough for the page frame's opening to settle: the map stays where it is drawn.
     Frames(40);
-    ASSERT_TRUE(page->built());
   }
   void TearDown() override {
     engine::Object::DestroyImmediate(object);

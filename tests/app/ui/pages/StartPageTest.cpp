@@ -23,6 +23,8 @@ using test_support::kStartPassword;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr float kTolSeconds = 1e-4f;
+// Layout positions are floats worked out in sums of a few terms.
+constexpr float kTolPixels = 0.01f;
 
 // ---- the error document ----
 
@@ -65,6 +67,15 @@ class StartPageFlowTest : public test_support::StartPageTest {
     fake->Script("GET " + std::string(web_protocol::kReleaseListRoute) + "linux",
                  fake_web::RouteScript::Reply(200, json));
   }
+  // Starts the page with the service's probe held unanswered, then stops its chain: the test
+  // drives the busy overlay itself.
+  void StartWithThePageChainStopped() {
+    fake->Script("GET " + std::string(web_protocol::kProbeRoute), fake_web::RouteScript::Delay(60000));
+    MakeStartPage();
+    Frames(3);
+    ASSERT_TRUE(page->flow());
+    page->StopAllCoroutines();
+  }
   // Starts the page and runs until the sign-in form shows.
   void StartAtSignIn() {
     ScriptReleases("[]");
@@ -74,11 +85,7 @@ class StartPageFlowTest : public test_support::StartPageTest {
 };
 
 TEST_F(StartPageFlowTest, ABusyOverlayOverADoneRequestStaysJustOverASecondAndCancelRunsItsActionOnce) {
-  fake->Script("GET " + std::string(web_protocol::kProbeRoute), fake_web::RouteScript::Delay(60000));
-  MakeStartPage();
-  Frames(3);
-  ASSERT_TRUE(page->flow());
-  page->StopAllCoroutines();
+  StartWithThePageChainStopped();
   const auto flow = page->flow();
 
   const float start = engine::Time::time();
@@ -104,6 +111,29 @@ TEST_F(StartPageFlowTest, ABusyOverlayOverADoneRequestStaysJustOverASecondAndCan
   EXPECT_EQ(cancels, 1);
   Frames(3);
   EXPECT_EQ(cancels, 1);
+}
+
+// The spinner's box turns with it, 12 px x (|cos| + |sin|) either side of its centre: the text
+// below keeps 8 px - 12 px x (|cos| + |sin| - 1) from it, 3.03 px at the widest turn.
+TEST_F(StartPageFlowTest, TheBusyTextStaysClearOfTheTurningSpinnerAtEveryAngle) {
+  StartWithThePageChainStopped();
+  page->StartCoroutine(page->flow()->ShowBusyWithCancel([] { return BusyPoll{false, "Checking for updates", nullptr}; }));
+  Frames(2);
+  // The turn is held from here on.
+  page->StopAllCoroutines();
+  ASSERT_TRUE(Shown(texts::kStartBusy));
+  engine::VisualElement& spinner = Find(texts::kStartBusySpinner);
+  engine::VisualElement& text = Find(texts::kStartBusyText);
+  const struct {
+    float degrees;
+    float gap;  // px between the turned box and the text
+  } cases[] = {{0.0f, 8.0f}, {30.0f, 3.6077f}, {45.0f, 3.0294f}, {90.0f, 8.0f}, {135.0f, 3.0294f}};
+  for (const auto& c : cases) {
+    spinner.style().SetNumber(engine::StyleProperty::Rotate, c.degrees);
+    Frames(1);
+    const engine::Rect turned = spinner.worldBound();
+    EXPECT_NEAR(text.worldBound().y - (turned.y + turned.height), c.gap, kTolPixels) << c.degrees << " degrees";
+  }
 }
 
 TEST_F(StartPageFlowTest, AnUnreachableServiceStartsOfflineWithoutSignInOrUpdateCheck) {
