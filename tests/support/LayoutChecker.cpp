@@ -484,10 +484,11 @@ class Checker {
     double best = 1.0;
     bool drawnInCode = false;
     parts->Visit([&](VisualElement& e) {
-      if (dynamic_cast<engine::TextElement*>(&e) != nullptr) return true;
       const engine::ComputedStyle& s = e.resolvedStyle();
       if (s.display() == engine::DisplayStyle::None || s.visibility() == engine::Visibility::Hidden) return true;
-      if (e.generateVisualContent) drawnInCode = true;
+      // A text's glyphs are judged as text, but its own fill and frame are a part: a choice
+      // button's box is the element that shows the current choice.
+      if (e.generateVisualContent && dynamic_cast<engine::TextElement*>(&e) == nullptr) drawnInCode = true;
       std::vector<Color> fills{s.backgroundColor()};
       if (HasBorder(s)) fills.push_back(s.ColorOf(StyleProperty::BorderColor));
       for (const Color& fill : fills) {

@@ -11,6 +11,7 @@
 
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/DropdownField.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/Slider.h"
@@ -47,6 +48,8 @@ Slider:disabled { opacity: 0.5; }
 TextField { width: 200px; height: 24px; margin-top: 4px; background-color: #2A2A2A; }
 TextField:disabled { opacity: 0.5; }
 .slider__track { background-color: #909090; }
+DropdownField { width: 200px; height: 24px; margin-top: 4px; }
+DropdownField:disabled { opacity: 0.5; }
 )";
 
 class LayoutCheckerTest : public ::testing::Test {
@@ -318,6 +321,28 @@ TEST_F(LayoutCheckerTest, AToggleWhoseOnAndOffLookTheSameIsReported) {
   ASSERT_EQ(findings.size(), 1u) << All(findings);
   EXPECT_EQ(findings[0].Detail, "on and off look the same");
   EXPECT_NE(toggle_->pseudoStates() & engine::kPseudoChecked, 0u);
+}
+
+// A choice button's box is the text element that shows the current choice: its frame is judged
+// against the page like a toggle's box.
+TEST_F(LayoutCheckerTest, AChoiceButtonIsJudgedByTheBoxThatShowsItsChoice) {
+  auto choice = std::make_shared<engine::DropdownField>();
+  choice->SetName("quality");
+  choice->choices = {"Low", "High"};
+  choice->SetIndex(1);
+  page_->Add(choice);
+  engine::VisualElement* box = choice->Q("", "dropdown__text");
+  ASSERT_NE(box, nullptr);
+  // A light frame on a barely raised fill: 6.23:1 on #202020.
+  SetInline(*box, "background-color: #2A2A2A; border-width: 1px; border-color: #A0A0A0");
+  EXPECT_TRUE(Check().empty()) << All(Check());
+  // A dim frame: the fill gives 1.14:1 and the frame 2.03:1, the better of the two is reported.
+  SetInline(*box, "border-color: #4A515B");
+  const std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::StateContrast);
+  EXPECT_EQ(findings[0].Path, "root/page/quality");
+  EXPECT_EQ(findings[0].Detail, "its box is at most 2.03:1 against #202020, under 3:1");
 }
 
 TEST_F(LayoutCheckerTest, NamedOverlaysMayCoverTheirSiblingsAndTheGizmoOnlyInsideItsView) {
