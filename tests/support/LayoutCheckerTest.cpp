@@ -441,6 +441,49 @@ TEST_F(LayoutCheckerTest, RowsScrolledOutOfAListAreNotReported) {
   EXPECT_TRUE(Check().empty()) << All(Check());
 }
 
+// A scroll view's bar lies along the far edge of its viewport: over rows whose texts end before
+// it, nothing is hidden; over a text or a control that reaches under it, the bar covers it.
+TEST_F(LayoutCheckerTest, AScrollBarMayLieOnlyWhereItsViewShowsNothing) {
+  struct Case {
+    const char* what;
+    const char* first;  // the first row's text
+    bool button;        // the first row is a button across the whole row
+    std::size_t findings;
+  };
+  const std::vector<Case> cases{
+      {"short texts", "Turn", false, 0},
+      {"a text set at the right, under the bar", "0:12", false, 1},
+      {"a button under the bar", "Export", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    auto list = std::make_shared<engine::ScrollView>();
+    list->SetName("list");
+    SetInline(*list, "height: 60px; width: 200px");
+    if (c.button) {
+      auto b = std::make_shared<engine::Button>();
+      b->SetName("export-take");
+      b->SetText(c.first);
+      SetInline(*b, "width: 200px");
+      list->Add(b);
+    } else {
+      auto row = std::make_shared<engine::Label>(c.first);
+      if (c.findings > 0) SetInline(*row, "text-align: upper-right");
+      list->Add(row);
+    }
+    for (const char* name : {"Walk", "Run", "Jump", "Wave"}) list->Add(std::make_shared<engine::Label>(name));
+    page_->Add(list);
+    Check();  // the view shows its bar once it has seen its content overflow
+    ASSERT_EQ(list->Q("", "scroller--vertical")->resolvedStyle().display(), engine::DisplayStyle::Flex);
+    const std::vector<LayoutFinding> findings = Check();
+    ASSERT_EQ(findings.size(), c.findings) << All(findings);
+    if (c.findings == 0) continue;
+    EXPECT_EQ(findings[0].Rule, LayoutRule::Overlap);
+    EXPECT_EQ(findings[0].Path, "root/page/list/Scroller[1]");
+  }
+}
+
 // A closed pane slides wholly out of its frame: what it holds is put away, not cut. The same
 // pane half open, or any other element pushed out, is still reported.
 TEST_F(LayoutCheckerTest, AClosedPaneIsPutAwayButAHalfOpenOneOrAPushedOutPanelIsCut) {
