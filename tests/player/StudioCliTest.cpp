@@ -883,14 +883,14 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   };
   expectColour(15, 20, 0x3a, 0x6e, 0xa5);  // left of the caption
   expectColour(1, 1, 0x20, 0x25, 0x2b);    // outside the rounded corner
-  // The caption's dark text stands in the middle of the button: the box of its pixels (away from
+  // The caption's light text stands in the middle of the button: the box of its pixels (away from
   // the rounded ends) is centred on (50, 20) within a pixel and a half.
   constexpr float kTolCentrePx = 1.5f;
   int left = image->width(), right = -1, bottom = image->height(), top = -1;
   for (int y = 0; y < image->height(); ++y) {
     for (int x = 20; x < 80; ++x) {
       const engine::Color c = image->GetPixel(x, y);
-      if (c.r < 0.2f && c.g < 0.2f && c.b < 0.2f) {
+      if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f) {
         left = std::min(left, x);
         right = std::max(right, x);
         bottom = std::min(bottom, y);

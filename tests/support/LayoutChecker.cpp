@@ -226,11 +226,44 @@ class Checker {
         const Rect common = Intersection(first.world, second.world);
         if (common.width <= kEdgeTolerance || common.height <= kEdgeTolerance) continue;
         if (Exempt(first, second) || Exempt(second, first)) continue;
+        if (BarOverFreeViewportEdge(children[a], children[b])) continue;
         overlapping_.insert({children[a], children[b]});
         Add(LayoutRule::Overlap, second,
             "overlaps " + first.path + " by " + Size(common.width, common.height) + " at " + Box(common));
       }
     }
+  }
+
+  // A scroll view's bar lies along its viewport's far edge by design, taking no room from the
+  // content: it is a fault only where it covers a text or a control shown in the viewport.
+  bool BarOverFreeViewportEdge(int a, int b) const {
+    const Node& first = nodes_[static_cast<std::size_t>(a)];
+    const Node& second = nodes_[static_cast<std::size_t>(b)];
+    auto* view = dynamic_cast<engine::ScrollView*>(first.element->parent());
+    if (view == nullptr) return false;
+    const bool firstIsBar = first.element->typeName() == "Scroller";
+    const Node& bar = firstIsBar ? first : second;
+    const int viewport = firstIsBar ? b : a;
+    if (bar.element->typeName() != "Scroller" ||
+        nodes_[static_cast<std::size_t>(viewport)].element != &view->contentViewport()) {
+      return false;
+    }
+    VisualElement& port = *nodes_[static_cast<std::size_t>(viewport)].element;
+    for (std::size_t j = static_cast<std::size_t>(viewport) + 1; j < nodes_.size(); ++j) {
+      const Node& inside = nodes_[j];
+      if (!port.Contains(*inside.element)) break;
+      // A control by its whole box (the bar would take its clicks), a text by its glyphs' box.
+      Rect drawn = inside.world;
+      auto* text = dynamic_cast<engine::TextElement*>(inside.element);
+      if (!IsControl(*inside.element)) {
+        if (text == nullptr || text->displayText().empty()) continue;
+        const Rect caption = CaptionBox(*text, text->contentRect(), text->layoutForDrawing().size());
+        drawn = Rect(inside.world.x + caption.x, inside.world.y + caption.y, caption.width, caption.height);
+      }
+      const Rect covered = Intersection(Intersection(drawn, Visible(static_cast<int>(j))), bar.world);
+      if (covered.width > kEdgeTolerance && covered.height > kEdgeTolerance) return false;
+    }
+    return true;
   }
 
   // What is drawn behind a box once every element painted before node (and, with self, the
@@ -484,10 +517,11 @@ class Checker {
     double best = 1.0;
     bool drawnInCode = false;
     parts->Visit([&](VisualElement& e) {
-      if (dynamic_cast<engine::TextElement*>(&e) != nullptr) return true;
       const engine::ComputedStyle& s = e.resolvedStyle();
       if (s.display() == engine::DisplayStyle::None || s.visibility() == engine::Visibility::Hidden) return true;
-      if (e.generateVisualContent) drawnInCode = true;
+      // A text's glyphs are judged as text, but its own fill and frame are a part: a choice
+      // button's box is the element that shows the current choice.
+      if (e.generateVisualContent && dynamic_cast<engine::TextElement*>(&e) == nullptr) drawnInCode = true;
       std::vector<Color> fills{s.backgroundColor()};
       if (HasBorder(s)) fills.push_back(s.ColorOf(StyleProperty::BorderColor));
       for (const Color& fill : fills) {
@@ -643,6 +677,8 @@ std::vector<LayoutOverlay> LayoutCheckOptions::DefaultOverlays() {
   return {{"popup-layer", ""},       {"popup-layer-shade", ""}, {"message-popup", ""}, {"stream-info-popup", ""},
           {"take-export-popup", ""}, {"tooltip", ""},           {"page-cover", ""},    {"RowBackdrop", ""},
           {"take-gizmo-area", "take-viewport-area"}, {"gizmo-host", "viewport-overlay-root"},
+          // A row list's guide lines run in its rows' indents, under no label.
+          {"RowGuideLines", ""},
           // The pane handles lie on the edges of the frame's centre; a diagram's joints on its lines.
           {"LeftPaneHandle", "CenterColumn"}, {"RightPaneHandle", "CenterColumn"}, {"BottomPaneHandle", "CenterColumn"},
           {"diagram-lines", ""},

@@ -11,6 +11,7 @@
 
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/DropdownField.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/Slider.h"
@@ -47,6 +48,8 @@ Slider:disabled { opacity: 0.5; }
 TextField { width: 200px; height: 24px; margin-top: 4px; background-color: #2A2A2A; }
 TextField:disabled { opacity: 0.5; }
 .slider__track { background-color: #909090; }
+DropdownField { width: 200px; height: 24px; margin-top: 4px; }
+DropdownField:disabled { opacity: 0.5; }
 )";
 
 class LayoutCheckerTest : public ::testing::Test {
@@ -320,6 +323,28 @@ TEST_F(LayoutCheckerTest, AToggleWhoseOnAndOffLookTheSameIsReported) {
   EXPECT_NE(toggle_->pseudoStates() & engine::kPseudoChecked, 0u);
 }
 
+// A choice button's box is the text element that shows the current choice: its frame is judged
+// against the page like a toggle's box.
+TEST_F(LayoutCheckerTest, AChoiceButtonIsJudgedByTheBoxThatShowsItsChoice) {
+  auto choice = std::make_shared<engine::DropdownField>();
+  choice->SetName("quality");
+  choice->choices = {"Low", "High"};
+  choice->SetIndex(1);
+  page_->Add(choice);
+  engine::VisualElement* box = choice->Q("", "dropdown__text");
+  ASSERT_NE(box, nullptr);
+  // A light frame on a barely raised fill: 6.23:1 on #202020.
+  SetInline(*box, "background-color: #2A2A2A; border-width: 1px; border-color: #A0A0A0");
+  EXPECT_TRUE(Check().empty()) << All(Check());
+  // A dim frame: the fill gives 1.14:1 and the frame 2.03:1, the better of the two is reported.
+  SetInline(*box, "border-color: #4A515B");
+  const std::vector<LayoutFinding> findings = Check();
+  ASSERT_EQ(findings.size(), 1u) << All(findings);
+  EXPECT_EQ(findings[0].Rule, LayoutRule::StateContrast);
+  EXPECT_EQ(findings[0].Path, "root/page/quality");
+  EXPECT_EQ(findings[0].Detail, "its box is at most 2.03:1 against #202020, under 3:1");
+}
+
 TEST_F(LayoutCheckerTest, NamedOverlaysMayCoverTheirSiblingsAndTheGizmoOnlyInsideItsView) {
   auto view = std::make_shared<VisualElement>();
   view->SetName("take-viewport-area");
@@ -414,6 +439,49 @@ TEST_F(LayoutCheckerTest, RowsScrolledOutOfAListAreNotReported) {
   }
   page_->Add(list);
   EXPECT_TRUE(Check().empty()) << All(Check());
+}
+
+// A scroll view's bar lies along the far edge of its viewport: over rows whose texts end before
+// it, nothing is hidden; over a text or a control that reaches under it, the bar covers it.
+TEST_F(LayoutCheckerTest, AScrollBarMayLieOnlyWhereItsViewShowsNothing) {
+  struct Case {
+    const char* what;
+    const char* first;  // the first row's text
+    bool button;        // the first row is a button across the whole row
+    std::size_t findings;
+  };
+  const std::vector<Case> cases{
+      {"short texts", "Turn", false, 0},
+      {"a text set at the right, under the bar", "0:12", false, 1},
+      {"a button under the bar", "Export", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    auto list = std::make_shared<engine::ScrollView>();
+    list->SetName("list");
+    SetInline(*list, "height: 60px; width: 200px");
+    if (c.button) {
+      auto b = std::make_shared<engine::Button>();
+      b->SetName("export-take");
+      b->SetText(c.first);
+      SetInline(*b, "width: 200px");
+      list->Add(b);
+    } else {
+      auto row = std::make_shared<engine::Label>(c.first);
+      if (c.findings > 0) SetInline(*row, "text-align: upper-right");
+      list->Add(row);
+    }
+    for (const char* name : {"Walk", "Run", "Jump", "Wave"}) list->Add(std::make_shared<engine::Label>(name));
+    page_->Add(list);
+    Check();  // the view shows its bar once it has seen its content overflow
+    ASSERT_EQ(list->Q("", "scroller--vertical")->resolvedStyle().display(), engine::DisplayStyle::Flex);
+    const std::vector<LayoutFinding> findings = Check();
+    ASSERT_EQ(findings.size(), c.findings) << All(findings);
+    if (c.findings == 0) continue;
+    EXPECT_EQ(findings[0].Rule, LayoutRule::Overlap);
+    EXPECT_EQ(findings[0].Path, "root/page/list/Scroller[1]");
+  }
 }
 
 // A closed pane slides wholly out of its frame: what it holds is put away, not cut. The same

@@ -39,6 +39,10 @@ struct RangeGraphArea {
   std::shared_ptr<engine::VisualElement> canvas;
   std::array<std::shared_ptr<engine::Label>, kRangeGraphActionCount> labels;
   engine::Vector2 origin;
+  // The labels' line height (pixels) and the font size it was measured at: measured again only
+  // when the size changes, so a drag's frames allocate nothing.
+  float labelLine = 0.0f;
+  float labelFontSize = 0.0f;
 };
 
 class RangeGraphControl {

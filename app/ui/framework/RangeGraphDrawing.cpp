@@ -2,6 +2,7 @@
 // the elliptic cap, the level lines, two reference dots and the handles. Every repaint reuses the
 // control's scratch lists, so once they have grown a repaint allocates nothing.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -59,6 +60,50 @@ bool IsActive(const std::optional<RangeGraphControl::ActiveHandle>& active, Rang
 
 void Circle(engine::Painter2D& painter, Vector2 centre, float radius) { painter.Arc(centre, radius, 0.0f, 360.0f); }
 
+// Moves label tops apart so that no two lines of text of height line cover each other, each
+// label as near its level as the others let it be: labels that would touch form a stack one line
+// apart whose mean top is the mean of their own tops (the stack keeps the levels' order). On a
+// small graph the neck, shoulder and chest levels lie a few pixels apart.
+void SpreadLabelTops(std::array<float, kRangeGraphActionCount>& tops, float line) {
+  std::array<int, kRangeGraphActionCount> order{};
+  for (int i = 0; i < kRangeGraphActionCount; ++i) order[static_cast<std::size_t>(i)] = i;
+  // Equal tops keep the actions' order (a sort that needs no buffer: a drag allocates nothing).
+  std::sort(order.begin(), order.end(), [&tops](int a, int b) {
+    const float ta = tops[static_cast<std::size_t>(a)], tb = tops[static_cast<std::size_t>(b)];
+    return ta < tb || (ta == tb && a < b);
+  });
+  // A stack: its first label in order, how many it holds, the top of its first label.
+  struct Stack {
+    int first;
+    int count;
+    float top;
+  };
+  std::array<Stack, kRangeGraphActionCount> stacks{};
+  int used = 0;
+  for (int k = 0; k < kRangeGraphActionCount; ++k) {
+    Stack next{k, 1, tops[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]};
+    // A stack that runs into the one before it joins it; the joined stack's top is the mean of
+    // each label's top less the lines above it in the stack.
+    while (used > 0 && stacks[static_cast<std::size_t>(used - 1)].top +
+                               static_cast<float>(stacks[static_cast<std::size_t>(used - 1)].count) * line >
+                           next.top) {
+      const Stack& before = stacks[static_cast<std::size_t>(--used)];
+      const float shifted = next.top - static_cast<float>(before.count) * line;
+      next = Stack{before.first, before.count + next.count,
+                   (static_cast<float>(before.count) * before.top + static_cast<float>(next.count) * shifted) /
+                       static_cast<float>(before.count + next.count)};
+    }
+    stacks[static_cast<std::size_t>(used++)] = next;
+  }
+  for (int s = 0; s < used; ++s) {
+    const Stack& stack = stacks[static_cast<std::size_t>(s)];
+    for (int j = 0; j < stack.count; ++j) {
+      tops[static_cast<std::size_t>(order[static_cast<std::size_t>(stack.first + j)])] =
+          stack.top + static_cast<float>(j) * line;
+    }
+  }
+}
+
 }  // namespace
 
 RangeGraphArea RangeGraphControl::BuildArea(RangeGraphView view, engine::VisualElement& host) {
@@ -112,6 +157,7 @@ void RangeGraphControl::UpdateLabels() {
     if (!visible) continue;
     const ProfileCurveSet& p = source_->curves;
     const float width = area->canvas->contentRect().width;
+    std::array<float, kRangeGraphActionCount> tops{};
     for (int i = 0; i < kRangeGraphActionCount; ++i) {
       const auto action = static_cast<RangeGraphAction>(i);
       float y = 0.0f;
@@ -122,9 +168,21 @@ void RangeGraphControl::UpdateLabels() {
       } else {
         y = LevelHeight(action);
       }
+      tops[static_cast<std::size_t>(i)] = area->origin.y - y * scale_;
+    }
+    // The height the layout gives a label's one line (whole pixels); the labels share one font.
+    engine::Label& first = *area->labels[0];
+    const float fontSize = first.resolvedStyle().fontSize();
+    if (fontSize != area->labelFontSize) {
+      area->labelFontSize = fontSize;
+      area->labelLine = std::ceil(
+          first.MeasureTextSize(first.text(), 0.0f, engine::MeasureMode::Undefined, 0.0f, engine::MeasureMode::Undefined).y);
+    }
+    SpreadLabelTops(tops, area->labelLine);
+    for (int i = 0; i < kRangeGraphActionCount; ++i) {
       engine::InlineStyle& style = area->labels[static_cast<std::size_t>(i)]->style();
       style.SetLength(engine::StyleProperty::Right, engine::Length::Pixels(width - kLabelRightInset));
-      style.SetLength(engine::StyleProperty::Top, engine::Length::Pixels(area->origin.y - y * scale_));
+      style.SetLength(engine::StyleProperty::Top, engine::Length::Pixels(tops[static_cast<std::size_t>(i)]));
     }
   }
 }

@@ -187,6 +187,34 @@ TEST_F(RangeGraphDrawingTest, LabelsFollowTheLevelsAndMarkTheMode) {
   EXPECT_TRUE(Front().canvas->displayList().empty());
 }
 
+// Levels a few pixels apart: Level1 at 230.4, Level2 at 224 and Level3 at 217.6 (0.45, 0.5 and
+// 0.55 at 128 px per unit) would put three 11 px labels over each other. They stack one line
+// apart in the levels' order, their mean top kept at 224, so Chest stays on its own line; the
+// labels farther off keep their places.
+TEST_F(RangeGraphDrawingTest, LabelsOfNearbyLevelsStackWithoutCoveringEachOther) {
+  source.curves.Row1.Key = 0.45f;
+  source.curves.Row3.Key = 0.55f;
+  graph->Redraw();
+  const auto& labels = Front().labels;
+  const auto top = [&](RangeGraphAction a) {
+    return labels[static_cast<std::size_t>(a)]->style().Get(engine::StyleProperty::Top).length.value;
+  };
+  const float line = labels[static_cast<std::size_t>(RangeGraphAction::Level2)]->layout().height;
+  ASSERT_GT(line, 6.4f);  // taller than the levels' spacing, or nothing needs to move
+  EXPECT_NEAR(top(RangeGraphAction::Level3), 224.0f - line, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::Level2), 224.0f, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::Level1), 224.0f + line, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::Level0), 288.0f, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::LevelEnd), 121.6f, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::Base), 320.0f, kTolPx);
+  // Two levels close together share the move: 217.6 and 224 become 220.8 -/+ half a line.
+  source.curves.Row1.Key = 0.25f;
+  graph->Redraw();
+  EXPECT_NEAR(top(RangeGraphAction::Level3), 220.8f - line / 2, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::Level2), 220.8f + line / 2, kTolPx);
+  EXPECT_NEAR(top(RangeGraphAction::Level1), 256.0f, kTolPx);
+}
+
 TEST_F(RangeGraphDrawingTest, DragDirectionClassesFollowTheActiveHandle) {
   const auto classes = [](const RangeGraphArea& a) {
     return std::vector<bool>{a.canvas->ClassListContains(Texts::kRangeGraphHorizontalClass),
