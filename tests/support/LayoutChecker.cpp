@@ -643,6 +643,8 @@ std::vector<LayoutOverlay> LayoutCheckOptions::DefaultOverlays() {
   return {{"popup-layer", ""},       {"popup-layer-shade", ""}, {"message-popup", ""}, {"stream-info-popup", ""},
           {"take-export-popup", ""}, {"tooltip", ""},           {"page-cover", ""},    {"RowBackdrop", ""},
           {"take-gizmo-area", "take-viewport-area"}, {"gizmo-host", "viewport-overlay-root"},
+          // A row list's guide lines run in its rows' indents, under no label.
+          {"RowGuideLines", ""},
           // The pane handles lie on the edges of the frame's centre; a diagram's joints on its lines.
           {"LeftPaneHandle", "CenterColumn"}, {"RightPaneHandle", "CenterColumn"}, {"BottomPaneHandle", "CenterColumn"},
           {"diagram-lines", ""},

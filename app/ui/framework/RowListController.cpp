@@ -46,6 +46,7 @@ void RowListController::Attach(engine::ScrollView& host) {
   engine::ControlSheets::Attach(host, UiTexts::kRowListControl);
   content_ = host.contentContainer();
   linesView_ = std::make_shared<RowListView>(style_);
+  linesView_->SetName(std::string(UiTexts::kRowGuideLinesName));
   linesView_->AddToClassList(UiTexts::kRowOverlayClass);
   content_->Clear();
   content_->Add(linesView_);

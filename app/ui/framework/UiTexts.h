@@ -252,6 +252,8 @@ inline constexpr std::string_view kRowClass = "row-list__row";
 inline constexpr std::string_view kRowBackdropName = "RowBackdrop";
 inline constexpr std::string_view kRowIndentName = "RowIndent";
 inline constexpr std::string_view kRowExpanderName = "RowExpander";
+// The guide-line overlay over the rows (the layout checks know it by this name).
+inline constexpr std::string_view kRowGuideLinesName = "RowGuideLines";
 inline constexpr std::string_view kRowLabelClass = "row-list__label";
 // The backdrop of a row and the guide-line overlay share it (both fill their parent).
 inline constexpr std::string_view kRowOverlayClass = "row-list__overlay";
