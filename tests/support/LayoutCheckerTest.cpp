@@ -12,6 +12,7 @@
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/DropdownField.h"
+#include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/Slider.h"
@@ -425,6 +426,37 @@ TEST_F(LayoutCheckerTest, AListRowShowingNoneOfItsBoundNameIsReported) {
   name->SetText("Hips");
   findings = Check(options);
   EXPECT_TRUE(findings.empty()) << All(findings);
+}
+
+// A row list strokes its guide lines on a layer over its rows that lets the pointer through: the
+// list's own layer may lie over the rows; any other drawn layer there hides them.
+TEST_F(LayoutCheckerTest, OnlyARowListsGuideLineLayerMayLieOverItsRows) {
+  for (const char* layerName : {"RowGuideLines", "stray-lines"}) {
+    SCOPED_TRACE(layerName);
+    SetUp();
+    auto rows = std::make_shared<VisualElement>();
+    rows->SetName("rows");
+    SetInline(*rows, "width: 200px; height: 40px");
+    auto row = std::make_shared<engine::Label>("Hips");
+    row->SetName("row-hips");
+    SetInline(*row, "height: 20px");
+    auto lines = std::make_shared<VisualElement>();
+    lines->SetName(layerName);
+    lines->pickingMode = engine::PickingMode::Ignore;
+    lines->generateVisualContent = [](engine::MeshGenerationContext&) {};
+    SetInline(*lines, "position: absolute; left: 0; top: 0; right: 0; bottom: 0");
+    rows->Add(row);
+    rows->Add(lines);
+    page_->Add(rows);
+    const std::vector<LayoutFinding> findings = Check();
+    if (std::string(layerName) == "RowGuideLines") {
+      EXPECT_TRUE(findings.empty()) << All(findings);
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << All(findings);
+    EXPECT_EQ(findings[0].Rule, LayoutRule::Overlap);
+    EXPECT_EQ(findings[0].Path, "root/page/rows/stray-lines");
+  }
 }
 
 TEST_F(LayoutCheckerTest, RowsScrolledOutOfAListAreNotReported) {

@@ -34,8 +34,8 @@ DiagramAnchorTables Shipped() {
 
 TEST(DiagramAnchorTablesTest, TheShippedFileHoldsEveryAnchorTheDiagramsUse) {
   const DiagramAnchorTables t = Shipped();
-  EXPECT_EQ(t.bodySize.x, 200.0f);
-  EXPECT_EQ(t.bodySize.y, 400.0f);
+  EXPECT_EQ(t.bodySize.x, 400.0f);
+  EXPECT_EQ(t.bodySize.y, 800.0f);
   const std::set<std::string> body = Names(t.bodyAnchors);
   for (const char* name : {DiagramLayout::kRootAnchor, DiagramLayout::kEndAnchor, "4a", "4b", "4c", "5a", "5b", "5c",
                            "1a", "1b", "1c", "2a", "2b", "2c"}) {
@@ -47,7 +47,7 @@ TEST(DiagramAnchorTablesTest, TheShippedFileHoldsEveryAnchorTheDiagramsUse) {
   }
   MainStudioPanel::Settings settings;
   t.ApplyTo(settings);
-  EXPECT_EQ(settings.upperBodyPoint.y, 110.0f);
+  EXPECT_EQ(settings.upperBodyPoint.y, 220.0f);
   EXPECT_EQ(settings.handAnchors.size(), 5u);
 }
 
@@ -102,15 +102,15 @@ TEST(DiagramAnchorTablesTest, ThePicturesAreDrawnAtTheTablesSizeAlongTheAnchors)
   DiagramPictures::ApplyTo(t, settings);
   ASSERT_TRUE(settings.bodyPicture);
   ASSERT_TRUE(settings.handPicture);
-  EXPECT_EQ(settings.bodyPicture->width(), 200);
-  EXPECT_EQ(settings.bodyPicture->height(), 400);
+  EXPECT_EQ(settings.bodyPicture->width(), 400);
+  EXPECT_EQ(settings.bodyPicture->height(), 800);
   EXPECT_EQ(settings.handPicture->width(), 200);
-  // Row 0 is the picture's bottom: picture y 150 (on the trunk, between the hips and the upper
-  // point) is row 249; the top-left corner is empty.
-  const engine::Color trunk = settings.bodyPicture->GetPixel(100, 249);
+  // Row 0 is the picture's bottom: picture y 300 (on the trunk, between the hips and the upper
+  // point) is row 499; the top-left corner is empty.
+  const engine::Color trunk = settings.bodyPicture->GetPixel(200, 499);
   EXPECT_NEAR(trunk.r, DiagramPictures::kFigureColor.r, kTolColour);
   EXPECT_NEAR(trunk.a, 1.0f, kTolColour);
-  EXPECT_NEAR(settings.bodyPicture->GetPixel(2, 397).a, 0.0f, kTolColour);
+  EXPECT_NEAR(settings.bodyPicture->GetPixel(2, 797).a, 0.0f, kTolColour);
   // The middle finger runs straight up from its base (100, 95) to its tip (100, 10).
   EXPECT_NEAR(settings.handPicture->GetPixel(100, 199 - 50).a, 1.0f, kTolColour);
   EXPECT_NEAR(settings.handPicture->GetPixel(190, 199 - 190).a, 0.0f, kTolColour);

@@ -121,6 +121,11 @@ TEST_F(MainStudioDocumentTest, DiagramMarkersTakeThePagesColoursAndTheirPlacedSi
   EXPECT_NEAR(marker.resolvedStyle().Get(engine::StyleProperty::BorderTopLeftRadius).length.value, 3.0f, kTolPx);
   EXPECT_NEAR(marker.layout().width, 48.0f, kTolPx);
   EXPECT_NEAR(marker.layout().height, 48.0f, kTolPx);
+  // Centred on its point, the upper-body point (100, 80): the box runs from (76, 56) to (124, 104).
+  const engine::Rect box = marker.worldBound();
+  const engine::Rect picture = host.worldBound();
+  EXPECT_NEAR(box.x - picture.x, 76.0f, kTolPx);
+  EXPECT_NEAR(box.y - picture.y, 56.0f, kTolPx);
   // Hovered, it is outlined in 1 px.
   diagram.SetHovered(1);
   panel.UpdateStylesAndLayout();

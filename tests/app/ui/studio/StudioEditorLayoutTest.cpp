@@ -43,6 +43,18 @@ class StudioEditorLayoutTest : public ui::test_support::FrameworkTest {
       EXPECT_LE(a.x + a.width, b.x + kTolPx) << what << " part " << i;
     }
   }
+  // The opening shows one tab page at a time; here the others are put away as it does.
+  void ShowOnlyTab(int shown) {
+    for (int tab = 0; tab < 5; ++tab) {
+      Find(std::string(N::kTabPagePrefix) + std::to_string(tab))
+          .style()
+          .SetDisplay(tab == shown ? engine::DisplayStyle::Flex : engine::DisplayStyle::None);
+    }
+  }
+  void LayOut(int width, int height) {
+    PanelOf().SetScreenSize(width, height);
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+  }
   engine::Ref<EditorPage> host;
 };
 
@@ -82,6 +94,53 @@ TEST_F(StudioEditorLayoutTest, HeaderRowsAndFooterSetTheirPartsSideBySide) {
                    "footer");
   const engine::Rect apply = Box(*footer.Q(N::kApplyButton));
   EXPECT_NEAR(apply.x + apply.width, 1920.0f - 8.0f, kTolPx);  // the footer's right padding
+}
+
+// The body tab on a short screen: the picture gives up height (from 240 px) before the fourteen
+// rows do, so every row's buttons stay whole; on a tall screen the picture keeps its 240 px.
+TEST_F(StudioEditorLayoutTest, TheBodyPictureGivesUpHeightBeforeTheJointRows) {
+  ShowOnlyTab(0);
+  struct Case {
+    int width, height;
+    bool shrinks;
+  };
+  for (const Case c : {Case{1920, 1080, false}, Case{1280, 800, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    LayOut(c.width, c.height);
+    const engine::Rect page = Box(Find(std::string(N::kTabPagePrefix) + "0"));
+    const engine::Rect map = Box(Find(N::kBodyMapHost));
+    if (c.shrinks) {
+      EXPECT_LT(map.height, 240.0f - kTolPx);
+      EXPECT_GE(map.height, 120.0f - kTolPx);
+    } else {
+      EXPECT_NEAR(map.height, 240.0f, kTolPx);
+    }
+    engine::VisualElement& rows = Find(N::kBodyRows);
+    for (const char* name : {"pelvis", "right-foot", "right-toes"}) {
+      for (const char* button : {"joint-row-clear", "joint-row-select"}) {
+        const engine::Rect b = Box(*rows.Q(name)->Q(button));
+        EXPECT_LE(b.y + b.height, page.y + page.height + kTolPx) << name << " " << button;
+        EXPECT_GE(b.y, map.y + map.height - kTolPx) << name << " " << button;
+      }
+    }
+  }
+}
+
+// The finger tab's Mirror button stands in the page's flow under the two hand pictures (160 px
+// tall), at the column's right edge inside its 4 px padding, over neither picture.
+TEST_F(StudioEditorLayoutTest, TheFingerTabsMirrorStandsUnderTheHandPictures) {
+  ShowOnlyTab(3);
+  LayOut(1920, 1080);
+  engine::VisualElement& area = Find(N::kFingerArea);
+  const engine::Rect maps = Box(*area.Q("studio-hand-maps"));
+  const engine::Rect mirror = Box(*area.Q(N::kMirrorButton));
+  EXPECT_NEAR(maps.height, 160.0f, kTolPx);
+  EXPECT_NEAR(mirror.y, maps.y + 160.0f, kTolPx);
+  EXPECT_NEAR(mirror.x + mirror.width, 1920.0f - 4.0f, kTolPx);
+  EXPECT_NEAR(mirror.width, 56.0f, kTolPx);
+  EXPECT_NEAR(mirror.height, 20.0f, kTolPx);
+  const engine::Rect focus = Box(*area.Q("studio-focus-left"));
+  EXPECT_NEAR(focus.y, mirror.y + 20.0f + 2.0f, kTolPx);  // the button's 2 px bottom margin
 }
 
 }  // namespace
