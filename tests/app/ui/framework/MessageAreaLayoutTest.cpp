@@ -4,6 +4,7 @@
 // message (a file's path) read whole over several lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/framework/UiTexts.h"
 #include "platform/engine/core/Resources.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/TextElement.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
@@ -122,6 +124,13 @@ TEST_F(MessageAreaLayoutTest, APathTooLongForALineWrapsWholeInThePopupAndTheList
   }
   EXPECT_EQ(baselines.size(), 3u);
   EXPECT_LE(popupLabel.layoutForDrawing().size().x, popupLabel.contentRect().width + kPxTol);
+  // Its History button stays one caption line tall, beside the message's middle line and 8 px
+  // from the text's box.
+  auto& button = Find<engine::Button>(UiTexts::kMessagePopupButton);
+  const engine::Rect text = popupLabel.worldBound();
+  EXPECT_NEAR(button.worldBound().x - (text.x + text.width), 8.0f, kPxTol);
+  EXPECT_NEAR(button.contentRect().height, std::ceil(button.layoutForDrawing().size().y), kPxTol);
+  EXPECT_NEAR(button.worldBound().center().y, popupLabel.worldBound().center().y, kPxTol);
 
   // The history list: its rows grow to their lines, its buttons are reachable and read.
   Click(Find(UiTexts::kMessagePopupButton));
