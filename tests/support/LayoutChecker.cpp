@@ -32,6 +32,9 @@ constexpr float kMinTarget = 16.0f;
 // The class of a row list's side column (the framework's row lists), whose cells follow the
 // list's scroll.
 constexpr std::string_view kRowSideColumnClass = "row-list__column";
+// The class of the framework's choice buttons: a box one opens to choose, whose current choice
+// reads as a field's value does, at the left of its box beside the drop mark.
+constexpr std::string_view kChoiceButtonClass = "choice-button";
 // Text contrast for body text and for large text; graphical parts of a control (a track, a box).
 constexpr double kTextContrast = 4.5;
 constexpr double kLargeTextContrast = 3.0;
@@ -332,7 +335,7 @@ class Checker {
           "\"" + std::string(shown) + "\" needs " + Size(need.x, need.y) + " in " + Size(content.width, content.height));
     } else {
       const Rect caption = CaptionBox(text, content, need);
-      if (text.typeName() == "Button") CheckCaption(node, caption);
+      if (text.typeName() == "Button") CheckCaption(node, caption, content);
       CheckCovered(index, caption);
       CheckTextCut(index, caption);
     }
@@ -374,12 +377,18 @@ class Checker {
     return Rect(content.x + dx, content.y + dy, need.x, need.y);
   }
 
-  void CheckCaption(const Node& node, const Rect& caption) {
+  // A button's caption stands at its centre; a choice button's choice at the left of its content
+  // box (its padding keeps the drop mark clear), centred in height.
+  void CheckCaption(const Node& node, const Rect& caption, const Rect& content) {
     const engine::Vector2 centre = caption.center();
-    const float offX = centre.x - node.world.width / 2, offY = centre.y - node.world.height / 2;
+    const float offY = centre.y - node.world.height / 2;
+    const bool choice = node.element->ClassListContains(kChoiceButtonClass);
+    const float offX = choice ? caption.x - content.x : centre.x - node.world.width / 2;
     if (std::fabs(offX) > kCaptionTolerance || std::fabs(offY) > kCaptionTolerance) {
-      char detail[96];
-      std::snprintf(detail, sizeof detail, "caption is %.1f,%.1f px off the button's centre", offX, offY);
+      char detail[112];
+      std::snprintf(detail, sizeof detail, choice ? "choice is %.1f,%.1f px off its box's left middle"
+                                                  : "caption is %.1f,%.1f px off the button's centre",
+                    offX, offY);
       Add(LayoutRule::CaptionCentre, node, detail);
     }
   }

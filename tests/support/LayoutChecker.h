@@ -12,7 +12,8 @@
 //                    scroll
 //   contrast         text below 4.5:1 against what is drawn behind it (3:1 for text of 24 px, or
 //                    18.66 px bold, and up)
-//   caption-centre   a button whose caption's box is not centred in the button within 1 px
+//   caption-centre   a button whose caption's box is not centred in the button within 1 px (a
+//                    choice button's: not at its content box's left, centred in height)
 //   too-small        an interactive element smaller than 16 x 16 px
 //   empty-text       a label that shows nothing although it (or the data bound to it) has text
 //   unlabelled-field a text or number field with no label of its own and no label just before it

@@ -236,6 +236,37 @@ TEST_F(LayoutCheckerTest, EachFaultIsReportedUnderItsRuleAndElement) {
   }
 }
 
+// A choice button reads as a field one opens: its choice stands at the left of its content box
+// (the padding on its right keeps the drop mark clear), centred in height. A plain button's
+// caption stands at its centre.
+TEST_F(LayoutCheckerTest, AChoiceButtonsChoiceStandsAtItsBoxsLeftCentredInHeight) {
+  struct Case {
+    const char* what;
+    const char* style;
+    bool choice, reported;  // a choice button; its caption reported
+  };
+  const Case cases[] = {
+      {"a choice at its box's left middle", "text-align: middle-left; padding-right: 22px", true, false},
+      {"a choice at its box's top left", "text-align: upper-left; padding-right: 22px", true, true},
+      {"a choice centred, away from its box's left", "text-align: middle-center; padding-right: 22px", true, true},
+      {"a plain button's caption at its left", "text-align: middle-left; padding-right: 22px", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.choice) button_->AddToClassList("choice-button");
+    SetInline(*button_, c.style);
+    const std::vector<LayoutFinding> findings = Check();
+    if (!c.reported) {
+      EXPECT_TRUE(findings.empty()) << All(findings);
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << All(findings);
+    EXPECT_EQ(findings[0].Rule, LayoutRule::CaptionCentre);
+    EXPECT_EQ(findings[0].Path, "root/page/export");
+  }
+}
+
 TEST_F(LayoutCheckerTest, ASliderRowIsOneLabelledControl) {
   // The row a slider row builds: its label, the slider, the number field after it. The slider's
   // fill and thumb lie over its rail at any value but the low end, and the field's label is the

@@ -123,6 +123,15 @@ MessageQueue::MessageQueue(engine::MonoBehaviour& owner, std::shared_ptr<Message
   VisualElement& root = UiPanelBase::GetRootElement(owner);
   s.root = Hold(root);
   s.area = Hold(ElementQuery::Require(root, UiTexts::kMessageArea));
+  // A container the page left in its flow lies at the top of the view, or wherever the content
+  // before it ends, and the area's insets from its lower edge put the area there (above the
+  // screen's top on a page whose content is placed absolutely). As a strip along the view's lower
+  // edge it takes the area to the view's corner. A container the page placed keeps its place.
+  VisualElement* host = s.area->parent();
+  if (host != nullptr && host != &root &&
+      host->resolvedStyle().Enum<engine::Position>(engine::StyleProperty::Position) == engine::Position::Relative) {
+    host->AddToClassList(UiTexts::kMessageAreaHostClass);
+  }
   s.listPanel = Hold(ElementQuery::Require(*s.area, UiTexts::kMessageListPanel));
   s.listScroll = Hold(ElementQuery::Require<engine::ScrollView>(*s.listPanel, UiTexts::kMessageListScroll));
   s.popup = Hold(ElementQuery::Require(*s.area, UiTexts::kMessagePopup));

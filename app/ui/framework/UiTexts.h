@@ -101,6 +101,8 @@ inline constexpr float kFadeSeconds = 0.25f;
 inline constexpr std::string_view kMessageAreaDocument = "UI/Framework/MessageArea.xml";
 
 inline constexpr std::string_view kMessageArea = "message-area";
+// The class the message queue gives the area's container when the page placed it in its flow.
+inline constexpr std::string_view kMessageAreaHostClass = "message-area-host";
 inline constexpr std::string_view kMessageListPanel = "message-list";
 inline constexpr std::string_view kMessageListScroll = "message-list-scroll";
 inline constexpr std::string_view kMessagePopup = "message-popup";

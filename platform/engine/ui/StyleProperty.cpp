@@ -19,6 +19,7 @@ constexpr std::string_view kAlignContent[] = {"flex-start", "center", "flex-end"
 constexpr std::string_view kOverflow[] = {"visible", "hidden"};
 constexpr std::string_view kFontStyle[] = {"normal", "bold", "italic", "bold-and-italic"};
 constexpr std::string_view kWhiteSpace[] = {"normal", "nowrap"};
+constexpr std::string_view kOverflowWrap[] = {"normal", "anywhere"};
 constexpr std::string_view kTextAlign[] = {"upper-left", "upper-center", "upper-right",
                                            "middle-left", "middle-center", "middle-right",
                                            "lower-left", "lower-center", "lower-right"};
@@ -90,6 +91,7 @@ std::array<StylePropertyInfo, kStylePropertyCount> BuildTable() {
       {"font-style", K::Enum, true, kFontStyle, En(0)},
       {"text-align", K::Enum, true, kTextAlign, En(0)},
       {"white-space", K::Enum, true, kWhiteSpace, En(0)},
+      {"overflow-wrap", K::Enum, true, kOverflowWrap, En(0)},
       {"opacity", K::Number, false, {}, Num(1)},
       {"overflow", K::Enum, false, kOverflow, En(0)},
       {"translate", K::Pair, false, {}, translate},

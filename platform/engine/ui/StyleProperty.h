@@ -18,7 +18,7 @@ enum class StyleProperty : std::uint8_t {
   PaddingTop, PaddingRight, PaddingBottom, BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth,
   BorderTopLeftRadius, BorderTopRightRadius, BorderBottomRightRadius, BorderBottomLeftRadius,
   BorderColor, BackgroundColor, BackgroundImage, BackgroundImageTintColor, Color, FontSize,
-  FontStyle, TextAlign, WhiteSpace, Opacity, Overflow, Translate, Scale, Rotate, TransformOrigin,
+  FontStyle, TextAlign, WhiteSpace, OverflowWrap, Opacity, Overflow, Translate, Scale, Rotate, TransformOrigin,
   Count
 };
 inline constexpr std::size_t kStylePropertyCount = static_cast<std::size_t>(StyleProperty::Count);

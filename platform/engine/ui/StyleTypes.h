@@ -35,6 +35,8 @@ enum class AlignContent : std::uint8_t { FlexStart, Center, FlexEnd, Stretch, Sp
 enum class Overflow : std::uint8_t { Visible, Hidden };
 enum class FontStyle : std::uint8_t { Normal, Bold, Italic, BoldAndItalic };
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap };
+// Whether a wrapping text may break a word too long for a line on its own (a path, an address).
+enum class OverflowWrap : std::uint8_t { Normal, Anywhere };
 enum class TextAnchor : std::uint8_t {
   UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
 };

@@ -21,6 +21,7 @@ TextStyle TextElement::CurrentTextStyle(float maxWidth) {
   t.color = s.color();
   t.richText = enableRichText;
   t.wrap = s.Enum<WhiteSpace>(StyleProperty::WhiteSpace) == WhiteSpace::Normal && std::isfinite(maxWidth);
+  t.breakWords = s.Enum<OverflowWrap>(StyleProperty::OverflowWrap) == OverflowWrap::Anywhere;
   t.maxWidth = std::isfinite(maxWidth) ? maxWidth : 1e30f;
   t.align = s.Enum<TextAnchor>(StyleProperty::TextAlign);
   return t;

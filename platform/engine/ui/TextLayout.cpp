@@ -53,6 +53,14 @@ void TextLayout::Build(std::string_view text, const TextStyle& style) {
         x -= shift;
         g.x = x;
         lastSpace = -1;
+      } else if (style.wrap && style.breakWords && c != ' ' && x + g.advance > style.maxWidth &&
+                 static_cast<int>(glyphs_.size()) > lineStarts_.back()) {
+        // No space on the line to end it: the word itself breaks before the glyph that overflows,
+        // so that a path or an address reads whole over several lines instead of being cut.
+        lineStarts_.push_back(static_cast<int>(glyphs_.size()));
+        x = 0;
+        g.x = 0;
+        lastSpace = -1;
       }
       if (c == ' ') lastSpace = static_cast<int>(glyphs_.size());
       glyphs_.push_back(g);

@@ -1,6 +1,7 @@
 #pragma once
 // Places the glyphs of a (rich) text with the UI font: lines split at '\n' and, when a width is
-// given and wrapping is on, at spaces. The same placement serves measuring, drawing and link
+// given and wrapping is on, at spaces (and, with breakWords, inside a word that no space on its
+// line can move to the next). The same placement serves measuring, drawing and link
 // hit-testing, so what is measured is what is drawn. Buffers are kept between builds.
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct TextStyle {
   Color color = Color(0, 0, 0, 1);
   bool richText = true;
   bool wrap = false;          // white-space: normal within a width
+  bool breakWords = false;    // overflow-wrap: anywhere (with wrap): a word wider than a line breaks
   float maxWidth = 1e30f;     // wrapping width in px
   TextAnchor align = TextAnchor::UpperLeft;
 };

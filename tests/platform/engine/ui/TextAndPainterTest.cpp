@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/ui/RichText.h"
@@ -75,6 +79,91 @@ TEST(RichTextTest, PercentSizesAreOfTheElementsFontSize) {
     EXPECT_EQ(spans[0].text, text);
     EXPECT_EQ(spans[0].FontSize(16), 16.0f) << text;
   }
+}
+
+// The width of a text laid out on one line at a font size, kerning included.
+float OneLineWidth(std::string_view text, float fontSize) {
+  TextStyle style;
+  style.fontSize = fontSize;
+  TextLayout layout;
+  layout.Build(text, style);
+  return layout.size().x;
+}
+
+// A word wider than its line overflows it unless overflow-wrap lets it break: then it breaks
+// before the glyph that would pass the width, each line starting at the left edge, after the
+// breaks at spaces have been used.
+TEST(TextLayoutTest, AWordTooLongForItsLineBreaksOnlyWhereOverflowWrapAllows) {
+  constexpr float kTolPx = 1e-4f;
+  const float five = OneLineWidth("aaaaa", 16);  // five "a" with their kerning
+  struct Case {
+    const char* text;
+    float width;
+    bool breakWords;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"aaaaaaaaaa", five + 0.25f, false, {"aaaaaaaaaa"}},
+      {"aaaaaaaaaa", five + 0.25f, true, {"aaaaa", "aaaaa"}},
+      {"xy aaaaaaaaaaaa", five + 0.25f, false, {"xy ", "aaaaaaaaaaaa"}},
+      {"xy aaaaaaaaaaaa", five + 0.25f, true, {"xy ", "aaaaa", "aaaaa", "aa"}},
+      // The narrowest measure: a glyph a line (never an empty line before a glyph).
+      {"abc", 0.0f, true, {"a", "b", "c"}},
+      {"abc", 0.0f, false, {"abc"}},
+  };
+  TextLayout layout;
+  for (const Case& c : cases) {
+    TextStyle style;
+    style.fontSize = 16;
+    style.wrap = true;
+    style.maxWidth = c.width;
+    style.breakWords = c.breakWords;
+    layout.Build(c.text, style);
+    std::vector<std::string> lines;
+    float baseline = -1;
+    for (const PlacedGlyph& g : layout.glyphs()) {
+      if (g.baseline != baseline) {
+        lines.emplace_back();
+        baseline = g.baseline;
+        EXPECT_NEAR(g.x, 0.0f, kTolPx) << c.text << " line " << lines.size();
+      }
+      lines.back() += static_cast<char>(g.codePoint);
+    }
+    EXPECT_EQ(lines, c.lines) << c.text << " breakWords " << c.breakWords;
+    const float lineHeight = UiFont::Default().LineHeight(16);
+    EXPECT_NEAR(layout.size().y, static_cast<float>(c.lines.size()) * lineHeight, kTolPx) << c.text;
+  }
+}
+
+// overflow-wrap: anywhere, inherited from a parent, lets a label's longest word break: the label
+// measures its narrowest as its widest glyph ("m"), and a path wraps within its width.
+TEST(TextElementTest, OverflowWrapAnywhereIsInheritedAndNarrowsTheMinimumWidth) {
+  PlayerLoop::Reset();
+  Panel panel;
+  panel.SetScreenSize(400, 100);
+  auto parent = test_support::Make("p", "width: 400px");
+  auto label = std::make_shared<Label>("/im/a/path");
+  test_support::SetInline(*label, "font-size: 20px");
+  parent->Add(label);
+  panel.visualTree().Add(parent);
+  panel.UpdateStylesAndLayout();
+  UiFont& font = UiFont::Default();
+  float whole = 0;
+  ASSERT_TRUE(label->MeasureMinContentWidth(whole));
+  EXPECT_NEAR(whole, std::ceil(OneLineWidth("/im/a/path", 20)), 1e-3);  // one word: no break inside it
+  EXPECT_NEAR(label->MeasureTextSize("/im/a/path", 30, MeasureMode::AtMost, 0, MeasureMode::Undefined).y,
+              font.LineHeight(20), 1e-3);
+
+  test_support::SetInline(*parent, "width: 400px; overflow-wrap: anywhere");
+  panel.UpdateStylesAndLayout();
+  float narrowest = 0;
+  ASSERT_TRUE(label->MeasureMinContentWidth(narrowest));
+  EXPECT_NEAR(narrowest, std::ceil(font.Advance('m', 20)), 1e-3);
+  // Within the width of "/im/" the path now takes three lines: "/im/", "a/p", "ath".
+  const float narrow = OneLineWidth("/im/", 20) + 0.25f;
+  EXPECT_NEAR(label->MeasureTextSize("/im/a/path", narrow, MeasureMode::AtMost, 0, MeasureMode::Undefined).y,
+              3 * font.LineHeight(20), 1e-3);
+  PlayerLoop::Reset();
 }
 
 TEST(TextElementTest, MeasuresWithTheFontAndRaisesLinkEvents) {
