@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -110,33 +111,43 @@ class PageLayoutSweepTest : public ::testing::Test {
     ASSERT_EQ(humanoid.Wait(60s), 0) << humanoid.Log();
   }
 
+  // The fake performer on free ports, for the whole of one size's session: the pages that show
+  // the tracking service's data (the studio, the stream check, the capture area) are checked as a
+  // user with a service sees them, not behind the cover of a studio still looking for one. Its
+  // port arguments for the studio.
+  std::vector<std::string> StartService(std::optional<ChildProcess>& fake, const fs::path& data) {
+    fake.emplace(FAKE_TRACKING_SERVICE_EXE,
+                 std::vector<std::string>{"--performer", "--calibration-phase", "0.5", "--http-port", "0", "--probe-port",
+                                          "0", "--objs-port", "0", "--image-port", "0", "--cloud-port", "0"},
+                 data / "fake.log", std::map<std::string, std::string>{});
+    EXPECT_TRUE(fake->WaitForLog("ports: ", 15s)) << fake->Log();
+    const std::regex ports("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n");
+    std::smatch match;
+    std::string fakeLog = fake->Log();
+    for (int i = 0; i < 100 && !std::regex_search(fakeLog, match, ports); ++i) {
+      std::this_thread::sleep_for(20ms);
+      fakeLog = fake->Log();
+    }
+    if (!std::regex_search(fakeLog, match, ports)) {
+      ADD_FAILURE() << "the fake service did not say its ports: " << fakeLog;
+      return {};
+    }
+    return {"--objs-port", match[1], "--image-port", match[2], "--cloud-port", match[3],
+            "--service-port", match[4], "--probe-port", match[5], "--discovery-port", "9"};
+  }
+
   // A short take recorded against the fake performer into the session's data folder, so that the
   // sweep's workspace has a take for the take editor to show selected. (The workspace names its
   // own folder, so it is recorded in place rather than copied.)
-  void RecordTake(const fs::path& data) {
-    ChildProcess fake(FAKE_TRACKING_SERVICE_EXE,
-                      {"--performer", "--calibration-phase", "0.5", "--http-port", "0", "--probe-port", "0",
-                       "--objs-port", "0", "--image-port", "0", "--cloud-port", "0"},
-                      data / "fake.log", {});
-    ASSERT_TRUE(fake.WaitForLog("ports: ", 15s)) << fake.Log();
-    const std::regex ports("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n");
-    std::smatch match;
-    std::string fakeLog = fake.Log();
-    for (int i = 0; i < 100 && !std::regex_search(fakeLog, match, ports); ++i) {
-      std::this_thread::sleep_for(20ms);
-      fakeLog = fake.Log();
-    }
-    ASSERT_TRUE(std::regex_search(fakeLog, match, ports)) << fakeLog;
+  void RecordTake(const fs::path& data, const std::vector<std::string>& service) {
     const fs::path script = data / "record.json";
     std::ofstream(script) << R"({"steps": [{"wait_mode": 1, "timeout": 30},
       {"request": "calibration"}, {"wait_mode": 2, "timeout": 10}, {"wait_mode": 1, "timeout": 30},
       {"take_name": "sweep walk"}, {"request": "record"}, {"wait_mode": 4, "timeout": 20},
       {"wait_seconds": 2}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 30}, {"quit": 0}]})";
-    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE,
-                        {"--headless", "--scene", "studio", "--screen", "1280x800", "--script", script.string(),
-                         "--objs-port", match[1], "--image-port", match[2], "--cloud-port", match[3],
-                         "--service-port", match[4], "--probe-port", match[5], "--discovery-port", "9"},
-                        data / "record.log",
+    std::vector<std::string> args{"--headless", "--scene", "studio", "--screen", "1280x800", "--script", script.string()};
+    args.insert(args.end(), service.begin(), service.end());
+    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE, args, data / "record.log",
                         {{"STUDIO_PERSISTENT_DATA_PATH", (data / "data").string()},
                          {"STUDIO_TEMPORARY_CACHE_PATH", (data / "cache").string()},
                          {"DBUS_SESSION_BUS_ADDRESS", ""},
@@ -162,12 +173,14 @@ class PageLayoutSweepTest : public ::testing::Test {
     std::ofstream(script) << R"({"steps": [)" << SweepSteps(size, dir_ / "humanoid" / "humanoid.fbx") << "]}";
     const fs::path data = dir_ / size;
     fs::create_directories(data);
-    RecordTake(data);
+    std::optional<ChildProcess> fake;
+    const std::vector<std::string> service = StartService(fake, data);
+    if (service.empty()) return "";
+    RecordTake(data, service);
     if (::testing::Test::HasFatalFailure()) return "";
-    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE,
-                        {"--headless", "--scene", "start", "--screen", size, "--script", script.string(),
-                         "--discovery-port", "9"},
-                        dir_ / ("studio-" + size + ".log"),
+    std::vector<std::string> args{"--headless", "--scene", "start", "--screen", size, "--script", script.string()};
+    args.insert(args.end(), service.begin(), service.end());
+    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE, args, dir_ / ("studio-" + size + ".log"),
                         {{"STUDIO_PERSISTENT_DATA_PATH", (data / "data").string()},
                          {"STUDIO_TEMPORARY_CACHE_PATH", (data / "cache").string()},
                          {"STUDIO_WEB_BASE_URL", base[1].str()},

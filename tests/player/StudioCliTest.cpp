@@ -1164,15 +1164,15 @@ TEST_F(StudioCliTest, TheBrowserPageRecordsATakeByClicks) {
   ASSERT_EQ(studio.Wait(std::chrono::seconds(120)), 0) << studio.Log();
   const std::string log = studio.Log();
   EXPECT_NE(log.find("browser walk</color> was added"), std::string::npos) << log;
-  // The record control's place (below the 24 px name field, inside the 28 px button) has the
-  // record button's sheet colour while idle and the stop button's while recording.
+  // The record control's place (below the 18 px label and the 24 px name field, inside the 28 px
+  // button) has the record button's sheet colour while idle and the stop button's while recording.
   const auto pixel = [](const fs::path& png) {
     const std::string bytes = ReadFile(png);
     auto picture = engine::Texture2D::Create(2, 2);
     EXPECT_TRUE(picture->LoadImage(std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
         << png;
-    return picture->GetPixel(8, picture->height() - 1 - 34);
+    return picture->GetPixel(8, picture->height() - 1 - 52);
   };
   // The pointer still rests there after the click on Record: the hover shading may move a channel
   // a few steps, far less than the two colours differ.

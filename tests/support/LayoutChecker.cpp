@@ -305,6 +305,7 @@ class Checker {
     const std::string_view type = e.typeName();
     if (type == "Slider" || type == "Toggle" || type == "DropdownField") CheckParts(index);
     if (type == "TextField" || type == "IntegerField" || type == "FloatField") CheckLabelled(index);
+    if (type == "Button") CheckCaptioned(index);
     // A list's rows are not disabled one by one; the controls are.
     if (type != "RowItemElement" && IsControl(e)) CheckDisabledLook(index);
   }
@@ -449,6 +450,24 @@ class Checker {
   static bool ShowsText(const Node& n) {
     auto* text = dynamic_cast<engine::TextElement*>(n.element);
     return text != nullptr && text->typeName() == "Label" && !text->displayText().empty() && HasArea(n.world);
+  }
+
+  // A button says what it does by its caption, a text inside it or a picture (an image, or a
+  // shape drawn by an element inside it); a tooltip alone leaves a blank box a user must hover to
+  // read. The button's own fill is its face, not a picture.
+  void CheckCaptioned(int index) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    for (std::size_t j = static_cast<std::size_t>(index); j < nodes_.size(); ++j) {
+      const Node& inner = nodes_[j];
+      const bool self = j == static_cast<std::size_t>(index);
+      if (!self && !node.element->Contains(*inner.element)) break;
+      const engine::ComputedStyle& s = inner.element->resolvedStyle();
+      if (s.backgroundImage) return;
+      if (!self && s.backgroundColor().a * inner.opacity > 0.0f && HasArea(inner.world)) return;
+      auto* text = dynamic_cast<engine::TextElement*>(inner.element);
+      if (text != nullptr && !text->displayText().empty()) return;
+    }
+    Add(LayoutRule::UnlabelledField, node, "is a button with no caption or picture");
   }
 
   // A field says what it holds by its own label, or by the label drawn just before it (beside it

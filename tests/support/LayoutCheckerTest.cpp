@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +352,48 @@ TEST_F(LayoutCheckerTest, AToggleWhoseOnAndOffLookTheSameIsReported) {
   ASSERT_EQ(findings.size(), 1u) << All(findings);
   EXPECT_EQ(findings[0].Detail, "on and off look the same");
   EXPECT_NE(toggle_->pseudoStates() & engine::kPseudoChecked, 0u);
+}
+
+// A button must show what it does: a caption, a text inside it or a drawn picture; its own face
+// and a tooltip are not enough.
+TEST_F(LayoutCheckerTest, AButtonWithNothingDrawnOnItsFaceIsReported) {
+  // The button's caption is taken away; inside it goes nothing, a label or an 8 px element with
+  // the given inline style.
+  struct Case {
+    const char* what;
+    const char* ownStyle;  // the button's own inline style, "" none
+    const char* label;     // a label's text inside, nullptr none
+    const char* inner;     // an inner element's inline style, nullptr none
+    bool reported;
+  } cases[] = {
+      {"a tooltip only", "", nullptr, nullptr, true},
+      {"a face of its own colour", "background-color: #3D6FB6", nullptr, nullptr, true},
+      {"a label inside", "", "E", nullptr, false},
+      {"a shape drawn inside", "", nullptr, "width: 8px; height: 8px; background-color: #C9CED6", false},
+      {"an empty element inside", "", nullptr, "width: 8px; height: 8px", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    button_->SetText("");
+    button_->tooltip = "Export the take";
+    if (*c.ownStyle != '\0') SetInline(*button_, c.ownStyle);
+    if (c.label != nullptr) button_->Add(std::make_shared<engine::Label>(c.label));
+    if (c.inner != nullptr) {
+      auto inner = std::make_shared<VisualElement>();
+      SetInline(*inner, c.inner);
+      button_->Add(inner);
+    }
+    const std::vector<LayoutFinding> findings = Check();
+    if (c.reported) {
+      ASSERT_EQ(findings.size(), 1u) << All(findings);
+      EXPECT_EQ(findings[0].Rule, LayoutRule::UnlabelledField);
+      EXPECT_EQ(findings[0].Element, "export");
+      EXPECT_EQ(findings[0].Detail, "is a button with no caption or picture");
+    } else {
+      EXPECT_TRUE(findings.empty()) << All(findings);
+    }
+  }
 }
 
 // A choice button's box is the text element that shows the current choice: its frame is judged

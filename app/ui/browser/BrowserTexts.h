@@ -151,6 +151,9 @@ namespace appweave::browser::BrowserTexts {
 // The element holding the header's on/off bar.
 inline constexpr std::string_view kHeaderRecordControl = "header-record-control";
 inline constexpr std::string_view kSettingStopButton = "stop_button";
+// The header bar's extra button: it asks the tracking service to refresh.
+inline constexpr std::string_view kRefreshButtonText = "Refresh";
+inline constexpr std::string_view kRefreshButtonTooltip = "Ask the tracking service to refresh";
 }  // namespace appweave::browser::BrowserTexts
 
 // ---- live output ----

@@ -78,6 +78,8 @@ engine::IEnumerator BrowserPages::HeaderStatusRoutine() {
   buttons->BindTwoStateButtons(*this, Popups ? *Popups : *kNoPopups,
                                [self] { return self->Controller ? self->Controller->Mode : 0; });
   engine::Button& off = buttons->ShowExtraButton();
+  off.SetText(std::string(BrowserTexts::kRefreshButtonText));
+  off.tooltip = std::string(BrowserTexts::kRefreshButtonTooltip);
   OnClick(off, [self] { self->OnStopButton(); });
   Hide(element);
   auto* control = dynamic_cast<CustomFieldElement*>(GetPageControl());

@@ -40,7 +40,14 @@ std::shared_ptr<engine::VisualElement> RowToggleColumn::MakeCell(std::int32_t ro
 
 void RowToggleColumn::RefreshCell(std::int32_t row) {
   if (row < 0 || static_cast<std::size_t>(row) >= cells_.size()) return;
-  if (auto cell = cells_[static_cast<std::size_t>(row)].lock()) cell->EnableInClassList(StudioPanelTexts::kToggleOnClass, IsOn(row));
+  if (auto cell = cells_[static_cast<std::size_t>(row)].lock()) {
+    const bool on = IsOn(row);
+    cell->EnableInClassList(StudioPanelTexts::kToggleOnClass, on);
+    cell->SetText(on ? StudioPanelTexts::kToggleHiddenText : StudioPanelTexts::kToggleShownText);
+    cell->tooltip = !on                              ? StudioPanelTexts::kToggleShownTooltip
+                    : own_[static_cast<std::size_t>(row)] ? StudioPanelTexts::kToggleHiddenTooltip
+                                                          : StudioPanelTexts::kToggleInheritedTooltip;
+  }
 }
 
 void RowToggleColumn::Recompute() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ui/framework/HandlerList.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
@@ -37,7 +38,7 @@ class RowToggleColumn {
   std::vector<std::int32_t> parents_;
   std::vector<bool> own_;
   std::vector<bool> effective_;
-  std::vector<std::weak_ptr<engine::VisualElement>> cells_;
+  std::vector<std::weak_ptr<engine::Button>> cells_;
   std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
 };
 

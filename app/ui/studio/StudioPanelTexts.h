@@ -21,6 +21,13 @@ inline constexpr const char* kToggleClass = "row-toggle";
 inline constexpr const char* kToggleCellClass = "row-side-cell";
 inline constexpr const char* kToggleIconClass = "row-toggle-icon";
 inline constexpr const char* kToggleOnClass = "row-toggle-on";
+// A row toggle's caption and tooltip: a filled dot while the bone shows in the joint view, a
+// hollow one while it (or a bone above it) is left out.
+inline constexpr const char* kToggleShownText = "\u25CF";
+inline constexpr const char* kToggleHiddenText = "\u25CB";
+inline constexpr const char* kToggleShownTooltip = "Leave this bone and the bones below it out of the joint view";
+inline constexpr const char* kToggleHiddenTooltip = "Show this bone in the joint view again";
+inline constexpr const char* kToggleInheritedTooltip = "Left out of the joint view with a bone above it";
 
 // Issue list.
 inline constexpr const char* kIssueMarker = "issue-marker";

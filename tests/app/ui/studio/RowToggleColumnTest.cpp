@@ -27,9 +27,20 @@ TEST(RowToggleColumnTest, ARowPassesItsStateToItsDescendants) {
   auto cell0 = column.MakeCell(0);
   auto cell1 = column.MakeCell(1);  // row 2's cell is never made
   EXPECT_EQ(cell1->name(), std::string(StudioPanelTexts::kToggleNamePrefix) + "1");
+  // Each cell says its state in its caption and what a press does in its tooltip.
+  const auto caption = [](const std::shared_ptr<engine::VisualElement>& cell) {
+    return std::string(static_cast<engine::Button&>(*cell).text());
+  };
+  EXPECT_EQ(caption(cell1), "\u25CF");
+  EXPECT_EQ(cell1->tooltip, "Leave this bone and the bones below it out of the joint view");
   Click(*cell0);
   EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{true, true, true}));
   EXPECT_TRUE(cell1->ClassListContains(StudioPanelTexts::kToggleOnClass));
+  // Left out by its parent: the child's cell shows it too, and says why.
+  EXPECT_EQ(caption(cell0), "\u25CB");
+  EXPECT_EQ(cell0->tooltip, "Show this bone in the joint view again");
+  EXPECT_EQ(caption(cell1), "\u25CB");
+  EXPECT_EQ(cell1->tooltip, "Left out of the joint view with a bone above it");
   Click(*cell0);
   Click(*cell1);
   EXPECT_EQ(column.EffectiveStates(), (std::vector<bool>{false, true, true}));
