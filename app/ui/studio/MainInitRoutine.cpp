@@ -235,7 +235,7 @@ void StudioOpening::BuildBoneList(const std::vector<std::string>& boneNames) {
   const std::vector<int> parents(boneParents_.begin(), boneParents_.end());
   boneList_->SetItems(boneNames, parents);
   if (auto* count = dynamic_cast<engine::Label*>(root_->Q(StudioEditorNames::kListCount))) {
-    count->SetText(std::to_string(boneNames.size()));
+    count->SetText(std::to_string(boneNames.size()) + T::kBoneCountSuffix);
   }
   // The starting text filters nothing: it is set before the field reports its changes.
   search->SetValueWithoutNotify(T::kSearchDefault);

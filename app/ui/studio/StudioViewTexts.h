@@ -81,6 +81,8 @@ inline constexpr const char* kOutcomeGuidedCancel = "guided_cancelled";
 inline constexpr const char* kOutcomeDiscarded = "changes_discarded";
 // What the bone list's search field starts with and returns to at close (no filter).
 inline constexpr const char* kSearchDefault = "";
+// After the bone list's count: "55 bones".
+inline constexpr const char* kBoneCountSuffix = " bones";
 // Log lines of the opening.
 inline constexpr const char* kOpeningFailed = "studio: the opening failed, the avatar's options are restored: ";
 inline constexpr const char* kTearDownFailed = "studio: a tear-down step failed: ";

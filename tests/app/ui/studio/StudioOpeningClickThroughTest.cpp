@@ -449,7 +449,7 @@ TEST_F(StudioOpeningClickThroughTest, TheSearchFieldShowsTheBonesWhoseNamesHoldI
   ASSERT_TRUE(opening->IsOpen());
   RowListController* list = opening->BoneList();
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(dynamic_cast<engine::Label&>(Find(N::kListCount)).text(), "3");
+  EXPECT_EQ(dynamic_cast<engine::Label&>(Find(N::kListCount)).text(), "3 bones");
   const auto shown = [list] {
     std::vector<int> rows;
     for (const RowRecord& row : list->rows()) {
