@@ -77,6 +77,9 @@ void ScrollView::UpdateScrollers() {
   const Vector2 range = Range();
   vertical_->SetHighValue(range.y);
   horizontal_->SetHighValue(range.x);
+  const auto share = [](float view, float content) { return content > 0.0f ? view / content : 1.0f; };
+  vertical_->SetViewFraction(share(viewport_->layout().height, content_->layout().height));
+  horizontal_->SetViewFraction(share(viewport_->layout().width, content_->layout().width));
   // Hidden while there is nothing to scroll; otherwise the style sheets decide.
   const auto show = [](Scroller& bar, bool& shown, bool wanted) {
     if (shown == wanted) return;

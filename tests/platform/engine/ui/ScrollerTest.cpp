@@ -63,6 +63,31 @@ TEST_F(ScrollerTest, OnlyTheOverflowingDirectionsBarIsDisplayed) {
   EXPECT_NEAR(vertical.highValue(), 0.0f, kTolPx);
 }
 
+// The thumb spans the view's share of its content and stands where the offset puts it: 100 px of
+// 400 in view is a 25 px thumb on the 100 px bar, at 0, then 75 px * 120/300 = 30 px, then 75 px.
+TEST_F(ScrollerTest, TheThumbShowsHowMuchIsInViewAndWhere) {
+  Scroller& vertical = view->verticalScroller();
+  VisualElement& thumb = vertical.thumb();
+  EXPECT_TRUE(thumb.ClassListContains(Scroller::kThumbClass));
+  EXPECT_EQ(thumb.pickingMode, PickingMode::Ignore);  // a press on it is the bar's
+  EXPECT_NEAR(vertical.viewFraction(), 0.25f, 1e-6f);
+  struct Step {
+    float offset, top;
+  } steps[] = {{0.0f, 0.0f}, {120.0f, 30.0f}, {300.0f, 75.0f}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.offset);
+    view->SetScrollOffset(Vector2(0, step.offset));
+    Settle();
+    EXPECT_NEAR(thumb.layout().y, step.top, kTolPx);
+    EXPECT_NEAR(thumb.layout().height, 25.0f, kTolPx);
+    EXPECT_NEAR(thumb.layout().width, 10.0f, kTolPx);
+  }
+  // Twice the content: half the share.
+  test_support::SetInline(*view->contentContainer()->Children()[0], "height: 800px");
+  Settle();
+  EXPECT_NEAR(thumb.layout().height, 12.5f, kTolPx);
+}
+
 TEST_F(ScrollerTest, TheBarFollowsTheOffsetAndItsEventsStopAtTheView) {
   Scroller& vertical = view->verticalScroller();
   std::vector<float> values;
