@@ -89,6 +89,11 @@ void UiGalleryView::BindFrameworkControls() {
     // Its faces follow the settings' options through watchers on this behaviour.
     onOffBar_ = std::make_unique<ui::OnOffButtonBar>(root, *this);
     onOffBar_->HideExtraButton();
+    // Nothing plays in the gallery: the playback pair shows its start face alone, as a view's bar
+    // does while no take plays (the pair is bound to a take's playback only on a page that has one).
+    if (engine::VisualElement* stop = root.Q(std::string(ui::UiTexts::kTwoStateStop))) {
+      ui::UiPanelBase::SetShown(false, *stop);
+    }
   }
 }
 

@@ -908,6 +908,27 @@ TEST_F(StudioCliTest, TheUiGallerySessionWritesAPngOfEveryControl) {
   ASSERT_TRUE(diagrams->LoadImage(
       std::span(reinterpret_cast<const std::uint8_t*>(diagramBytes.data()), diagramBytes.size())));
   EXPECT_GT(CountPixels(*diagrams, engine::Color(0xe0 / 255.0f, 0xb0 / 255.0f, 0x40 / 255.0f, 1), kTolChannel), 0);
+
+  // The drag and the clicks act where the shots show them. The slider's fill (#3d7bd9) runs from
+  // the low bound (-90) to the value: half the rail at 0, the whole rail once dragged to its end,
+  // so at least twice as many fill pixels (less the thumb's cover, 106 against 246 here).
+  const engine::Color fill(0x3d / 255.0f, 0x7b / 255.0f, 0xd9 / 255.0f, 1);
+  const int fillBefore = CountPixels(*LoadPng(shots / "slider-row.png"), fill, kTolChannel);
+  const int fillAfter = CountPixels(*LoadPng(shots / "slider-row-dragged.png"), fill, kTolChannel);
+  EXPECT_GT(fillBefore, 0);
+  EXPECT_GE(fillAfter, 2 * fillBefore);
+  // Before the click no face is on (nothing plays, so the playback pair shows Play, an off face);
+  // the click on Contacts' off face turns its on face (#3d6fb6) on: a whole face of it, its
+  // 64 x 28 box less its caption and frame.
+  const engine::Color onFace(0x3d / 255.0f, 0x6f / 255.0f, 0xb6 / 255.0f, 1);
+  const auto bar = LoadPng(shots / "on-off-bar.png");
+  // The bar's six faces wrap onto a second line inside the 272 px column: the section is its
+  // padding (6 + 6), its caption's line (14) with 2 below it and two lines of faces (28 + 2 + 2
+  // each), where one line of faces running under the next column made it 60.
+  EXPECT_EQ(bar->width(), 272);
+  EXPECT_EQ(bar->height(), 92);
+  EXPECT_EQ(CountPixels(*bar, onFace, kTolChannel), 0);
+  EXPECT_GT(CountPixels(*LoadPng(shots / "on-off-bar-clicked.png"), onFace, kTolChannel), 1000);
 }
 
 // The guided service set-up paged through against the fake on this machine (the discovery asks a
