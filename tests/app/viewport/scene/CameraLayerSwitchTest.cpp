@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/engine/base/Debug.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderPipeline.h"
@@ -74,10 +77,16 @@ TEST_F(CameraLayerSwitchTest, WithoutACameraNothingHappensAndAnotherCameraKeepsI
   const Ref<engine::Camera> other = engine::GameObject::Create("Other")->AddComponent<engine::Camera>();
   other->SetCullingMask(0x0005);
   camera->SetCullingMask(0x0005);
+  // Nothing is logged either: a switch without a camera reaches no camera at all.
+  std::vector<std::string> logged;
+  const engine::LogSink previous =
+      engine::Debug::SetSink([&](engine::LogType, std::string_view message) { logged.emplace_back(message); });
   MakeSwitch(10, Ref<engine::Camera>());
   layerSwitch->gameObject()->SetActive(false);
   layerSwitch->gameObject()->SetActive(true);
+  engine::Debug::SetSink(previous);
   EXPECT_EQ(camera->cullingMask(), 0x0005);
+  EXPECT_TRUE(logged.empty()) << logged.front();
   engine::GameObject::DestroyImmediate(layerSwitch->gameObject());
   MakeSwitch(10, camera);
   EXPECT_EQ(camera->cullingMask(), 0x0405);
