@@ -18,6 +18,7 @@
 #include "app/viewport/camera/EngineViewCamera.h"
 #include "app/viewport/camera/OrbitCameraController.h"
 #include "app/viewport/scene/AreaBoxView.h"
+#include "app/viewport/scene/CameraLayerSwitch.h"
 #include "app/viewport/scene/GroundRing.h"
 #include "app/viewport/scene/MarkerSpawner.h"
 #include "app/viewport/scene/ViewSceneAssets.h"
@@ -84,9 +85,11 @@ engine::Ref<OrbitCameraController> OrbitCamera(const char* name) {
   return controller;
 }
 
-engine::Ref<AreaBoxView> AreaBox(const char* name) {
+engine::Ref<AreaBoxView> AreaBox(const char* name, int layer = 0) {
   const auto box = Part<AreaBoxView>(name);
   box->lineTemplate = ViewSceneAssets::MakeAreaLineTemplate();
+  // The edges are copies of the template and keep its layer.
+  box->lineTemplate->gameObject()->SetLayer(layer);
   box->lineTemplate->transform()->SetParent(box->transform(), false);
   box->height = ViewSceneValues::kAreaBoxHeight;
   return box;
@@ -117,7 +120,7 @@ engine::Ref<MainController> BuildStudio() {
   controller->OverlayHolder = ViewRenderTemplates::CreateSkeletonOverlays("SkeletonOverlay")->gameObject();
   controller->ProjectionMaterial = engine::Material::Create("Headless/UnlitTexture");
   controller->Markers = Spawner("Markers");
-  controller->SkeletonLines = AreaBox("Outline");
+  controller->SkeletonLines = AreaBox("Outline", ViewSceneValues::kAreaLayer);
   controller->OverlayRoot = engine::GameObject::Create("Overlay");
   controller->MarkerToggle = Ring("Ground");
   controller->CameraController = OrbitCamera("Camera");
@@ -133,6 +136,17 @@ engine::Ref<MainController> BuildStudio() {
   pipeline.Copy->SourceTexture = viewCamera->targetTexture();
   engine::GetUniversalAdditionalCameraData(*viewCamera)->SetRenderer(ViewRenderPipeline::kOutlineRenderer);
   pipeline.Install();
+  // While the tracking hint copies the tracking picture behind the scene, that picture already
+  // holds the capture area's floor outline as the tracking camera sees it (the view camera draws
+  // the area box). The main camera would draw the same box again from where it stands, matching
+  // nothing in the picture: in the orthographic front view that calibration leaves, the floor
+  // edges lie edge-on and collapse into one bare line at floor height that runs out into the
+  // bands beside the picture. So the main camera draws the box only while no picture is behind
+  // it (calibration, lost tracking, the hint switched off).
+  const auto areaSwitch = Part<CameraLayerSwitch>("AreaOnMainCamera");
+  areaSwitch->camera = mainCamera;
+  areaSwitch->layer = ViewSceneValues::kAreaLayer;
+  controller->ToggledComponents = {areaSwitch};
   controller->DeviceBridges = Part<PlatformVariantSet>("Bridges");
   controller->DeviceBridges->CharacterTemplate = CharacterTemplate::Build();
   controller->AuxObject = Part<PointCloudRenderer>("PointCloud");

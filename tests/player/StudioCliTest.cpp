@@ -640,6 +640,22 @@ TEST_F(StudioCliTest, TheDemoShotsFrameTheCharacterAndShowTheObservationsWhereTh
   // View row 531 lands in the camera shot's copy at this row (rows from the top).
   const int copiedRow = top + static_cast<int>(531.5 * (bottom - top + 1) / 1080.0);
   EXPECT_LT(longestRun(camera, copiedRow, left, right), kMaxRun) << "camera row " << copiedRow;
+  // The main camera leaves the area box to the picture it copies: seen from its orthographic
+  // front view the box's floor edges lay edge-on, one bare line at floor height from the band
+  // left of the picture into it. Neither a row of the shot nor the bands beside the picture hold
+  // a line of the outline's colour; the picture's own outline is a thin, scaled-down copy.
+  constexpr int kBandRun = 4;  // a shaded box corner at most
+  int longestRow = -1, longestInShot = 0;
+  for (int row = 0; row < camera->height(); ++row) {
+    const int run = longestRun(camera, row, 0, camera->width() - 1);
+    if (run > longestInShot) longestInShot = run, longestRow = row;
+  }
+  EXPECT_LT(longestInShot, kMaxRun) << "camera row " << longestRow;
+  for (int row = top; row <= bottom; ++row) {
+    EXPECT_LE(longestRun(camera, row, 0, left - 1), kBandRun) << "the band left of the picture, row " << row;
+    EXPECT_LE(longestRun(camera, row, right + 1, camera->width() - 1), kBandRun)
+        << "the band right of the picture, row " << row;
+  }
 }
 
 // The avatar set-up studio opened by a script on the generated humanoid, its joint view turned by

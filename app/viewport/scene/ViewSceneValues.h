@@ -46,6 +46,9 @@ inline constexpr std::string_view kAreaLineName = "AreaBoxLine";
 inline constexpr float kAreaLineWidth = 0.01f;
 inline constexpr engine::Color kAreaLineColour{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr float kAreaBoxHeight = 2.0f;
+// The render layer of the studio's area box edges, so that its main camera can leave them out
+// while its tracking view still draws them.
+inline constexpr int kAreaLayer = 10;
 
 // ---- floor markers -------------------------------------------------------------------------------
 
