@@ -4,6 +4,7 @@
 // another size than the target) and widths under one texel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,7 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
     float width;
     bool ringExpected;
     std::vector<int> handed;  // the ring's rows in bands of 32 when its box holds 32,768 texels
+    int clearedRows = 0;      // the mask's first rows emptied
   } cases[] = {
       {37, 23, 37, 23, 2.0f, true, {}},   // the studio's setting: a circle of radius 2
       {37, 23, 37, 23, 3.5f, true, {}},   // a wider, fractional radius
@@ -72,11 +74,14 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
       {16, 16, 16, 16, 0.4f, false, {}},  // under a texel: only the texel itself, never a ring
       {16, 16, 16, 16, 0.0f, false, {}},
       {240, 150, 240, 150, 2.0f, true, {5}},  // the lattice reaches every row: a box of 36,000 texels
+      // Rows from 38 on (40 emptied, less the radius): 162 rows of 300, six bands from row 38.
+      {300, 200, 300, 200, 2.0f, true, {6}, 40},
   };
   engine::raster::SetTileRunner(&BackwardsRunner);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.maskWidth << "x" << c.maskHeight << " width " << c.width);
     const auto mask = MakeMask(c.maskWidth, c.maskHeight);
+    std::fill_n(mask->colorBuffer(), c.clearedRows * c.maskWidth, engine::Color32(0, 0, 0, 255));
     const auto picture = MakePicture(c.targetWidth, c.targetHeight);
     const auto material = engine::Material::Create(engine::Shader::Find(values::kOverlayCompositeShaderB));
     const engine::Vector4 texel(1.0f / static_cast<float>(c.targetWidth), 1.0f / static_cast<float>(c.targetHeight), 0, 0);
@@ -93,6 +98,9 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
     const OverlayOutlineShaders::TexelBox box =
         OverlayOutlineShaders::BuildRing(mask->SampleView(), c.width, texel, ring->colorBuffer(), scratch);
     EXPECT_EQ(gHandedBands, c.handed);
+    if (c.clearedRows > 0) {
+      EXPECT_EQ(box.top, c.clearedRows - 2);
+    }
     material->SetTexture(values::kOverlayRingTextureB, ring);
     const auto built = engine::RenderTexture::Create(c.targetWidth, c.targetHeight, 0);
     engine::Graphics::Blit(picture, built, *material, 0);
