@@ -171,6 +171,51 @@ void Register() {
            {"Composite", State(CompareFunction::Always), CompositeVertex, CompositeAFragment, 2}, std::move(a));
 }
 
+namespace {
+
+constexpr int kRingBandRows = 32;
+// Boxes of fewer texels are built on the calling thread: handing bands out would cost more.
+constexpr int64_t kMinBandedRingTexels = 32768;
+
+struct RingRowsJob {
+  const engine::PixelView* mask;
+  engine::Color32* ring;
+  const RingScratch* scratch;
+  TexelBox box;
+  int limit;
+};
+
+// Row y of the ring: a texel not covered itself is set when some span's row (clamped, as the
+// shader's reads are) holds a covered texel within its reach.
+void RingRow(const RingRowsJob& j, int y) {
+  const int w = j.mask->width, h = j.mask->height;
+  const RingScratch& scratch = *j.scratch;
+  const engine::Color32* maskRow = j.mask->pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
+  engine::Color32* out = j.ring + static_cast<size_t>(y) * static_cast<size_t>(w);
+  for (const RingScratch::Span& span : scratch.spans) {
+    const int source = std::clamp(y + span.dy, 0, h - 1);
+    const int first = scratch.first[static_cast<size_t>(source)];
+    const int last = scratch.last[static_cast<size_t>(source)];
+    if (last < 0) continue;
+    const std::uint16_t* d = scratch.distance.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
+    const int x0 = static_cast<int>(std::max<long long>(0, static_cast<long long>(first) - span.reach));
+    const int x1 = static_cast<int>(std::min<long long>(w - 1, static_cast<long long>(last) + span.reach));
+    for (int x = x0; x <= x1; ++x) {
+      if (d[x] <= span.reach && maskRow[x].r <= j.limit) out[x].r = 255;
+    }
+  }
+}
+
+// Rows [box.top + 32 band, box.top + 32 band + 32) of the ring, within the box.
+void RingRowsBand(void* context, int band) {
+  const RingRowsJob& j = *static_cast<const RingRowsJob*>(context);
+  const int rowBegin = j.box.top + band * kRingBandRows;
+  const int rowEnd = std::min(j.box.bottom + 1, rowBegin + kRingBandRows);
+  for (int y = rowBegin; y < rowEnd; ++y) RingRow(j, y);
+}
+
+}  // namespace
+
 TexelBox BuildRing(const engine::PixelView& mask, float width, engine::Vector4 texel, engine::Color32* ring,
                    RingScratch& scratch) {
   if (mask.empty()) return {};
@@ -246,21 +291,15 @@ TexelBox BuildRing(const engine::PixelView& mask, float width, engine::Vector4 t
   // Rows farther than ry from every covered row have none; reach is at most rx.
   const TexelBox box{std::max(0, covered.left - rx), std::max(0, covered.top - ry), std::min(w - 1, covered.right + rx),
                      std::min(h - 1, covered.bottom + ry)};
-  for (int y = box.top; y <= box.bottom; ++y) {
-    const engine::Color32* maskRow = mask.pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
-    engine::Color32* out = ring + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (const RingScratch::Span& span : scratch.spans) {
-      const int source = std::clamp(y + span.dy, 0, h - 1);
-      const int first = scratch.first[static_cast<size_t>(source)];
-      const int last = scratch.last[static_cast<size_t>(source)];
-      if (last < 0) continue;
-      const std::uint16_t* d = scratch.distance.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
-      const int x0 = static_cast<int>(std::max<long long>(0, static_cast<long long>(first) - span.reach));
-      const int x1 = static_cast<int>(std::min<long long>(w - 1, static_cast<long long>(last) + span.reach));
-      for (int x = x0; x <= x1; ++x) {
-        if (d[x] <= span.reach && maskRow[x].r <= limit) out[x].r = 255;
-      }
-    }
+  // Each ring row reads only what the sweeps above left, so its rows go in bands through the
+  // rasteriser's tile runner (a small box stays on this thread).
+  RingRowsJob job{&mask, ring, &scratch, box, limit};
+  const int rows = box.bottom - box.top + 1;
+  const int bands = (rows + kRingBandRows - 1) / kRingBandRows;
+  if (bands > 1 && int64_t{rows} * (box.right - box.left + 1) >= kMinBandedRingTexels) {
+    engine::raster::GetTileRunner()(bands, &job, &RingRowsBand);
+  } else {
+    for (int y = box.top; y <= box.bottom; ++y) RingRow(job, y);
   }
   scratch.written = box;
   return box;

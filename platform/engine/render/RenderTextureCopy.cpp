@@ -1,11 +1,18 @@
 #include "platform/engine/render/RenderTextureCopy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/engine/render/raster/TileRunner.h"
 
 namespace engine::internal {
 
 namespace {
+
+constexpr int kBandRows = 32;
+// Blocks of fewer pixels are copied on the calling thread: handing bands out would cost more.
+constexpr int64_t kMinBandedPixels = 32768;
 
 // Moves a block's start inside [0, size) on both sides, shortening it as needed.
 void Clip(int& src, int& dst, int& length, int srcSize, int dstSize) {
@@ -23,6 +30,26 @@ void CopyRows(const T* from, int fromWidth, int sx, int sy, T* to, int toWidth, 
   }
 }
 
+struct CopyJob {
+  RenderTexture* from;
+  RenderTexture* to;
+  int srcX, srcY, dstX, dstY, width, height;
+  bool depth;
+};
+
+// Rows [kBandRows band, kBandRows band + kBandRows) of the block.
+void CopyBand(void* context, int band) {
+  const CopyJob& j = *static_cast<const CopyJob*>(context);
+  const int row = band * kBandRows;
+  const int rows = std::min(kBandRows, j.height - row);
+  CopyRows(j.from->colorBuffer(), j.from->width(), j.srcX, j.srcY + row, j.to->colorBuffer(), j.to->width(), j.dstX,
+           j.dstY + row, j.width, rows);
+  if (j.depth) {
+    CopyRows(j.from->depthBuffer(), j.from->width(), j.srcX, j.srcY + row, j.to->depthBuffer(), j.to->width(), j.dstX,
+             j.dstY + row, j.width, rows);
+  }
+}
+
 }  // namespace
 
 void CopyPixels(RenderTexture& from, int srcX, int srcY, RenderTexture& to, int dstX, int dstY, int width, int height,
@@ -30,6 +57,14 @@ void CopyPixels(RenderTexture& from, int srcX, int srcY, RenderTexture& to, int 
   Clip(srcX, dstX, width, from.width(), to.width());
   Clip(srcY, dstY, height, from.height(), to.height());
   if (width <= 0 || height <= 0) return;
+  // Bands write disjoint rows of another texture, so any runner gives the same pixels; a copy
+  // within one texture keeps to one thread, in order.
+  CopyJob job{&from, &to, srcX, srcY, dstX, dstY, width, height, depth};
+  const int bands = (height + kBandRows - 1) / kBandRows;
+  if (&from != &to && bands > 1 && int64_t{width} * height >= kMinBandedPixels) {
+    raster::GetTileRunner()(bands, &job, &CopyBand);
+    return;
+  }
   CopyRows(from.colorBuffer(), from.width(), srcX, srcY, to.colorBuffer(), to.width(), dstX, dstY, width, height);
   if (depth) CopyRows(from.depthBuffer(), from.width(), srcX, srcY, to.depthBuffer(), to.width(), dstX, dstY, width, height);
 }

@@ -13,6 +13,7 @@
 #include "platform/engine/render/TextureLimits.h"
 #include "platform/engine/render/pipeline/Blitter.h"
 #include "platform/engine/render/pipeline/RTHandles.h"
+#include "platform/engine/render/raster/Rasterizer.h"
 
 namespace engine {
 
@@ -207,10 +208,15 @@ void RenderGraph::Materialize(TextureHandle texture) {
   rt->SetFilterMode(r.desc.filterMode);
   rt->SetWrapMode(r.desc.wrapMode);
   if (r.desc.clearBuffer) {
-    const size_t n = static_cast<size_t>(rt->width()) * static_cast<size_t>(rt->height());
-    std::fill_n(rt->colorBuffer(), n, Color32(r.desc.clearColor));
-    // A texture asked for without depth bits has no depth to clear.
-    if (r.desc.depthBufferBits > 0) std::fill_n(rt->depthBuffer(), n, 1.0f);
+    // In bands of rows through the rasteriser's tile runner, as a clear of the target would be. A
+    // texture asked for without depth bits has no depth to clear.
+    raster::RasterTarget whole;
+    whole.color = rt->colorBuffer();
+    whole.depth = r.desc.depthBufferBits > 0 ? rt->depthBuffer() : nullptr;
+    whole.width = rt->width();
+    whole.height = rt->height();
+    whole.viewport = {0, 0, whole.width, whole.height};
+    raster::Rasterizer::Clear(whole, whole.depth != nullptr, true, Color32(r.desc.clearColor), 1.0f);
   }
   if (!r.own || r.own.use_count() > 1) r.own = RTHandles::Alloc(Ref<RenderTexture>());
   r.own->rt_ = std::move(rt);

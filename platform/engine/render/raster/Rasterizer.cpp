@@ -17,10 +17,15 @@ namespace {
 
 constexpr int64_t kSub = 256;  // sub-pixel steps per pixel
 constexpr int kTileRows = 32;
-// Draws whose triangles' boxes hold fewer pixels run their bands on the calling thread: handing
-// out the bands of a draw costs about what filling this many box pixels does (an overlay's
-// outline of a few hundred thin quads ran slower on the pool than alone).
+// Draws whose work is less than this run their bands on the calling thread: handing out the
+// bands of a draw costs about what filling this many box pixels does (an overlay's outline of a
+// few hundred thin quads ran slower on the pool than alone).
 constexpr int64_t kMinBandedPixels = 262144;
+// Drawing a triangle (its edge walks begun, a flat colour shaded) costs about what filling this
+// many box pixels does: a mesh of thousands of triangles of a few pixels each is work worth
+// banding although their boxes hold few pixels, while a contour's fill of two hundred tall
+// triangles stays on the calling thread as before.
+constexpr int64_t kTriangleWorkPixels = 32;
 constexpr float kMaxWindow = 1.0e7f;  // window coordinates beyond this are not drawn
 
 bool Finite(const Vector4& p) {
@@ -595,7 +600,8 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   if (triangleCount_ == 0) return;
   const std::span<const SetupTriangle> set(triangles_.data(), triangleCount_);
   // Only the rows the triangles reach are banded (their boxes lie inside the target's bounds). A
-  // draw whose boxes hold few pixels runs its bands here: handing them out would cost more.
+  // draw of little work (few box pixels, few triangle starts) runs its bands here: handing them
+  // out would cost more.
   int firstRow = set.front().minY, lastRow = set.front().maxY;
   int64_t boxPixels = 0;
   for (const SetupTriangle& tri : set) {
@@ -621,7 +627,8 @@ void Rasterizer::DrawTriangles(const RasterTarget& target, const RasterState& st
   }
   // tileStart_[t + 1] now ends tile t, and tileStart_[t] begins it.
   TileJob job{&target, &state, &stage, triangles_.data(), tileOrder_.data(), tileStart_.data(), firstRow, lastRow + 1};
-  if (tiles == 1 || boxPixels < kMinBandedPixels) {
+  const int64_t work = boxPixels + kTriangleWorkPixels * static_cast<int64_t>(set.size());
+  if (tiles == 1 || work < kMinBandedPixels) {
     for (int tile = 0; tile < tiles; ++tile) RunTile(&job, tile);
   } else {
     GetTileRunner()(tiles, &job, &RunTile);

@@ -4,7 +4,9 @@
 // another size than the target) and widths under one texel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "app/viewport/render/OverlayOutlineShaders.h"
 #include "app/viewport/render/ViewportRenderValues.h"
@@ -12,6 +14,7 @@
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/Shader.h"
+#include "platform/engine/render/raster/TileRunner.h"
 #include "tests/platform/engine/render/RenderTestSupport.h"
 
 namespace appweave {
@@ -47,6 +50,14 @@ engine::Ref<engine::RenderTexture> MakePicture(int width, int height) {
   return picture;
 }
 
+// The band counts the runner was handed; it runs the bands last first, so a band that relied on
+// one before it would show.
+std::vector<int> gHandedBands;
+void BackwardsRunner(int count, void* context, void (*body)(void*, int)) {
+  gHandedBands.push_back(count);
+  for (int i = count - 1; i >= 0; --i) body(context, i);
+}
+
 TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
   engine::test_support::RenderScope scope;
   OverlayOutlineShaders::Register();
@@ -54,16 +65,23 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
     int maskWidth, maskHeight, targetWidth, targetHeight;
     float width;
     bool ringExpected;
+    std::vector<int> handed;  // the ring's rows in bands of 32 when its box holds 32,768 texels
+    int clearedRows = 0;      // the mask's first rows emptied
   } cases[] = {
-      {37, 23, 37, 23, 2.0f, true},   // the studio's setting: a circle of radius 2
-      {37, 23, 37, 23, 3.5f, true},   // a wider, fractional radius
-      {40, 20, 20, 40, 1.5f, true},   // the mask twice as wide, half as high: radii 3 and 0.75
-      {16, 16, 16, 16, 0.4f, false},  // under a texel: only the texel itself, never a ring
-      {16, 16, 16, 16, 0.0f, false},
+      {37, 23, 37, 23, 2.0f, true, {}},   // the studio's setting: a circle of radius 2
+      {37, 23, 37, 23, 3.5f, true, {}},   // a wider, fractional radius
+      {40, 20, 20, 40, 1.5f, true, {}},   // the mask twice as wide, half as high: radii 3 and 0.75
+      {16, 16, 16, 16, 0.4f, false, {}},  // under a texel: only the texel itself, never a ring
+      {16, 16, 16, 16, 0.0f, false, {}},
+      {240, 150, 240, 150, 2.0f, true, {5}},  // the lattice reaches every row: a box of 36,000 texels
+      // Rows from 38 on (40 emptied, less the radius): 162 rows of 300, six bands from row 38.
+      {300, 200, 300, 200, 2.0f, true, {6}, 40},
   };
+  engine::raster::SetTileRunner(&BackwardsRunner);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.maskWidth << "x" << c.maskHeight << " width " << c.width);
     const auto mask = MakeMask(c.maskWidth, c.maskHeight);
+    std::fill_n(mask->colorBuffer(), c.clearedRows * c.maskWidth, engine::Color32(0, 0, 0, 255));
     const auto picture = MakePicture(c.targetWidth, c.targetHeight);
     const auto material = engine::Material::Create(engine::Shader::Find(values::kOverlayCompositeShaderB));
     const engine::Vector4 texel(1.0f / static_cast<float>(c.targetWidth), 1.0f / static_cast<float>(c.targetHeight), 0, 0);
@@ -76,8 +94,13 @@ TEST(OverlayRingTest, TheBuiltRingDrawsWhatThePerPixelSearchDraws) {
 
     const auto ring = engine::RenderTexture::Create(c.maskWidth, c.maskHeight, 0);
     OverlayOutlineShaders::RingScratch scratch;
+    gHandedBands.clear();
     const OverlayOutlineShaders::TexelBox box =
         OverlayOutlineShaders::BuildRing(mask->SampleView(), c.width, texel, ring->colorBuffer(), scratch);
+    EXPECT_EQ(gHandedBands, c.handed);
+    if (c.clearedRows > 0) {
+      EXPECT_EQ(box.top, c.clearedRows - 2);
+    }
     material->SetTexture(values::kOverlayRingTextureB, ring);
     const auto built = engine::RenderTexture::Create(c.targetWidth, c.targetHeight, 0);
     engine::Graphics::Blit(picture, built, *material, 0);

@@ -290,6 +290,47 @@ TEST_F(RenderGraphTest, RunsPassesInRecordingOrderAndCullsThoseWhoseResultsNothi
   EXPECT_EQ(target->colorBuffer()[1], kBlue);
 }
 
+TEST_F(RenderGraphTest, ATextureWithDepthStartsEachFrameAtItsClearColourAndFarDepth) {
+  // 40 rows: two bands of the clear. The first frame leaves red and depth 0.25 in its texture,
+  // which goes back to the pool of temporaries; the second frame's texture of the same kind must
+  // start cleared whatever it held.
+  constexpr int kW = 8, kH = 40;
+  struct Data {
+    TextureHandle texture;
+    bool scribble = false;
+    std::vector<Color32>* colour = nullptr;
+    std::vector<float>* depth = nullptr;
+  };
+  std::vector<Color32> colour;
+  std::vector<float> depth;
+  for (const bool scribble : {true, false}) {
+    Frame([&] {
+      TextureDesc desc(kW, kH);
+      desc.depthBufferBits = 24;
+      desc.clearColor = Color(0, 0, 1, 1);
+      desc.name = "Scratch";
+      Data* data = nullptr;
+      auto builder = graph_.AddRasterRenderPass<Data>("Look", data);
+      *data = {graph_.CreateTexture(desc), scribble, &colour, &depth};
+      builder.SetRenderAttachment(data->texture, 0);
+      builder.AllowPassCulling(false);
+      builder.SetRenderFunc([](Data& d, RasterGraphContext&) {
+        const Ref<RenderTexture> rt = static_cast<const RTHandle&>(d.texture).rt();
+        const size_t n = static_cast<size_t>(rt->width()) * static_cast<size_t>(rt->height());
+        if (d.scribble) {
+          std::fill_n(rt->colorBuffer(), n, kRed);
+          std::fill_n(rt->depthBuffer(), n, 0.25f);
+        } else {
+          d.colour->assign(rt->colorBuffer(), rt->colorBuffer() + n);
+          d.depth->assign(rt->depthBuffer(), rt->depthBuffer() + n);
+        }
+      });
+    });
+  }
+  EXPECT_EQ(colour, std::vector<Color32>(kW * kH, kBlue));
+  EXPECT_EQ(depth, std::vector<float>(kW * kH, 1.0f));
+}
+
 TEST_F(RenderGraphTest, HandlesWorkOnlyInTheirFrameAndBadDeclarationsThrow) {
   const Ref<RenderTexture> target = Target(1, 1, kWhite);
   TextureHandle kept;

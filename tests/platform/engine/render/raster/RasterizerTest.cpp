@@ -389,6 +389,61 @@ TEST(RasterizerTest, RowSpansCoverExactlyWhatEveryPixelsOwnTestCovers) {
   }
 }
 
+// The tile counts the runner was handed, draw by draw; it runs the tiles in order.
+std::vector<int> gHandedTiles;
+void RecordingRunner(int count, void* context, void (*body)(void*, int)) {
+  gHandedTiles.push_back(count);
+  RunTilesSerially(count, context, body);
+}
+
+TEST(RasterizerTest, ManySmallTrianglesAreHandedToTheRunnerAndFewAreNot) {
+  // A grid of 2 x 2 pixel cells, two triangles each, over all 150 rows (5 tiles of 32): the
+  // whole 200-pixel width is 15,000 triangles of 4 box pixels (32 x 15,000 + 60,000 = 540,000
+  // units of work, past 262,144); a strip 16 pixels wide is 1,200 of them (43,200: drawn here).
+  // Shared edges touch every pixel once, so an additive 10 leaves exactly 10 in each.
+  constexpr int kW = 200, kH = 150;
+  struct Case {
+    const char* name;
+    int columns;
+    std::vector<int> handed;
+  };
+  const Case cases[] = {{"the whole width", kW / 2, {5}}, {"a strip", 8, {}}};
+  RasterState additive = NoDepthNoCull();
+  additive.srcBlend = BlendMode::One;
+  additive.dstBlend = BlendMode::One;
+  const float step[4] = {10.0f / 255.0f, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ClipVertex> v;
+    std::vector<int32_t> idx;
+    for (int j = 0; j <= kH / 2; ++j) {
+      for (int i = 0; i <= c.columns; ++i) v.push_back(PixelVertex(2.0f * i, 2.0f * j, 0, kW, kH));
+    }
+    const int row = c.columns + 1;
+    for (int j = 0; j < kH / 2; ++j) {
+      for (int i = 0; i < c.columns; ++i) {
+        const int a = j * row + i;
+        idx.insert(idx.end(), {a, a + 1, a + row + 1, a, a + row + 1, a + row});
+      }
+    }
+    Canvas canvas(kW, kH);
+    gHandedTiles.clear();
+    SetTileRunner(&RecordingRunner);
+    Rasterizer r;
+    r.DrawTriangles(canvas.Target(), additive, v, idx, SolidColor(step));
+    SetTileRunner(nullptr);
+    EXPECT_EQ(gHandedTiles, c.handed);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const int want = x < 2 * c.columns ? 10 : 0;
+        if (canvas.At(x, y).r != want && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << +canvas.At(x, y).r;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(RasterizerTest, ParallelTilesGiveBitIdenticalPixels) {
   // Many overlapping blended triangles: any reordering within a pixel would show.
   std::vector<ClipVertex> v;
