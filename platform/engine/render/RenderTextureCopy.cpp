@@ -30,11 +30,15 @@ void CopyRows(const T* from, int fromWidth, int sx, int sy, T* to, int toWidth, 
   }
 }
 
+// The buffers are taken on the calling thread: taking one creates a texture's storage on first
+// use and marks its content changed, which the bands must not do side by side.
 struct CopyJob {
-  RenderTexture* from;
-  RenderTexture* to;
+  const Color32* fromColor;
+  Color32* toColor;
+  const float* fromDepth;  // null when depth is not copied
+  float* toDepth;
+  int fromWidth, toWidth;
   int srcX, srcY, dstX, dstY, width, height;
-  bool depth;
 };
 
 // Rows [kBandRows band, kBandRows band + kBandRows) of the block.
@@ -42,11 +46,9 @@ void CopyBand(void* context, int band) {
   const CopyJob& j = *static_cast<const CopyJob*>(context);
   const int row = band * kBandRows;
   const int rows = std::min(kBandRows, j.height - row);
-  CopyRows(j.from->colorBuffer(), j.from->width(), j.srcX, j.srcY + row, j.to->colorBuffer(), j.to->width(), j.dstX,
-           j.dstY + row, j.width, rows);
-  if (j.depth) {
-    CopyRows(j.from->depthBuffer(), j.from->width(), j.srcX, j.srcY + row, j.to->depthBuffer(), j.to->width(), j.dstX,
-             j.dstY + row, j.width, rows);
+  CopyRows(j.fromColor, j.fromWidth, j.srcX, j.srcY + row, j.toColor, j.toWidth, j.dstX, j.dstY + row, j.width, rows);
+  if (j.fromDepth != nullptr) {
+    CopyRows(j.fromDepth, j.fromWidth, j.srcX, j.srcY + row, j.toDepth, j.toWidth, j.dstX, j.dstY + row, j.width, rows);
   }
 }
 
@@ -59,14 +61,15 @@ void CopyPixels(RenderTexture& from, int srcX, int srcY, RenderTexture& to, int 
   if (width <= 0 || height <= 0) return;
   // Bands write disjoint rows of another texture, so any runner gives the same pixels; a copy
   // within one texture keeps to one thread, in order.
-  CopyJob job{&from, &to, srcX, srcY, dstX, dstY, width, height, depth};
+  CopyJob job{from.colorBuffer(), to.colorBuffer(), depth ? from.depthBuffer() : nullptr,
+              depth ? to.depthBuffer() : nullptr, from.width(), to.width(), srcX, srcY, dstX, dstY, width, height};
   const int bands = (height + kBandRows - 1) / kBandRows;
   if (&from != &to && bands > 1 && int64_t{width} * height >= kMinBandedPixels) {
     raster::GetTileRunner()(bands, &job, &CopyBand);
     return;
   }
-  CopyRows(from.colorBuffer(), from.width(), srcX, srcY, to.colorBuffer(), to.width(), dstX, dstY, width, height);
-  if (depth) CopyRows(from.depthBuffer(), from.width(), srcX, srcY, to.depthBuffer(), to.width(), dstX, dstY, width, height);
+  CopyRows(job.fromColor, job.fromWidth, srcX, srcY, job.toColor, job.toWidth, dstX, dstY, width, height);
+  if (depth) CopyRows(job.fromDepth, job.fromWidth, srcX, srcY, job.toDepth, job.toWidth, dstX, dstY, width, height);
 }
 
 }  // namespace engine::internal

@@ -88,5 +88,30 @@ TEST(RenderTextureCopyTest, BlocksLandWhereAskedAndLargeOnesGoInBandsOfRows) {
   }
 }
 
+// Bands may run side by side on the pool, so they must not be the first to take a texture's
+// buffers: taking one creates the storage of a texture never drawn into (a camera target on its
+// first frame). By the time the runner is handed the bands, both textures exist.
+const RenderTexture* gTarget = nullptr;
+bool gCreatedWhenHanded = false;
+void CheckingRunner(int count, void* context, void (*body)(void*, int)) {
+  gCreatedWhenHanded = gTarget->IsCreated();
+  raster::RunTilesSerially(count, context, body);
+}
+
+TEST(RenderTextureCopyTest, ATargetNeverDrawnIntoIsCreatedBeforeItsBandsAreHandedOut) {
+  const test_support::RenderScope scope;
+  const Ref<RenderTexture> from = Patterned();
+  const Ref<RenderTexture> to = RenderTexture::Create(kW, kH, 24);
+  ASSERT_FALSE(to->IsCreated());
+  gTarget = to.get();
+  gCreatedWhenHanded = false;
+  raster::SetTileRunner(&CheckingRunner);
+  CopyPixels(*from, 0, 0, *to, 0, 0, kW, kH, true);
+  raster::SetTileRunner(nullptr);
+  EXPECT_TRUE(gCreatedWhenHanded);
+  EXPECT_EQ(to->colorBuffer()[17 * kW + 5], SourceColour(5, 17));
+  EXPECT_EQ(to->depthBuffer()[17 * kW + 5], SourceDepth(5, 17));
+}
+
 }  // namespace
 }  // namespace engine::internal
