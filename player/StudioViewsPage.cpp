@@ -117,29 +117,36 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::OpenEntry(const std::
   }
 
   if (panel_ == nullptr) {
-    panel_ = std::make_unique<engine::Panel>();
+    panel_ = std::make_shared<engine::Panel>();
     panel_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
+    // The panel's own root spans the screen: only the editor and its dialog take the pointer.
+    panel_->visualTree().pickingMode = engine::PickingMode::Ignore;
     LoadUiDocument(StudioEditorNames::kDocument)->CloneTree(panel_->visualTree());
     engine::VisualElement* editor = panel_->visualTree().Q(StudioEditorNames::kEditorRoot);
     if (editor == nullptr) return TextResult::Completed("the studio editor document has no editor root");
     root_ = editor->shared_from_this();
-    binder_ = gameObject()->AddComponent<StudioSliderBinder>();
-    binder_->SetEnabled(false);
+    if (!binder_) {
+      binder_ = gameObject()->AddComponent<StudioSliderBinder>();
+      binder_->SetEnabled(false);
+    }
     // The close questions show on the studio's own dialog page, above the editor.
-    dialog_ = gameObject()->AddComponent<StudioDialogPanel>();
+    if (!dialog_) dialog_ = gameObject()->AddComponent<StudioDialogPanel>();
     dialog_->AttachTo(panel_->visualTree());
   }
   if (characterTemplate_ == nullptr) {
     characterTemplate_ = CharacterTemplate::Build();
     characterTemplate_->SetActive(false);
   }
-  engine::Panel* panel = panel_.get();
+  const std::weak_ptr<engine::Panel> panel = panel_;
   StudioOpeningOptions options;
   options.descriptor = descriptor;
   request_ = std::make_shared<StudioOpenRequest>();
   options.request = request_;
   options.editMode = !guided;
-  options.pixelScale = [panel] { return panel->scale(); };
+  options.pixelScale = [panel] {
+    const auto live = panel.lock();
+    return live != nullptr ? live->scale() : 1.0f;
+  };
   options.pointerOver = [](const engine::VisualElement& element) { return StudioOpenRoutines::PointerOver(element); };
   options.clipSet = ClipSets::Create(characterTemplate_);
   options.panel = binder_.get();
@@ -159,9 +166,26 @@ std::shared_ptr<AsyncResult<std::string>> StudioViewsPage::OpenEntry(const std::
   };
   opening_ = std::make_shared<StudioOpening>(SelfAs<engine::MonoBehaviour>(), root_, std::move(options));
   StartCoroutine(StudioOpening::MainInitRoutine(opening_));
+  StartCoroutine(ReleaseOnClose(opening_));
   auto result = std::make_shared<TextResult>();
   StartCoroutine(AwaitOpen(opening_, result));
   return result;
+}
+
+engine::IEnumerator StudioViewsPage::ReleaseOnClose(std::weak_ptr<StudioOpening> opening) {
+  const engine::WaitUntil closed{[opening] {
+    const auto live = opening.lock();
+    return live == nullptr || live->IsClosed();
+  }};
+  co_yield closed;
+  // A newer opening (started in the same frame as this close was seen) keeps its panel.
+  if (opening_ == nullptr || opening_ == opening.lock()) ReleasePanel();
+}
+
+void StudioViewsPage::ReleasePanel() {
+  // The closed editor's tree goes with its panel; the dialog page attaches to the next tree.
+  root_.reset();
+  panel_.reset();
 }
 
 engine::IEnumerator StudioViewsPage::OpenOnceClosed(std::string avatar, bool guided, std::shared_ptr<TextResult> result) {
@@ -179,7 +203,7 @@ engine::IEnumerator StudioViewsPage::OpenOnceClosed(std::string avatar, bool gui
 void StudioViewsPage::OnDestroy() {
   if (opening_ != nullptr) opening_->Abort();
   opening_.reset();
-  panel_.reset();
+  ReleasePanel();
   if (characterTemplate_ != nullptr) engine::Object::Destroy(characterTemplate_);
 }
 

@@ -4,8 +4,9 @@
 // copies of the player's character).
 // Cancel after a change and a guided apply with gaps ask on the page's dialog (StudioDialogPanel).
 // An opening starts from the set-up stored with the avatar's record (when there is one); apply
-// stores the written set-up there and saves the workspace. The page lets go of its panel and ends
-// the opening when destroyed.
+// stores the written set-up there and saves the workspace. Once an opening has closed the page
+// lets go of its panel, so nothing of the studio stays on screen or takes the pointer or the keys
+// (the next opening builds it anew). The page ends the opening when destroyed.
 // Main thread only.
 #pragma once
 
@@ -37,6 +38,7 @@ class StudioViewsPage final : public engine::MonoBehaviour {
   // up, as the pointer reads) and the pixel of the view's own shot (from its top left). Empty on
   // success, else the reason (no open studio, no such bone, the bone behind the view's camera).
   std::string LocateBone(const std::string& bone, engine::Vector2& screen, long& pixelX, long& pixelY) const;
+  // The open studio's panel; null while no studio is open.
   engine::Panel* panel() const { return panel_.get(); }
 
  protected:
@@ -45,7 +47,10 @@ class StudioViewsPage final : public engine::MonoBehaviour {
  private:
   engine::IEnumerator OpenOnceClosed(std::string avatar, bool guided,
                                      std::shared_ptr<AsyncResult<std::string>> result);
-  std::unique_ptr<engine::Panel> panel_;
+  // Lets go of the panel once that opening (still the page's) has closed.
+  engine::IEnumerator ReleaseOnClose(std::weak_ptr<StudioOpening> opening);
+  void ReleasePanel();
+  std::shared_ptr<engine::Panel> panel_;
   std::shared_ptr<engine::VisualElement> root_;
   std::shared_ptr<StudioOpening> opening_;
   std::shared_ptr<StudioOpenRequest> request_;

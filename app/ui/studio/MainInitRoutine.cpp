@@ -101,6 +101,8 @@ void StudioOpening::Start() {
                                          : name);
   apply_->SetText(T::kApplyCaptions[mode]);
   heading_->SetText(T::kHeadings[mode]);
+  // The editor shows for this opening; the close of an earlier one hid it.
+  ui::UiPanelBase::Show(*root_);
   busyElement_ = root_->ClassListContains(T::kBusyHostClass) ? root_.get() : root_->Q({}, T::kBusyHostClass);
   if (busyElement_ != nullptr) busyElement_->AddToClassList(T::kBusyClass);
   ui::UiPanelBase::Hide(*clipMessage_);
@@ -722,6 +724,8 @@ void StudioOpening::Close() {
       engine::Debug::LogError(std::string(T::kApplyFailed) + error.what());
     }
   }
+  // The editor goes: what lay under it is the user's page again.
+  Guarded([&] { ui::UiPanelBase::Hide(*root_); });
   closed_ = true;
   Telemetry::Send(kStudioCategory, applied ? kAppliedKind : kClosedKind, report);
 }
@@ -730,6 +734,7 @@ void StudioOpening::FailOpening(const std::string& why) {
   engine::Debug::LogError(std::string(T::kOpeningFailed) + why);
   TearDown();
   if (flagsSaved_) Guarded([&] { WriteFlags(*options_.descriptor, savedFlags_); });
+  Guarded([&] { ui::UiPanelBase::Hide(*root_); });
   closed_ = true;
 }
 
@@ -773,6 +778,10 @@ void StudioOpening::TearDown() {
     if (clipMessage_ != nullptr) ui::UiPanelBase::Hide(*clipMessage_);
     furthestTab_ = 0;
     for (std::int32_t i = 0; i < kTabCount; ++i) {
+      // The first tab's page under the first header, as the next opening starts.
+      if (auto* page = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(i))) {
+        ui::UiPanelBase::SetShown(i == 0, *page);
+      }
       if (auto* header = root_->Q(StudioEditorNames::kTabHeaderPrefix + std::to_string(i))) {
         header->EnableInClassList(T::kTabSelectedClass, i == 0);
         header->EnableInClassList(StudioEditorNames::kTabUnlockedClass, i == 0);

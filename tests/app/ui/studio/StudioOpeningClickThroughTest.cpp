@@ -41,6 +41,7 @@
 #include "app/ui/framework/StudioControlTexts.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/studio/StudioPanelTexts.h"
+#include "app/ui/studio/StudioViewTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/render/RenderPipeline.h"
@@ -1335,6 +1336,53 @@ TEST_F(StudioOpeningClickThroughTest, TheLimbsResetPutsTheLegAndArmOptionsBackAn
   Click(Find(N::kResetButton));
   Frames(2);
   EXPECT_NEAR(options.handAngleRight, 0.0f, kTol);
+}
+
+
+// Apply, and cancel confirmed by "Discard", take the editor off the screen: its root is hidden,
+// so none of its buttons lies under the pointer any more, and the document is back on its first
+// screen (the body page under the body header) for the next opening, which shows the editor again.
+TEST_F(StudioOpeningClickThroughTest, ApplyAndADiscardedCancelTakeTheEditorOffTheScreenUntilTheNextOpening) {
+  namespace V = StudioViewTexts;
+  const auto tabShown = [this](int i) { return ui::UiPanelBase::IsShown(Find(N::kTabPagePrefix + std::to_string(i))); };
+  const auto headerSelected = [this](int i) {
+    return Find(N::kTabHeaderPrefix + std::to_string(i)).ClassListContains(V::kTabSelectedClass);
+  };
+  struct Case {
+    const char* name;
+    bool apply;
+  };
+  for (const Case c : {Case{"apply", true}, Case{"cancel, then discard", false}}) {
+    SCOPED_TRACE(c.name);
+    Open(true);
+    ASSERT_TRUE(opening->IsOpen());
+    EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kEditorRoot)));
+    EXPECT_TRUE(engine::UiScriptDriver::IsReachable(N::kApplyButton));
+    // A change, so the cancel asks (and "Discard" is pressed), then the limbs tab.
+    opening->PickRow(false, 0);
+    opening->ChooseBone(opening->JointPanels()->bodyRows->ObjectOfRecord(0) == 0 ? 1 : 0);
+    opening->GoToTab(1, "test");
+    ASSERT_TRUE(tabShown(1));
+    dialogs.clear();
+    pressFirst = true;
+    ASSERT_TRUE(engine::UiScriptDriver::Click(c.apply ? N::kApplyButton : N::kCancelButton));
+    Frames(3);
+    ASSERT_TRUE(opening->IsClosed());
+    EXPECT_EQ(request->applied, c.apply);
+    EXPECT_EQ(dialogs.size(), c.apply ? 0u : 1u);
+    EXPECT_FALSE(ui::UiPanelBase::IsShown(Find(N::kEditorRoot)));
+    for (const char* button : {N::kApplyButton, N::kCancelButton, N::kNextTabButton, N::kPreviousTabButton}) {
+      EXPECT_FALSE(engine::UiScriptDriver::IsReachable(button)) << button;
+    }
+    EXPECT_TRUE(tabShown(0));
+    EXPECT_FALSE(tabShown(1));
+    EXPECT_TRUE(headerSelected(0));
+    EXPECT_FALSE(headerSelected(1));
+  }
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kEditorRoot)));
+  EXPECT_TRUE(engine::UiScriptDriver::IsReachable(N::kApplyButton));
 }
 
 }  // namespace
