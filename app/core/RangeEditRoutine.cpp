@@ -13,6 +13,9 @@ engine::IEnumerator Create(std::shared_ptr<TakeRecord> item, std::shared_ptr<Ran
   const engine::IEnumerator edit = editor->Edit(copy);
   co_yield edit;
   if (!editor->Accepted) co_return;
+  // The studio edits the entry's set-up: it is what an accepted edit keeps. The name is what the
+  // take review's selection watch compares, so a renamed entry reloads the take.
+  item->AvatarSnapshot->definitionJson = copy->definitionJson;
   item->AvatarSnapshot->Name = copy->Name;
   if (AppState::CurrentWorkspace) JsonStore::Save(*AppState::CurrentWorkspace);
 }

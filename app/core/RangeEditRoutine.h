@@ -1,8 +1,9 @@
 // `RangeEditRoutine`: lets a view edit a copy of a take's character entry and writes the accepted
 // change back. The routine hands a deep copy of the entry to the editor's callback and waits for
-// the routine the callback returns; when the editor then reports acceptance, the entry's name
-// (the member the take review's selection watch compares, so the take is reloaded) is copied back
-// and the current workspace saved. A cancelled edit changes nothing. Main thread only.
+// the routine the callback returns; when the editor then reports acceptance, the entry's stored
+// set-up (what the avatar set-up studio writes) and its name (the member the take review's
+// selection watch compares, so a renamed entry reloads the take) are copied back and the current
+// workspace saved. A cancelled edit changes nothing. Main thread only.
 #pragma once
 
 #include <functional>

@@ -562,17 +562,21 @@ TEST_F(TakeReviewTest, SelectingAnotherTakeDropsTheShownOne) {
   EXPECT_TRUE(review->ApplyTakeSelection(take));
 }
 
+// The editor (the avatar set-up studio) writes the working copy's set-up and may rename it: an
+// accepted edit keeps both in the take's entry and in the saved workspace.
 TEST_F(TakeReviewTest, RangeEditWritesBackOnlyAnAcceptedChange) {
   take->AvatarSnapshot = std::make_shared<AvatarDescriptorRecord>();
   take->AvatarSnapshot->Name = "before";
   AppState::CurrentWorkspace->Takes.push_back(take);
   const std::string index = JsonStore::IndexPath(root);
+  const std::string setUp = R"({"weights":[0.97]})";
   for (const bool accept : {false, true}) {
     SCOPED_TRACE(accept);
     auto editor = std::make_shared<RangeEditor>();
     RangeEditor* const user = editor.get();
-    editor->Edit = [user, accept](std::shared_ptr<AvatarDescriptorRecord> copy) {
+    editor->Edit = [user, accept, setUp](std::shared_ptr<AvatarDescriptorRecord> copy) {
       copy->Name = "after";
+      copy->definitionJson = setUp;
       user->Accepted = accept;
       return CoroutineUtil::YieldOnce(nullptr);
     };
@@ -580,7 +584,10 @@ TEST_F(TakeReviewTest, RangeEditWritesBackOnlyAnAcceptedChange) {
     while (edit.MoveNext()) {
     }
     EXPECT_EQ(take->AvatarSnapshot->Name, accept ? "after" : "before");
-    EXPECT_EQ(test_support::ReadFile(index).find("\"after\"") != std::string::npos, accept);
+    EXPECT_EQ(take->AvatarSnapshot->definitionJson, accept ? setUp : std::string());
+    const std::string saved = test_support::ReadFile(index);
+    EXPECT_EQ(saved.find("\"after\"") != std::string::npos, accept);
+    EXPECT_EQ(saved.find("0.97") != std::string::npos, accept) << saved;
   }
 }
 
