@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/seams/MessageQueueSeam.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/solver_gen1/SkeletonOptions.h"
 #include "platform/engine/base/Debug.h"
@@ -108,6 +109,10 @@ bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definit
   std::string error;
   if (Apply(record.definitionJson, definition, error)) return true;
   WarnUnused(record, error);
+  // The user applied that set-up: they are told it gave way, not only the log.
+  MessageQueue::Post("The set-up applied to the avatar \"" + record.Name + "\" could not be used: " + error +
+                         ". The avatar file's own set-up is used instead.",
+                     MessageKind::Warning);
   return false;
 }
 

@@ -31,7 +31,8 @@ void Store(AvatarDescriptorRecord& record, const ISkeletonDefinitionA& definitio
 bool Apply(std::string_view text, ISkeletonDefinitionA& definition, std::string& error);
 
 // Apply with the record's stored text; a record without one changes nothing and returns true.
-// A refused text is logged as a warning naming the avatar (the avatar file's set-up is kept).
+// A refused text is logged and posted to the user as a warning naming the avatar and the reason
+// (the avatar file's set-up is kept).
 bool Restore(const AvatarDescriptorRecord& record, ISkeletonDefinitionA& definition);
 
 // The avatar's definition as the record stores it, without its rig: the stored name, joint slots,

@@ -49,7 +49,7 @@ JointRecordCatalog::JointRecordCatalog(engine::VisualElement& container, bool fi
     RowView view;
     view.root = Shared(root);
     view.titleLabel = Shared(Require<engine::Label>(root, JointRowTexts::kTitleElement));
-    view.titleLabel->SetText(r.title);
+    view.titleLabel->SetText(JointTables::GetRowTitle(r, fingers));
     view.stateElement = Shared(Require(root, JointRowTexts::kStateElement));
     view.stateElement->EnableInClassList(JointRowTexts::kRootClass, JointTables::IsRootName(r.name));
     view.valueLabel = Shared(Require<engine::Label>(root, JointRowTexts::kValueElement));

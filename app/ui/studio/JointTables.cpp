@@ -79,6 +79,14 @@ std::string GetJointLabel(std::int32_t keypoint) {
   throw IndexError("joint label: no joint row carries keypoint " + std::to_string(keypoint));
 }
 
+std::string GetRowTitle(const JointRecord& record, bool fingers) {
+  const char* side = fingers                              ? nullptr
+                     : HasFirstSidePrefix(record.name)    ? JointRowTexts::kFirstSideTitle
+                     : HasSecondSidePrefix(record.name)   ? JointRowTexts::kSecondSideTitle
+                                                          : nullptr;
+  return side != nullptr ? side + AsciiLower(record.title) : record.title;
+}
+
 std::string_view ParentOf(std::string_view name) {
   auto lookUp = [&](const auto& rows) -> std::string_view {
     for (const JointRowTexts::RowData& r : rows) {

@@ -38,6 +38,9 @@ std::int32_t MirrorPartnerRow(const std::vector<JointRecord>& table, std::int32_
 // The side tag followed by the title in lower case of the first row (body, then fingers) carrying
 // keypoint. IndexError when no row carries it.
 std::string GetJointLabel(std::int32_t keypoint);
+// What a body row shows as its title: a sided row names its side ("Left upper arm", "Right
+// toes"), the others their title. A finger row, shown under its own hand, keeps its title.
+std::string GetRowTitle(const JointRecord& record, bool fingers);
 
 // The parent row's name (spanning both tables), or empty for the root and unknown names.
 std::string_view ParentOf(std::string_view name);

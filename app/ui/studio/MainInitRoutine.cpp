@@ -309,6 +309,13 @@ void StudioOpening::BuildConfigPanel(const SkeletonDefinitionA& definition) {
   model.OptionFlagsChanged.Add([weak] {
     if (const auto live = weak.lock()) live->setupPending_ = true;
   });
+  // A point grabbed on the range graph turns the joint view to the graph's own view of the body:
+  // from the front for the half-widths, from the side for the depths.
+  configPanel_->Graph().PointChanged.Add([weak](ui::RangeGraphView view) {
+    const auto live = weak.lock();
+    if (live == nullptr || live->stopRequested_ || live->jointView_ == nullptr || view == ui::RangeGraphView::None) return;
+    live->jointView_->SetOrthographicView(view == ui::RangeGraphView::Front);
+  });
 }
 
 void StudioOpening::BuildOptionsView(const SkeletonDefinitionA& definition) {

@@ -27,6 +27,9 @@ inline constexpr const char* kSecondSidePrefix = "right";
 inline constexpr std::size_t kSidePrefixLength = 4;  // of the first side prefix
 inline constexpr const char* kFirstSideTag = "left ";
 inline constexpr const char* kSecondSideTag = "right ";
+// A sided body row's title starts with its side.
+inline constexpr const char* kFirstSideTitle = "Left ";
+inline constexpr const char* kSecondSideTitle = "Right ";
 
 inline constexpr std::array<RowData, 14> kBodyRows{{
     {"pelvis", "Hips", 3, 24, -1},

@@ -162,7 +162,13 @@ class JointRecordCatalogRowsTest : public testing::Test {
 };
 
 TEST_F(JointRecordCatalogRowsTest, RowsShowTitlesAssignmentsAndCount) {
-  EXPECT_EQ(static_cast<engine::Label&>(Part("left-upper-arm", JointRowTexts::kTitleElement)).text(), "Upper arm");
+  // The sided rows say their side: no two body rows read the same.
+  const std::pair<const char*, const char*> titles[] = {
+      {"pelvis", "Hips"}, {"left-upper-arm", "Left upper arm"}, {"right-upper-arm", "Right upper arm"},
+      {"left-toes", "Left toes"}, {"right-shoulder", "Right shoulder"}};
+  for (const auto& [row, title] : titles) {
+    EXPECT_EQ(static_cast<engine::Label&>(Part(row, JointRowTexts::kTitleElement)).text(), title) << row;
+  }
   EXPECT_TRUE(StateHas("pelvis", JointRowTexts::kRootClass));
   EXPECT_FALSE(StateHas("head", JointRowTexts::kRootClass));
   list->Assign(3, 2);

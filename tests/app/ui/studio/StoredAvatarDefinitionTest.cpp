@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/seams/MessageQueueSeam.h"
 #include "app/pose/JointSetupBuilder.h"
 #include "app/solver_gen1/SkeletonDefinitionA.h"
+#include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
 
 namespace appweave {
@@ -58,6 +60,24 @@ TEST(StoredAvatarDefinitionTest, AStoredSetUpThatDoesNotFitIsRefusedWithItsReaso
       EXPECT_EQ(target->ToJson(), before);
     }
   }
+
+  // Restored from the avatar's record, a refused set-up is told to the user, once, with the
+  // avatar's name and the reason; one that fits says nothing.
+  const auto messages = std::make_shared<test_support::RecordingMessages>();
+  MessageQueueSeam::Install(messages);
+  AvatarDescriptorRecord record;
+  record.Name = "Robot";
+  record.definitionJson = good;
+  EXPECT_TRUE(StoredAvatarDefinition::Restore(record, *test_support::MakeFigureDefinition()));
+  EXPECT_TRUE(messages->posted.empty());
+  record.definitionJson = tooFar;
+  EXPECT_FALSE(StoredAvatarDefinition::Restore(record, *test_support::MakeFigureDefinition()));
+  MessageQueueSeam::Install(nullptr);
+  ASSERT_EQ(messages->posted.size(), 1u);
+  EXPECT_EQ(messages->posted[0].first,
+            "The set-up applied to the avatar \"Robot\" could not be used: the stored set-up names bone 3 of an "
+            "avatar with 3 bones. The avatar file's own set-up is used instead.");
+  EXPECT_EQ(messages->posted[0].second, MessageKind::Warning);
 }
 
 }  // namespace

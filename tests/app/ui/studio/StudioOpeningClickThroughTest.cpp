@@ -10,6 +10,7 @@
 #include <functional>
 #include <cctype>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,7 @@
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
+#include "app/ui/studio/ConfigEditorTexts.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/SolverWeightsPanel.h"
@@ -41,7 +43,9 @@
 #include "app/ui/framework/StudioControlTexts.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/studio/StudioPanelTexts.h"
+#include "app/ui/studio/StudioTexts.h"
 #include "app/ui/studio/StudioViewTexts.h"
+#include "app/ui/studio/data/JointRowTexts.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/render/RenderPipeline.h"
@@ -54,6 +58,7 @@
 #include "tests/app/core/CoreTestSupport.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 #include "tests/app/ui/studio/StudioViewTestSupport.h"
+#include "tests/support/LayoutChecker.h"
 
 namespace appweave {
 namespace {
@@ -1383,6 +1388,170 @@ TEST_F(StudioOpeningClickThroughTest, ApplyAndADiscardedCancelTakeTheEditorOffTh
   ASSERT_TRUE(opening->IsOpen());
   EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kEditorRoot)));
   EXPECT_TRUE(engine::UiScriptDriver::IsReachable(N::kApplyButton));
+}
+
+// A cleared joint row shows no bone: its label's last name is not drawn once the row is empty
+// (the count says one fewer), and shows again with the row's next bone.
+TEST_F(StudioOpeningClickThroughTest, AClearedJointRowShowsNoBoneName) {
+  ASSERT_TRUE(opening->IsOpen());
+  engine::VisualElement& row = *Find(N::kBodyRows).Q("pelvis");
+  auto& value = *row.Q<engine::Label>(JointRowTexts::kValueElement);
+  const auto visible = [&] {
+    PanelOf().UpdateStylesAndLayout();
+    return value.resolvedStyle().visibility() == engine::Visibility::Visible;
+  };
+  opening->PickRow(false, 0);
+  opening->ChooseBone(0);
+  ASSERT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), 0);
+  EXPECT_EQ(value.text(), "Hips");
+  EXPECT_TRUE(visible());
+  Click(*row.Q(JointRowTexts::kClearElement));
+  ASSERT_EQ(opening->JointPanels()->bodyRows->ObjectOfRecord(0), -1);
+  EXPECT_FALSE(visible());
+  opening->PickRow(false, 0);
+  opening->ChooseBone(0);
+  EXPECT_TRUE(visible());
+}
+
+// No two slider rows of the editor (the limb options, the body-shape values, the weights) read
+// the same: each says what it edits.
+TEST_F(StudioOpeningClickThroughTest, EverySliderRowOfTheEditorHasItsOwnLabel) {
+  ASSERT_TRUE(opening->IsOpen());
+  std::map<std::string, int> seen;
+  for (engine::Label* label : Find(N::kEditorRoot).Query<engine::Label>(ui::UiTexts::kSliderRowLabel)) {
+    const std::string text = label->text();
+    if (!text.empty()) ++seen[text];
+  }
+  ASSERT_GT(seen.size(), 10u);
+  for (const auto& [text, count] : seen) EXPECT_EQ(count, 1) << "\"" << text << "\"";
+  EXPECT_EQ(seen.count("Keep thumb twist"), 1u);
+  EXPECT_EQ(seen.count("Thumb twist scale"), 1u);
+}
+
+// Each caption of the apply button ("Apply", "Finish set-up" guided, "Apply to take" for a take's
+// avatar) stands on one line inside the button.
+TEST_F(StudioOpeningClickThroughTest, EveryCaptionOfTheApplyButtonFitsIt) {
+  struct Case {
+    bool editMode;
+    std::optional<std::string> secondary;
+    const char* caption;
+  };
+  const Case cases[] = {{true, std::nullopt, "Apply"}, {false, std::nullopt, "Finish set-up"}, {true, "walk", "Apply to take"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    secondaryName = c.secondary;
+    Open(c.editMode);
+    ASSERT_TRUE(opening->IsOpen());
+    ASSERT_EQ(Find<engine::Button>(N::kApplyButton).text(), c.caption);
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+    for (const test_support::LayoutFinding& finding : test_support::CheckLayout(PanelOf())) {
+      if (finding.Rule == test_support::LayoutRule::TextOverflow && finding.Element == N::kApplyButton) {
+        ADD_FAILURE() << test_support::Describe(finding);
+      }
+    }
+  }
+}
+
+// A header that opens looks it: guided, the headers of steps not reached lie flat on the tab
+// column with a grey caption, the reached ones have a button face and a light caption, the shown
+// one the accent colour; in edit mode every header has its face.
+TEST_F(StudioOpeningClickThroughTest, TheHeadersThatOpenLookDifferentFromThoseThatDoNot) {
+  constexpr float kTol = 0.5f / 255.0f;
+  const auto rgb = [](int r, int g, int b) { return engine::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); };
+  const engine::Color flat = rgb(0x23, 0x27, 0x2D), face = rgb(0x2A, 0x2E, 0x35), accent = rgb(0x3D, 0x6F, 0xB6);
+  const engine::Color grey = rgb(0x9A, 0xA3, 0xAD), light = rgb(0xE6, 0xE8, 0xEB), white = rgb(0xFF, 0xFF, 0xFF);
+  const auto expectLook = [&](int tab, engine::Color background, engine::Color caption) {
+    PanelOf().UpdateStylesAndLayout();
+    engine::VisualElement& header = Find(N::kTabHeaderPrefix + std::to_string(tab));
+    const engine::Color b = header.resolvedStyle().backgroundColor();
+    const engine::Color c = header.resolvedStyle().color();
+    EXPECT_NEAR(b.r, background.r, kTol) << "tab " << tab;
+    EXPECT_NEAR(b.g, background.g, kTol) << "tab " << tab;
+    EXPECT_NEAR(b.b, background.b, kTol) << "tab " << tab;
+    EXPECT_NEAR(c.r, caption.r, kTol) << "tab " << tab;
+    EXPECT_NEAR(c.b, caption.b, kTol) << "tab " << tab;
+  };
+  Open(false);
+  ASSERT_TRUE(opening->IsOpen());
+  expectLook(0, accent, white);
+  for (int tab = 1; tab < 5; ++tab) expectLook(tab, flat, grey);
+  Click(Find(N::kNextTabButton));
+  expectLook(0, face, light);
+  expectLook(1, accent, white);
+  expectLook(2, flat, grey);
+
+  Open(true);
+  ASSERT_TRUE(opening->IsOpen());
+  expectLook(0, accent, white);
+  for (int tab = 1; tab < 5; ++tab) expectLook(tab, face, light);
+}
+
+// A point grabbed on the shape tab's range graph turns the joint view to that graph's view: the
+// side graph (depths) to the orthographic side view, the front graph (widths) back to the front.
+TEST_F(StudioOpeningClickThroughTest, AGrabOnTheRangeGraphTurnsTheJointViewToThatGraphsView) {
+  ASSERT_TRUE(opening->IsOpen());
+  ASSERT_NE(opening->ConfigPanel(), nullptr);
+  StudioViewportCamera& view = *opening->JointView();
+  view.SetOrthographic(false);
+  ui::RangeGraphControl& graph = opening->ConfigPanel()->Graph();
+  graph.PointChanged.Raise(ui::RangeGraphView::Side);
+  EXPECT_TRUE(view.IsOrthographic());
+  EXPECT_FLOAT_EQ(view.Yaw(), 90.0f);
+  graph.PointChanged.Raise(ui::RangeGraphView::Front);
+  EXPECT_TRUE(view.IsOrthographic());
+  EXPECT_FLOAT_EQ(view.Yaw(), 180.0f);
+  // Once closed, a late event turns nothing.
+  view.SetOrthographic(false);
+  opening->Abort();
+  graph.PointChanged.Raise(ui::RangeGraphView::Side);
+  EXPECT_FLOAT_EQ(view.Yaw(), 180.0f);
+}
+
+// The shape tab's range graph draws: each of its two canvases fills its 260 px tall host once the
+// tab shows, so the graph has a drawing scale.
+TEST_F(StudioOpeningClickThroughTest, TheShapeTabsRangeGraphFillsItsHostsAndDraws) {
+  ASSERT_TRUE(opening->IsOpen());
+  ASSERT_NE(opening->ConfigPanel(), nullptr);
+  Click(Find(N::kTabHeaderPrefix + std::string("2")));
+  Frames(2);
+  for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+  constexpr float kTol = 0.01f;
+  for (const char* graphHost : {ConfigEditorTexts::kGraphFront, ConfigEditorTexts::kGraphSide}) {
+    SCOPED_TRACE(graphHost);
+    engine::VisualElement& area = Find(graphHost);
+    engine::VisualElement* canvas = area.Q(std::string(ui::StudioControlTexts::kRangeGraphCanvas));
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_NEAR(area.layout().height, 260.0f, kTol);
+    EXPECT_NEAR(canvas->layout().height, area.layout().height, kTol);
+    EXPECT_NEAR(canvas->layout().width, area.layout().width, kTol);
+  }
+  EXPECT_GT(opening->ConfigPanel()->Graph().Scale(), 0.0f);
+}
+
+// The choice report says whether the chosen bone was already held: the hips, held by the body
+// list's first row, chosen again for that row is reported as held; a bone no row holds is not.
+TEST_F(StudioOpeningClickThroughTest, TheChoiceReportSaysWhetherTheBoneWasAlreadyHeldEvenByTheFirstRow) {
+  ASSERT_TRUE(opening->IsOpen());
+  JointRecordCatalog& body = *opening->JointPanels()->bodyRows;
+  body.Assign(0, 0);
+  body.Unassign(2);
+  ASSERT_EQ(body.RecordOfObject(0), 0);
+  ASSERT_LT(body.RecordOfObject(2), 0);
+  auto telemetry = std::make_shared<test_support::RecordingTelemetry>();
+  TelemetrySeam::Install(telemetry);
+  opening->PickRow(false, 0);
+  opening->ChooseBone(0);  // the hips, held by row 0 itself
+  opening->PickRow(false, 1);
+  opening->ChooseBone(2);  // the head, held by no row
+  TelemetrySeam::Install(nullptr);
+  std::vector<const test_support::RecordingTelemetry::Event*> choices;
+  for (const auto* event : telemetry->Of(16, 1)) {
+    if (Telemetry::Find(event->properties, StudioTexts::kKeyAssigned) != nullptr) choices.push_back(event);
+  }
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_TRUE(std::get<bool>(*Telemetry::Find(choices[0]->properties, StudioTexts::kKeyAssigned)));
+  EXPECT_FALSE(std::get<bool>(*Telemetry::Find(choices[1]->properties, StudioTexts::kKeyAssigned)));
+  EXPECT_EQ(body.ObjectOfRecord(1), 2);
 }
 
 }  // namespace
