@@ -710,6 +710,9 @@ void StudioOpening::Abort() {
 }
 
 void StudioOpening::Close() {
+  // Once only: an opening closed at once (Abort) is still awaited by its routine, which must not
+  // close it again over the editor that the next opening shows.
+  if (closed_) return;
   // Read while the set-up and its issue list still stand.
   TelemetryProperties report;
   Guarded([&] { report = CloseReport(); });

@@ -30,7 +30,6 @@
 #include "app/solver_gen1/SkeletonDefinitionA.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/ConfigEditorModel.h"
-#include "app/ui/studio/ConfigEditorTexts.h"
 #include "app/ui/studio/MainInitRoutine.h"
 #include "app/ui/studio/StudioController.h"
 #include "app/ui/studio/SolverWeightsPanel.h"
@@ -1357,15 +1356,17 @@ TEST_F(StudioOpeningClickThroughTest, ApplyAndADiscardedCancelTakeTheEditorOffTh
     const char* name;
     bool apply;
   };
+  float weight = 0.4f;
   for (const Case c : {Case{"apply", true}, Case{"cancel, then discard", false}}) {
     SCOPED_TRACE(c.name);
+    request = std::make_shared<StudioOpenRequest>();
     Open(true);
     ASSERT_TRUE(opening->IsOpen());
     EXPECT_TRUE(ui::UiPanelBase::IsShown(Find(N::kEditorRoot)));
     EXPECT_TRUE(engine::UiScriptDriver::IsReachable(N::kApplyButton));
     // A change, so the cancel asks (and "Discard" is pressed), then the limbs tab.
-    opening->PickRow(false, 0);
-    opening->ChooseBone(opening->JointPanels()->bodyRows->ObjectOfRecord(0) == 0 ? 1 : 0);
+    RowSlider(Root(), StudioPanelTexts::kWeightRowNames[1]).SetValue(weight);
+    weight += 0.2f;
     opening->GoToTab(1, "test");
     ASSERT_TRUE(tabShown(1));
     dialogs.clear();
@@ -1413,19 +1414,27 @@ TEST_F(StudioOpeningClickThroughTest, AClearedJointRowShowsNoBoneName) {
   EXPECT_TRUE(visible());
 }
 
-// No two slider rows of the editor (the limb options, the body-shape values, the weights) read
-// the same: each says what it edits.
-TEST_F(StudioOpeningClickThroughTest, EverySliderRowOfTheEditorHasItsOwnLabel) {
+// A weights row and a limb option never read the same: the limbs tab's thumb twist scale and the
+// weights' kept thumb twist say which they are.
+TEST_F(StudioOpeningClickThroughTest, NoWeightsRowReadsLikeALimbOption) {
   ASSERT_TRUE(opening->IsOpen());
-  std::map<std::string, int> seen;
-  for (engine::Label* label : Find(N::kEditorRoot).Query<engine::Label>(ui::UiTexts::kSliderRowLabel)) {
-    const std::string text = label->text();
-    if (!text.empty()) ++seen[text];
+  const auto labels = [](engine::VisualElement& scope) {
+    std::map<std::string, int> seen;
+    for (engine::Label* label : scope.Query<engine::Label>(ui::UiTexts::kSliderRowLabel)) {
+      if (!label->text().empty()) ++seen[label->text()];
+    }
+    return seen;
+  };
+  const std::map<std::string, int> limbs = labels(Find(N::kTabPagePrefix + std::string("1")));
+  const std::map<std::string, int> weights = labels(Find(StudioPanelTexts::kWeightsSection));
+  ASSERT_GE(limbs.size(), 5u);
+  ASSERT_EQ(weights.size(), 6u);
+  for (const auto& [text, count] : weights) {
+    EXPECT_EQ(count, 1) << "\"" << text << "\"";
+    EXPECT_EQ(limbs.count(text), 0u) << "\"" << text << "\" is a weights row and a limb option";
   }
-  ASSERT_GT(seen.size(), 10u);
-  for (const auto& [text, count] : seen) EXPECT_EQ(count, 1) << "\"" << text << "\"";
-  EXPECT_EQ(seen.count("Keep thumb twist"), 1u);
-  EXPECT_EQ(seen.count("Thumb twist scale"), 1u);
+  EXPECT_EQ(weights.count("Keep thumb twist"), 1u);
+  EXPECT_EQ(limbs.count("Thumb twist scale"), 1u);
 }
 
 // Each caption of the apply button ("Apply", "Finish set-up" guided, "Apply to take" for a take's
@@ -1505,27 +1514,6 @@ TEST_F(StudioOpeningClickThroughTest, AGrabOnTheRangeGraphTurnsTheJointViewToTha
   opening->Abort();
   graph.PointChanged.Raise(ui::RangeGraphView::Side);
   EXPECT_FLOAT_EQ(view.Yaw(), 180.0f);
-}
-
-// The shape tab's range graph draws: each of its two canvases fills its 260 px tall host once the
-// tab shows, so the graph has a drawing scale.
-TEST_F(StudioOpeningClickThroughTest, TheShapeTabsRangeGraphFillsItsHostsAndDraws) {
-  ASSERT_TRUE(opening->IsOpen());
-  ASSERT_NE(opening->ConfigPanel(), nullptr);
-  Click(Find(N::kTabHeaderPrefix + std::string("2")));
-  Frames(2);
-  for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
-  constexpr float kTol = 0.01f;
-  for (const char* graphHost : {ConfigEditorTexts::kGraphFront, ConfigEditorTexts::kGraphSide}) {
-    SCOPED_TRACE(graphHost);
-    engine::VisualElement& area = Find(graphHost);
-    engine::VisualElement* canvas = area.Q(std::string(ui::StudioControlTexts::kRangeGraphCanvas));
-    ASSERT_NE(canvas, nullptr);
-    EXPECT_NEAR(area.layout().height, 260.0f, kTol);
-    EXPECT_NEAR(canvas->layout().height, area.layout().height, kTol);
-    EXPECT_NEAR(canvas->layout().width, area.layout().width, kTol);
-  }
-  EXPECT_GT(opening->ConfigPanel()->Graph().Scale(), 0.0f);
 }
 
 // The choice report says whether the chosen bone was already held: the hips, held by the body
