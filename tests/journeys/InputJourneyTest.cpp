@@ -87,6 +87,27 @@ TEST_F(InputJourneyTest, TheStudioPagesViewZoomsAndTurnsUnderTheMouse) {
   EXPECT_GT(ChangedShare(zoomed, turned, gizmoBox), 0.02) << "the right-button drag did not turn the view";
 }
 
+// The library's view answers the mouse too: a right-button drag across it turns its camera (the
+// orientation gizmo in its corner follows), where the view area used to take the pointer.
+TEST_F(InputJourneyTest, TheLibrarysViewTurnsUnderTheMouse) {
+  StartDisplay(1920, 1080);
+  StartTrackingService({});
+  StartStudio({"--scene", "review"}, {"take-gizmo-area", "take-count-label"});
+  ASSERT_NE(window(), 0u);
+  const Point gizmo = Locate("take-gizmo-area");
+  const Point count = Locate("take-count-label");
+  const Box gizmoBox{gizmo.x - 40, gizmo.y - 40, 80, 80};
+  // The view lies between the take list and the details; its middle is well inside both ways.
+  const Point centre{(count.x + gizmo.x) / 2, 450};
+  MoveTo(centre);
+  std::this_thread::sleep_for(1s);
+  const XwdImage before = Shot("library-view-before");
+  Drag({centre.x - 200, centre.y}, {centre.x + 200, centre.y}, 3, 20);
+  std::this_thread::sleep_for(1s);
+  const XwdImage turned = Shot("library-view-turned");
+  EXPECT_GT(ChangedShare(before, turned, gizmoBox), 0.02) << "the right-button drag did not turn the view";
+}
+
 // The set-up studio lies over the studio page: a click on its Limbs header must not flip the
 // stream's "Second port" switch of the page beneath, and the saved settings keep it off.
 TEST_F(InputJourneyTest, APressOnTheSetUpStudioNeverReachesThePageBeneath) {
