@@ -187,6 +187,8 @@ std::shared_ptr<engine::VisualElement> MakeRow(const std::shared_ptr<ListViewBin
   auto* toggle = rowRef.Q<engine::Toggle>(UiTexts::kListRowToggleName);
   ui::UiPanelBase::Require(toggle, UiTexts::kListRowToggleName);
   ui::UiPanelBase::Require(rowRef.Q<engine::Label>(), "the row's name label");
+  // A record's name is shown as written: a take or avatar named like markup stays its name.
+  rowRef.Q<engine::Label>()->enableRichText = false;
   ui::UiPanelBase::Require(rowRef.Q({}, UiTexts::kListRowFlagTargetClass), UiTexts::kListRowFlagTargetClass);
   // The row leaves its template container: it takes the template's sheets along.
   for (const auto& sheet : instance->styleSheets()) row->AddStyleSheet(sheet);
