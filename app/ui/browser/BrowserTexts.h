@@ -86,6 +86,12 @@ inline constexpr std::string_view kImportDialogTitle = "Import avatars";
 inline constexpr std::string_view kImportFailedPrefix = "Could not import ";
 inline constexpr std::string_view kImportFailedReason = ": ";
 inline constexpr std::string_view kBatchFailedFormat = "%d of %d files could not be imported";
+// The question after a refused import: one file's title (its text is the refusal), a batch's text
+// (its title is the count of refused files), and its two buttons.
+inline constexpr std::string_view kRefusedOneTitle = "The file was not imported";
+inline constexpr std::string_view kBatchRetryText = "Choose the files again to try once more.";
+inline constexpr std::string_view kRetryButton = "Try again";
+inline constexpr std::string_view kCloseButton = "Close";
 
 }  // namespace appweave::browser::BrowserTexts
 
