@@ -228,9 +228,11 @@ inline constexpr std::string_view kHintWaiting = "Get ready";
 // No one is being taken in yet (the current take's status is 0).
 inline constexpr std::string_view kHintNoTake = "Step into the capture area";
 inline constexpr std::string_view kHintInPlace = "Stay where you are";
-// The way to the guide point, by its angle from the screen's diagonal.
-inline constexpr std::string_view kHintDirections[4] = {"Move back and to the left", "Move back and to the right",
-                                                        "Move forward and to the right", "Move forward and to the left"};
+// The way to the guide point, one text per quarter of the floor around it (forward is +z, right
+// is +x): the quarters are centred on the axes, so each text names one axis, in the order the
+// chooser numbers them: back (-z), right (+x), forward (+z), left (-x).
+inline constexpr std::string_view kHintDirections[4] = {"Move back", "Move to the right", "Move forward",
+                                                        "Move to the left"};
 inline constexpr std::string_view kHintClosing = "Recording";
 inline constexpr std::string_view kCountdownPrefix = "Recording in ";
 }  // namespace appweave::browser::BrowserTexts
