@@ -148,6 +148,8 @@ TEST_F(LibraryTabsTest, DeletingAvatarsTwiceRemovesOnlyWhatWasPickedEachTime) {
     const auto entries = menukit::MenuView::Current()->entries();
     ASSERT_EQ(entries.back().item.name, ui::UiTexts::kListMenuSelectionCommand);
     ClickOn(*entries.back().row);
+    // At once, not only once the rows are laid out again: nothing stays selected.
+    EXPECT_TRUE(List(Texts::kAvatarPanel).selectedIndices().empty());
     Frames(2);
   };
   // robot knight ogre pixie queen: pick knight and pixie.
