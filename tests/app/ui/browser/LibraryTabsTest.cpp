@@ -190,6 +190,23 @@ TEST_F(LibraryTabsTest, DeletingAvatarsTwiceRemovesOnlyWhatWasPickedEachTime) {
   EXPECT_EQ(events[1]->properties, (TelemetryProperties{{"count", std::int32_t{1}}}));
 }
 
+// The delete itself leaves nothing selected: a second delete before the rows are laid out again
+// (two presses in one frame) removes nothing more.
+TEST_F(LibraryTabsTest, ASecondDeleteInTheSameFrameRemovesNothingMore) {
+  ChooseTab(LibraryTab::Avatars);
+  ClickOn(*Row(Texts::kAvatarPanel, 0).Q<engine::Label>());
+  Frames(10);
+  ClickOn(*Row(Texts::kAvatarPanel, 0).Q<engine::Label>(), 1);
+  ASSERT_NE(menukit::MenuView::Current(), nullptr);
+  const std::function<void()> deleteSelected = menukit::MenuView::Current()->entries().back().item.action;
+  ASSERT_TRUE(deleteSelected);
+  deleteSelected();
+  deleteSelected();
+  ASSERT_EQ(workspace_->Avatars.size(), 1u);
+  EXPECT_EQ(workspace_->Avatars[0]->Name, "knight");
+  EXPECT_EQ(telemetry->Of(UsageEvents::kAvatars, UsageEvents::kDeleted).size(), 1u);
+}
+
 TEST_F(LibraryTabsTest, NewDescriptionButtonRaisesTheCaptureRequest) {
   ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kNewDescriptionButton));
   Frames(1);
