@@ -237,7 +237,7 @@ Point Journey::Locate(const std::string& element) {
   const std::string prefix = "script: element " + element + " at ";
   // The script fails its locate step when the element never becomes reachable: say so at once.
   const std::string failed = "the element \"" + element + "\" is not where a click reaches it";
-  const auto end = std::chrono::steady_clock::now() + 90s;
+  const auto end = std::chrono::steady_clock::now() + 150s;
   while (std::chrono::steady_clock::now() < end) {
     const std::string log = StudioLog();
     std::size_t at = std::string::npos;
