@@ -8,7 +8,6 @@
 #include "app/foundation/TextUtil.h"
 #include "app/ui/browser/AvatarLoadSteps.h"
 #include "app/ui/browser/BrowserTexts.h"
-#include "app/ui/pages/DocumentDialogPanel.h"
 #include "platform/engine/ui/RichText.h"
 
 namespace appweave::browser {
@@ -87,21 +86,6 @@ std::shared_ptr<IStudioItemRequests> CurrentItemRequests() {
   if (std::shared_ptr<IStudioItemRequests> installed = StudioItemRequestsSeam::Current()) return installed;
   static const std::shared_ptr<IStudioItemRequests> pages = std::make_shared<PageItemRequests>();
   return pages;
-}
-
-std::shared_ptr<IStudioItemRequests> CurrentItemRequests(ui::UiPagePanel& page) {
-  if (std::shared_ptr<IStudioItemRequests> installed = StudioItemRequestsSeam::Current()) return installed;
-  const engine::Ref<ui::DocumentDialogPanel> dialog = page.GetComponent<ui::DocumentDialogPanel>();
-  if (!dialog) return CurrentItemRequests();
-  // The question is the dialog's; once the page's object is gone nothing is asked.
-  const std::weak_ptr<engine::Component> alive = dialog.shared();
-  return std::make_shared<PageItemRequests>(
-      [alive](std::string title, std::string text, std::shared_ptr<ui::DialogButton> retry,
-              std::shared_ptr<ui::DialogButton> close) -> engine::IEnumerator {
-        const auto held = std::dynamic_pointer_cast<ui::DocumentDialogPanel>(alive.lock());
-        if (!held) return engine::IEnumerator();
-        return held->ChoiceRoutine(std::move(title), std::move(text), std::move(retry), std::move(close), nullptr);
-      });
 }
 
 }  // namespace appweave::browser
