@@ -56,7 +56,7 @@ class BackgroundDialogTest : public ::testing::Test {
                               "  --title=cancel) exit 1 ;;\n"
                               "  --title=fail) exit 5 ;;\n"
                               "  --title=killed) kill -9 $$ ;;\n"
-                              "  --title=long) head -c 300000 /dev/zero | tr '\\000' a; printf '\\n/m/never.glb\\n' ;;\n"
+                              "  --title=long) printf abc; sleep 0.2; head -c 300000 /dev/zero | tr '\\000' a; printf '\\n/m/never.glb\\n' ;;\n"
                               "  --title=open) sleep 30 ;;\n"
                               "  *) for a in \"$@\"; do printf '%s\\n' \"$a\"; done ;;\n"
                               "esac\n";
@@ -121,8 +121,9 @@ TEST_F(BackgroundDialogTest, TheProgramsEndingsBecomeAnswers) {
       {"fail", {}, "The file dialog failed: " + program + " ended with exit code 5.", 1},
       {"killed", {}, "The file dialog failed: " + program + " was ended by signal 9.", 1},
       // The first line is cut at the answer limit and the rest is dropped; the program is read
-      // to its end (it writes more than a pipe holds, so an unread one would never end).
-      {"long", {std::string(DesktopDialog::kMaxAnswerBytes, 'a')}, "", 0},
+      // to its end (it writes more than a pipe holds, so an unread one would never end). Its
+      // first three bytes come alone, so the read that reaches the limit is cut inside.
+      {"long", {"abc" + std::string(DesktopDialog::kMaxAnswerBytes - 3, 'a')}, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
