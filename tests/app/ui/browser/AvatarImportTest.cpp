@@ -1,12 +1,18 @@
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/CoreTexts.h"
 #include "app/foundation/TextUtil.h"
 #include "app/ui/browser/PageItemRequests.h"
 #include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "platform/engine/ui/RichText.h"
 #include "platform/filebrowser/FileBrowser.h"
@@ -241,6 +247,50 @@ TEST_F(AvatarImportTest, CancellingTheDialogReportsAndLoadsNothing) {
   EXPECT_EQ(cancelled[0]->properties,
             (TelemetryProperties{{"trigger", std::string(BrowserTexts::kImportButton)}}));
   EXPECT_TRUE(telemetry->Of(15, 5).empty());
+  EXPECT_EQ(workspace_->Avatars.size(), 2u);
+}
+
+// The desktop's dialog in place of a queued answer: a stand-in program that answers once the test
+// opens its gate. Meanwhile the page goes on frame by frame and its busy indicator shows.
+TEST_F(AvatarImportTest, TheDesktopDialogAnswersInALaterFrameWhileThePageShowsItWaits) {
+  const std::string base = std::string(::testing::TempDir()) + "/import-dialog-" + std::to_string(::getpid());
+  const std::string program = base + ".sh";
+  const std::string gate = base + ".gate";
+  std::filesystem::remove(gate);
+  std::ofstream(program) << "#!/bin/sh\nwhile [ ! -e '" << gate << "' ]; do sleep 0.01; done\nprintf '/m/late.vrm\\n'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  filebrowser::FileBrowser::UseDesktopDialogs(program);
+
+  ClickImport();  // 20 frames with the dialog open
+  EXPECT_TRUE(log_->empty());
+  EXPECT_EQ(filebrowser::FileBrowser::OpenDesktopDialogs(), 1u);
+  engine::VisualElement* busy = page_->QueryInFooter();
+  ASSERT_NE(busy, nullptr);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*busy));
+
+  std::ofstream(gate) << "open";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (filebrowser::FileBrowser::OpenDesktopDialogs() > 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Frames(1);
+  }
+  Frames(20);
+  EXPECT_EQ(*log_, (Strings{"single", "load /m/late.vrm"}));
+  EXPECT_EQ(LoadedReports(), (std::vector<TelemetryValue>{Strings{"late"}}));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*busy));
+  std::filesystem::remove(program);
+  std::filesystem::remove(gate);
+}
+
+TEST_F(AvatarImportTest, ADialogProgramThatCannotStartIsSaidOnScreen) {
+  filebrowser::FileBrowser::UseDesktopDialogs("/nonexistent/zenity");
+  ClickImport();
+  EXPECT_TRUE(log_->empty());
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back(),
+            std::make_pair(std::string("No file dialog can open: the dialog program \"/nonexistent/zenity\" cannot be "
+                                       "started (No such file or directory). Install zenity to choose files."),
+                           MessageKind::Error));
   EXPECT_EQ(workspace_->Avatars.size(), 2u);
 }
 
