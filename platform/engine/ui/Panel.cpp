@@ -160,7 +160,22 @@ VisualElement* Panel::PickIn(VisualElement& e, const VisualElement::Affine& pare
   return e.ContainsPoint(world.Inverse().Apply(p)) ? &e : nullptr;
 }
 
-VisualElement* Panel::Pick(Vector2 panelPoint) { return PickIn(*root_, VisualElement::Affine{}, panelPoint); }
+VisualElement* Panel::PickTopLayer(VisualElement& e, const VisualElement::Affine& parentWorld, Vector2 p) {
+  if (e.computedStyle().display() == DisplayStyle::None) return nullptr;
+  const VisualElement::Affine world = parentWorld.Then(e.localTransform());
+  const auto children = e.Children();
+  for (std::size_t i = children.size(); i-- > 0;) {
+    VisualElement& child = *children[i];
+    if (VisualElement* hit = child.topLayer ? PickIn(child, world, p) : PickTopLayer(child, world, p)) return hit;
+  }
+  return nullptr;
+}
+
+VisualElement* Panel::Pick(Vector2 panelPoint) {
+  // The top layer is drawn over the rest of the panel, so it is tried first.
+  if (VisualElement* hit = PickTopLayer(*root_, VisualElement::Affine{}, panelPoint)) return hit;
+  return PickIn(*root_, VisualElement::Affine{}, panelPoint);
+}
 
 template <class E>
 static void SendFocusEvent(VisualElement& to, VisualElement* related) {

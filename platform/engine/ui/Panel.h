@@ -47,7 +47,8 @@ class Panel {
   // A world point seen by camera, in panel coordinates.
   Vector2 CameraTransformWorldToPanel(const Camera& camera, Vector3 world) const;
 
-  // The topmost displayed, visible, pickable element under the panel point (nullptr: none).
+  // The topmost displayed, visible, pickable element under the panel point (nullptr: none): the
+  // top layer first (VisualElement::topLayer), then the rest of the tree.
   VisualElement* Pick(Vector2 panelPoint);
 
   VisualElement* focusedElement() const { return focused_; }
@@ -126,6 +127,8 @@ class Panel {
   // The pointer went to another panel: every hovered element hears it leave.
   void LeavePointer();
   VisualElement* PickIn(VisualElement& element, const VisualElement::Affine& parentWorld, Vector2 panelPoint);
+  // What PickIn finds among the top-layer elements at or below element (nullptr: none there).
+  VisualElement* PickTopLayer(VisualElement& element, const VisualElement::Affine& parentWorld, Vector2 panelPoint);
   void SendKey(const InputChange& change);
   void FocusNext(bool backwards);
   static void InstallUiSteps();
