@@ -62,9 +62,15 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   const bool painted = image.paintVersion != panel.paintVersion();
   if (!painted && !image.TexturesChanged()) return {};
   const PanelImage::Region whole{0, 0, image.width, image.height};
-  // Only textures changed: draw again where they show, unless that is most of the image anyway.
+  // Only live views' pictures changed: each new picture is put between the UI drawn under and
+  // over it, and no UI is drawn.
+  if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
+    ++counts_.viewDraws;
+    return UiRasterizer::RedrawViews(image);
+  }
+  // Only textures changed: draw again where they show (walking the tree costs the same either
+  // way; drawing costs what the part covers).
   PanelImage::Region part = painted || layer.failed ? PanelImage::Region{} : image.ChangedTextureRegion();
-  if (part.area() * 2 > whole.area()) part = PanelImage::Region{};
   try {
     UiRasterizer::RenderPanelImage(panel, image, part.empty() ? nullptr : &part);
     layer.failed = false;
