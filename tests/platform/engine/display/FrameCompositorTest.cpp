@@ -134,6 +134,27 @@ TEST_F(FrameCompositorTest, ATopLayerPopupOutOfAClippingPaneStandsOverTheCameraP
   EXPECT_EQ(At(*frame, 8, 27), Color32(90, 90, 90, 255)) << "the pane below it";
 }
 
+TEST_F(FrameCompositorTest, APageAloneShowsTheFramebufferWhereItIsClear) {
+  // One panel: half-transparent red over part of the screen, opaque green beside it, clear
+  // elsewhere (where the framebuffer, or the background, shows as it is).
+  Panel page;
+  Box(page, "position: absolute; left: 10px; top: 10px; width: 20px; height: 10px; background-color: rgba(255, 0, 0, 0.5)");
+  Box(page, "position: absolute; left: 0; top: 0; width: 5px; height: 5px; background-color: #00ff00");
+  const Ref<Texture2D> frame = compositor.ComposeFrame();
+  struct Point {
+    int x, y;
+    Color32 expected;
+  } points[] = {
+      {20, 5, kBlue},                      // the opaque framebuffer alone
+      {35, 27, Color32(24, 77, 30, 255)},  // 51/255 green over the background
+      {2, 17, kBackground},                // the framebuffer is clear here
+      {25, 12, Color32(128, 0, 127, 255)}, // red over blue
+      {17, 17, Color32(143, 16, 19, 255)}, // red over the background
+      {2, 2, Color32(0, 255, 0, 255)},     // the page's own opaque green
+  };
+  for (const Point& p : points) EXPECT_EQ(At(*frame, p.x, p.y), p.expected) << p.x << ", " << p.y;
+}
+
 TEST_F(FrameCompositorTest, KeptFrameIsReusedUntilAPanelTheScreenOrTheBackgroundChanges) {
   Panel low, high;
   const auto box = Box(low, "position: absolute; left: 0; top: 0; width: 10px; height: 10px; background-color: #ff0000");
