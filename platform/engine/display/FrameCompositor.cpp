@@ -63,10 +63,15 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   if (!painted && !image.TexturesChanged()) return {};
   const PanelImage::Region whole{0, 0, image.width, image.height};
   // Only live views' pictures changed: each new picture is put between the UI drawn under and
-  // over it, and no UI is drawn.
+  // over it; the UI is drawn (within the view) only for the first picture after it changed.
   if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
+    long long layersBefore = 0, layersAfter = 0;
+    for (const PanelImage::ViewLayers& view : image.views) layersBefore += view.layerDrawings;
+    const PanelImage::Region drawn = UiRasterizer::RedrawViews(panel, image);
+    for (const PanelImage::ViewLayers& view : image.views) layersAfter += view.layerDrawings;
     ++counts_.viewDraws;
-    return UiRasterizer::RedrawViews(image);
+    counts_.viewLayerDraws += layersAfter - layersBefore;
+    return drawn;
   }
   // Only textures changed: draw again where they show (walking the tree costs the same either
   // way; drawing costs what the part covers).

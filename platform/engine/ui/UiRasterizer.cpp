@@ -767,10 +767,12 @@ bool Overlap(const PanelImage::Region& a, const PanelImage::Region& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// After a whole drawing (part null): the layers of each live view, the views no longer shown
-// dropped. After a part: the layers of the views whose reach it touches, which may hold what
-// the part drew again (another texture within their reach).
-void DrawViewLayers(Panel& panel, PanelImage& image, const PanelImage::Region* part) {
+// After a whole drawing (part null): each live view's reach, the views no longer shown dropped,
+// and every view's layers out of date. After a part: the layers of the views whose reach it
+// touches out of date (they may hold what the part drew again: another texture within their
+// reach). Layers are drawn only when a new picture needs them (UiRasterizer::RedrawViews), so a
+// panel whose UI changes every frame pays nothing for them.
+void MarkViewLayers(PanelImage& image, const PanelImage::Region* part) {
   if (part == nullptr) {
     std::erase_if(image.views, [](const PanelImage::ViewLayers& view) { return !view.noted; });
   }
@@ -784,13 +786,9 @@ void DrawViewLayers(Panel& panel, PanelImage& image, const PanelImage::Region* p
         if (sampled.texture.lock() == texture) view.reach = sampled.reach;
       }
       if (view.reach.empty()) view.layered = false;
-    } else if (!Overlap(*part, view.reach)) {
-      continue;
+    } else if (Overlap(*part, view.reach)) {
+      view.paintVersion = 0;
     }
-    if (!view.layered) continue;
-    DrawViewLayer(panel, view, PaintPart::Under, view.under);
-    DrawViewLayer(panel, view, PaintPart::Over, view.over);
-    view.paintVersion = image.paintVersion;
   }
 }
 
@@ -876,7 +874,7 @@ void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const Panel
   }
   // Read after drawing: what the drawing's own update marked is part of this image.
   image.paintVersion = panel.paintVersion();
-  DrawViewLayers(panel, image, region != nullptr ? &part : nullptr);
+  MarkViewLayers(image, region != nullptr ? &part : nullptr);
 }
 
 bool UiRasterizer::CanRedrawViews(const PanelImage& image) {
@@ -888,10 +886,7 @@ bool UiRasterizer::CanRedrawViews(const PanelImage& image) {
     const auto view = std::find_if(image.views.begin(), image.views.end(), [&](const PanelImage::ViewLayers& v) {
       return v.texture.lock() == texture;
     });
-    if (view == image.views.end() || !view->layered || view->paintVersion != image.paintVersion ||
-        view->paintVersion == 0) {
-      return false;
-    }
+    if (view == image.views.end() || !view->layered) return false;
     // Two changed pictures within each other's reach: each one's layers hold the other's old one.
     for (const PanelImage::SampledTexture& other : image.textures) {
       if (&other != &sampled && PanelImage::Changed(other) && Overlap(other.reach, view->reach)) return false;
@@ -901,7 +896,7 @@ bool UiRasterizer::CanRedrawViews(const PanelImage& image) {
   return any;
 }
 
-PanelImage::Region UiRasterizer::RedrawViews(PanelImage& image) {
+PanelImage::Region UiRasterizer::RedrawViews(Panel& panel, PanelImage& image) {
   PanelImage::Region changed;
   if (!CanRedrawViews(image)) return changed;
   for (PanelImage::SampledTexture& sampled : image.textures) {
@@ -909,6 +904,12 @@ PanelImage::Region UiRasterizer::RedrawViews(PanelImage& image) {
     const std::shared_ptr<const Texture> texture = sampled.texture.lock();
     PanelImage::ViewLayers& view = *std::find_if(image.views.begin(), image.views.end(),
                                                  [&](const PanelImage::ViewLayers& v) { return v.texture.lock() == texture; });
+    if (view.paintVersion != image.paintVersion) {
+      DrawViewLayer(panel, view, PaintPart::Under, view.under);
+      DrawViewLayer(panel, view, PaintPart::Over, view.over);
+      view.paintVersion = image.paintVersion;
+      ++view.layerDrawings;
+    }
     const PanelImage::Region& reach = view.reach;
     const int width = reach.x1 - reach.x0, height = reach.y1 - reach.y0;
     std::uint32_t* const origin = image.pixels.data() + static_cast<std::ptrdiff_t>(reach.y0) * image.width + reach.x0;

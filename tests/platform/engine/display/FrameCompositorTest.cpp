@@ -272,8 +272,10 @@ TEST_F(FrameCompositorTest, ALiveViewsNewPictureIsPutBetweenTheUiUnderAndOverItW
     EXPECT_EQ(frame.pixels[7 * kWidth + 7], pictures[n]) << "picture " << n;
     EXPECT_EQ(frame.pixels[10 * kWidth + 7], Color32(255, 0, 255, 255)) << "the mark stays over picture " << n;
     EXPECT_EQ(frame.pixels[4 * kWidth + 5], Color32(200, 30, 30, 255)) << "the popup stays over picture " << n;
-    // No UI drawn: the panel's image was drawn once, at the start.
+    // The panel's image was drawn once, at the start, and the UI within the view once more, for
+    // the first picture: none for the second.
     EXPECT_EQ(compositor.counts().panelDraws, 1);
+    EXPECT_EQ(compositor.counts().viewLayerDraws, 1) << "picture " << n;
     EXPECT_EQ(compositor.counts().partialDraws, 0);
     EXPECT_EQ(compositor.counts().viewDraws, n + 1);
     // Only the view's box (and a pixel around it) was composed again.
@@ -294,6 +296,7 @@ TEST_F(FrameCompositorTest, ALiveViewsNewPictureIsPutBetweenTheUiUnderAndOverItW
   const FrameCompositor::Frame frame = compositor.Compose();
   EXPECT_EQ(compositor.counts().panelDraws, 2);
   EXPECT_EQ(compositor.counts().viewDraws, 3);
+  EXPECT_EQ(compositor.counts().viewLayerDraws, 2);
   EXPECT_EQ(frame.pixels[7 * kWidth + 7], Color32(90, 90, 0, 255));
   EXPECT_EQ(frame.pixels[10 * kWidth + 7], Color32(0, 255, 255, 255));
 }
