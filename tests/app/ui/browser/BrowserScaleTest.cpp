@@ -69,12 +69,11 @@ TEST_F(BrowserScaleTest, StreamControlsStayWholeOnTheScreenAtRaisedScales) {
     EXPECT_NEAR(scale_->Get(), c.chosen, 1e-6f);
     EXPECT_NEAR(PagePanel().scale(), c.applied, 1e-6f);
 
-    // The header: "Second port" lies inside the screen and inside the header, which has grown
-    // past one line of 48; the panes start below it.
+    // The header: "Second port" lies inside the screen and inside the header (however many lines
+    // its settings take beside the record control); the panes start below it.
     ExpectOnScreen("second-port");
     const engine::Rect header = Box(BrowserTexts::kHeaderContainer);
     const engine::Rect second = Box("second-port");
-    EXPECT_GT(header.height, 48.0f + kTolPixel);
     EXPECT_LE(second.y + second.height, header.y + header.height + kTolPixel);
     EXPECT_GE(Box(BrowserTexts::kLibraryArea).y, header.y + header.height - kTolPixel);
 
