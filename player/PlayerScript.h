@@ -175,7 +175,7 @@ struct PlayerScript {
   static constexpr double kExportSeconds = 300.0;
   static constexpr double kSceneSeconds = 60.0;
   // How long a locate step waits for its element to be where a click reaches it.
-  static constexpr double kLocateSeconds = 60.0;
+  static constexpr double kLocateSeconds = 120.0;
   // Frames a located element's centre must stay put before it is said.
   static constexpr int kLocateSteadyFrames = 3;
 

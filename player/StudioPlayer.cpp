@@ -136,8 +136,10 @@ int StudioPlayer::Run(const PlayerOptions& options) {
     // Before the scene is built, so that its pages are laid out at the window's size.
     playerDisplay.Start(options);
     if (options.Host) LocalServiceConfig::SetHost(*options.Host);
-    // Unscripted in a window, the desktop's own dialog program answers the file dialogs.
-    if (!script && playerDisplay.HasWindow()) filebrowser::FileBrowser::UseDesktopDialogs("zenity");
+    // In a window, the desktop's own dialog program answers the file dialogs that no queued
+    // answer (the script's file_dialog step) answers, scripted or not: a script that works the
+    // window as a person does meets the dialog a person meets.
+    if (playerDisplay.HasWindow()) filebrowser::FileBrowser::UseDesktopDialogs("zenity");
     LocalServiceConfig::SetStreamPort(LinkStream::ObjsFrame, options.ObjsPort);
     LocalServiceConfig::SetStreamPort(LinkStream::CameraImage, options.ImagePort);
     LocalServiceConfig::SetStreamPort(LinkStream::PointCloud, options.CloudPort);

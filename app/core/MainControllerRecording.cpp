@@ -13,6 +13,7 @@
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/foundation/Errors.h"
+#include "app/foundation/TextUtil.h"
 #include "app/foundation/PacketStoreWriter.h"
 #include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
@@ -26,6 +27,10 @@ namespace appweave {
 namespace {
 
 constexpr const char* kFailureText = "failed";
+// What the user is told of a discarded take: its name (when it has one) and that nothing stays.
+constexpr const char* kDiscardedNamedA = "Take ";
+constexpr const char* kDiscardedNamedB = " was discarded: nothing of it was kept.";
+constexpr const char* kDiscardedUnnamed = "The take was discarded: nothing of it was kept.";
 constexpr const char* kTrackingLapsedText = "tracking lost";
 constexpr const char* kKeyCharacterSelected = "character_selected";
 constexpr const char* kKeyEndReason = "end_reason";
@@ -167,6 +172,8 @@ engine::IEnumerator RecordingRoutine(MainController* c) {
       }
     }
     engine::Debug::Log("The take being recorded was discarded");
+    MessageQueue::PostDefault(c->TakeName.empty() ? std::string(kDiscardedUnnamed)
+                                                  : kDiscardedNamedA + TextUtil::Wrap(c->TakeName) + kDiscardedNamedB);
     c->RunModeRoutine(c->CreateReadyRoutine());
     co_return;
   }

@@ -1,10 +1,10 @@
 // The desktop's file dialog as a separate program (zenity): the request becomes an argument
-// vector (never a command text, so no title or path is read by a shell), the program runs with
-// its output read through a pipe, and its answer (one path a line) becomes the chosen paths.
-// Main thread only (it waits for the dialog).
+// vector (never a command text, so no title or path is read by a shell), and the program's answer
+// (one path a line; exit code 1 for a cancel) becomes the chosen paths. The program runs in the
+// background (DialogProcess); FileDialogAnswer waits for it.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,10 @@ inline constexpr std::size_t kMaxAnswerBytes = 256 * 1024;
 // The dialog program's arguments for request (without the program itself).
 std::vector<std::string> Arguments(const FileDialogRequest& request);
 
-// Runs program with arguments and waits: the answered paths (empty when the user cancelled), or
-// none when the program could not run or failed (logged).
-std::optional<std::vector<std::string>> Run(const std::string& program, const std::vector<std::string>& arguments);
+// The exit code of a dialog the user cancelled or closed; 0 is a choice, any other a failure.
+inline constexpr int kCancelledExitCode = 1;
+
+// The paths of an answer text: one a line, empty lines skipped.
+std::vector<std::string> ParseAnswer(const std::string& text);
 
 }  // namespace filebrowser::DesktopDialog

@@ -1,10 +1,13 @@
 #include "platform/filebrowser/FileBrowser.h"
 
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <utility>
 
 #include "platform/engine/base/Debug.h"
 #include "platform/filebrowser/DesktopDialog.h"
+#include "platform/filebrowser/DialogProcess.h"
 
 namespace filebrowser {
 
@@ -21,45 +24,63 @@ DialogState& State() {
   return state;
 }
 
+// The text shown when the dialog program cannot start (errorText: why).
+std::string CannotStartText(const std::string& program, const std::string& errorText) {
+  return "No file dialog can open: the dialog program \"" + program + "\" cannot be started (" + errorText +
+         "). Install " + std::filesystem::path(program).filename().string() + " to choose files.";
+}
+
 // The queued answer, else the desktop's dialog, else a cancel.
-std::vector<std::string> Answer(const FileDialogRequest& request) {
+std::shared_ptr<FileDialogAnswer> Answer(const FileDialogRequest& request) {
   DialogState& state = State();
   state.Requests.push_back(request);
-  std::vector<std::string> paths;
-  if (!state.Answers.empty()) {
-    paths = std::move(state.Answers.front());
-    state.Answers.pop_front();
-  } else if (!state.DesktopProgram.empty()) {
-    paths = DesktopDialog::Run(state.DesktopProgram, DesktopDialog::Arguments(request)).value_or(std::vector<std::string>{});
-  } else {
-    engine::Debug::LogWarning("file dialog \"" + request.Title + "\": no answer is queued; treated as cancelled");
-    return {};
-  }
   const bool single = !request.Multiselect || request.Kind == FileDialogKind::SaveFile;
-  if (single && paths.size() > 1) paths.resize(1);
-  return paths;
+  if (!state.Answers.empty()) {
+    std::vector<std::string> paths = std::move(state.Answers.front());
+    state.Answers.pop_front();
+    if (single && paths.size() > 1) paths.resize(1);
+    return FileDialogAnswer::Now(std::move(paths));
+  }
+  if (state.DesktopProgram.empty()) {
+    engine::Debug::LogWarning("file dialog \"" + request.Title + "\": no answer is queued; treated as cancelled");
+    return FileDialogAnswer::Now({});
+  }
+  // One dialog at a time: a second would stack another window over the first one's question.
+  if (FileDialogAnswer::OpenCount() > 0) {
+    return FileDialogAnswer::Failed("A file dialog is open already: choose there first.");
+  }
+  int error = 0;
+  std::unique_ptr<DialogProcess> process = DialogProcess::Start(
+      state.DesktopProgram, DesktopDialog::Arguments(request), DesktopDialog::kMaxAnswerBytes, &error);
+  if (!process) {
+    const std::string text = CannotStartText(state.DesktopProgram, std::strerror(error));
+    engine::Debug::LogError("file dialog: cannot start \"" + state.DesktopProgram + "\": " + std::strerror(error));
+    return FileDialogAnswer::Failed(text);
+  }
+  return FileDialogAnswer::FromProgram(std::move(process), state.DesktopProgram, single);
 }
 
 }  // namespace
 
-std::vector<std::string> FileBrowser::OpenFilePanel(const FileDialogRequest& request) {
+std::shared_ptr<FileDialogAnswer> FileBrowser::OpenFilePanel(const FileDialogRequest& request) {
   FileDialogRequest open = request;
   open.Kind = FileDialogKind::OpenFile;
   return Answer(open);
 }
 
-std::string FileBrowser::SaveFilePanel(FileDialogRequest request) {
+std::shared_ptr<FileDialogAnswer> FileBrowser::SaveFilePanel(FileDialogRequest request) {
   request.Kind = FileDialogKind::SaveFile;
   if (request.Filters.size() > 1) request.Filters.resize(1);
-  const std::vector<std::string> paths = Answer(request);
-  return paths.empty() ? std::string() : paths.front();
+  return Answer(request);
 }
 
-std::vector<std::string> FileBrowser::OpenFolderPanel(FileDialogRequest request) {
+std::shared_ptr<FileDialogAnswer> FileBrowser::OpenFolderPanel(FileDialogRequest request) {
   request.Kind = FileDialogKind::OpenFolder;
   request.Filters.clear();
   return Answer(request);
 }
+
+std::size_t FileBrowser::OpenDesktopDialogs() { return FileDialogAnswer::OpenCount(); }
 
 void FileBrowser::UseDesktopDialogs(std::string program) { State().DesktopProgram = std::move(program); }
 

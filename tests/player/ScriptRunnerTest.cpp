@@ -221,8 +221,8 @@ TEST_F(ScriptRunnerTest, FileDialogStepsAnswerTheNextDialogsInOrder) {
   ASSERT_TRUE(outcome.Done);
   EXPECT_EQ(outcome.ExitCode, 0) << outcome.Error;
   const filebrowser::FileDialogRequest request{"Import", "", {}, true};
-  EXPECT_EQ(filebrowser::FileBrowser::OpenFilePanel(request), (std::vector<std::string>{"m/a.glb", "m/b.vrm"}));
-  EXPECT_TRUE(filebrowser::FileBrowser::OpenFilePanel(request).empty());
+  EXPECT_EQ(filebrowser::FileBrowser::OpenFilePanel(request)->Paths(), (std::vector<std::string>{"m/a.glb", "m/b.vrm"}));
+  EXPECT_TRUE(filebrowser::FileBrowser::OpenFilePanel(request)->Paths().empty());
   EXPECT_EQ(filebrowser::FileBrowser::QueuedAnswers(), 0u);
   filebrowser::FileBrowser::Reset();
 }

@@ -1,5 +1,5 @@
-// The avatar list's import: the open-file dialog for model files, then one load routine per
-// chosen file in dialog order, the rows refreshed (one file) or the studio's batch routine
+// The avatar list's import: the open-file dialog for model files (its answer waited for in a
+// routine, the frame loop going on), then one load routine per chosen file in dialog order, the rows refreshed (one file) or the studio's batch routine
 // (several files), and last the report of the names that loaded.
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/browser/UsageEvents.h"
 #include "app/ui/framework/ElementQuery.h"
+#include "app/ui/pages/FileDialogWait.h"
 #include "platform/engine/ui/ListView.h"
 #include "platform/filebrowser/FileBrowser.h"
 
@@ -46,8 +47,18 @@ void BrowserPages::RetryImport() {
 void BrowserPages::ImportAvatars() {
   BlurFocused(GetRootElement(*this));
   const std::string folder = GetImportFolderPreference().Get();
-  const std::vector<std::string> paths = filebrowser::FileBrowser::OpenFilePanel(
-      {std::string(BrowserTexts::kImportDialogTitle), folder, MainStudioPanel::ImportFilters(), true});
+  StartCoroutine(ImportRoutine(this, filebrowser::FileBrowser::OpenFilePanel(
+                                         {std::string(BrowserTexts::kImportDialogTitle), folder,
+                                          MainStudioPanel::ImportFilters(), true})));
+}
+
+engine::IEnumerator BrowserPages::ImportRoutine(BrowserPages* self, std::shared_ptr<filebrowser::FileDialogAnswer> answer) {
+  engine::IEnumerator waiting = ui::FileDialogWait::Until(answer);
+  co_yield waiting;
+  self->ImportChosen(answer->Paths());
+}
+
+void BrowserPages::ImportChosen(const std::vector<std::string>& paths) {
   if (paths.empty()) {
     Telemetry::Send(UsageEvents::kAvatars, UsageEvents::kImportCancelled,
                     {{std::string(BrowserTexts::kKeyTrigger), std::string(BrowserTexts::kImportButton)}});

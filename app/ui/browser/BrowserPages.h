@@ -40,6 +40,7 @@
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/engine/ui/DropdownMenu.h"
+#include "platform/filebrowser/FileDialogAnswer.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/filebrowser/FileDialogRequest.h"
 
@@ -100,7 +101,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   std::function<engine::IEnumerator(const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks)>
       LoadRoutineFactory;
   // The import button's action: the open-file dialog (the studio panel's model-file filter),
-  // then the loads of the chosen files.
+  // then the loads of the chosen files. The dialog's answer is waited for in a routine on the
+  // page (a queued answer goes on at once; the desktop's dialog in a later frame).
   void ImportAvatars();
   // A failed batch's retry: clears the new-entry mark of every avatar, then imports again.
   void RetryImport();
@@ -237,6 +239,10 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   // Builds the overlay; returns its per-frame placement routine.
   engine::Coroutine BuildViewportOverlay();
   void BuildGuidanceHint();
+  // Unstarted: waits for the import dialog's answer, then loads the chosen files.
+  static engine::IEnumerator ImportRoutine(BrowserPages* self, std::shared_ptr<filebrowser::FileDialogAnswer> answer);
+  // The loads of the chosen files (none: the import was cancelled).
+  void ImportChosen(const std::vector<std::string>& paths);
 
   struct RecordingControls;
   struct SelectionDetails;

@@ -1,6 +1,7 @@
-// The target avatar of a copy imported from a file: the open-file dialog for one model file, its
-// load as a workspace avatar through the scene objects' add routine (which leaves the workspace's
-// selection alone), the new avatar made the target, and the report of the names that loaded.
+// The target avatar of a copy imported from a file: the open-file dialog for one model file (its
+// answer waited for in a routine, the frame loop going on), its load as a workspace avatar through
+// the scene objects' add routine (which leaves the workspace's selection alone), the new avatar
+// made the target, and the report of the names that loaded.
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "app/ui/browser/TakeEditorPanel.h"
 #include "app/ui/browser/TakeEditorTexts.h"
 #include "app/ui/browser/UsageEvents.h"
+#include "app/ui/pages/FileDialogWait.h"
 #include "platform/filebrowser/FileBrowser.h"
 
 namespace appweave::browser {
@@ -31,12 +33,24 @@ engine::IEnumerator SelectImportedStep(std::weak_ptr<TakeDetailsSection> section
   co_return;
 }
 
+// Waits for the dialog's answer, then loads the chosen file (the section may be gone by then).
+engine::IEnumerator ImportRoutine(std::weak_ptr<TakeDetailsSection> section,
+                                  std::shared_ptr<filebrowser::FileDialogAnswer> answer) {
+  engine::IEnumerator waiting = ui::FileDialogWait::Until(answer);
+  co_yield waiting;
+  if (const auto live = section.lock()) live->ImportChosen(answer->Paths());
+}
+
 }  // namespace
 
 void TakeDetailsSection::ImportAvatar() {
   ui::UiPanelBase::BlurFocused(ui::UiPanelBase::GetRootElement(*Owner));
-  const std::vector<std::string> paths = filebrowser::FileBrowser::OpenFilePanel(
-      {std::string(T::kImportDialogTitle), std::string(), MainStudioPanel::ImportFilters(), false});
+  Owner->StartCoroutine(ImportRoutine(weak_from_this(), filebrowser::FileBrowser::OpenFilePanel(
+                                                            {std::string(T::kImportDialogTitle), std::string(),
+                                                             MainStudioPanel::ImportFilters(), false})));
+}
+
+void TakeDetailsSection::ImportChosen(const std::vector<std::string>& paths) {
   if (paths.empty()) {
     Telemetry::Send(UsageEvents::kAvatars, UsageEvents::kImportCancelled,
                     {{std::string(T::kKeyTrigger), std::string(T::kImportAvatarButton)}});

@@ -91,9 +91,12 @@ struct TakeDetailsSection : std::enable_shared_from_this<TakeDetailsSection> {
   engine::DropdownMenu BuildAvatarMenu();
 
   // ---- the target avatar imported from a file (TakeCopyAvatarImport.cpp) ----
-  // The import button: one model file chosen in the open-file dialog is loaded as a workspace
-  // avatar, which then becomes the target; the loaded names are reported last.
+  // The import button: one model file chosen in the open-file dialog (its answer waited for in a
+  // routine on the editor) is loaded as a workspace avatar, which then becomes the target; the
+  // loaded names are reported last.
   void ImportAvatar();
+  // The load of the chosen file (none: the import was cancelled).
+  void ImportChosen(const std::vector<std::string>& paths);
   // Once the load has run: when the workspace has more than avatarsBefore avatars, the last one
   // becomes the target (reported as a choice in the menu would be) and loses its new mark.
   void SelectImportedAvatar(std::size_t avatarsBefore);

@@ -109,6 +109,13 @@ void CustomFieldElement::BindParts(engine::VisualElement& instance) {
   p.ContentColumn = FindPart(mainArea, UiTexts::kPartContentColumn);
   p.TopBar = FindPart(p.ContentColumn, UiTexts::kPartTopBar);
   p.ContentRow = FindPart(p.ContentColumn, UiTexts::kPartContentRow);
+  // A header that wraps onto more lines (a narrow page, a large UI scale) makes the bar taller:
+  // the content below moves down with it instead of lying under it.
+  if (p.TopBar != nullptr) {
+    p.TopBar->RegisterCallback<engine::GeometryChangedEvent>([this](engine::GeometryChangedEvent& e) {
+      if (topOpen_ >= 0.0f && e.oldRect.height != e.newRect.height) SetTopOffset(topOpen_);
+    });
+  }
   p.TabStrip = FindPart(p.ContentRow, UiTexts::kPartTabStrip);
   p.PaneArea = FindPart(p.ContentRow, UiTexts::kPartPaneArea);
   p.LeftPane = FindPart(p.PaneArea, UiTexts::kPartLeftPane);

@@ -194,6 +194,9 @@ class CustomFieldElement : public engine::VisualElement {
   std::unique_ptr<PaneResizeState> leftResize_;
   std::unique_ptr<PaneResizeState> rightResize_;
   std::unique_ptr<PaneResizeState> bottomResize_;
+  // The top bar's open fraction as last applied (negative: never applied); the column below the
+  // bar follows the bar's height with it whenever the bar's content changes that height.
+  float topOpen_ = -1.0f;
   float leftOpen_ = 1.0f;
   float rightOpen_ = 1.0f;
   float bottomOpen_ = 1.0f;

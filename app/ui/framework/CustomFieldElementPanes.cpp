@@ -81,6 +81,7 @@ void CustomFieldElement::SetPaneSize(int index, float size) {
 }
 
 void CustomFieldElement::SetTopOffset(float f) {
+  topOpen_ = f;
   const float height = Part(parts_.TopBar, UiTexts::kPartTopBar).layout().height;
   Part(parts_.ContentColumn, UiTexts::kPartContentColumn).style().Set(engine::StyleProperty::Top, Pixels(height * f));
 }

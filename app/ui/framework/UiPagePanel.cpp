@@ -1,6 +1,7 @@
 #include "app/ui/framework/UiPagePanel.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/Panel.h"
+#include "platform/filebrowser/FileBrowser.h"
 #include "platform/scenegizmo/SceneGizmo.h"
 
 namespace appweave::ui {
@@ -110,8 +112,12 @@ engine::IEnumerator BusyIndicatorRoutine(UiPagePanel* page, std::function<std::s
          if (const auto indicator = indicatorRef.lock()) SpinIndicator(*indicator);
        })
       .Every(UiTexts::kIndicatorSpinMilliseconds);
-  const engine::WaitUntil busy{[pendingCount] { return pendingCount() > 0; }};
-  const engine::WaitUntil idle{[pendingCount] { return pendingCount() < 1; }};
+  // An open desktop file dialog counts as pending work: the page shows it waits for the answer.
+  const std::function<std::size_t()> pending = [pendingCount] {
+    return pendingCount() + filebrowser::FileBrowser::OpenDesktopDialogs();
+  };
+  const engine::WaitUntil busy{[pending] { return pending() > 0; }};
+  const engine::WaitUntil idle{[pending] { return pending() < 1; }};
   for (;;) {
     const auto indicator = indicatorRef.lock();
     const auto part = animatedRef.lock();

@@ -59,8 +59,9 @@ class UiPagePanel : public UiPanelBase {
   static void ResetInlineStyles(engine::VisualElement& element);
   // Unstarted routines: the presenter's auto-hide; its show animation; ResetInlineStyles(element)
   // then, when a message shows, the auto-hide, else one frame; the busy indicator over pending
-  // work (shown with a fade while pendingCount() > 0; meanwhile its gradient strip animates and
-  // the progress pulses inside it pulse, and they rest once it hides).
+  // work (shown with a fade while pendingCount() > 0 or a desktop file dialog is open; meanwhile
+  // its gradient strip animates and the progress pulses inside it pulse, and they rest once it
+  // hides).
   engine::IEnumerator CreateRoutineA();
   engine::IEnumerator CreateRoutineB();
   engine::IEnumerator CreateRoutineC(engine::VisualElement& element);

@@ -16,6 +16,7 @@
 #include "app/foundation/TextUtil.h"
 #include "app/ui/framework/PageUiHelpers.h"
 #include "app/ui/framework/UiPagePanel.h"
+#include "app/ui/pages/FileDialogWait.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/filebrowser/FileBrowser.h"
@@ -124,9 +125,12 @@ engine::IEnumerator ExportFlow::ExportRoutine(std::shared_ptr<ExportFlow> flow,
 
   if (n == 1) {
     const std::shared_ptr<TakeRecord> take = takes.front();
-    std::string path = filebrowser::FileBrowser::SaveFilePanel(
+    const std::shared_ptr<filebrowser::FileDialogAnswer> answer = filebrowser::FileBrowser::SaveFilePanel(
         {std::string(texts::kExportDialogTitle), LastFolder().Get(), {{"", {extension}}}, false,
          DefaultName(take->Name, flagA, flagB, suffix) + std::string(texts::kExportExtensionSeparator) + extension});
+    engine::IEnumerator choosing = FileDialogWait::Until(answer);
+    co_yield choosing;
+    std::string path = answer->Path();
     if (path.empty()) {
       cancelled = true;
     } else {
@@ -151,8 +155,11 @@ engine::IEnumerator ExportFlow::ExportRoutine(std::shared_ptr<ExportFlow> flow,
       }
     }
   } else if (n >= 2) {
-    const std::vector<std::string> folders =
+    const std::shared_ptr<filebrowser::FileDialogAnswer> answer =
         filebrowser::FileBrowser::OpenFolderPanel({std::string(texts::kExportDialogTitle), LastFolder().Get()});
+    engine::IEnumerator choosing = FileDialogWait::Until(answer);
+    co_yield choosing;
+    const std::vector<std::string> folders = answer->Paths();
     if (folders.empty() || folders.front().empty()) {
       cancelled = true;
     } else {

@@ -13,6 +13,7 @@
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/UserMenuPanel.h"
 #include "app/ui/framework/seams/DialogPanel.h"
+#include "app/ui/pages/FileDialogWait.h"
 #include "app/ui/pages/PageTexts.h"
 #include "app/ui/pages/PopupLayerService.h"
 #include "platform/engine/base/Application.h"
@@ -251,9 +252,20 @@ void MenuBarPanel::ShowWorkspaceMenu() {
 }
 
 void MenuBarPanel::BrowseWorkspace() {
-  const std::vector<std::string> chosen =
-      filebrowser::FileBrowser::OpenFolderPanel({std::string(texts::kWorkspaceDialogTitle), WorkspaceRoot()});
-  const std::string result = chosen.empty() ? std::string(texts::kWorkspaceCancelled) : SwitchWorkspace(chosen.front());
+  StartCoroutine(BrowseRoutine(std::static_pointer_cast<MenuBarPanel>(shared_from_this()),
+                               filebrowser::FileBrowser::OpenFolderPanel(
+                                   {std::string(texts::kWorkspaceDialogTitle), WorkspaceRoot()})));
+}
+
+engine::IEnumerator MenuBarPanel::BrowseRoutine(std::weak_ptr<MenuBarPanel> panel,
+                                                std::shared_ptr<filebrowser::FileDialogAnswer> answer) {
+  engine::IEnumerator choosing = FileDialogWait::Until(answer);
+  co_yield choosing;
+  const auto live = panel.lock();
+  if (!live) co_return;
+  const std::vector<std::string>& chosen = answer->Paths();
+  const std::string result =
+      chosen.empty() ? std::string(texts::kWorkspaceCancelled) : live->SwitchWorkspace(chosen.front());
   ReportWorkspaceChange(texts::kWorkspaceSourceBrowse, result);
 }
 

@@ -19,6 +19,7 @@
 #include "app/core/PageTracker.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "platform/engine/ui/DropdownMenu.h"
+#include "platform/filebrowser/FileDialogAnswer.h"
 
 namespace appweave::ui {
 
@@ -47,7 +48,8 @@ class MenuBarPanel final : public UiPanelBase {
   engine::DropdownMenu BuildWorkspaceMenu();
   // Opens the workspace menu centred below the workspace button.
   void ShowWorkspaceMenu();
-  // The folder dialog, then the switch; reports the result.
+  // The folder dialog, then the switch; reports the result. The dialog's answer is waited for
+  // in a routine on the panel (a queued answer goes on at once).
   void BrowseWorkspace();
   // Switches to path's workspace: the unchanged, opened or not-a-workspace text.
   std::string SwitchWorkspace(const std::string& path);
@@ -62,6 +64,9 @@ class MenuBarPanel final : public UiPanelBase {
  private:
   static engine::IEnumerator AccountStateRoutine(MenuBarPanel* panel);
   static engine::IEnumerator NotWorkspaceRoutine(MenuBarPanel* panel);
+  // Waits for the workspace dialog's answer, then switches and reports.
+  static engine::IEnumerator BrowseRoutine(std::weak_ptr<MenuBarPanel> panel,
+                                           std::shared_ptr<filebrowser::FileDialogAnswer> answer);
   static engine::IEnumerator AllowWorkspaceButton(MenuBarPanel* panel);
   // The workspace root ("" without a workspace).
   static std::string WorkspaceRoot();

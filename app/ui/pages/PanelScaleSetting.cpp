@@ -7,6 +7,7 @@
 #include "app/core/seams/TelemetrySeam.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/base/Screen.h"
 #include "platform/engine/base/Time.h"
 #include "platform/engine/base/WaitUntil.h"
 #include "platform/engine/input/Input.h"
@@ -66,15 +67,31 @@ float PanelScaleSetting::Quantize(float value) {
   return std::clamp(std::nearbyint(value * 10.0f) / 10.0f, kMinScale, kMaxScale);
 }
 
-float PanelScaleSetting::Get() const {
+float PanelScaleSetting::Fitted(float chosen, int screenWidth, int screenHeight) {
+  if (screenWidth <= 0 || screenHeight <= 0) return chosen;
+  const float fits = std::min(static_cast<float>(screenWidth) / kMinPageWidth, static_cast<float>(screenHeight) / kMinPageHeight);
+  // Down to the tenth below; the small allowance keeps an exact fit (1920 / 960) from rounding away.
+  const float largest = std::floor(fits * 10.0f + 1e-3f) / 10.0f;
+  return std::max(kMinScale, std::min(chosen, largest));
+}
+
+float PanelScaleSetting::Get() const { return chosen_; }
+
+float PanelScaleSetting::Applied() const {
   const engine::PanelSettings* settings = SettingsOf(*this);
   return settings != nullptr ? settings->scale() : 1.0f;
 }
 
+void PanelScaleSetting::Apply() {
+  appliedWidth_ = engine::Screen::width();
+  appliedHeight_ = engine::Screen::height();
+  if (engine::PanelSettings* settings = SettingsOf(*this)) settings->SetScale(Fitted(chosen_, appliedWidth_, appliedHeight_));
+}
+
 void PanelScaleSetting::Set(float value) {
-  value = Quantize(value);
-  if (engine::PanelSettings* settings = SettingsOf(*this)) settings->SetScale(value);
-  scalePreference.Set(value);
+  chosen_ = Quantize(value);
+  Apply();
+  scalePreference.Set(chosen_);
 }
 
 void PanelScaleSetting::SetAndKeep(std::string_view source, float factor) {
@@ -90,6 +107,8 @@ void PanelScaleSetting::Start() {
 void PanelScaleSetting::Update() {
   using engine::Input;
   using engine::KeyCode;
+  // A resized window may hold more (or less) of the chosen scale.
+  if (engine::Screen::width() != appliedWidth_ || engine::Screen::height() != appliedHeight_) Apply();
   const bool ctrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
   if (!ctrl) return;
   if (Input::GetKeyDown(KeyCode::Equals) || Input::GetKeyDown(KeyCode::KeypadPlus)) {

@@ -62,9 +62,20 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   const bool painted = image.paintVersion != panel.paintVersion();
   if (!painted && !image.TexturesChanged()) return {};
   const PanelImage::Region whole{0, 0, image.width, image.height};
-  // Only textures changed: draw again where they show, unless that is most of the image anyway.
+  // Only live views' pictures changed: each new picture is put between the UI drawn under and
+  // over it; the UI is drawn (within the view) only for the first picture after it changed.
+  if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
+    long long layersBefore = 0, layersAfter = 0;
+    for (const PanelImage::ViewLayers& view : image.views) layersBefore += view.layerDrawings;
+    const PanelImage::Region drawn = UiRasterizer::RedrawViews(panel, image);
+    for (const PanelImage::ViewLayers& view : image.views) layersAfter += view.layerDrawings;
+    ++counts_.viewDraws;
+    counts_.viewLayerDraws += layersAfter - layersBefore;
+    return drawn;
+  }
+  // Only textures changed: draw again where they show (walking the tree costs the same either
+  // way; drawing costs what the part covers).
   PanelImage::Region part = painted || layer.failed ? PanelImage::Region{} : image.ChangedTextureRegion();
-  if (part.area() * 2 > whole.area()) part = PanelImage::Region{};
   try {
     UiRasterizer::RenderPanelImage(panel, image, part.empty() ? nullptr : &part);
     layer.failed = false;
@@ -169,13 +180,25 @@ void FrameCompositor::ComposeLayers(const PixelView& screen, const PanelImage::R
     Color32* out = frame_.data() + static_cast<std::size_t>(y) * w;
     const std::uint32_t* const* rows = rows_.data();
     const PanelImage* const* images = images_.data();
+    // The framebuffer over the background, where no layer shows anything: an opaque camera
+    // picture (a live 3D view under a page) as it is.
+    const auto below = [&](int x) {
+      if (screenRow == nullptr) return ToFrame(Pack(background.r, background.g, background.b));
+      const Color32 c = screenRow[x];
+      return c.a == 255 ? c : ToFrame(OverBackground(c, background));
+    };
     // Back to front gives the frame, but nothing below an opaque pixel can show: start at the
     // topmost opaque layer (on a page, usually the top one), or at the framebuffer.
     const auto slow = [&](int x) {
       std::size_t k = 0;
+      bool shows = false;  // a layer above the opaque one (or the framebuffer) is not clear here
       for (; k < count; ++k) {
-        if (rows[k] != nullptr && x < images[k]->width && (rows[k][x] >> 24) == 255) break;
+        if (rows[k] == nullptr || x >= images[k]->width) continue;
+        const std::uint32_t a = rows[k][x] >> 24;
+        if (a == 255) break;
+        shows = shows || a != 0;
       }
+      if (k == count && !shows) return below(x);
       std::uint32_t pixel = k < count ? rows[k][x]
                             : screenRow != nullptr ? OverBackground(screenRow[x], background)
                                                    : Pack(background.r, background.g, background.b);
@@ -190,9 +213,11 @@ void FrameCompositor::ComposeLayers(const PixelView& screen, const PanelImage::R
       for (int x = region.x0; x < region.x1; ++x) out[x] = slow(x);
       continue;
     }
+    const bool alone = count == 1;
     for (int x = region.x0; x < region.x1; ++x) {
       const std::uint32_t p = top[x];
-      out[x] = (p >> 24) == 255 ? ToFrame(p) : slow(x);
+      const std::uint32_t a = p >> 24;
+      out[x] = a == 255 ? ToFrame(p) : a == 0 && alone ? below(x) : slow(x);
     }
   }
 }

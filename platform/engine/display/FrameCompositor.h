@@ -6,7 +6,10 @@
 //
 // Drawing a full-screen panel with cairo costs a couple of frames' worth of time, so each panel's
 // image is kept and drawn again only when the panel's paint version or a texture it shows has
-// changed, and when only textures changed (a live view), only where they are shown. The composed
+// changed. When only a live view's picture changed (a render texture shown as one element's
+// background image), no UI is drawn: the new picture is put between the UI kept as drawn under
+// and over it (UiRasterizer::RedrawViews; drawn once after each change of the UI). Other textures that changed are
+// drawn again only where they are shown. The composed
 // frame is kept likewise: composed again only where panel images changed, or whole when the panel
 // set or order, the framebuffer's content, the size or the background changed. A steady frame
 // therefore allocates nothing and composes nothing. Main thread only.
@@ -50,6 +53,8 @@ class FrameCompositor {
   struct Counts {
     long long panelDraws = 0;  // panel images drawn (again), whole or in part
     long long partialDraws = 0;  // of those, drawn only where their textures changed
+    long long viewDraws = 0;   // panel images given new live-view pictures
+    long long viewLayerDraws = 0;  // of those, the views whose UI was drawn (the first after a UI change)
     long long composes = 0;    // frames composed from their layers
     long long reuses = 0;      // Compose calls that returned the kept frame
   };

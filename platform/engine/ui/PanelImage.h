@@ -67,6 +67,33 @@ struct PanelImage {
     }
     return region;
   }
+
+  // A live view: a render texture shown as one element's background image, with no opacity
+  // group around it, no clip of its ancestors cutting it and no other texture within its reach.
+  // What the panel draws under the picture and over it (the element's border, later elements)
+  // is kept apart, within the picture's reach, so that each new picture is put in between them
+  // without drawing the UI again (UiRasterizer::RedrawViews).
+  struct ViewLayers {
+    std::weak_ptr<const Texture> texture;
+    int element = -1;        // the showing element's number in the drawing's paint order
+    double matrix[6] = {};   // its box's space to the image's pixels: xx, yx, xy, yy, x0, y0
+    double boxX = 0.0, boxY = 0.0, boxWidth = 0.0, boxHeight = 0.0;
+    double radii[4] = {};    // its corners: top-left, top-right, bottom-right, bottom-left
+    float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Region reach;
+    // reach-sized premultiplied pixels, rows from the top: the drawing under the picture, and
+    // over it on transparent.
+    std::vector<std::uint32_t> under;
+    std::vector<std::uint32_t> over;
+    // The picture as cairo takes it, kept for the next one (texture-sized).
+    std::vector<std::uint32_t> picture;
+    // The image's paint version the layers were drawn at (0: none, or out of date).
+    std::uint64_t paintVersion = 0;
+    long long layerDrawings = 0;  // times the layers were drawn (the UI drawn in the reach)
+    bool layered = false;    // false: shown in a way the layers cannot stand for
+    bool noted = false;      // the drawing in progress has met it (the rasteriser's own)
+  };
+  std::vector<ViewLayers> views;
 };
 
 }  // namespace engine

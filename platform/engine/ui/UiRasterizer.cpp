@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/ui/MeshGenerationContext.h"
 #include "platform/engine/ui/Panel.h"
 #include "platform/engine/ui/PanelImage.h"
@@ -30,6 +31,18 @@ constexpr double kPi = 3.14159265358979323846;
 std::vector<PanelImage::SampledTexture>* gSampled = nullptr;
 
 int gImageWidth = 0, gImageHeight = 0;  // the size of the image gSampled belongs to
+
+// What a drawing paints of each element's own parts (its children are walked either way, so every
+// element keeps its number in the paint order): all of them, or, for the layers of a live view
+// (PanelImage::ViewLayers), what lies under or over the picture of the element numbered
+// gSplitAt.
+enum class PaintPart { All, Under, Over };
+PaintPart gPart = PaintPart::All;
+int gSplitAt = -1;
+int gPaintIndex = 0;      // the next element's number in this drawing's paint order
+int gGroupDepth = 0;      // opacity groups open around the element being drawn
+double gOriginX = 0.0, gOriginY = 0.0;  // the image pixel at the surface's (0, 0)
+std::vector<PanelImage::ViewLayers>* gViews = nullptr;  // where a whole drawing notes its live views
 
 // Notes that texture is drawn within the user-space rectangle (x0, y0)-(x1, y1) of cr: the
 // rectangle's device-space bounds are where a change of the texture can show.
@@ -55,6 +68,64 @@ void NoteSampled(const Ref<Texture>& texture, cairo_t* cr, double x0, double y0,
     }
   }
   gSampled->push_back(PanelImage::SampledTexture{texture.shared(), texture->contentVersion(), reach});
+}
+
+// The image's entry for texture, made (not layered) when it has none: kept across drawings, so
+// that its buffers keep their memory.
+PanelImage::ViewLayers& ViewOf(const Ref<Texture>& texture) {
+  for (PanelImage::ViewLayers& view : *gViews) {
+    if (view.texture.lock().get() == texture.get()) return view;
+  }
+  gViews->emplace_back();
+  gViews->back().texture = texture.shared();
+  return gViews->back();
+}
+
+// A texture drawn in a way a view's layers cannot stand for (in a mesh): not layered.
+void NoteNotView(const Ref<Texture>& texture) {
+  if (gViews == nullptr || !texture) return;
+  PanelImage::ViewLayers& view = ViewOf(texture);
+  view.noted = true;
+  view.layered = false;
+}
+
+// Notes the element numbered `element` showing texture as its background image over its box
+// (in cr's user space), with the given corners and tint: a live view when the texture is a
+// render texture drawn straight, uncut, and nowhere else.
+void NoteView(const Ref<Texture>& texture, cairo_t* cr, int element, const Rect& box, const double (&radii)[4],
+              const Color& tint) {
+  const double width = box.width, height = box.height;
+  if (gViews == nullptr || !texture) return;
+  PanelImage::ViewLayers& view = ViewOf(texture);
+  if (view.noted) {
+    view.layered = false;  // shown twice
+    return;
+  }
+  view.noted = true;
+  // The ancestors' clips (rounded boxes, so convex) must hold the box whole, as they do when
+  // they hold its corners: the picture is put in again without them.
+  constexpr double kInset = 1e-3;
+  view.layered = dynamic_cast<const RenderTexture*>(texture.get()) != nullptr && gGroupDepth == 0 &&
+                 cairo_in_clip(cr, kInset, kInset) && cairo_in_clip(cr, width - kInset, kInset) &&
+                 cairo_in_clip(cr, kInset, height - kInset) && cairo_in_clip(cr, width - kInset, height - kInset);
+  view.element = element;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  view.matrix[0] = m.xx;
+  view.matrix[1] = m.yx;
+  view.matrix[2] = m.xy;
+  view.matrix[3] = m.yy;
+  view.matrix[4] = m.x0 + gOriginX;
+  view.matrix[5] = m.y0 + gOriginY;
+  view.boxX = box.x;
+  view.boxY = box.y;
+  view.boxWidth = width;
+  view.boxHeight = height;
+  for (int i = 0; i < 4; ++i) view.radii[i] = radii[i];
+  view.tint[0] = tint.r;
+  view.tint[1] = tint.g;
+  view.tint[2] = tint.b;
+  view.tint[3] = tint.a;
 }
 
 void SetColor(cairo_t* cr, const Color& c, float alpha = 1.0f) {
@@ -146,12 +217,9 @@ void DrawGlyphs(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs) {
 
 // The texture's pixels as a premultiplied cairo image (rows from the top), each multiplied by
 // tint; null when there is nothing to sample. The caller destroys it.
-cairo_surface_t* TintedImage(const Texture& texture, const Color& tint) {
-  const PixelView view = texture.SampleView();
-  if (view.empty() || view.width > kMaxSide || view.height > kMaxSide) return nullptr;
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
-  unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
+// The pixels of view, each multiplied by tint, premultiplied as cairo takes them (rows from the
+// top, `stride` bytes apart) into data.
+void TintedPixels(const PixelView& view, const Color& tint, unsigned char* data, int stride) {
   if (tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f && tint.a == 1.0f) {
     // No tint (a live view, most images): integer premultiplication. round(v * a / 255) never
     // lies near a half (v * a is whole, 255 odd), so this gives exactly what the float path does.
@@ -169,8 +237,7 @@ cairo_surface_t* TintedImage(const Texture& texture, const Color& tint) {
                           : (a << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
       }
     }
-    cairo_surface_mark_dirty(image);
-    return image;
+    return;
   }
   for (int y = 0; y < view.height; ++y) {
     // Texture rows start at the bottom; image rows at the top.
@@ -184,6 +251,15 @@ cairo_surface_t* TintedImage(const Texture& texture, const Color& tint) {
                (channel(c.g, tint.g) << 8) | channel(c.b, tint.b);
     }
   }
+}
+
+// The texture's pixels as a premultiplied cairo image (rows from the top), each multiplied by
+// tint; null when there is nothing to sample. The caller destroys it.
+cairo_surface_t* TintedImage(const Texture& texture, const Color& tint) {
+  const PixelView view = texture.SampleView();
+  if (view.empty() || view.width > kMaxSide || view.height > kMaxSide) return nullptr;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view.width, view.height);
+  TintedPixels(view, tint, cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image));
   cairo_surface_mark_dirty(image);
   return image;
 }
@@ -479,6 +555,7 @@ void Replay(cairo_t* cr, const DisplayList& list) {
             }
             NoteSampled(mesh.texture, cr, x0, y0, x1, y1);
           }
+          NoteNotView(mesh.texture);
           DrawTexturedMesh(cr, mesh);
         } else {
           DrawTintedMesh(cr, mesh);
@@ -491,9 +568,27 @@ void Replay(cairo_t* cr, const DisplayList& list) {
   cairo_new_path(cr);
 }
 
+// A top-layer element met on the tree walk, with the transformation of its parent's space.
+struct TopLayerEntry {
+  VisualElement* element;
+  cairo_matrix_t parentMatrix;
+};
+// The top-layer elements of the drawing in progress, in tree order (main thread only; kept, so a
+// repaint allocates nothing once it has grown).
+std::vector<TopLayerEntry> gTopLayer;
+
 void DrawElement(cairo_t* cr, VisualElement& e) {
   const ComputedStyle& s = e.computedStyle();
   if (s.display() == DisplayStyle::None) return;
+  const int index = gPaintIndex++;
+  // Of a live view's layers, the element showing the picture paints its background colour under
+  // it and the rest of itself over it; the elements before it are under, those after over.
+  const bool paintsBackground = gPart == PaintPart::All || (gPart == PaintPart::Under && index <= gSplitAt) ||
+                                (gPart == PaintPart::Over && index > gSplitAt);
+  const bool paintsImage = gPart == PaintPart::All || (gPart == PaintPart::Under && index < gSplitAt) ||
+                           (gPart == PaintPart::Over && index > gSplitAt);
+  const bool paintsRest = gPart == PaintPart::All || (gPart == PaintPart::Under && index < gSplitAt) ||
+                          (gPart == PaintPart::Over && index >= gSplitAt);
   cairo_save(cr);
   const VisualElement::Affine m = e.localTransform();
   cairo_matrix_t matrix;
@@ -504,19 +599,24 @@ void DrawElement(cairo_t* cr, VisualElement& e) {
     cairo_restore(cr);
     return;
   }
-  if (opacity < 1.0f) cairo_push_group(cr);
+  if (opacity < 1.0f) {
+    cairo_push_group(cr);
+    ++gGroupDepth;
+  }
 
   const Rect box = e.localBound();
   const Radii r = RadiiOf(s, box);
   if (s.visibility() == Visibility::Visible && box.width > 0 && box.height > 0) {
     const Color bg = s.backgroundColor();
-    if (bg.a > 0) {
+    if (bg.a > 0 && paintsBackground) {
       RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
       SetColor(cr, bg);
       cairo_fill(cr);
     }
-    if (s.backgroundImage) {
+    if (s.backgroundImage && paintsImage) {
       NoteSampled(s.backgroundImage, cr, 0, 0, box.width, box.height);
+      NoteView(s.backgroundImage, cr, index, box, {r.tl, r.tr, r.br, r.bl},
+               s.ColorOf(StyleProperty::BackgroundImageTintColor));
       cairo_save(cr);
       RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
       cairo_clip(cr);
@@ -525,7 +625,7 @@ void DrawElement(cairo_t* cr, VisualElement& e) {
     }
     const double bl = s.Number(StyleProperty::BorderLeftWidth), bt = s.Number(StyleProperty::BorderTopWidth);
     const double br = s.Number(StyleProperty::BorderRightWidth), bb = s.Number(StyleProperty::BorderBottomWidth);
-    if ((bl > 0 || bt > 0 || br > 0 || bb > 0) && s.ColorOf(StyleProperty::BorderColor).a > 0) {
+    if ((bl > 0 || bt > 0 || br > 0 || bb > 0) && s.ColorOf(StyleProperty::BorderColor).a > 0 && paintsRest) {
       // The ring between the outer rounded box and the inner one.
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
       RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
@@ -536,12 +636,13 @@ void DrawElement(cairo_t* cr, VisualElement& e) {
       cairo_fill(cr);
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     }
-    if (auto* text = dynamic_cast<TextElement*>(&e)) {
+    auto* text = dynamic_cast<TextElement*>(&e);
+    if (text != nullptr && paintsRest) {
       cairo_save(cr);
       DrawGlyphs(cr, text->layoutForDrawing().glyphs());
       cairo_restore(cr);
     }
-    if (!e.displayList().empty()) {
+    if (!e.displayList().empty() && paintsRest) {
       cairo_save(cr);
       Replay(cr, e.displayList());
       cairo_restore(cr);
@@ -551,9 +652,19 @@ void DrawElement(cairo_t* cr, VisualElement& e) {
     RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
     cairo_clip(cr);
   }
-  for (const auto& child : e.Children()) DrawElement(cr, *child);
+  for (const auto& child : e.Children()) {
+    if (!child->topLayer) {
+      DrawElement(cr, *child);
+      continue;
+    }
+    // Drawn once the rest of the tree is, outside this element's clip and opacity group.
+    TopLayerEntry entry{child.get(), {}};
+    cairo_get_matrix(cr, &entry.parentMatrix);
+    gTopLayer.push_back(entry);
+  }
 
   if (opacity < 1.0f) {
+    --gGroupDepth;
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
   }
@@ -608,11 +719,77 @@ void PreparePanel(Panel& panel, int& width, int& height) {
 
 // Draws the panel's tree onto surface, whose pixel (0, 0) is the panel's pixel origin.
 void DrawTree(Panel& panel, cairo_surface_t* surface, Vector2 origin = Vector2(0, 0)) {
+  gPaintIndex = 0;
+  gGroupDepth = 0;
+  gOriginX = origin.x;
+  gOriginY = origin.y;
   cairo_t* cr = cairo_create(surface);
   cairo_translate(cr, -origin.x, -origin.y);
   cairo_scale(cr, panel.scale(), panel.scale());
+  gTopLayer.clear();
   DrawElement(cr, panel.visualTree());
+  // The top layer over everything else, in tree order; one nested in another joins the list as
+  // its holder is drawn, so it lands above it.
+  for (std::size_t i = 0; i < gTopLayer.size(); ++i) {
+    const TopLayerEntry entry = gTopLayer[i];
+    cairo_save(cr);
+    cairo_set_matrix(cr, &entry.parentMatrix);
+    DrawElement(cr, *entry.element);
+    cairo_restore(cr);
+  }
+  gTopLayer.clear();
   cairo_destroy(cr);
+}
+
+// One of a live view's layers within its reach, on transparent, into `into`.
+void DrawViewLayer(Panel& panel, const PanelImage::ViewLayers& view, PaintPart part, std::vector<std::uint32_t>& into) {
+  const PanelImage::Region& reach = view.reach;
+  const int width = reach.x1 - reach.x0, height = reach.y1 - reach.y0;
+  into.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(into.data()),
+                                                                 CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  struct Part {
+    Part(PaintPart drawn, int at) {
+      gPart = drawn;
+      gSplitAt = at;
+    }
+    ~Part() {
+      gPart = PaintPart::All;
+      gSplitAt = -1;
+    }
+  } scoped(part, view.element);
+  DrawTree(panel, surface, Vector2(static_cast<float>(reach.x0), static_cast<float>(reach.y0)));
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+}
+
+bool Overlap(const PanelImage::Region& a, const PanelImage::Region& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// After a whole drawing (part null): each live view's reach, the views no longer shown dropped,
+// and every view's layers out of date. After a part: the layers of the views whose reach it
+// touches out of date (they may hold what the part drew again: another texture within their
+// reach). Layers are drawn only when a new picture needs them (UiRasterizer::RedrawViews), so a
+// panel whose UI changes every frame pays nothing for them.
+void MarkViewLayers(PanelImage& image, const PanelImage::Region* part) {
+  if (part == nullptr) {
+    std::erase_if(image.views, [](const PanelImage::ViewLayers& view) { return !view.noted; });
+  }
+  for (PanelImage::ViewLayers& view : image.views) {
+    view.noted = false;
+    if (part == nullptr) {
+      view.paintVersion = 0;
+      view.reach = PanelImage::Region{};
+      const auto texture = view.texture.lock();
+      for (const PanelImage::SampledTexture& sampled : image.textures) {
+        if (sampled.texture.lock() == texture) view.reach = sampled.reach;
+      }
+      if (view.reach.empty()) view.layered = false;
+    } else if (Overlap(*part, view.reach)) {
+      view.paintVersion = 0;
+    }
+  }
 }
 
 void DrawPanel(Panel& panel, Surface& out, int& width, int& height) {
@@ -674,21 +851,113 @@ void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const Panel
   // an image of its own over the same memory (its rows a whole image row apart), shifted by whole
   // pixels so that every shape lands on the same pixel grid as in a whole drawing.
   const PanelImage::Region target = region != nullptr ? part : PanelImage::Region{0, 0, width, height};
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(image.pixels.data() + static_cast<std::ptrdiff_t>(target.y0) * width + target.x0),
-      CAIRO_FORMAT_ARGB32, target.x1 - target.x0, target.y1 - target.y0, width * 4);
-  struct Drawing {
-    cairo_surface_t* surface;
-    explicit Drawing(cairo_surface_t* s, std::vector<PanelImage::SampledTexture>& sampled) : surface(s) { gSampled = &sampled; }
-    ~Drawing() {
-      gSampled = nullptr;
-      cairo_surface_flush(surface);
-      cairo_surface_destroy(surface);
-    }
-  } drawing(surface, image.textures);
-  DrawTree(panel, surface, Vector2(static_cast<float>(target.x0), static_cast<float>(target.y0)));
+  {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image.pixels.data() + static_cast<std::ptrdiff_t>(target.y0) * width + target.x0),
+        CAIRO_FORMAT_ARGB32, target.x1 - target.x0, target.y1 - target.y0, width * 4);
+    // A part keeps the views' layers: the panel's paint did not change, so neither did they.
+    for (PanelImage::ViewLayers& view : image.views) view.noted = false;
+    struct Drawing {
+      cairo_surface_t* surface;
+      Drawing(cairo_surface_t* s, PanelImage& into, bool whole) : surface(s) {
+        gSampled = &into.textures;
+        gViews = whole ? &into.views : nullptr;
+      }
+      ~Drawing() {
+        gSampled = nullptr;
+        gViews = nullptr;
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+      }
+    } drawing(surface, image, region == nullptr);
+    DrawTree(panel, surface, Vector2(static_cast<float>(target.x0), static_cast<float>(target.y0)));
+  }
   // Read after drawing: what the drawing's own update marked is part of this image.
   image.paintVersion = panel.paintVersion();
+  MarkViewLayers(image, region != nullptr ? &part : nullptr);
+}
+
+bool UiRasterizer::CanRedrawViews(const PanelImage& image) {
+  bool any = false;
+  for (const PanelImage::SampledTexture& sampled : image.textures) {
+    if (!PanelImage::Changed(sampled)) continue;
+    const std::shared_ptr<const Texture> texture = sampled.texture.lock();
+    if (!texture || texture->IsDestroyed()) return false;
+    const auto view = std::find_if(image.views.begin(), image.views.end(), [&](const PanelImage::ViewLayers& v) {
+      return v.texture.lock() == texture;
+    });
+    if (view == image.views.end() || !view->layered) return false;
+    // Two changed pictures within each other's reach: each one's layers hold the other's old one.
+    for (const PanelImage::SampledTexture& other : image.textures) {
+      if (&other != &sampled && PanelImage::Changed(other) && Overlap(other.reach, view->reach)) return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
+PanelImage::Region UiRasterizer::RedrawViews(Panel& panel, PanelImage& image) {
+  PanelImage::Region changed;
+  if (!CanRedrawViews(image)) return changed;
+  for (PanelImage::SampledTexture& sampled : image.textures) {
+    if (!PanelImage::Changed(sampled)) continue;
+    const std::shared_ptr<const Texture> texture = sampled.texture.lock();
+    PanelImage::ViewLayers& view = *std::find_if(image.views.begin(), image.views.end(),
+                                                 [&](const PanelImage::ViewLayers& v) { return v.texture.lock() == texture; });
+    if (view.paintVersion != image.paintVersion) {
+      DrawViewLayer(panel, view, PaintPart::Under, view.under);
+      DrawViewLayer(panel, view, PaintPart::Over, view.over);
+      view.paintVersion = image.paintVersion;
+      ++view.layerDrawings;
+    }
+    const PanelImage::Region& reach = view.reach;
+    const int width = reach.x1 - reach.x0, height = reach.y1 - reach.y0;
+    std::uint32_t* const origin = image.pixels.data() + static_cast<std::ptrdiff_t>(reach.y0) * image.width + reach.x0;
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(view.under.data() + static_cast<std::ptrdiff_t>(y) * width, width, origin + static_cast<std::ptrdiff_t>(y) * image.width);
+    }
+    cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(origin),
+                                                                  CAIRO_FORMAT_ARGB32, width, height, image.width * 4);
+    cairo_t* cr = cairo_create(target);
+    // The picture as the element's drawing puts it (see DrawElement and DrawImage).
+    const PixelView pixels = texture->SampleView();
+    if (!pixels.empty() && pixels.width <= kMaxSide && pixels.height <= kMaxSide) {
+      view.picture.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+      const Color tint(view.tint[0], view.tint[1], view.tint[2], view.tint[3]);
+      TintedPixels(pixels, tint, reinterpret_cast<unsigned char*>(view.picture.data()), pixels.width * 4);
+      cairo_surface_t* picture = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(view.picture.data()),
+                                                                     CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, pixels.width * 4);
+      cairo_save(cr);
+      cairo_translate(cr, -reach.x0, -reach.y0);
+      cairo_matrix_t matrix;
+      cairo_matrix_init(&matrix, view.matrix[0], view.matrix[1], view.matrix[2], view.matrix[3], view.matrix[4], view.matrix[5]);
+      cairo_transform(cr, &matrix);
+      RoundedRect(cr, 0, 0, view.boxWidth, view.boxHeight, view.radii[0], view.radii[1], view.radii[2], view.radii[3]);
+      cairo_clip(cr);
+      cairo_translate(cr, view.boxX, view.boxY);
+      cairo_scale(cr, view.boxWidth / pixels.width, view.boxHeight / pixels.height);
+      cairo_set_source_surface(cr, picture, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(picture);
+    }
+    cairo_surface_t* over = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(view.over.data()),
+                                                                CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_set_source_surface(cr, over, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(over);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    sampled.contentVersion = texture->contentVersion();
+    changed.Add(reach);
+    // The other views within its reach hold its old picture in their layers.
+    for (PanelImage::ViewLayers& other : image.views) {
+      if (&other != &view && Overlap(other.reach, reach)) other.paintVersion = 0;
+    }
+  }
+  return changed;
 }
 
 void UiRasterizer::WritePng(const Texture2D& texture, const std::string& path) { texture.WritePng(path); }

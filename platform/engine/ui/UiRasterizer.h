@@ -31,7 +31,17 @@ class UiRasterizer {
   // drawn again and the rest kept, for a change known to stay within it: the pixels a whole
   // drawing gives there, but where the region's edge cuts a glyph, which cairo then fills with
   // its own rounding (a level of 255 at most). Throws ArgumentException for an empty or oversized panel.
+  // A whole drawing also notes the panel's live views (see PanelImage::ViewLayers).
   static void RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region = nullptr);
+  // True when every texture of image that changed since its drawing is a live view (and one did
+  // change), no two of them within each other's reach.
+  static bool CanRedrawViews(const PanelImage& image);
+  // Puts each changed view's new picture between the UI drawn under and over it: the pixels a
+  // whole drawing gives there. The UI within the view's reach is drawn (into its layers) only
+  // for the first picture after a change of the UI; after that no UI is drawn. Returns where the
+  // image changed (empty, and nothing done, unless CanRedrawViews). panel is image's panel, laid
+  // out as drawn.
+  static PanelImage::Region RedrawViews(Panel& panel, PanelImage& image);
   // PNG file of a rendered texture (written atomically; IOException when it cannot be).
   static void WritePng(const Texture2D& texture, const std::string& path);
   // One line per element: indent, type, #name, .classes, layout rect, text.

@@ -17,6 +17,7 @@
 #include "app/core/Workspace.h"
 #include "app/core/seams/StudioSeams.h"
 #include "app/foundation/PacketStoreReader.h"
+#include "app/foundation/TextUtil.h"
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceHost.h"
@@ -162,6 +163,10 @@ TEST_F(StudioTest, ADiscardedTakeEndsTheRecordingAndKeepsNothing) {
   EXPECT_TRUE(telemetry->Of(18, 6).empty());
   EXPECT_TRUE(telemetry->Of(18, 7).empty());
   EXPECT_FALSE(controller->RequestDiscardRecording);
+  // The user is told, on screen, that the take went.
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back(),
+            std::make_pair("Take " + TextUtil::Wrap("Dropped") + " was discarded: nothing of it was kept.", MessageKind::Plain));
   // The next take records and is kept as usual.
   ASSERT_NO_FATAL_FAILURE(RecordOneFrameTake());
   EXPECT_EQ(AppState::CurrentWorkspace->Takes.size(), 1u);

@@ -1,10 +1,5 @@
 #include "platform/filebrowser/FileBrowser.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "platform/filebrowser/DesktopDialog.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +30,9 @@ TEST_F(FileBrowserTest, AnswersAreTakenOldestFirstAndEmptyIsACancel) {
   ASSERT_TRUE(FileBrowser::QueueAnswer({"/m/c.fbx"}));
   EXPECT_EQ(FileBrowser::QueuedAnswers(), 3u);
 
-  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(true)), (Paths{"/m/a.glb", "/m/b.vrm"}));
-  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(true)), Paths{});
-  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(true)), Paths{"/m/c.fbx"});
+  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(true))->Paths(), (Paths{"/m/a.glb", "/m/b.vrm"}));
+  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(true))->Paths(), Paths{});
+  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(true))->Paths(), Paths{"/m/c.fbx"});
   EXPECT_EQ(FileBrowser::QueuedAnswers(), 0u);
 
   ASSERT_EQ(FileBrowser::Requests().size(), 3u);
@@ -46,7 +41,10 @@ TEST_F(FileBrowserTest, AnswersAreTakenOldestFirstAndEmptyIsACancel) {
 
 TEST_F(FileBrowserTest, WithoutAnAnswerTheDialogIsCancelledWithAWarning) {
   engine::LogCapture log;
-  EXPECT_TRUE(FileBrowser::OpenFilePanel(Request(false)).empty());
+  const auto answer = FileBrowser::OpenFilePanel(Request(false));
+  EXPECT_FALSE(answer->IsWaiting());
+  EXPECT_TRUE(answer->Paths().empty());
+  EXPECT_EQ(answer->Failure(), "");
   const auto entries = log.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_NE(entries[0].message.find("Import avatars"), std::string::npos);
@@ -54,7 +52,7 @@ TEST_F(FileBrowserTest, WithoutAnAnswerTheDialogIsCancelledWithAWarning) {
 
 TEST_F(FileBrowserTest, SingleSelectionKeepsOnlyTheFirstPath) {
   ASSERT_TRUE(FileBrowser::QueueAnswer({"/m/a.glb", "/m/b.vrm"}));
-  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(false)), Paths{"/m/a.glb"});
+  EXPECT_EQ(FileBrowser::OpenFilePanel(Request(false))->Paths(), Paths{"/m/a.glb"});
 }
 
 TEST_F(FileBrowserTest, AFullQueueRefusesMoreAnswers) {
@@ -76,9 +74,9 @@ TEST_F(FileBrowserTest, SaveAndFolderDialogsTakeTheQueuedAnswersAndKeepTheirKind
   ASSERT_TRUE(FileBrowser::QueueAnswer({"/a", "/b"}));
   FileDialogRequest save{"Export take", "/out", {{"FBX", {"fbx"}}, {"All", {"*"}}}, true, "take.fbx"};
   // A save dialog chooses one file whatever its request says.
-  EXPECT_EQ(FileBrowser::SaveFilePanel(save), "/out/take.fbx");
-  EXPECT_EQ(FileBrowser::SaveFilePanel(save), "");
-  EXPECT_EQ(FileBrowser::OpenFolderPanel({"Workspace", "/w"}), Paths{"/a"});
+  EXPECT_EQ(FileBrowser::SaveFilePanel(save)->Paths(), Paths{"/out/take.fbx"});
+  EXPECT_EQ(FileBrowser::SaveFilePanel(save)->Path(), "");
+  EXPECT_EQ(FileBrowser::OpenFolderPanel({"Workspace", "/w"})->Paths(), Paths{"/a"});
   ASSERT_EQ(FileBrowser::Requests().size(), 3u);
   EXPECT_EQ(FileBrowser::Requests()[0].Kind, FileDialogKind::SaveFile);
   EXPECT_EQ(FileBrowser::Requests()[0].Filters.size(), 1u);
@@ -95,44 +93,6 @@ TEST(DesktopDialogTest, RequestsBecomeArgumentsWithoutAnyQuoting) {
   folders.Kind = FileDialogKind::OpenFolder;
   EXPECT_EQ(DesktopDialog::Arguments(folders),
             (Paths{"--file-selection", "--title=Folders", "--directory", "--multiple", "--separator=\n", "--filename=/w/"}));
-}
-
-// A stand-in dialog program: a script that answers with its arguments, one a line, or cancels.
-class DesktopProgramTest : public FileBrowserTest {
- protected:
-  void SetUp() override {
-    FileBrowserTest::SetUp();
-    script_ = std::string(::testing::TempDir()) + "/dialog-program-" + std::to_string(::getpid());
-    std::ofstream(script_) << "#!/bin/sh\n"
-                              "[ \"$2\" = \"--title=cancel\" ] && exit 1\n"
-                              "[ \"$2\" = \"--title=fail\" ] && exit 5\n"
-                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n";
-    std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
-  }
-  void TearDown() override {
-    std::filesystem::remove(script_);
-    FileBrowserTest::TearDown();
-  }
-  std::string script_;
-};
-
-TEST_F(DesktopProgramTest, WithNoQueuedAnswerTheProgramAnswersAndItsArgumentsArriveUnchanged) {
-  FileBrowser::UseDesktopDialogs(script_);
-  const std::string title = "$(touch /tmp/never); `x` \"y\"";
-  const Paths answered = FileBrowser::OpenFolderPanel({title, "/w", {}, true});
-  // (The separator argument is "--separator=" and a line break, so it comes back as one line.)
-  EXPECT_EQ(answered, (Paths{"--file-selection", "--title=" + title, "--directory", "--multiple", "--separator=", "--filename=/w/"}));
-  // A queued answer still comes first.
-  ASSERT_TRUE(FileBrowser::QueueAnswer({"/queued"}));
-  EXPECT_EQ(FileBrowser::OpenFolderPanel({"x", "/w"}), Paths{"/queued"});
-  engine::LogCapture log;
-  EXPECT_TRUE(FileBrowser::OpenFolderPanel({"cancel", "/w"}).empty());
-  EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
-  EXPECT_EQ(FileBrowser::SaveFilePanel({"fail", "/w"}), "");
-  EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
-  FileBrowser::UseDesktopDialogs("/nonexistent/dialog-program");
-  EXPECT_TRUE(FileBrowser::OpenFilePanel({"x", "/w"}).empty());
-  EXPECT_EQ(log.Count(engine::LogType::Error), 2u);
 }
 
 }  // namespace

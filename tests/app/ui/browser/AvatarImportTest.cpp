@@ -1,13 +1,20 @@
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/CoreTexts.h"
 #include "app/foundation/TextUtil.h"
 #include "app/ui/browser/PageItemRequests.h"
 #include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/MainStudioPanel.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
 
@@ -160,6 +167,77 @@ TEST_F(AvatarImportTest, ARefusedFileIsShownWithItsReasonWhenThePagesServeTheReq
   EXPECT_EQ(PageItemRequests::FailureText("/m/x.fbx", std::nullopt), "Could not import " + TextUtil::Wrap("x.fbx") + ".");
 }
 
+// The pages' own requests with a page that can ask: the question records what it was asked and
+// answers with the button the test chose.
+class AvatarImportRetryTest : public AvatarImportTest {
+ protected:
+  void SetUp() override {
+    AvatarImportTest::SetUp();
+    StudioItemRequestsSeam::Install(std::make_shared<PageItemRequests>(
+        [this](std::string title, std::string text, std::shared_ptr<ui::DialogButton> retry,
+               std::shared_ptr<ui::DialogButton> close) { return Answer(this, title, text, retry, close); }));
+    page_->LoadRoutineFactory = [this](const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks) {
+      return path.ends_with(".glb") ? Refuse(path, std::move(callbacks)) : Load(log_, path, std::move(callbacks));
+    };
+  }
+  static engine::IEnumerator Answer(AvatarImportRetryTest* self, std::string title, std::string text,
+                                    std::shared_ptr<ui::DialogButton> retry, std::shared_ptr<ui::DialogButton> close) {
+    self->asked_.push_back({title, text, retry->Label, close->Label});
+    co_yield nullptr;
+    (self->pressRetry_ ? retry : close)->Pressed = true;
+  }
+  struct Question {
+    std::string title, text, retryLabel, closeLabel;
+  };
+  std::vector<Question> asked_;
+  bool pressRetry_ = true;
+};
+
+TEST_F(AvatarImportRetryTest, ARefusedSingleFileOffersTryAgainWhichOpensTheImportAgain) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/<size=300>big.glb"}));
+  ClickImport();
+  ASSERT_EQ(asked_.size(), 1u);
+  const std::string refused = "Could not import " + TextUtil::Wrap("<size=300>big.glb") + ": unsupported file type .glb.";
+  EXPECT_EQ(asked_[0].title, BrowserTexts::kRefusedOneTitle);
+  EXPECT_EQ(asked_[0].text, refused);
+  EXPECT_EQ(asked_[0].retryLabel, "Try again");
+  EXPECT_EQ(asked_[0].closeLabel, "Close");
+  // The refusal names the file as written: no markup of the name takes effect.
+  std::vector<engine::RichTextSpan> spans;
+  engine::RichText::Parse(messages->posted.back().first, true, spans);
+  std::string shown;
+  for (const auto& span : spans) {
+    shown += span.text;
+    EXPECT_EQ(span.sizeScale, 0.0f);
+  }
+  EXPECT_EQ(shown, "Could not import <size=300>big.glb: unsupported file type .glb.");
+  // Try again opened the file dialog a second time.
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+
+  pressRetry_ = false;
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/odd.glb"}));
+  ClickImport();
+  EXPECT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 3u);  // closed: not opened again
+}
+
+TEST_F(AvatarImportRetryTest, ABatchWithARefusedFileAsksOnceAfterItsLastFileAndRetriesTheBatch) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/human.vrm", "/m/odd.glb"}));
+  ClickImport();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].title, "1 of 2 files could not be imported");
+  EXPECT_EQ(asked_[0].text, BrowserTexts::kBatchRetryText);
+  EXPECT_EQ(asked_[0].retryLabel, "Try again");
+  EXPECT_EQ(workspace_->Avatars.size(), 3u);
+  // The batch's retry: the new marks cleared, the dialog open again.
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+  for (const auto& avatar : workspace_->Avatars) EXPECT_FALSE(avatar->IsNew) << avatar->Name;
+  // Nothing refused: nothing asked.
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/a.vrm", "/m/b.fbx"}));
+  ClickImport();
+  EXPECT_EQ(asked_.size(), 1u);
+}
+
 TEST_F(AvatarImportTest, CancellingTheDialogReportsAndLoadsNothing) {
   ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));
   ClickImport();
@@ -169,6 +247,50 @@ TEST_F(AvatarImportTest, CancellingTheDialogReportsAndLoadsNothing) {
   EXPECT_EQ(cancelled[0]->properties,
             (TelemetryProperties{{"trigger", std::string(BrowserTexts::kImportButton)}}));
   EXPECT_TRUE(telemetry->Of(15, 5).empty());
+  EXPECT_EQ(workspace_->Avatars.size(), 2u);
+}
+
+// The desktop's dialog in place of a queued answer: a stand-in program that answers once the test
+// opens its gate. Meanwhile the page goes on frame by frame and its busy indicator shows.
+TEST_F(AvatarImportTest, TheDesktopDialogAnswersInALaterFrameWhileThePageShowsItWaits) {
+  const std::string base = std::string(::testing::TempDir()) + "/import-dialog-" + std::to_string(::getpid());
+  const std::string program = base + ".sh";
+  const std::string gate = base + ".gate";
+  std::filesystem::remove(gate);
+  std::ofstream(program) << "#!/bin/sh\nwhile [ ! -e '" << gate << "' ]; do sleep 0.01; done\nprintf '/m/late.vrm\\n'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  filebrowser::FileBrowser::UseDesktopDialogs(program);
+
+  ClickImport();  // 20 frames with the dialog open
+  EXPECT_TRUE(log_->empty());
+  EXPECT_EQ(filebrowser::FileBrowser::OpenDesktopDialogs(), 1u);
+  engine::VisualElement* busy = page_->QueryInFooter();
+  ASSERT_NE(busy, nullptr);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(*busy));
+
+  std::ofstream(gate) << "open";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (filebrowser::FileBrowser::OpenDesktopDialogs() > 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Frames(1);
+  }
+  Frames(20);
+  EXPECT_EQ(*log_, (Strings{"single", "load /m/late.vrm"}));
+  EXPECT_EQ(LoadedReports(), (std::vector<TelemetryValue>{Strings{"late"}}));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(*busy));
+  std::filesystem::remove(program);
+  std::filesystem::remove(gate);
+}
+
+TEST_F(AvatarImportTest, ADialogProgramThatCannotStartIsSaidOnScreen) {
+  filebrowser::FileBrowser::UseDesktopDialogs("/nonexistent/zenity");
+  ClickImport();
+  EXPECT_TRUE(log_->empty());
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back(),
+            std::make_pair(std::string("No file dialog can open: the dialog program \"/nonexistent/zenity\" cannot be "
+                                       "started (No such file or directory). Install zenity to choose files."),
+                           MessageKind::Error));
   EXPECT_EQ(workspace_->Avatars.size(), 2u);
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/framework/seams/SupportSectionFakes.h"
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/UiRasterizer.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
 
 namespace appweave::browser {
@@ -121,6 +122,32 @@ TEST_F(PageSetupTest, TheStreamControlFollowsTheStream) {
   Frames(2);
   EXPECT_EQ(state.text(), "Start streaming");
   EXPECT_TRUE(main.ClassListContains(P::kStreamIdleClass));
+}
+
+// The info popup opens from the footer towards the screen's centre, out of the bottom pane that
+// clips what overflows it: it is drawn whole over the 3D view, its first line in its own colour.
+TEST_F(PageSetupTest, TheStreamInfoPopupIsDrawnWholeOverTheView) {
+  engine::VisualElement& host = *Root().Q(Texts::kNoticeHost);
+  engine::VisualElement& popup = *host.Q(P::kStreamInfoPopup);
+  ClickOn(*host.Q(P::kStreamInfoButton));
+  Frames(2);
+  ASSERT_TRUE(ui::UiPanelBase::IsShown(popup));
+  const engine::Rect box = popup.worldBound();
+  const engine::Rect pane = Root().Q(ui::UiTexts::kPartBottomPane)->worldBound();
+  ASSERT_LT(box.y, pane.y);  // it rises out of the pane
+  EXPECT_EQ(Root().panel()->Pick(engine::Vector2(box.x + box.width / 2, box.y + 2)), &popup);
+  // At scale 1 a panel unit is a pixel; 2 or 3 px in is inside the popup's padding (6 px).
+  const engine::Ref<engine::Texture2D> image = engine::UiRasterizer::RenderPanel(*Root().panel());
+  const auto pixels = image->GetPixels32();
+  const auto at = [&](float x, float y) {
+    const int column = static_cast<int>(x), row = image->height() - 1 - static_cast<int>(y);
+    return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image->width()) + static_cast<std::size_t>(column)];
+  };
+  const engine::Color32 colour(0x2A, 0x2E, 0x35, 255);  // .stream-info-popup's background
+  // Down its left padding: the first line, the part above the pane, the last line.
+  for (const float y : {box.y + 2, (box.y + pane.y) / 2, box.y + box.height - 2}) {
+    EXPECT_EQ(at(box.x + 3, y), colour) << "at y " << y << " of " << box.y << " to " << box.y + box.height;
+  }
 }
 
 TEST_F(NoticeFormatTest, InFormat5TheNoticeIsAskedForOnceAndShownAsPlainText) {

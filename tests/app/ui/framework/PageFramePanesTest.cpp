@@ -144,6 +144,44 @@ TEST_F(PanesTest, DragsStopAtTheMaximumAndAFrameThatDoesNotResizeHidesItsHandles
   EXPECT_EQ(fixed->ResizeState(0), nullptr);
 }
 
+// The bottom pane is never shown lower than 160 px: dragged from its 200 down by 40 it stays
+// 160 high at the frame's foot (rows 640 to 800 of the 800 high panel) and 160 is kept; one
+// pixel further it collapses, hidden, and 0 is kept.
+TEST_F(PanesTest, TheBottomPaneDraggedBelowOneHundredSixtyPixelsCollapses) {
+  struct Case {
+    float drag;  // downwards, from the default 200
+    float height;
+    bool collapsed;
+  };
+  const Case cases[] = {{40.0f, 160.0f, false}, {41.0f, 0.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dragged down by " << c.drag);
+    test_support::ClearStoredPaneSizes();
+    frame_->SetPaneSize(2, kBottomPaneDefault);
+    frame_->SetIndicatorFlags(PaneFlags{true, true, true, true, false});
+    PlayerLoop::RunFrame(0.02);
+    test_support::PointerScript pointer(*panel_);
+    const engine::Vector2 start = test_support::PointerScript::Centre(*frame_->BottomPaneHandle());
+    pointer.MoveTo(start);
+    pointer.Press();
+    PlayerLoop::RunFrame(0.02);
+    pointer.MoveTo(engine::Vector2(start.x, start.y + c.drag));
+    PlayerLoop::RunFrame(0.02);
+    pointer.Release();
+    PlayerLoop::RunFrame(0.02);
+    PlayerLoop::RunFrame(0.02);
+    EXPECT_EQ(InlinePx(frame_->BottomPane(), StyleProperty::Height), c.height);
+    EXPECT_EQ(AppState::Settings->LayoutSize2, c.height);
+    EXPECT_EQ(frame_->BottomPane()->ClassListContains(UiTexts::kPaneCollapsedClass), c.collapsed);
+    EXPECT_EQ(frame_->BottomPane()->style().Get(StyleProperty::Visibility).enumValue == static_cast<int>(engine::Visibility::Hidden),
+              c.collapsed);
+    const engine::Rect pane = frame_->BottomPane()->worldBound();
+    EXPECT_NEAR(pane.height, c.height, kTolPx);
+    EXPECT_NEAR(pane.y, 800.0f - c.height, kTolPx);
+    EXPECT_NEAR(frame_->CenterView()->worldBound().yMax(), 800.0f - c.height, kTolPx) << "the view above it reaches down to it";
+  }
+}
+
 class TransitionTest : public PanesTest {
  protected:
   void SetUp() override {

@@ -115,5 +115,39 @@ TEST_F(ProgressPulseElementTest, PulseSweepsForSevenTenthsOfASecondEverySixSecon
   EXPECT_TRUE(bar_->repaintDirty());
 }
 
+// Away from the middle of the sweep the pulse's centre is not 0.5, so a formula that mirrors or
+// swaps the ease shows here. Red fill, white pulse: each key's green is the pulse's intensity.
+// Phase 0.25 (0.175 s in): smoothstep 3/16 - 2/64 = 0.15625, centre 1.4 x 0.15625 - 0.2 =
+// 0.01875, strength 0.18 sin(pi/4) = 0.127279; key 0 (z = -0.104167) 0.127279 exp(-0.010851) =
+// 0.125906, key 1 (z = 0.689484) 0.079122, key 2 0.014107, the far end nothing.
+// Phase 0.8 (0.56 s in): smoothstep 0.896, centre 1.0544, strength 0.18 sin(0.8 pi) = 0.105801;
+// key 7 (z = -0.302222) 0.096566, key 6 0.031837, key 5 0.002978, the near end nothing.
+TEST_F(ProgressPulseElementTest, ThePulseCentreEasesFromTheStartTowardsTheEndOfTheFill) {
+  bar_->SetProgress(1.0f);
+  bar_->SetBusy(true);
+  struct Case {
+    double advance;  // seconds to the next tick
+    float phase;
+    float green[8];
+  };
+  const Case cases[] = {
+      {0.175, 0.25f, {0.125906f, 0.079122f, 0.014107f, 0.000714f, 0.000010f, 0, 0, 0}},
+      {0.385, 0.8f, {0, 0, 0, 0.000001f, 0.000079f, 0.002978f, 0.031837f, 0.096566f}},
+  };
+  constexpr float kTolIntensity = 2e-6f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "phase " << c.phase);
+    PlayerLoop::RunFrame(c.advance);
+    ASSERT_NEAR(bar_->pulsePhase(), c.phase, kTol);
+    const auto keys = bar_->fillGradient().colorKeys();
+    ASSERT_EQ(keys.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+      EXPECT_NEAR(keys[i].color.r, 1.0f, kTol) << "key " << i;
+      EXPECT_NEAR(keys[i].color.g, c.green[i], kTolIntensity) << "key " << i;
+      EXPECT_NEAR(keys[i].color.b, c.green[i], kTolIntensity) << "key " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace appweave

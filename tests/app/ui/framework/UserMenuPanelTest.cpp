@@ -193,6 +193,52 @@ TEST_F(UserMenuPanelTest, TheSettingsPageKeepsItsScreenPlaceWhenTheScaleChanges)
   EXPECT_EQ(menu->GetVisiblePageName(), UiTexts::kUserMenuSettingsPage);
 }
 
+// The settings page opens rightwards from the settings button's left edge (x 1660 of the 1920
+// wide screen, the header 40 high) and is at most as wide as the room right of it less 5: 255.
+// A service line far wider than that fills the page to its limit. Opened at scale 1 and shown at
+// 1.5 (s = 1.5 screen pixels a unit, k = 1 / 1.5) the page keeps its screen place and size: left
+// 1660 / 1.5 = 1106.667 units, top 40 / 1.5 + 5k = 30, at most (1280 - 1106.667) / k - 5 = 255
+// of its own units wide and (720 - 26.667) / k - 10 = 1030 high, 255 screen pixels wide. Opened
+// at 1.5 (k = 1) the button is at 1020 of 1280 units: the page's limit is 1280 - 1020 - 5 = 255
+// units, 382.5 screen pixels.
+TEST_F(UserMenuPanelTest, TheSettingsPageIsAsWideAsTheRoomRightOfItsButtonAtAnyScale) {
+  AppState::NavigationFlags.A = true;
+  AppState::ServiceEndpoint.AddressA = std::string(300, 'w');
+  const auto pixels = [](VisualElement& e, engine::StyleProperty property) { return e.style().Get(property).length.value; };
+  struct Case {
+    const char* what;
+    float openAt, showAt;
+    float left, top, scale, maxWidth, maxHeight;  // inline, in units
+    float screenX, screenY, screenWidth;
+  };
+  const Case cases[] = {
+      {"opened at 1, shown at 1.5", 1.0f, 1.5f, 1106.6667f, 30.0f, 1.0f / 1.5f, 255.0f, 1030.0f, 1660.0f, 45.0f, 255.0f},
+      {"opened at 1.5", 1.5f, 1.5f, 1020.0f, 45.0f, 1.0f, 255.0f, 670.0f, 1530.0f, 67.5f, 382.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scale->SetAndKeep("test", c.openAt);
+    Frames(2);
+    menu->ShowAboutInfo();
+    Frame();
+    scale->SetAndKeep("test", c.showAt);
+    Frames(2);
+    ASSERT_EQ(menu->GetVisiblePageName(), UiTexts::kUserMenuSettingsPage);
+    EXPECT_NEAR(pixels(Menu(), engine::StyleProperty::Left), c.left, kTolPx);
+    EXPECT_NEAR(pixels(Menu(), engine::StyleProperty::Top), c.top, kTolPx);
+    EXPECT_NEAR(Menu().style().Get(engine::StyleProperty::Scale).number, c.scale, 1e-5f);
+    for (VisualElement* e : {&Menu(), &Find(UiTexts::kUserMenuSettingsPage)}) {
+      EXPECT_NEAR(pixels(*e, engine::StyleProperty::MaxWidth), c.maxWidth, kTolPx) << e->name();
+      EXPECT_NEAR(pixels(*e, engine::StyleProperty::MaxHeight), c.maxHeight, kTolPx) << e->name();
+    }
+    const engine::Rect onScreen = MenuOnScreen();
+    EXPECT_NEAR(onScreen.x, c.screenX, kTolPx);
+    EXPECT_NEAR(onScreen.y, c.screenY, kTolPx);
+    EXPECT_NEAR(onScreen.width, c.screenWidth, kTolPx);
+    UiPanelBase::Hide(Menu());
+  }
+}
+
 TEST_F(UserMenuPanelTest, PresetsListSixScalesWithTheCurrentOneTicked) {
   engine::DropdownMenu presets = menu->BuildScalePresets();
   ASSERT_EQ(presets.MenuItems().size(), 6u);

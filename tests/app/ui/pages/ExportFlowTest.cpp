@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/avatar/BackdropCapture.h"
 #include "app/core/TakeRecord.h"
@@ -194,6 +198,50 @@ TEST_F(ExportFlowTest, TheFrameworksExportSeamRunsThisFlowOnceThePageServicesAre
   EXPECT_EQ(Outcome(), "false cancelled 0 0");
   EXPECT_EQ(filebrowser::FileBrowser::Requests()[0].DefaultName, "Run_target1.fbx");
   ExportFlowSeam::Install(nullptr);
+}
+
+// The desktop's save dialog in place of a queued answer: a stand-in program answers once the test
+// opens its gate; the export waits frame by frame and goes on with the path it gives. A program
+// that fails is said in the message area and the export counts as cancelled.
+TEST_F(ExportFlowTest, TheDesktopSaveDialogAnswersInALaterFrameAndAFailedOneIsSaid) {
+  const std::string base = folder_.path() + "/dialog-" + std::to_string(::getpid());
+  const std::string gate = base + ".gate";
+  const std::string program = base + ".sh";
+  std::ofstream(program) << "#!/bin/sh\n[ \"$2\" = \"--title=" << texts::kExportDialogTitle
+                         << "\" ] || exit 3\nwhile [ ! -e '" << gate << "' ]; do sleep 0.01; done\n"
+                         << "[ -s '" << gate << "' ] && exit 4\nprintf '%s\\n' '" << folder_.path() << "/late'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  filebrowser::FileBrowser::UseDesktopDialogs(program);
+
+  const engine::Coroutine run = page->StartCoroutine(ExportFlow::ExportRoutine(Flow(), {Take("Run")}, {}, options));
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_FALSE(run.IsFinished());
+  EXPECT_EQ(Outcome(), "none");
+  std::ofstream(gate).close();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!run.IsFinished() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Frame();
+  }
+  ASSERT_TRUE(run.IsFinished());
+  // The answer gets the format's extension, as a queued one does.
+  EXPECT_TRUE(fs::exists(folder_.path() + "/late.fbx"));
+  EXPECT_EQ(Outcome(), "true - 1 0");
+
+  // A gate with something in it makes the program fail with exit code 4.
+  std::ofstream(gate) << "fail";
+  messages->Messages.clear();
+  const engine::Coroutine failed = page->StartCoroutine(ExportFlow::ExportRoutine(Flow(), {Take("Run")}, {}, options));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!failed.IsFinished() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Frame();
+  }
+  ASSERT_TRUE(failed.IsFinished());
+  ASSERT_EQ(messages->Messages.size(), 1u);
+  EXPECT_EQ(messages->Messages[0].Text, "The file dialog failed: \"" + program + "\" ended with exit code 4.");
+  EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
+  EXPECT_EQ(Outcome(), "false cancelled 0 0");
 }
 
 }  // namespace

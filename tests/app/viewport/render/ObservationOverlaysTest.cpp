@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,99 @@ TEST_F(ObservationOverlaysTest, HandKeypointsAreDrawnInTheHandsColour) {
   Render(&frame, true);
   EXPECT_EQ(AtPicturePixel(60, 50), Color32(255, 0, 0, 255));
   EXPECT_EQ(AtPicturePixel(60, 80), Color32(0, 0, 255, 255));
+}
+
+// What a person sees of the skeletons' sizes on the 1440 x 1080 view: body lines 0.004 x 1080 =
+// 4.32 pixels wide, body joints 2.5 x 4.32 = 10.8 pixels square, a hand's lines 0.6 x 4.32 =
+// 2.592 wide and its joints 0.6 x 10.8 = 6.48 square. Each size is pinned from both sides by
+// pixels whose centres lie 0.1 to 0.2 inside and outside an edge: a keypoint at picture x 40.52
+// lies at target x 405.2, so the body joint's right edge is at 405.2 + 5.4 = 410.6 and the pixel
+// centred at 410.5 is covered; at y 400 its lower edge is at 405.4 and the row centred at 405.5
+// is not. A tenth more or less on any factor moves an edge past one of these centres.
+TEST_F(ObservationOverlaysTest, JointsAreTwoAndAHalfLineWidthsAndHandsSixTenthsOfTheBodys) {
+  const Color32 yellow(255, 235, 4, 255);
+  const Color32 red(255, 0, 0, 255);
+  const Color32 blue(0, 0, 255, 255);
+  struct Pixel {
+    int x, yFromTop;
+    Color32 want;
+    const char* what;
+  };
+  // Body: keypoint 0 alone (a joint), 7-9 across at target y 200.44 (half width 2.16: rows
+  // 198.28 to 202.6), 11-13 down at target x 1200.24 (columns 1198.08 to 1202.4).
+  std::vector<float> body(17 * 3, 0.0f);
+  const auto place = [&body](int k, float x, float y) {
+    body[static_cast<size_t>(3 * k)] = x, body[static_cast<size_t>(3 * k + 1)] = y, body[static_cast<size_t>(3 * k + 2)] = 0.9f;
+  };
+  place(0, 40.52f, 40.0f);
+  place(7, 20.5f, 20.044f);
+  place(9, 100.5f, 20.044f);
+  place(11, 120.024f, 40.5f);
+  place(13, 120.024f, 100.5f);
+  link::ObjsFrame bodyFrame;
+  bodyFrame.add_objs()->mutable_image_keypoints()->set_keypoints(Floats(body));
+  const Pixel bodyPixels[] = {
+      {410, 400, kWhite, "joint: 5.3 right of its centre (half its size 5.4)"},
+      {411, 400, kBackground, "joint: 6.3 right of its centre"},
+      {405, 404, kWhite, "joint: 4.5 below its centre"},
+      {405, 405, kBackground, "joint: 5.5 below its centre"},
+      {405, 395, kWhite, "joint: 4.5 above its centre"},
+      {405, 394, kBackground, "joint: 5.5 above its centre"},
+      {600, 202, yellow, "line across: 2.06 below it (half its width 2.16)"},
+      {600, 203, kBackground, "line across: 3.06 below it"},
+      {600, 198, yellow, "line across: 1.94 above it"},
+      {600, 197, kBackground, "line across: 2.94 above it"},
+      {1201, 700, yellow, "line down: 1.26 right of it"},
+      {1202, 700, kBackground, "line down: 2.26 right of it"},
+      {1198, 700, yellow, "line down: 1.74 left of it"},
+      {1197, 700, kBackground, "line down: 2.74 left of it"},
+  };
+  // Hands: the first hand's 0-1 across at target y 300.304 (half width 1.296: rows 299.008 to
+  // 301.6), the second hand's down at target x 900.104 (columns 898.808 to 901.4), and a hand
+  // of one point at (607.36, 600.16), a joint 6.48 square (3.24 either side).
+  link::ObjsFrame handFrame;
+  link::ObjEntry& hands = *handFrame.add_objs();
+  hands.mutable_group_a()->set_quality(1);  // no box
+  hands.mutable_group_a()->set_keypoints(Floats({20.5f, 30.0304f, 100.5f, 30.0304f}));
+  hands.mutable_group_b()->set_quality(1);
+  hands.mutable_group_b()->set_keypoints(Floats({90.0104f, 50.5f, 90.0104f, 100.5f}));
+  link::KeypointGroup& lone = *handFrame.add_objs()->mutable_group_a();
+  lone.set_quality(1);
+  lone.set_keypoints(Floats({60.736f, 60.016f}));
+  const Pixel handPixels[] = {
+      {600, 301, red, "line across: 1.196 below it (half its width 1.296)"},
+      {600, 302, kBackground, "line across: 2.196 below it"},
+      {600, 299, red, "line across: 0.804 above it"},
+      {600, 298, kBackground, "line across: 1.804 above it"},
+      {900, 750, blue, "line down: 0.396 right of it"},
+      {901, 750, kBackground, "line down: 1.396 right of it"},
+      {899, 750, blue, "line down: 0.604 left of it"},
+      {898, 750, kBackground, "line down: 1.604 left of it"},
+      {610, 600, kWhite, "joint: 3.14 right of its centre (half its size 3.24)"},
+      {611, 600, kBackground, "joint: 4.14 right of its centre"},
+      {607, 602, kWhite, "joint: 2.34 below its centre"},
+      {607, 603, kBackground, "joint: 3.34 below its centre"},
+  };
+  const auto expectPixels = [this](std::span<const Pixel> pixels) {
+    for (const Pixel& p : pixels) {
+      const Color32 got = PixelFromTop(Target(), p.x, p.yFromTop);
+      EXPECT_TRUE(Near(got, p.want, kTolByte)) << p.what << " at (" << p.x << ", " << p.yFromTop << "): " << Describe(got);
+    }
+  };
+  for (const bool uvStartsAtTop : DeviceSettings()) {
+    SCOPED_TRACE(uvStartsAtTop ? "rows from the top" : "rows from the bottom");
+    engine::SystemInfo::SetGraphicsUVStartsAtTop(uvStartsAtTop);
+    Render(&bodyFrame, true);
+    {
+      SCOPED_TRACE("body");
+      expectPixels(bodyPixels);
+    }
+    Render(&handFrame, true);
+    {
+      SCOPED_TRACE("hands");
+      expectPixels(handPixels);
+    }
+  }
 }
 
 // The call log of one draw (drawing off), as the number of vertices of each batch.

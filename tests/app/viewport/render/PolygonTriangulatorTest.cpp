@@ -67,6 +67,36 @@ TEST(PolygonTriangulatorTest, ClockwiseAndCounterClockwiseSquaresGiveTheSameTria
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(cw[static_cast<size_t>(b[i])], ccw[static_cast<size_t>(a[i])]) << i;
 }
 
+// A corner that lies on the segment between its neighbours, on the diagonal of the first
+// candidate ear: a triangle (4, 0), (4, 4), (0, 0) with extra corners on its long side. The walk
+// starts at (4, 0), whose ear (0, 0), (4, 0), (4, 4) holds the flat corners on its edge; taken,
+// it would leave only the flat corners to be cut into triangles of no area. It is not an ear: the
+// walk goes on to (4, 4) and the outline is cut into triangles that each cover part of it.
+TEST(PolygonTriangulatorTest, AFlatCornerOnACandidateEarsEdgeKeepsItFromBeingClipped) {
+  struct Case {
+    const char* what;
+    std::vector<Vector2> points;
+    std::vector<std::int32_t> triangles;
+  };
+  const Case cases[] = {
+      {"one flat corner", {{4, 0}, {4, 4}, {2, 2}, {0, 0}}, {0, 1, 2, 2, 3, 0}},
+      {"two flat corners", {{4, 0}, {4, 4}, {3, 3}, {1, 1}, {0, 0}}, {0, 1, 2, 3, 4, 0, 0, 2, 3}},
+      {"walked clockwise", {{0, 0}, {2, 2}, {4, 4}, {4, 0}}, {3, 2, 1, 1, 0, 3}},
+  };
+  PolygonTriangulator triangulator;
+  std::vector<std::int32_t> triangles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    triangulator.Triangulate(c.points, triangles);
+    EXPECT_EQ(triangles, c.triangles);
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+      const float area = TriangleArea(c.points[static_cast<size_t>(triangles[t])], c.points[static_cast<size_t>(triangles[t + 1])],
+                                      c.points[static_cast<size_t>(triangles[t + 2])]);
+      EXPECT_GT(area, 0.0f) << "triangle " << t / 3;
+    }
+  }
+}
+
 TEST(PolygonTriangulatorTest, ConcaveOutlinesAreCoveredExactly) {
   const std::vector<std::vector<Vector2>> outlines = {
       {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}},                   // an L

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -111,6 +112,49 @@ TEST_F(FrameCompositorTest, ScreenOverBackgroundThenPanelsInSortingOrder) {
   }
 }
 
+TEST_F(FrameCompositorTest, ATopLayerPopupOutOfAClippingPaneStandsOverTheCameraPictureAndLaterElements) {
+  // A page: a live picture shown by an element (x 0..19, rows 0..19), the camera's framebuffer
+  // right of it, and a bottom pane (rows 20..29, overflow hidden) whose popup (x 5..14, rows
+  // 5..24) rises out of it over both. The picture comes after the pane in the tree.
+  Panel page;
+  const auto pane = Box(page, "position: absolute; left: 0; top: 20px; width: 40px; height: 10px; overflow: hidden; "
+                              "background-color: rgb(90, 90, 90)");
+  auto popup = std::make_shared<VisualElement>();
+  SetInline(*popup, "position: absolute; left: 5px; top: -15px; width: 10px; height: 20px; background-color: rgb(200, 30, 30)");
+  popup->topLayer = true;
+  pane->Add(popup);
+  Box(page, "position: absolute; left: 0; top: 0; width: 20px; height: 20px; background-color: rgb(20, 40, 200)");
+  const Ref<Texture2D> frame = compositor.ComposeFrame();
+  const Color32 red(200, 30, 30, 255);
+  EXPECT_EQ(At(*frame, 8, 5), red) << "the popup's first line, over the picture";
+  EXPECT_EQ(At(*frame, 14, 19), red) << "its corner just above the pane";
+  EXPECT_EQ(At(*frame, 8, 24), red) << "its last line, in the pane";
+  EXPECT_EQ(At(*frame, 17, 5), Color32(20, 40, 200, 255)) << "the picture beside it";
+  EXPECT_EQ(At(*frame, 25, 5), kBlue) << "the camera's framebuffer beside it";
+  EXPECT_EQ(At(*frame, 8, 27), Color32(90, 90, 90, 255)) << "the pane below it";
+}
+
+TEST_F(FrameCompositorTest, APageAloneShowsTheFramebufferWhereItIsClear) {
+  // One panel: half-transparent red over part of the screen, opaque green beside it, clear
+  // elsewhere (where the framebuffer, or the background, shows as it is).
+  Panel page;
+  Box(page, "position: absolute; left: 10px; top: 10px; width: 20px; height: 10px; background-color: rgba(255, 0, 0, 0.5)");
+  Box(page, "position: absolute; left: 0; top: 0; width: 5px; height: 5px; background-color: #00ff00");
+  const Ref<Texture2D> frame = compositor.ComposeFrame();
+  struct Point {
+    int x, y;
+    Color32 expected;
+  } points[] = {
+      {20, 5, kBlue},                      // the opaque framebuffer alone
+      {35, 27, Color32(24, 77, 30, 255)},  // 51/255 green over the background
+      {2, 17, kBackground},                // the framebuffer is clear here
+      {25, 12, Color32(128, 0, 127, 255)}, // red over blue
+      {17, 17, Color32(143, 16, 19, 255)}, // red over the background
+      {2, 2, Color32(0, 255, 0, 255)},     // the page's own opaque green
+  };
+  for (const Point& p : points) EXPECT_EQ(At(*frame, p.x, p.y), p.expected) << p.x << ", " << p.y;
+}
+
 TEST_F(FrameCompositorTest, KeptFrameIsReusedUntilAPanelTheScreenOrTheBackgroundChanges) {
   Panel low, high;
   const auto box = Box(low, "position: absolute; left: 0; top: 0; width: 10px; height: 10px; background-color: #ff0000");
@@ -154,52 +198,158 @@ TEST_F(FrameCompositorTest, KeptFrameIsReusedUntilAPanelTheScreenOrTheBackground
   }
 }
 
-TEST_F(FrameCompositorTest, APanelShowingARenderTextureIsDrawnAgainWhereItsPixelsChange) {
+// The largest channel difference between frame and a whole drawing of the same panels by a fresh
+// compositor, outside `text` (layout pixels) and inside it, with the pixel where it is worst.
+struct Difference {
+  int outside = 0, inside = 0;
+  int x = -1, y = -1;
+};
+Difference FromWholeDrawing(const FrameCompositor::Frame& frame, const Rect& text) {
+  const std::vector<Color32> drawn(frame.pixels.begin(), frame.pixels.end());
+  FrameCompositor whole;
+  whole.background = kBackground;
+  const FrameCompositor::Frame reference = whole.Compose();
+  Difference d;
+  if (reference.pixels.size() != drawn.size()) return Difference{255, 255, -1, -1};
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const float x = static_cast<float>(i % kWidth) + 0.5f, y = static_cast<float>(i / kWidth) + 0.5f;
+    const bool inText = x >= text.x && x < text.x + text.width && y >= text.y && y < text.y + text.height;
+    const Color32 a = drawn[i], b = reference.pixels[i];
+    const int worst = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+    int& into = inText ? d.inside : d.outside;
+    if (worst > into) {
+      into = worst;
+      d.x = static_cast<int>(i % kWidth);
+      d.y = static_cast<int>(i / kWidth);
+    }
+  }
+  return d;
+}
+
+// A glyph that a part's edge cuts is filled by cairo with its own rounding: a level at most.
+constexpr int kCutGlyphTolerance = 1;  // levels of 255
+
+TEST_F(FrameCompositorTest, ALiveViewsNewPictureIsPutBetweenTheUiUnderAndOverItWithoutDrawingTheUi) {
   Panel panel;
   auto target = RenderTexture::Create(2, 2, 0);
   const auto fill = [&](Color32 c) {
     for (int i = 0; i < 4; ++i) target->colorBuffer()[i] = c;
   };
   fill(Color32(255, 0, 0, 255));
-  // A rounded, bordered view with a half-transparent box and a label across its edge, so that
-  // drawing only the view's part must match a whole drawing at the seams.
+  // A rounded, bordered view with an opaque mark inside it, a half-transparent box and a label
+  // across its edge, and a popup in the top layer rising out of a clipping pane below, so that
+  // the picture must land under the mark, the box, the border and the popup and over the page,
+  // as a whole drawing puts it.
   Box(panel, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
   const auto view = Box(panel, "position: absolute; left: 4px; top: 3px; width: 12px; height: 10px; "
                                "border-width: 1px; border-color: #ffffff; border-radius: 3px");
   view->style().SetBackgroundImage(target);
+  const auto mark = Box(panel, "position: absolute; left: 6px; top: 9px; width: 3px; height: 2px; background-color: #ff00ff");
   Box(panel, "position: absolute; left: 12px; top: 8px; width: 15px; height: 9px; background-color: rgba(0, 255, 0, 0.5)");
   auto label = std::make_shared<Label>("Wg");
   SetInline(*label, "position: absolute; left: 10px; top: 0; font-size: 11px; color: #ffff00");
   panel.visualTree().Add(label);
+  const auto pane = Box(panel, "position: absolute; left: 0; top: 20px; width: 40px; height: 10px; overflow: hidden");
+  auto popup = std::make_shared<VisualElement>();
+  SetInline(*popup, "position: absolute; left: 5px; top: -16px; width: 2px; height: 2px; background-color: rgb(200, 30, 30)");
+  popup->topLayer = true;
+  pane->Add(popup);
   EXPECT_EQ(compositor.Compose().pixels[7 * kWidth + 7], Color32(255, 0, 0, 255));
   compositor.Compose();
   EXPECT_EQ(compositor.counts().panelDraws, 1);
 
-  fill(Color32(0, 0, 255, 255));
-  const FrameCompositor::Frame frame = compositor.Compose();
-  EXPECT_EQ(frame.pixels[7 * kWidth + 7], Color32(0, 0, 255, 255));
+  // Two new pictures: the first makes the view's picture buffer, the second is a live page's
+  // steady frame and allocates nothing.
+  const Color32 pictures[] = {Color32(0, 0, 255, 255), Color32(0, 200, 100, 255)};
+  for (int n = 0; n < 2; ++n) {
+    fill(pictures[n]);
+    test_support::AllocationScope allocations;
+    const FrameCompositor::Frame frame = compositor.Compose();
+    const long long allocated = allocations.Count();
+    if (n == 1) {
+      EXPECT_EQ(allocated, 0) << "a steady live-view frame";
+    }
+    EXPECT_EQ(frame.pixels[7 * kWidth + 7], pictures[n]) << "picture " << n;
+    EXPECT_EQ(frame.pixels[10 * kWidth + 7], Color32(255, 0, 255, 255)) << "the mark stays over picture " << n;
+    EXPECT_EQ(frame.pixels[4 * kWidth + 5], Color32(200, 30, 30, 255)) << "the popup stays over picture " << n;
+    // The panel's image was drawn once, at the start, and the UI within the view once more, for
+    // the first picture: none for the second.
+    EXPECT_EQ(compositor.counts().panelDraws, 1);
+    EXPECT_EQ(compositor.counts().viewLayerDraws, 1) << "picture " << n;
+    EXPECT_EQ(compositor.counts().partialDraws, 0);
+    EXPECT_EQ(compositor.counts().viewDraws, n + 1);
+    // Only the view's box (and a pixel around it) was composed again.
+    EXPECT_EQ(frame.changed.x0, 3);
+    EXPECT_EQ(frame.changed.y0, 2);
+    EXPECT_EQ(frame.changed.x1, 17);
+    EXPECT_EQ(frame.changed.y1, 14);
+    const Difference d = FromWholeDrawing(frame, label->layout());
+    EXPECT_EQ(d.outside, 0) << "picture " << n << " at " << d.x << ", " << d.y;
+    EXPECT_LE(d.inside, kCutGlyphTolerance) << "picture " << n;
+  }
+
+  // A change of the UI draws it whole again, and the next picture goes under the UI as it is now.
+  SetInline(*mark, "background-color: #00ffff");
+  compositor.Compose();
   EXPECT_EQ(compositor.counts().panelDraws, 2);
-  EXPECT_EQ(compositor.counts().partialDraws, 1);
-  // Only the view's box (and a pixel around it) was composed again.
-  EXPECT_EQ(frame.changed.x0, 3);
-  EXPECT_EQ(frame.changed.y0, 2);
-  EXPECT_EQ(frame.changed.x1, 17);
-  EXPECT_EQ(frame.changed.y1, 14);
-  const std::vector<Color32> partial(frame.pixels.begin(), frame.pixels.end());
-  FrameCompositor whole;
-  whole.background = kBackground;
-  const FrameCompositor::Frame reference = whole.Compose();
-  // The same as a whole drawing: exactly, but for text. A glyph that the part's edge cuts is
-  // filled by cairo with its own rounding: a level at most.
-  constexpr int kCutGlyphTolerance = 1;  // levels of 255
-  const Rect text = label->layout();
-  ASSERT_EQ(reference.pixels.size(), partial.size());
-  for (std::size_t i = 0; i < partial.size(); ++i) {
-    const float x = static_cast<float>(i % kWidth) + 0.5f, y = static_cast<float>(i / kWidth) + 0.5f;
-    const bool inText = x >= text.x && x < text.x + text.width && y >= text.y && y < text.y + text.height;
-    const Color32 a = partial[i], b = reference.pixels[i];
-    const int worst = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-    ASSERT_LE(worst, inText ? kCutGlyphTolerance : 0) << "pixel " << i % kWidth << ", " << i / kWidth;
+  fill(Color32(90, 90, 0, 255));
+  const FrameCompositor::Frame frame = compositor.Compose();
+  EXPECT_EQ(compositor.counts().panelDraws, 2);
+  EXPECT_EQ(compositor.counts().viewDraws, 3);
+  EXPECT_EQ(compositor.counts().viewLayerDraws, 2);
+  EXPECT_EQ(frame.pixels[7 * kWidth + 7], Color32(90, 90, 0, 255));
+  EXPECT_EQ(frame.pixels[10 * kWidth + 7], Color32(0, 255, 255, 255));
+}
+
+TEST_F(FrameCompositorTest, ATextureTheLayersCannotStandForIsDrawnAgainWhereItShows) {
+  // Each shows its texture in a 12 x 10 box at (4, 3) over an opaque page, with a label across
+  // the box's edge.
+  struct Case {
+    const char* what;
+    const char* holder;  // the view's parent, over the whole panel
+    bool renderTexture;
+  } cases[] = {
+      {"a view in a half-opaque group", "opacity: 0.5", true},
+      {"a view cut by its parent's clip", "overflow: hidden; right: 30px; bottom: 24px", true},
+      {"a texture that is not a render target", "", false},
+  };
+  for (const Case& c : cases) {
+    Panel panel;
+    Box(panel, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+    const auto holder = Box(panel, std::string("position: absolute; left: 0; top: 0; right: 0; bottom: 0; ") + c.holder);
+    auto view = std::make_shared<VisualElement>();
+    SetInline(*view, "position: absolute; left: 4px; top: 3px; width: 12px; height: 10px");
+    holder->Add(view);
+    auto label = std::make_shared<Label>("Wg");
+    SetInline(*label, "position: absolute; left: 10px; top: 0; font-size: 11px; color: #ffff00");
+    panel.visualTree().Add(label);
+    Ref<RenderTexture> target = RenderTexture::Create(2, 2, 0);
+    Ref<Texture2D> still = Texture2D::Create(2, 2);
+    const auto fill = [&](Color32 color) {
+      if (c.renderTexture) {
+        for (int i = 0; i < 4; ++i) target->colorBuffer()[i] = color;
+      } else {
+        still->SetPixels32(std::vector<Color32>(4, color));
+        still->Apply();
+      }
+    };
+    fill(Color32(255, 0, 0, 255));
+    if (c.renderTexture) {
+      view->style().SetBackgroundImage(target);
+    } else {
+      view->style().SetBackgroundImage(still);
+    }
+    FrameCompositor drawn;
+    drawn.background = kBackground;
+    drawn.Compose();
+    fill(Color32(0, 0, 255, 255));
+    const FrameCompositor::Frame frame = drawn.Compose();
+    EXPECT_EQ(drawn.counts().viewDraws, 0) << c.what;
+    EXPECT_EQ(drawn.counts().panelDraws, 2) << c.what;
+    EXPECT_EQ(drawn.counts().partialDraws, 1) << c.what;
+    const Difference d = FromWholeDrawing(frame, label->layout());
+    EXPECT_EQ(d.outside, 0) << c.what << " at " << d.x << ", " << d.y;
+    EXPECT_LE(d.inside, kCutGlyphTolerance) << c.what;
   }
 }
 

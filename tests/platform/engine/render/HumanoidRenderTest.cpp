@@ -1,6 +1,6 @@
 // The generated humanoid through the model importer, rendered at 1280 × 720 by a camera 3 m in
-// front of it. The PNGs are kept in render_output/ (under the test's working folder) for a person
-// to look at.
+// front of it. The PNGs are kept in render_output/ of the test's build folder for a person to look
+// at.
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,9 @@ class HumanoidRenderTest : public ::testing::Test {
   }
 
   void Keep(const std::string& name) const {
-    std::filesystem::create_directories("render_output");
-    camera_->targetTexture()->WritePng("render_output/" + name);
+    const std::filesystem::path folder(RENDER_OUTPUT_DIR);
+    std::filesystem::create_directories(folder);
+    camera_->targetTexture()->WritePng((folder / name).string());
   }
 
   test_support::RenderScope scope_;
