@@ -103,7 +103,7 @@ void BM_SendFrameByFormat(benchmark::State& state) {
   settings.OscHost = "127.0.0.1";
   settings.OscPort = sink.Port();
   settings.OscOutputFormat = format;
-  OscStreamingState::StreamingEnabled = true;
+  AppState::ActivityRunning = true;
   AppState::StreamActive = true;
   OscStreamer streamer;
   auto rig = appweave::test_support::MemoryRig::Make(SkeletonDefinition::Count);
@@ -112,7 +112,7 @@ void BM_SendFrameByFormat(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto snapshot = make();
-    OscStreamingState::StreamingEnabled = true;
+    AppState::ActivityRunning = true;
     state.ResumeTiming();
     streamer.SendFrameByFormat(snapshot);
   }

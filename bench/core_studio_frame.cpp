@@ -163,7 +163,7 @@ void BM_StudioFrame(benchmark::State& state) {
       RigWorldPoseSnapshot& input = inputs[static_cast<std::size_t>(i)];
       input.CopyFrom(bases[static_cast<std::size_t>(i)]);
       solver.solver->Update(true, true, true, true, &input, 1.0f / 60.0f, nullptr);
-      OscStreamingState::StreamingEnabled = true;
+      AppState::ActivityRunning = true;
       const ::test_support::AllocationScope streamScope;
       streamer->SendFrameByFormat(OscStreamSeam::Get().FromPosedCharacter(characters[static_cast<std::size_t>(i)].Object));
       streamAllocations += streamScope.Count();

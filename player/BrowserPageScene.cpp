@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/avatar/BackdropCapture.h"
 #include "app/ui/browser/BrowserPages.h"
 #include "app/ui/browser/BrowserTexts.h"
 #include "app/ui/framework/ContextMenuPanel.h"
@@ -50,6 +51,9 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
       std::make_shared<StudioPageRoutines>([studioHost] { return studioHost; }));
   studio->SetEnabled(false);
   const auto page = object->AddComponent<browser::BrowserPages>();
+  // The page flow shows the content (the busy indicator, the dialog) over a blurred capture of
+  // the page.
+  page->backdrop = object->AddComponent<BackdropCapture>();
   // The menu bar over the page's frame (its document holds the bar), with the user menu, the UI
   // scale and the dialog its buttons open.
   const engine::Ref<ui::MenuBarPanel> bar = ui::InstallMenuBar(*page);

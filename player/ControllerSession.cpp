@@ -82,7 +82,7 @@ void ControllerSession::SetTakeName(const std::string& name) {
   if (scene_.Studio) scene_.Studio->TakeName = name;
 }
 
-void ControllerSession::SetStreaming(bool on) { OscStreamingState::StreamingEnabled = on; }
+void ControllerSession::SetStreaming(bool on) { AppState::ActivityRunning = on; }
 
 void ControllerSession::SetViewKeypoints(bool on) { AppState::ViewOption = on; }
 

@@ -16,13 +16,16 @@ void StartPageView::Awake() {
   RegisterFrameworkElements();
   settings_ = std::make_shared<engine::PanelSettings>();
   const auto pageObject = engine::GameObject::Create("StartPage");
-  const auto document = AddSceneDocument(*pageObject, settings_, kFrameDocument, 0.0f);
-  LoadUiDocument(std::string(ui::PageTexts::kStartPageDocument))->CloneTree(*document->rootVisualElement());
+  AddSceneDocument(*pageObject, settings_, kFrameDocument, 0.0f);
   const auto presenterObject = engine::GameObject::Create("PageMessagePresenter");
   AddSceneDocument(*presenterObject, settings_, std::string(ui::PageTexts::kPresenterDocument), 1.0f);
   presenterObject->AddComponent<ui::PageMessagePresenter>();
   page_ = pageObject->AddComponent<ui::StartPagePanel>();
   page_->WebClient = WebApiClient::FindOrCreate();
+  // The start page fills the frame's header layer, under the frame's footer: the announcement
+  // section there is drawn over the page and takes its clicks, where the page itself would hide
+  // it (the page is opaque over the whole screen).
+  LoadUiDocument(std::string(ui::PageTexts::kStartPageDocument))->CloneTree(page_->GetPageHeader());
   pageObject->AddComponent<ui::AnnouncementPanel>();
   pageObject->AddComponent<ui::PageMessageArea>();
 }

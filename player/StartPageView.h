@@ -1,6 +1,7 @@
-// `StartPageView`: the start scene. It lays the start page over a page frame on a panel the size
-// of the screen, with the page message presenter above them, and puts the web client, the start
-// page and its announcements on the page's object; the start page then runs its chain against the
+// `StartPageView`: the start scene. It lays the start page into a page frame's header layer on a
+// panel the size of the screen (the frame's footer, with the announcements, above it), with the
+// page message presenter above them, and puts the web client, the start page and its
+// announcements on the page's object; the start page then runs its chain against the
 // web service that STUDIO_WEB_BASE_URL names. A script clicks, types and photographs it by name.
 // Main thread only.
 #pragma once

@@ -61,13 +61,7 @@ void StreamPageView::Awake() {
   BindMenuButton(ui::UiTexts::kUserMenuSettingsAnchor, ui::UiTexts::kUserMenuSettingsPage);
   BindMenuButton(ui::UiTexts::kUserMenuMainAnchor, ui::UiTexts::kUserMenuMainPage);
   pageObject->AddComponent<ui::WheelValueAdjuster>();
-
-  ui::StreamOutputSection::Build(root, page_, menus, nullptr, true, nullptr);
-  ui::StreamControlSection::Arguments arguments;
-  arguments.host = page_;
-  arguments.allowOptionB = true;
-  if (engine::VisualElement* popup = root.Q(texts::kStreamInfoPopup)) arguments.infoPopup = popup->shared_from_this();
-  control_ = ui::StreamControlSection::Build(root, std::move(arguments));
+  menus_ = menus;
 
   engine::VisualElement& version = ui::UiPanelBase::Require(root.Q(kVersionButton), kVersionButton);
   if (auto* label = dynamic_cast<engine::TextElement*>(&version)) {
@@ -102,13 +96,28 @@ void StreamPageView::BindMenuButton(std::string_view buttonName, std::string_vie
   });
 }
 
-void StreamPageView::Start() { StartCoroutine(BindPresenterRoutine(page_)); }
+void StreamPageView::Start() { StartCoroutine(BindPresenterRoutine(this)); }
 
-engine::IEnumerator StreamPageView::BindPresenterRoutine(engine::Ref<ui::UiPagePanel> page) {
-  // One frame on, the presenter has started and made its overlay the presenter host: the page
-  // binds it (the dialog waits on its message) and the cover shown since the first frame fades.
+void StreamPageView::BindStreamSections() {
+  engine::VisualElement& root = ui::UiPanelBase::GetRootElement(*page_);
+  ui::StreamOutputSection::Build(root, page_, menus_, nullptr, true, nullptr);
+  ui::StreamControlSection::Arguments arguments;
+  arguments.host = page_;
+  arguments.allowOptionB = true;
+  if (engine::VisualElement* popup = root.Q(texts::kStreamInfoPopup)) arguments.infoPopup = popup->shared_from_this();
+  control_ = ui::StreamControlSection::Build(root, std::move(arguments));
+}
+
+engine::IEnumerator StreamPageView::BindPresenterRoutine(StreamPageView* view) {
+  // One frame on, every panel of the page has started, and a panel's start ends the routines it
+  // runs: the sections' watchers, started on the page and its menus now, follow the settings
+  // from here on. The presenter has started too and made its overlay the presenter host: the
+  // page binds it (the dialog waits on its message) and the cover shown since the first frame
+  // fades.
   co_yield nullptr;
-  if (!page) co_return;
+  const engine::Ref<ui::UiPagePanel> page = view->page_;
+  if (!page || !view->menus_) co_return;
+  view->BindStreamSections();
   page->SetupPageButtons();
   page->StartCoroutine(page->CreateRoutineA());
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/framework/UiPagePanel.h"
 #include "app/ui/framework/UserMenuPanel.h"
 #include "app/ui/pages/DiagnosticsPanel.h"
@@ -36,7 +37,9 @@ class StreamPageView : public engine::MonoBehaviour {
   void Start() override;
 
  private:
-  static engine::IEnumerator BindPresenterRoutine(engine::Ref<ui::UiPagePanel> page);
+  static engine::IEnumerator BindPresenterRoutine(StreamPageView* view);
+  // The stream output and control sections, bound to the page and its menus once they started.
+  void BindStreamSections();
   // A header button that opens the user menu's page, unless it shows or the press closed it.
   void BindMenuButton(std::string_view buttonName, std::string_view page);
 
@@ -44,6 +47,7 @@ class StreamPageView : public engine::MonoBehaviour {
   engine::Ref<ui::UiPagePanel> page_;
   engine::Ref<ui::DiagnosticsPanel> diagnostics_;
   engine::Ref<ui::UserMenuPanel> userMenu_;
+  engine::Ref<ContextMenuPanel> menus_;
   std::shared_ptr<ui::StreamControlSection> control_;
 };
 

@@ -141,7 +141,10 @@ class OscStreamer final : public IOscStreamer {
   void AnnounceFormat1(std::int64_t now);
   void AnnounceFormat2(std::int64_t now);
   void AnnounceFormat8(std::int64_t now, std::string_view name);
-  LinkReply1 ReadFormat1Reply(std::int64_t now);
+  // Announces the link of the selected format (0, 1, 2 or 8) when its last announce is a second
+  // old or more; the client routine calls it every frame, so a link lives while the client is
+  // open, whether or not anything shows its status.
+  void AnnounceLinks(std::int64_t now);
   void ResetFormat0Link() { format0Link_.Reset(); }
   void ResetFormat1Link() { format1Link_.Reset(); }
   void ResetFormat2Link() { format2Link_.Reset(); }

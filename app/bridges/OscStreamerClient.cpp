@@ -10,10 +10,17 @@
 #include "app/core/AppState.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "platform/engine/base/Debug.h"
-#include "platform/engine/base/WaitUntil.h"
 
 namespace appweave {
 namespace {
+
+// Whether the clients must be opened again: the settings changed, or streaming is on and they
+// are closed (a failure closed them).
+bool NeedsReopen(const OscStreamer& owner, const ClientParameters& parameters) {
+  if (parameters != OscStreamer::BuildClientParameters()) return true;
+  if (!AppState::ActivityRunning) return false;
+  return !owner.IsClientOpen();
+}
 
 engine::IEnumerator ClientRoutine(OscStreamer* owner) {
   for (;;) {
@@ -23,12 +30,12 @@ engine::IEnumerator ClientRoutine(OscStreamer* owner) {
     } catch (...) {
       owner->OnClientError(std::current_exception());
     }
-    const engine::WaitUntil changed{[owner, parameters] {
-      if (parameters != OscStreamer::BuildClientParameters()) return true;
-      if (!OscStreamingState::StreamingEnabled) return false;
-      return !owner->IsClientOpen();
-    }};
-    co_yield changed;
+    // Once a frame: the selected format's peer link is announced (at most once a second) on
+    // whatever page owns the streamer, and the clients follow the settings.
+    do {
+      owner->AnnounceLinks(OscClock::Now());
+      co_yield nullptr;
+    } while (!NeedsReopen(*owner, parameters));
   }
 }
 
@@ -97,7 +104,7 @@ std::string OscStreamer::DescribeClientError(std::exception_ptr error) {
 
 void OscStreamer::OnClientError(std::exception_ptr error) {
   AppState::StreamErrorCount += 1;
-  OscStreamingState::StreamingEnabled = false;
+  AppState::ActivityRunning = false;
   const std::string text = DescribeClientError(error);
   AppState::LastStreamError = std::make_exception_ptr(AppError(text));
   CloseClient();

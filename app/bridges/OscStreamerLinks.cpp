@@ -1,5 +1,6 @@
-// The peer links of formats 0, 1, 2 and 8: announces with a fresh token once a second, and the
-// reply handlers that keep a reply only when it quotes the pending token and passes its checks.
+// The peer links of formats 0, 1, 2 and 8: announces with a fresh token once a second (the
+// client routine asks every frame, whatever page is shown), and the reply handlers that keep a
+// reply only when it quotes the pending token and passes its checks.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/bridges/OscStreamer.h"
 #include "app/bridges/OscStreamerTexts.h"
 #include "app/bridges/OscValueRules.h"
+#include "app/core/AppState.h"
 #include "app/core/Guid.h"
 #include "app/foundation/Errors.h"
 #include "platform/engine/base/Debug.h"
@@ -121,9 +123,21 @@ void OscStreamer::AnnounceFormat8(std::int64_t now, std::string_view name) {
            {OscValue{BoundRemotePort()}, OscValue{std::string(name)}});
 }
 
-LinkReply1 OscStreamer::ReadFormat1Reply(std::int64_t now) {
-  AnnounceFormat1(now);
-  return format1Link_.ReadReply();
+void OscStreamer::AnnounceLinks(std::int64_t now) {
+  switch (AppState::Settings->OscOutputFormat) {
+    case 0: AnnounceFormat0(now); break;
+    case 1: AnnounceFormat1(now); break;
+    case 2: AnnounceFormat2(now); break;
+    case 8: {
+      // The layout link names the skeleton being streamed, none while streaming is off.
+      const auto* snapshot = AppState::ActivityRunning
+                                 ? dynamic_cast<const OscFrameScratch*>(AppState::CurrentStreamObject.get())
+                                 : nullptr;
+      AnnounceFormat8(now, snapshot ? snapshot->Name : std::string());
+      break;
+    }
+    default: break;
+  }
 }
 
 void OscStreamer::OnFormat2Reply(const OscArguments& data, const OscSource& source) {

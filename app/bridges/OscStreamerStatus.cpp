@@ -1,6 +1,6 @@
 // The status lines of the stream (rich text): whether streaming is on and where to, the format
 // and whether its receiver answers, the last error, the skeleton, and what the receiver reports.
-// Building them for formats 0, 1, 2 and 8 is also what announces the peer links.
+// Building them only reads the peer links: the client routine announces them.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -51,7 +51,7 @@ std::string OscStreamer::GoodText(std::string_view text) { return ColorText(text
 std::string OscStreamer::StatusWord(bool ok) {
   statusGood_ = ok;
   if (ok) return GoodText(T::kGoodWord);
-  return ColorText(T::kBadWord, OscStreamingState::StreamingEnabled ? T::kColorBad : T::kColorNeutral);
+  return ColorText(T::kBadWord, AppState::ActivityRunning ? T::kColorBad : T::kColorNeutral);
 }
 
 std::string OscStreamer::RateText(float rate) {
@@ -83,7 +83,7 @@ std::string OscStreamer::UnsupportedSourceText() {
 
 void OscStreamer::AppendStatusHeader(std::string& builder, std::string_view statusWord) {
   std::string first(T::kStreamingLabel);
-  if (OscStreamingState::StreamingEnabled) {
+  if (AppState::ActivityRunning) {
     const OscEndpoint target = client_ ? clientParameters_.Target : GetTarget();
     first += GoodText(T::kStreamingOn) + " " + SanitizeRichText(target.Host) + ":" + std::to_string(target.Port);
   } else {
@@ -105,7 +105,7 @@ void OscStreamer::AppendSkeletonLine(std::string& builder, const OscFrameScratch
 std::string OscStreamer::AppendStatusText(std::string& builder) {
   const std::int64_t now = OscClock::Now();
   statusGood_.reset();
-  const bool enabled = OscStreamingState::StreamingEnabled;
+  const bool enabled = AppState::ActivityRunning;
   const OscFrameScratch* snapshot =
       enabled ? dynamic_cast<const OscFrameScratch*>(AppState::CurrentStreamObject.get()) : nullptr;
   const std::int32_t format = AppState::Settings->OscOutputFormat;
@@ -165,7 +165,7 @@ void OscStreamer::AppendFormat1Status(std::string& builder, std::int64_t now, co
   std::string word;
   double age = 0;
   if (LinkReady(&format1Link_.Endpoint)) {
-    reply = ReadFormat1Reply(now);
+    reply = format1Link_.ReadReply();
     age = SecondsSince(reply.Stamp != 0 ? reply.Stamp : format1Link_.FirstAnnounceStamp, now);
     word = StatusWord(reply.Stamp != 0 && age < 3.0);
   } else {
@@ -179,12 +179,11 @@ void OscStreamer::AppendFormat1Status(std::string& builder, std::int64_t now, co
 
 std::string OscStreamer::AppendFormat0Status(std::string& builder, std::int64_t now, const OscFrameScratch* snapshot,
                                              const std::string& countText) {
-  const bool enabled = OscStreamingState::StreamingEnabled;
+  const bool enabled = AppState::ActivityRunning;
   LinkReply0 reply{};
   std::string word;
   double age = 0;
   if (LinkReady(&format0Link_.Endpoint)) {
-    AnnounceFormat0(now);
     reply = format0Link_.ReadReply();
     age = SecondsSince(reply.Stamp != 0 ? reply.Stamp : format0Link_.FirstAnnounceStamp, now);
     word = StatusWord(reply.Stamp != 0 && age < 3.0);
@@ -241,12 +240,11 @@ std::string OscStreamer::AppendFormat0Status(std::string& builder, std::int64_t 
 }
 
 void OscStreamer::AppendFormat8Status(std::string& builder, std::int64_t now, const OscFrameScratch* snapshot) {
-  const bool enabled = OscStreamingState::StreamingEnabled;
+  const bool enabled = AppState::ActivityRunning;
   const bool second = AppState::Settings->SecondPortEnabled;
   std::string word = StatusWord(false);
   std::string rateA = Placeholder(), rateB = Placeholder(), rateC = Placeholder();
   if (LinkReady(nullptr)) {
-    AnnounceFormat8(now, snapshot ? snapshot->Name : std::string());
     const LinkReply8 reply = format8Link_.ReadReply();
     const double age = SecondsSince(reply.Stamp != 0 ? reply.Stamp : format8Link_.FirstAnnounceStamp, now);
     if (reply.Stamp != 0 && age < 3.0) {
@@ -268,7 +266,7 @@ void OscStreamer::AppendFormat8Status(std::string& builder, std::int64_t now, co
 }
 
 std::string OscStreamer::AppendFormat2Status(std::string& builder, std::int64_t now, const OscFrameScratch* snapshot) {
-  const bool enabled = OscStreamingState::StreamingEnabled;
+  const bool enabled = AppState::ActivityRunning;
   const bool second = AppState::Settings->SecondPortEnabled;
   std::string word = StatusWord(false);
   std::string nameText = Placeholder(), totalText = Placeholder(), detail;
@@ -276,7 +274,6 @@ std::string OscStreamer::AppendFormat2Status(std::string& builder, std::int64_t 
   std::string returned;
   std::string rate1 = Placeholder(), rate2 = Placeholder(), rate3 = Placeholder();
   if (LinkReady(nullptr)) {
-    AnnounceFormat2(now);
     const LinkReply2 reply = format2Link_.ReadReply();
     const double age = SecondsSince(reply.Stamp != 0 ? reply.Stamp : format2Link_.FirstAnnounceStamp, now);
     if (reply.Stamp != 0 && age < 3.0) {

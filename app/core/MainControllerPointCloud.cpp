@@ -34,7 +34,7 @@ std::int32_t MainController::PointCountOf(const link::ObjEntry& entry) {
 }
 
 void MainController::UpdatePointCloud() {
-  const bool streaming = AppState::Settings->SecondPortEnabled && OscStreamingState::StreamingEnabled;
+  const bool streaming = AppState::Settings->SecondPortEnabled && AppState::ActivityRunning;
   const bool shown = TransformUtil::IsActive(AuxObject);
   if (!streaming && !shown) return;
 

@@ -247,7 +247,7 @@ void MainController::SolveCharacter(const CharacterParts& character, const engin
 
 void MainController::StreamFrame() {
   AppState::SetStreamObject(nullptr);
-  if (!OscStreamingState::StreamingEnabled) return;
+  if (!AppState::ActivityRunning) return;
   if (!Streamer || !OscStreamSeam::IsInstalled()) return;
   std::shared_ptr<IStreamSnapshot> snapshot;
   if (LiveAvatar) {

@@ -35,7 +35,9 @@ std::string SweepSteps(const std::string& size, const fs::path& humanoid) {
   const auto check = [&size](const std::string& page) { return R"({"check_layout": ")" + page + "@" + size + R"("},)"; };
   std::string steps;
   steps += R"({"wait_seconds": 3},)" + check("upgrade");
-  steps += R"({"click": "upgrade-skip"}, {"wait_seconds": 2},)" + check("sign-in");
+  steps += R"({"click": "upgrade-skip"}, {"locate": "announcement-confirm"}, {"wait_seconds": 1},)" + check("news");
+  steps += R"({"click": "announcement-confirm"}, {"wait_seconds": 0.5}, {"click": "announcement-tick"},)";
+  steps += R"({"click": "announcement-confirm"}, {"locate": "email"}, {"wait_seconds": 1},)" + check("sign-in");
   steps += R"({"click": "to-sign-up"}, {"wait_seconds": 1},)" + check("sign-up");
   steps += R"({"click": "to-sign-in"}, {"wait_seconds": 1},)";
   steps += R"({"scene": "stream"}, {"wait_seconds": 1},)" + check("stream");

@@ -5,23 +5,31 @@
 // SIGTERM.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <map>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
+#include <mutex>
 #include <regex>
 #include <span>
 #include <sstream>
@@ -95,6 +103,68 @@ class Child {
   bool exited_ = false;
   fs::path log_;
 };
+
+// A UDP socket on 127.0.0.1 (an ephemeral port) that counts what arrives while it lives, by OSC
+// address (the datagram's first string; a datagram that does not start with '/' counts under "").
+class DatagramCounter {
+ public:
+  DatagramCounter() {
+    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no UDP socket on 127.0.0.1";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~DatagramCounter() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (socket_ >= 0) ::close(socket_);
+  }
+  DatagramCounter(const DatagramCounter&) = delete;
+  DatagramCounter& operator=(const DatagramCounter&) = delete;
+
+  int Port() const { return port_; }
+  std::map<std::string, int> Counts() const {
+    std::lock_guard guard(lock_);
+    return counts_;
+  }
+
+ private:
+  void Read() {
+    std::vector<char> buffer(65536);
+    while (!stop_) {
+      pollfd ready{socket_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      const ssize_t size = ::recv(socket_, buffer.data(), buffer.size(), 0);
+      if (size <= 0) continue;
+      std::string address;
+      if (buffer[0] == '/') address.assign(buffer.data(), strnlen(buffer.data(), static_cast<std::size_t>(size)));
+      std::lock_guard guard(lock_);
+      ++counts_[address];
+    }
+  }
+
+  int socket_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  mutable std::mutex lock_;
+  std::map<std::string, int> counts_;
+};
+
+std::string DescribeCounts(const std::map<std::string, int>& counts) {
+  std::string text;
+  for (const auto& [address, count] : counts) text += (address.empty() ? "(not OSC)" : address) + ": " + std::to_string(count) + "\n";
+  return text;
+}
 
 // Writes the generated humanoid's files into dir / "humanoid".
 void GenerateHumanoid(const fs::path& dir) {
@@ -1241,7 +1311,8 @@ TEST_F(StudioCliTest, TheWebAccountPagesSayWhatHappenedAgainstTheFakes) {
   ASSERT_EQ(status, 0) << studioLog;
 
   // What the user was told, in the message area (each message is also a log line of its kind).
-  EXPECT_NE(studioLog.find("[message 3] The update could not be downloaded. Please try again later."),
+  EXPECT_NE(studioLog.find("[message 3] The update was not installed: no release signing key is built in, so no "
+                           "installer is started."),
             std::string::npos) << studioLog;
   EXPECT_NE(studioLog.find("[message 0] Take folder: nothing to delete."), std::string::npos) << studioLog;
   EXPECT_NE(studioLog.find("[message 1] Diagnostics uploaded"), std::string::npos) << studioLog;
@@ -1272,6 +1343,169 @@ TEST_F(StudioCliTest, TheWebAccountPagesSayWhatHappenedAgainstTheFakes) {
                            "empty-clean-up", "diagnostics-upload"}) {
     EXPECT_GT(fs::file_size(dir_ / "web-account" / (std::string(name) + ".png")), 0u) << name;
   }
+}
+
+// Live streaming from the studio page, started by its stream control's button as a user would:
+// the calibrated performer's generated humanoid goes out in the chosen format, once a frame, and
+// the format's peer link announces itself about once a second; another format chosen while
+// streaming takes over with its own messages and link.
+TEST_F(StudioCliTest, TheStudioPagesStartStreamingSendsTheLiveAvatarInTheChosenFormat) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  DatagramCounter receiver;
+  const std::string first = StepsWithGeneratedAvatar();
+  if (HasFatalFailure()) return;
+  const fs::path script = WriteScript(R"({"steps": [)" + first + R"(
+    {"settings": {"OscHost": "127.0.0.1", "OscPort": )" + std::to_string(receiver.Port()) + R"(}},
+    {"wait_seconds": 1},
+    {"locate": "stream-main-button"},
+    {"click": "stream-main-button"},
+    {"log": "test: streaming format 0"},
+    {"wait_seconds": 4},
+    {"settings": {"OscOutputFormat": 2}},
+    {"log": "test: streaming format 2"},
+    {"wait_seconds": 4},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string(), "--screen", "1280x720"}),
+               dir_ / "studio.log");
+  // Format 0's share is read while format 2 streams: the counts then stand for 4 s of format 0.
+  const std::string log0 = [&] {
+    std::string log;
+    for (int i = 0; i < 6000 && log.find("test: streaming format 2") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      log = studio.Log();
+    }
+    return log;
+  }();
+  const std::map<std::string, int> format0 = receiver.Counts();
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(180)), 0) << studio.Log();
+  const std::map<std::string, int> all = receiver.Counts();
+  const auto count = [](const std::map<std::string, int>& counts, std::string_view address) {
+    const auto it = counts.find(std::string(address));
+    return it == counts.end() ? 0 : it->second;
+  };
+  // 4 s at the player's frame rate: one root message a solved frame (the performer streams at
+  // 60 Hz; a loaded machine draws fewer frames, never none), as many bone messages a frame as the
+  // avatar streams bones besides its root.
+  const int roots = count(format0, "/studio/root");
+  EXPECT_GE(roots, 20) << DescribeCounts(format0) << log0;
+  EXPECT_GE(count(format0, "/studio/bone"), 10 * roots) << DescribeCounts(format0);
+  EXPECT_GE(count(format0, "/studio/link/bones/announce"), 2) << DescribeCounts(format0);
+  EXPECT_LE(count(format0, "/studio/link/bones/announce"), 6) << DescribeCounts(format0);
+  // Format 2: the layout messages and its own link's announces, and format 0's stop.
+  EXPECT_GE(count(all, "/studio/layout"), 20) << DescribeCounts(all);
+  EXPECT_GE(count(all, "/studio/link/layout/announce"), 2) << DescribeCounts(all);
+  EXPECT_LE(count(all, "/studio/link/layout/announce"), 6) << DescribeCounts(all);
+  EXPECT_LE(count(all, "/studio/root") - roots, 2) << DescribeCounts(all);
+}
+
+// The centre the script's locate step logged for an element (pixels from the window's top-left);
+// (-1, -1) when the log has none.
+std::pair<int, int> LocatedCentre(const std::string& log, const std::string& element) {
+  const std::regex located("script: element " + element + " at (\\d+),(\\d+)");
+  std::smatch match;
+  if (!std::regex_search(log, match, located)) return {-1, -1};
+  return {std::stoi(match[1].str()), std::stoi(match[2].str())};
+}
+
+// A first start against the fake web account and its two published announcements: after "Not
+// now" the news is shown where the user sees it, over the start page: the confirm button is drawn
+// in its own colour (#2a3039) where a click reaches it, not hidden under the page's ground
+// (#15181d). Confirmed (the second after its tick), the sign-in form follows.
+TEST_F(StudioCliTest, TheStartPageShowsTheNewsOverThePageAndGoesOnToTheSignIn) {
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.71"}, dir_ / "web.log");
+  const std::string base = WebBase(web);
+  ASSERT_FALSE(base.empty());
+  WriteScript(R"({"steps": [
+    {"wait_seconds": 3},
+    {"click": "upgrade-skip"},
+    {"locate": "announcement-confirm"},
+    {"wait_seconds": 1},
+    {"screenshot": "news/first.png"},
+    {"click": "announcement-confirm"},
+    {"wait_seconds": 0.5},
+    {"click": "announcement-tick"},
+    {"screenshot": "news/second-ticked.png"},
+    {"click": "announcement-confirm"},
+    {"locate": "email"},
+    {"screenshot": "news/sign-in.png"},
+    {"quit": 0}]})");
+  int status = 0;
+  std::string webLog;
+  std::tie(status, webLog) =
+      RunAgainstWebAccount(web, base, {"--scene", "start", "--screen", "1280x720", "--script", "script.json"}, dir_);
+  const std::string log = ReadFile(dir_ / "studio.log");
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_NE(webLog.find("GET /announcements 200"), std::string::npos) << webLog;
+  const auto [x, y] = LocatedCentre(log, "announcement-confirm");
+  ASSERT_GE(x, 0) << log;
+  const auto shot = LoadPng(dir_ / "news" / "first.png");
+  ASSERT_EQ(shot->width(), 1280);
+  // 30 px left of the 80 px button's centre: inside it, clear of its caption.
+  const engine::Color face = shot->GetPixel(x - 30, shot->height() - 1 - y);
+  constexpr float kTolChannel = 1.0f / 255.0f;
+  EXPECT_NEAR(face.r, 0x2a / 255.0f, kTolChannel);
+  EXPECT_NEAR(face.g, 0x30 / 255.0f, kTolChannel);
+  EXPECT_NEAR(face.b, 0x39 / 255.0f, kTolChannel);
+}
+
+// Signed in, on the library page: the menu bar's account menu, Sign out, and the dialog's Sign
+// out sign the user out; the start page then shows its sign-in form at once (no upgrade offer).
+TEST_F(StudioCliTest, SignOutFromTheMenuBarSignsOutAndShowsTheSignInForm) {
+  Child web(FAKE_WEB_ACCOUNT_EXE, {"--bind", "127.0.0.72"}, dir_ / "web.log");
+  const std::string base = WebBase(web);
+  ASSERT_FALSE(base.empty());
+  WriteScript(R"({"steps": [
+    {"wait_seconds": 3},
+    {"click": "upgrade-skip"},
+    {"locate": "announcement-confirm"},
+    {"click": "announcement-confirm"},
+    {"wait_seconds": 0.5},
+    {"click": "announcement-tick"},
+    {"click": "announcement-confirm"},
+    {"locate": "email"},
+    {"click": "email"},
+    {"type": "ada@example.test"},
+    {"click": "password"},
+    {"type": "correct horse"},
+    {"click": "sign-in"},
+    {"locate": "menu-account"},
+    {"wait_seconds": 1},
+    {"click": "menu-account"},
+    {"locate": "account-button"},
+    {"click": "account-button"},
+    {"locate": "OK"},
+    {"wait_seconds": 0.5},
+    {"screenshot": "sign-out/dialog.png"},
+    {"click": "OK"},
+    {"locate": "email"},
+    {"wait_seconds": 0.5},
+    {"screenshot": "sign-out/sign-in.png"},
+    {"quit": 0}]})");
+  int status = 0;
+  std::string webLog;
+  std::tie(status, webLog) =
+      RunAgainstWebAccount(web, base, {"--scene", "start", "--screen", "1280x720", "--script", "script.json"}, dir_);
+  const std::string log = ReadFile(dir_ / "studio.log");
+  ASSERT_EQ(status, 0) << log;
+  // Only the sign-out leads from the library to the sign-in page.
+  const std::size_t library = log.find("studio: the Library scene is built");
+  ASSERT_NE(library, std::string::npos) << log;
+  EXPECT_NE(log.find("studio: the SignIn scene is built", library), std::string::npos) << log;
+}
+
+// The stream scene's output section follows the chosen format from its first frame on: with the
+// skeleton packet chosen its three parameter fields show where a click reaches them.
+TEST_F(StudioCliTest, TheStreamSectionShowsTheChosenFormatsFields) {
+  const fs::path script = WriteScript(R"({"steps": [
+    {"wait_seconds": 1},
+    {"screenshot": ")" + (dir_ / "stream" / "format0.png").string() + R"(", "element": "stream-section"},
+    {"settings": {"OscOutputFormat": 1}},
+    {"locate": "format-param-a"},
+    {"locate": "format-param-c"},
+    {"screenshot": ")" + (dir_ / "stream" / "format1.png").string() + R"(", "element": "stream-section"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, {"--scene", "stream", "--screen", "1280x720", "--script", script.string()}, dir_ / "studio.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(90)), 0) << studio.Log();
 }
 
 TEST_F(StudioCliTest, SigtermClosesTheSessionOnce) {

@@ -23,12 +23,6 @@ namespace appweave {
 class AvatarComponent;
 class AvatarSlot;
 
-// Whether OSC streaming is switched on: set and cleared by the streaming switch and activity,
-// cleared by a streaming failure. (Kept here until the application state holds it.)
-struct OscStreamingState {
-  static inline bool StreamingEnabled = false;
-};
-
 // One controller's OSC output and remote-control input.
 class IOscStreamer {
  public:

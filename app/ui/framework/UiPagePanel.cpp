@@ -273,9 +273,17 @@ engine::Coroutine UiPagePanel::StartPageFlow() {
     items.push_back(child);
     names.push_back(child->name());
   }
+  for (const auto& weak : flowItems_) {
+    if (const auto item = weak.lock()) {
+      items.push_back(item);
+      names.push_back(item->name());
+    }
+  }
   engine::Debug::Log(CommonExtensions::JoinFiltered(names, UiTexts::kPageFlowLogText));
   return StartCoroutine(PageFlowRoutine(this, std::move(items)));
 }
+
+void UiPagePanel::WatchInPageFlow(VisualElement& element) { flowItems_.push_back(element.weak_from_this()); }
 
 void UiPagePanel::ResetInlineStyles(VisualElement& element) {
   element.style().Clear(engine::StyleProperty::Bottom);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/avatar/BackdropCapture.h"
 #include "app/ui/framework/FrameTab.h"
@@ -52,8 +53,12 @@ class UiPagePanel : public UiPanelBase {
   void SetupPageButtons();
   // Every layout overlay under the root: absolutely positioned, its insets back to the sheets.
   void ApplyPageLayout();
-  // Starts the page flow over the footer's children as they are now.
+  // Starts the page flow over the footer's children as they are now and the elements handed to
+  // WatchInPageFlow.
   engine::Coroutine StartPageFlow();
+  // An element outside the footer that needs the content shown while it shows (the page's dialog,
+  // which waits for the content before it takes its answer); call before StartPageFlow.
+  void WatchInPageFlow(engine::VisualElement& element);
 
   // Clears the element's inline bottom and right.
   static void ResetInlineStyles(engine::VisualElement& element);
@@ -93,6 +98,7 @@ class UiPagePanel : public UiPanelBase {
  private:
   MessagePresenter& RequirePresenter() const;
   std::unique_ptr<PageUiHelpers> progressHelper_;
+  std::vector<std::weak_ptr<engine::VisualElement>> flowItems_;
 };
 
 }  // namespace appweave::ui

@@ -20,6 +20,7 @@
 #include "app/ui/pages/PageTexts.h"
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/web/WebRequest.h"
 
 namespace appweave::ui {
@@ -227,8 +228,13 @@ engine::IEnumerator InstallerLaunch::DownloadAndLaunchRoutine(VersionRecord reco
   if (state->Error || state->Cancelled) {
     engine::Debug::LogError(std::string(texts::kInstallerLogPrefix) +
                             (state->Cancelled ? std::string(texts::kInstallerCancelled) : *state->Error));
-    state->Text = std::string(texts::kInstallerFailed);
-    MessageQueue::Post(texts::kInstallerFailed, MessageKind::Error);
+    // The user is told why: the refusal's own cause (shown as text, whatever it holds); a
+    // cancelled download only that it did not complete.
+    const std::string told = state->Cancelled ? std::string(texts::kInstallerFailed)
+                                              : std::string(texts::kInstallerRefusedPrefix) +
+                                                    engine::RichText::Escape(*state->Error) + ".";
+    state->Text = told;
+    MessageQueue::Post(told, MessageKind::Error);
     RemoveDownload(state->Path);
     co_return;
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/avatar/InvariantCase.h"
 #include "app/core/AppState.h"
 #include "app/core/Workspace.h"
 #include "app/core/seams/TelemetrySeam.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/base/Time.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Panel.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/base/Screen.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/web/UrlEscape.h"
@@ -198,7 +200,10 @@ engine::IEnumerator MenuBarPanel::AccountStateRoutine(MenuBarPanel* panel) {
     SetShown(!signedIn, signedOut);
     if (signedIn) {
       const std::string name = shown->Name();
-      badge.SetText(name.empty() ? std::string() : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))));
+      // The name's first character, whole (not its first byte), shown literally, never as markup.
+      std::string first;
+      if (!name.empty()) first = InvariantCase::ToUpper(std::string_view(name).substr(0, InvariantCase::DecodeAt(name, 0).length));
+      badge.SetText(engine::RichText::Escape(first));
       account.tooltip = std::string(texts::kMenuSignedInTooltip) + name;
     } else {
       account.tooltip = std::string(texts::kMenuSignedOutTooltip);

@@ -142,6 +142,8 @@ inline constexpr std::string_view kInstallerProgressPrefix = "Downloading versio
 inline constexpr std::string_view kInstallerProgressSuffix = "…";
 inline constexpr std::string_view kInstallerDoneSuffix = " downloaded. Starting the installer…";
 inline constexpr std::string_view kInstallerFailed = "The update could not be downloaded. Please try again later.";
+// Followed by the refusal's cause and a full stop.
+inline constexpr std::string_view kInstallerRefusedPrefix = "The update was not installed: ";
 inline constexpr std::string_view kInstallerLaunchFailed = "The installer could not be started.";
 inline constexpr std::string_view kInstallerLogPrefix = "Update download failed: ";
 inline constexpr std::string_view kInstallerStartLogPrefix = "The installer could not be started: ";

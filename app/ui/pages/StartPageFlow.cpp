@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/core/AppStartup.h"
+#include "app/core/CoreTexts.h"
 #include "app/core/PageTracker.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/foundation/TextUtil.h"
@@ -15,6 +16,8 @@
 #include "platform/engine/base/Application.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/Time.h"
+#include "platform/engine/base/WaitUntil.h"
+#include "platform/engine/core/SceneManager.h"
 
 namespace appweave::ui {
 
@@ -87,6 +90,12 @@ engine::IEnumerator StartPageFlow::MainRoutine(Ptr flow) {
   }
   flow->page.BuildUpdateList(*list);
   UpdateChoice::ApplyRunningRelease(*list, engine::Application::version());
+  // Loaded as the sign-in page (after a sign-out), the page asks for the account at once: the
+  // upgrade offer and the news belong to the application's start.
+  if (engine::SceneManager::GetActiveScene().name() == CoreTexts::kPageSignIn) {
+    flow->Start(SignInRoutine(flow));
+    co_return;
+  }
   flow->Start(MajorUpdateRoutine(flow));
 }
 
@@ -135,7 +144,18 @@ engine::IEnumerator StartPageFlow::AnnouncementStep(Ptr flow) {
   } else {
     done->SetResult(true);
   }
-  co_yield flow->ShowBusyUntil(done, texts::kStartBusyAnnouncements);
+  // The busy text stands while the news loads, not over the news once it shows: the user reads
+  // and confirms each announcement, and the sign-in follows the last.
+  VisualElement* section = announcements ? flow->page.GetPageFooter().Q(texts::kAnnouncementSection) : nullptr;
+  const std::weak_ptr<VisualElement> shownSection = section ? section->weak_from_this() : std::weak_ptr<VisualElement>();
+  const std::function<bool()> loaded = [done, shownSection] {
+    const auto shown = shownSection.lock();
+    return done->IsDone() || (shown && UiPanelBase::IsShown(*shown));
+  };
+  co_yield flow->ShowBusy(loaded, std::string(texts::kStartBusyAnnouncements));
+  UiPanelBase::Hide(Named(flow->root, texts::kStartBusy));
+  const engine::WaitUntil confirmed{[done] { return done->IsDone(); }};
+  co_yield confirmed;
   flow->Start(SignInRoutine(flow));
 }
 

@@ -1,8 +1,11 @@
 // `WheelValueAdjuster`: while a number field of its UI document has the keyboard focus, the mouse
 // wheel changes its value in steps of 0.1 (on the 0.1 grid, halves to even; inside a slider row
-// within the slider's range) instead of scrolling the page, and the cursor shows it. Main thread only.
+// within the slider's range) instead of scrolling the page, and the cursor shows it. A field taken
+// off its panel (or destroyed) while it had the focus leaves the list without a focus-out, and the
+// wheel never reaches it again. Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/engine/core/MonoBehaviour.h"
@@ -24,7 +27,8 @@ class WheelValueAdjuster final : public engine::MonoBehaviour {
   // Nudges the field, clamped to its slider row's range when it lies in one.
   static void NudgeField(engine::FloatField& field, float delta);
 
-  std::size_t FocusedCount() const { return focusedFields_.size(); }
+  // The focused fields still on a panel.
+  std::size_t FocusedCount() const;
 
  protected:
   void Start() override;
@@ -32,8 +36,11 @@ class WheelValueAdjuster final : public engine::MonoBehaviour {
 
  private:
   void ApplyCursor(std::size_t count);
+  void Unlist(const engine::FloatField* field);
+  // Drops the fields that are gone or no longer on a panel.
+  void DropDetached();
 
-  std::vector<engine::FloatField*> focusedFields_;
+  std::vector<std::weak_ptr<engine::FloatField>> focusedFields_;
 };
 
 }  // namespace appweave::ui

@@ -36,7 +36,7 @@ TEST(OscClientLifecycleTest, ABadHostThenAnOversizedDatagramStopStreamingWithThe
   auto rig = MemoryRig::Make(SkeletonDefinition::Count);
 
   streamer.SendFrameByFormat(PosedSnapshot(rig));
-  EXPECT_FALSE(OscStreamingState::StreamingEnabled);
+  EXPECT_FALSE(AppState::ActivityRunning);
   EXPECT_EQ(LastError(), OscStreamerTexts::kBadHost);
   EXPECT_EQ(AppState::StreamErrorCount, 1);
   EXPECT_EQ(AppState::SentFrameCount, 0);
@@ -46,17 +46,17 @@ TEST(OscClientLifecycleTest, ABadHostThenAnOversizedDatagramStopStreamingWithThe
   // Format 9 with bone names too long for one datagram: the network refuses it.
   AppState::Settings->OscHost = "127.0.0.1";
   AppState::Settings->OscOutputFormat = 9;
-  OscStreamingState::StreamingEnabled = true;
+  AppState::ActivityRunning = true;
   for (std::size_t i = 0; i < rig->Names.size(); ++i) rig->Names[i] = std::string(3000, 'a') + std::to_string(i);
   streamer.SendFrameByFormat(PosedSnapshot(rig));
-  EXPECT_FALSE(OscStreamingState::StreamingEnabled);
+  EXPECT_FALSE(AppState::ActivityRunning);
   EXPECT_EQ(LastError(), OscStreamerTexts::kMessageTooLong);
   EXPECT_EQ(scope.Notices->Posted.size(), 2u);
   EXPECT_EQ(streamer.Client(), nullptr);
 
   // A good frame clears the error and counts.
   rig = MemoryRig::Make(SkeletonDefinition::Count);
-  OscStreamingState::StreamingEnabled = true;
+  AppState::ActivityRunning = true;
   streamer.SendFrameByFormat(PosedSnapshot(rig));
   EXPECT_EQ(AppState::LastStreamError, nullptr);
   EXPECT_EQ(AppState::SentFrameCount, 1);
@@ -109,9 +109,87 @@ TEST(OscClientLifecycleTest, TheRoutineReopensWhenSettingsChangeOrStreamingResum
   // After a failure the clients stay closed until streaming is switched on again.
   streamer.OnClientError(std::make_exception_ptr(InvalidDataError("boom")));
   EXPECT_EQ(streamer.Client(), nullptr);
-  OscStreamingState::StreamingEnabled = true;
+  AppState::ActivityRunning = true;
   ASSERT_TRUE(routine.MoveNext());
   EXPECT_TRUE(streamer.IsClientOpen());
+}
+
+// The link of the selected format lives on the client routine, once a second, with no status
+// text built: a page that shows no status keeps its receiver's link all the same.
+TEST(OscClientLifecycleTest, TheRoutineAnnouncesTheSelectedFormatsLinkOnceASecond) {
+  OscClock::SetVirtual(5'000'000'000);
+  LoopbackReceiver receiver;
+  StreamingScope scope{"127.0.0.1", receiver.Port(), 0};
+  OscStreamer streamer;
+  streamer.SetRemotePort(0);
+  streamer.OpenRemoteServer();
+  const std::int32_t remotePort = streamer.BoundRemotePort();
+  engine::IEnumerator routine = streamer.CreateClientRoutine();
+
+  ASSERT_TRUE(routine.MoveNext());
+  auto sent = receiver.DrainMessages();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Address, OscProtocol::kFormat0AnnounceAddress);
+  EXPECT_EQ(sent[0].Types, "si");
+  EXPECT_EQ(sent[0].Int(1), remotePort);
+  const std::string firstToken = sent[0].Str(0);
+
+  // Frames within the second send nothing; the frame a second on announces with a new token.
+  OscClock::AdvanceSeconds(0.5);
+  ASSERT_TRUE(routine.MoveNext());
+  EXPECT_TRUE(receiver.DrainMessages(30).empty());
+  OscClock::AdvanceSeconds(0.5);
+  ASSERT_TRUE(routine.MoveNext());
+  sent = receiver.DrainMessages();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].Str(0), firstToken);
+
+  // Another format re-opens the client, and its own link announces in the same frame.
+  struct Case {
+    std::int32_t format;
+    std::string_view address;
+    std::string_view types;
+  };
+  const Case cases[] = {{1, OscProtocol::kFormat1AnnounceAddress, "sii"},
+                        {2, OscProtocol::kFormat2AnnounceAddress, "si"},
+                        {8, OscProtocol::kFormat8AnnounceAddress, "sis"},
+                        {4, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    AppState::Settings->OscOutputFormat = c.format;
+    ASSERT_TRUE(routine.MoveNext());
+    sent = receiver.DrainMessages();
+    if (c.address.empty()) {
+      EXPECT_TRUE(sent.empty()) << "a format without a link announces nothing";
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Address, c.address);
+    EXPECT_EQ(sent[0].Types, c.types);
+    EXPECT_EQ(sent[0].Int(1), remotePort);
+  }
+
+  // Building the status text only reads the links.
+  AppState::Settings->OscOutputFormat = 2;
+  ASSERT_TRUE(routine.MoveNext());
+  receiver.DrainRaw();
+  OscClock::AdvanceSeconds(5.0);
+  std::string text;
+  streamer.AppendStatusText(text);
+  EXPECT_TRUE(receiver.DrainRaw(30).empty());
+
+  // After a failure the clients stay closed, and silent, until streaming is switched on again.
+  streamer.OnClientError(std::make_exception_ptr(InvalidDataError("boom")));
+  ASSERT_TRUE(routine.MoveNext());
+  EXPECT_EQ(streamer.Client(), nullptr);
+  EXPECT_TRUE(receiver.DrainRaw(30).empty());
+  AppState::ActivityRunning = true;
+  ASSERT_TRUE(routine.MoveNext());
+  EXPECT_EQ(receiver.DrainMessages().size(), 1u);
+
+  streamer.CloseClient();
+  streamer.StopRemoteControl();
+  OscClock::UseSteadyClock();
 }
 
 TEST(OscClientLifecycleTest, ClosingClearsTheCompanionCheckAndTheLinks) {
@@ -166,14 +244,14 @@ TEST(OscClientLifecycleTest, SnapshotChecks) {
     SCOPED_TRACE(c.what);
     auto rig = MemoryRig::Make(8);
     c.change(*rig);
-    OscStreamingState::StreamingEnabled = true;
+    AppState::ActivityRunning = true;
     const std::int32_t before = AppState::SentFrameCount;
     streamer.SendFrameByFormat(test_support::SolvedSnapshot(rig));
     EXPECT_EQ(AppState::SentFrameCount, before + (c.ok ? 1 : 0));
     EXPECT_EQ(AppState::LastStreamError == nullptr, c.ok);
   }
   // Format 6 sends nothing but still counts the frame and opens the client.
-  OscStreamingState::StreamingEnabled = true;
+  AppState::ActivityRunning = true;
   streamer.SendFrameByFormat(test_support::SolvedSnapshot(MemoryRig::Make(8)));
   EXPECT_TRUE(receiver.DrainRaw().empty());
   EXPECT_NE(streamer.Client(), nullptr);

@@ -156,7 +156,7 @@ StreamingScope::StreamingScope(std::string host, std::int32_t port, std::int32_t
   settings.OscOutputFormat = format;
   settings.StreamFingers = false;
   settings.SecondPortEnabled = false;
-  OscStreamingState::StreamingEnabled = true;
+  AppState::ActivityRunning = true;
   AppState::StreamActive = true;
   AppState::SentFrameCount = 0;
   AppState::LastStreamError = nullptr;
@@ -167,7 +167,7 @@ StreamingScope::StreamingScope(std::string host, std::int32_t port, std::int32_t
 StreamingScope::~StreamingScope() {
   *AppState::Settings = saved_;
   AppState::SetStreamObject(nullptr);
-  OscStreamingState::StreamingEnabled = false;
+  AppState::ActivityRunning = false;
   AppState::StreamActive = false;
   AppState::LastStreamError = nullptr;
   MessageQueueSeam::Install(previousQueue_);

@@ -42,7 +42,7 @@ TEST(OscStatusTextTest, SkeletonLineAndStreamingOffHeader) {
   EXPECT_FALSE(Contains(text, "<i>"));
   EXPECT_TRUE(Contains(text, "127.0.0.1:" + std::to_string(receiver.Port())));
 
-  OscStreamingState::StreamingEnabled = false;
+  AppState::ActivityRunning = false;
   text.clear();
   streamer.AppendStatusText(text);
   const std::string firstLine = text.substr(0, text.find('\n'));
@@ -66,6 +66,7 @@ TEST(OscStatusTextTest, Format0ChecksTheReceiversSkeleton) {
   auto snapshot = test_support::PosedSnapshot(MemoryRig::Make(SkeletonDefinition::Count));
   streamer.SendFrameByFormat(snapshot);
   receiver.DrainRaw();
+  streamer.AnnounceLinks(OscClock::Now());
   std::string text;
   EXPECT_TRUE(streamer.AppendStatusText(text).empty());
   EXPECT_EQ(streamer.StatusGood(), false);

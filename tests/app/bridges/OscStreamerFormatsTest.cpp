@@ -225,7 +225,7 @@ TEST_F(OscFormatsTest, Format3SendsNamedMessagesAndRefusesASolvedAvatar) {
 
   streamer.SendFrameByFormat(SolvedSnapshot(rig));
   EXPECT_NE(AppState::LastStreamError, nullptr);
-  EXPECT_FALSE(OscStreamingState::StreamingEnabled);
+  EXPECT_FALSE(AppState::ActivityRunning);
   EXPECT_EQ(AppState::SentFrameCount, 1);
   EXPECT_TRUE(receiver.DrainRaw().empty());
 }

@@ -44,10 +44,10 @@ class PointCloudTest : public test_support::SceneReactionTest {
  protected:
   void StreamOn() {
     AppState::Settings->SecondPortEnabled = true;
-    OscStreamingState::StreamingEnabled = true;
+    AppState::ActivityRunning = true;
   }
   void TearDown() override {
-    OscStreamingState::StreamingEnabled = false;
+    AppState::ActivityRunning = false;
     SceneReactionTest::TearDown();
   }
 };

@@ -328,5 +328,21 @@ TEST_F(UserMenuPanelTest, TheVersionOpensTheFloatingPanel) {
   EXPECT_EQ(floating->ShowCount, 1);
 }
 
+// The settings page's service line reads as a caption and its value, with a gap between them,
+// not as one run-on word.
+TEST_F(UserMenuPanelTest, TheServiceLineKeepsItsCaptionApartFromTheAddress) {
+  AppState::NavigationFlags.A = true;
+  AppState::ServiceEndpoint.AddressA = "0.1.0";
+  menu->ShowAboutInfo();
+  for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+  VisualElement& line = Find(UiTexts::kServiceLine);
+  ASSERT_TRUE(UiPanelBase::IsShown(line));
+  ASSERT_GE(line.childCount(), 2);
+  const engine::Rect caption = line.ElementAt(0)->worldBound();
+  const engine::Rect value = Find(UiTexts::kServiceLabel).worldBound();
+  constexpr float kTolPx = 0.01f;
+  EXPECT_NEAR(value.x - (caption.x + caption.width), 6.0f, kTolPx);
+}
+
 }  // namespace
 }  // namespace appweave::ui

@@ -71,6 +71,22 @@ TEST_F(AnnouncementPanelTest, UnseenPublishedOnesShowInOrderTheTickGatesConfirmA
   EXPECT_EQ(later.SeenIds.Get(), (std::vector<std::int32_t>{0}));
 }
 
+// The busy cover stands while the list loads, and goes once the news shows: nothing of the page
+// lies over the announcement the user is asked to confirm.
+TEST_F(AnnouncementPanelTest, TheBusyCoverGoesOnceTheNewsShows) {
+  fake->SetAnnouncements(Json::array({Announcement(6, true, false, "Six")}));
+  MakeStartPage();
+  ASSERT_TRUE(RunUntil([&] { return Shown(texts::kAnnouncementSection); }));
+  // The cover stays at least a second of game time, then it goes while the news stays.
+  ASSERT_TRUE(RunUntil([&] { return !Shown(texts::kStartBusy); }));
+  Frames(3);
+  EXPECT_TRUE(Shown(texts::kAnnouncementSection));
+  EXPECT_FALSE(Shown(texts::kStartBusy));
+  Click(Find(texts::kAnnouncementConfirm));
+  ASSERT_TRUE(RunUntilSection(texts::kSignInSection));
+  EXPECT_EQ(ConfirmedIds(), (std::vector<std::int32_t>{6}));
+}
+
 TEST_F(AnnouncementPanelTest, NothingNewOrAFailedListGoesOnToSignInWithoutTheSection) {
   fake->SetAnnouncements(Json::array({Announcement(0, true, false, "Zero"), Announcement(5, false, false, "Draft")}));
   MakeStartPage();

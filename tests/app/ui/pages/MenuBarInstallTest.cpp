@@ -6,13 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/avatar/BackdropCapture.h"
+#include "app/core/AppState.h"
+#include "app/core/CoreTexts.h"
+#include "app/core/PageTracker.h"
 #include "app/ui/framework/FrameworkSheets.h"
 #include "app/ui/framework/UiTexts.h"
 #include "app/ui/framework/UserMenuPanel.h"
 #include "app/ui/framework/seams/UiScaleSetting.h"
+#include "app/ui/pages/DiagnosticsPanel.h"
 #include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/WheelValueAdjuster.h"
 #include "platform/engine/core/Resources.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/TextElement.h"
@@ -134,6 +142,104 @@ TEST_F(MenuBarInstallTest, TheMenusAccountButtonAsksThroughThePagesDialog) {
   const engine::Rect r = box->worldBound();
   EXPECT_NEAR(r.width, 480.0f, kTolPx);
   EXPECT_NEAR(r.x + r.width / 2, 1920.0f / 2, kTolPx);
+}
+
+// A page whose flow shows the content only while a footer item shows, as the studio and library
+// pages run it: the account menu's Sign out asks through the dialog, the dialog takes the answer
+// and closes, and a confirmed sign-out signs the user out and reports the sign-in page; the
+// version label of the settings page opens the diagnostics panel the bar installs.
+constexpr std::string_view kFlowFrame = R"(<Document>
+  <VisualElement name="FrameBody" style="position: absolute; left: 0; top: 0; right: 0; bottom: 0">
+    <VisualElement name="BodySlot" style="position: absolute; left: 0; top: 0; right: 0; bottom: 0"/>
+    <VisualElement name="BodyGroup" style="position: absolute; left: 0; right: 0; bottom: 0">
+      <VisualElement name="BodyGroupSlot">
+        <VisualElement name="busy-indicator" style="height: 20px"/>
+      </VisualElement>
+    </VisualElement>
+  </VisualElement>
+  <VisualElement name="FrameExtra"/>
+</Document>)";
+
+struct NamedAccount final : IAccountRecord {
+  explicit NamedAccount(std::string name) : name_(std::move(name)) {}
+  std::string Name() const override { return name_; }
+  std::string name_;
+};
+
+class MenuBarOnAFlowPageTest : public test_support::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    RegisterFrameworkSheets();
+    page = MakePanelOn<test_support::TestPage>(engine::VisualTreeAsset::Parse(kPage, "page.xml", engine::Resources::Folder()), {});
+    Find("page-body").Add(test_support::StandInPageFrame::Make(kFlowFrame));
+    test_support::AddPresenterHost(PanelOf());
+    page->backdrop = object_->AddComponent<BackdropCapture>();
+    InstallMenuBar(*page);
+    page->GetComponent<UserMenuPanel>()->accountClient = client;
+    Frames(3);
+    page->SetupPageButtons();
+    page->StartPageFlow();
+    Frames(2);
+    handler_ = PageTracker::AddPageChanged([this](const std::string& name) { pages.push_back(name); });
+  }
+  void TearDown() override {
+    PageTracker::RemovePageChanged(handler_);
+    FrameworkTest::TearDown();
+  }
+  UserMenuPanel& Menu() { return *page->GetComponent<UserMenuPanel>(); }
+
+  test_support::AppStateScope scope;
+  std::shared_ptr<test_support::FakeWebApiClient> client = std::make_shared<test_support::FakeWebApiClient>();
+  engine::Ref<test_support::TestPage> page;
+  std::vector<std::string> pages;
+
+ private:
+  int handler_ = 0;
+};
+
+TEST_F(MenuBarOnAFlowPageTest, SignOutAsksTakesTheAnswerAndSignsOut) {
+  EXPECT_FALSE(UiPanelBase::IsShown(page->GetPageContent()));  // nothing in the footer shows
+  AppState::Account = std::make_shared<NamedAccount>("ann");
+  Click(Find(texts::kMenuAccount));
+  Frame();
+  Click(Menu().AccountButton());
+  Frames(6);
+  ASSERT_TRUE(UiPanelBase::IsShown(Find(texts::kDialog)));
+  EXPECT_EQ(Find<engine::TextElement>(texts::kDialogTitle).text(), UiTexts::kSignOutTitle);
+  EXPECT_TRUE(UiPanelBase::IsShown(page->GetPageContent()));
+
+  // Cancel: the dialog closes and nobody is signed out.
+  Click(Find(texts::kDialogButtonSecond));
+  Frames(6);
+  EXPECT_FALSE(UiPanelBase::IsShown(Find(texts::kDialog)));
+  EXPECT_NE(AppState::Account, nullptr);
+  EXPECT_EQ(client->SignInDeletions, 0);
+
+  // Sign out, confirmed.
+  Click(Find(texts::kMenuAccount));
+  Frame();
+  Click(Menu().AccountButton());
+  Frames(6);
+  ASSERT_TRUE(UiPanelBase::IsShown(Find(texts::kDialog)));
+  Click(Find(texts::kDialogButtonFirst));
+  Frames(6);
+  EXPECT_FALSE(UiPanelBase::IsShown(Find(texts::kDialog)));
+  EXPECT_EQ(AppState::Account, nullptr);
+  EXPECT_EQ(client->SignInDeletions, 1);
+  EXPECT_NE(std::find(pages.begin(), pages.end(), CoreTexts::kPageSignIn), pages.end());
+}
+
+TEST_F(MenuBarOnAFlowPageTest, TheVersionLabelOpensTheDiagnosticsPanel) {
+  ASSERT_TRUE(page->GetComponent<DiagnosticsPanel>());
+  ASSERT_TRUE(page->GetComponent<WheelValueAdjuster>());
+  VisualElement& panel = Find("diagnostics");
+  EXPECT_FALSE(UiPanelBase::IsShown(panel));
+  Click(Find(texts::kMenuAbout));
+  Frame();
+  Click(Find(UiTexts::kVersionLabel));
+  Frames(2);
+  EXPECT_TRUE(UiPanelBase::IsShown(panel));
 }
 
 }  // namespace

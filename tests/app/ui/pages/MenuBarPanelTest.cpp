@@ -9,6 +9,7 @@
 
 #include "app/core/Workspace.h"
 #include "app/ui/pages/PageTexts.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "tests/app/ui/pages/PagesTestSupport.h"
@@ -104,6 +105,24 @@ TEST_F(MenuBarPanelTest, SigningOutClearsTheBadgeWithinAFrame) {
   EXPECT_TRUE(UiPanelBase::IsShown(Find(texts::kMenuAccountSignedOut)));
   EXPECT_FALSE(Find(texts::kMenuAccount).ClassListContains(texts::kMenuAccountSignedInClass));
   EXPECT_EQ(Find(texts::kMenuAccount).tooltip, texts::kMenuSignedOutTooltip);
+}
+
+// The badge is the name's first character, however many bytes it takes, upper-cased, and shown
+// as text: a name starting with markup does not start a tag.
+TEST_F(MenuBarPanelTest, TheBadgeIsTheNamesFirstCharacter) {
+  struct Case {
+    const char* name;
+    const char* badge;  // as the user reads it
+  };
+  for (const Case c : {Case{"\xC3\xA9mile", "\xC3\x89"}, Case{"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5"},
+                       Case{"<b>x", "<"}, Case{"zoe", "Z"}}) {
+    SCOPED_TRACE(c.name);
+    AppState::Account = std::make_shared<NamedAccount>(c.name);
+    Frame();
+    EXPECT_EQ(Find<engine::TextElement>(texts::kMenuAccountBadge).text(), engine::RichText::Escape(c.badge));
+  }
+  AppState::Account.reset();
+  Frame();
 }
 
 TEST_F(MenuBarPanelTest, RememberedFoldersShowOncePerDisplayTextAndBrowseComesLast) {

@@ -2,6 +2,7 @@
 // of scale changes reported once.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -66,6 +67,26 @@ TEST_F(WheelTest, NudgesTheFocusedFieldOnTheTenthsGrid) {
   Wheel(3.0f);
   EXPECT_NEAR(inRow.value(), 1.0f, kTol);  // the slider's high value
   EXPECT_NEAR(plain.value(), 0.8f, kTol);
+}
+
+// A focused field taken off its panel loses the focus without a focus-out: the adjuster lets it
+// go all the same, so a later turn of the wheel neither writes it nor keeps the page from
+// scrolling, and a field destroyed meanwhile is never reached.
+TEST_F(WheelTest, AFocusedFieldTakenOffThePanelIsNudgedNoMore) {
+  auto& plain = Find<engine::FloatField>("plain");
+  plain.SetValueWithoutNotify(1.0f);
+  plain.Focus();
+  Frame();
+  ASSERT_EQ(adjuster->FocusedCount(), 1u);
+  auto held = std::static_pointer_cast<engine::FloatField>(plain.shared_from_this());
+  held->RemoveFromHierarchy();
+  Frame();
+  EXPECT_EQ(adjuster->FocusedCount(), 0u);
+  Wheel(1.0f);
+  EXPECT_NEAR(held->value(), 1.0f, kTol);
+  held.reset();
+  Wheel(1.0f);
+  EXPECT_EQ(adjuster->FocusedCount(), 0u);
 }
 
 TEST_F(WheelTest, TheCursorShowsWhileAFieldHasFocus) {

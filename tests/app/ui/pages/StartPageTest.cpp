@@ -175,7 +175,9 @@ TEST_F(StartPageFlowTest, AFailedDownloadPostsTheFailureAndShowsTheOfferAgain) {
   ASSERT_TRUE(RunUntil([&] { return !messages->Messages.empty(); }));
   ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
   ASSERT_EQ(messages->Messages.size(), 1u);
-  EXPECT_EQ(messages->Messages[0].Text, texts::kInstallerFailed);
+  // The message names the cause the log gives.
+  EXPECT_EQ(messages->Messages[0].Text,
+            std::string(texts::kInstallerRefusedPrefix) + std::string(texts::kInstallerNoKey) + ".");
   EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Error);
   EXPECT_FALSE(engine::Application::quitRequested());
   Press(texts::kUpgradeSkip);

@@ -261,7 +261,7 @@ TEST_F(InstallerLaunchTest, RefusedInstallersAreDeletedAndNothingStarts) {
     EXPECT_EQ(DownloadedFiles(), 0) << c.name;
     // The user is told, as an error.
     ASSERT_EQ(messages_->Messages.size(), 1u) << c.name;
-    EXPECT_EQ(messages_->Messages[0].Text, PageTexts::kInstallerFailed) << c.name;
+    EXPECT_EQ(messages_->Messages[0].Text, std::string(PageTexts::kInstallerRefusedPrefix) + *state->Error + ".") << c.name;
     EXPECT_EQ(messages_->Messages[0].Kind, MessageKind::Error) << c.name;
   }
 }
