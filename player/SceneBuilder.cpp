@@ -164,6 +164,13 @@ engine::Ref<TakeReviewController> BuildReview() {
   review->FootMarker = ViewRenderTemplates::CreatePairMarker("Contacts");
   review->BoneOverlay = ViewRenderTemplates::CreateSkeletonOverlays("Overlay");
   review->CameraController = OrbitCamera("Camera");
+  // The review camera draws the take under the take editor's 3D view (which fits it to that
+  // area), as the studio's main camera draws the live view.
+  const engine::Ref<engine::Camera> reviewCamera = review->CameraController->GetComponent<engine::Camera>();
+  reviewCamera->SetEnabled(true);
+  engine::Color reviewBackground = reviewCamera->backgroundColor();
+  reviewBackground.a = 1.0f;  // an opaque picture under the page
+  reviewCamera->SetBackgroundColor(reviewBackground);
   review->ViewRenderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   review->PrimarySlot = Part<AvatarSlot>("Slot");
   review->GhostSlot = Part<AvatarSlot>("Ghost");

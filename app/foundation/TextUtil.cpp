@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/engine/ui/RichText.h"
+
 namespace appweave::TextUtil {
 namespace {
 
@@ -20,7 +22,7 @@ std::string Channel(float value) {
 
 std::string Wrap(std::string_view text) {
   std::string out(kWrapOpen);
-  out += text;
+  out += engine::RichText::Escape(text);
   out += kWrapClose;
   return out;
 }
@@ -33,7 +35,7 @@ std::string ColorWrap(std::string_view text, engine::Color colour) {
   std::string out(kColorWrapOpen);
   out += ColorCode(colour);
   out += kColorWrapMiddle;
-  out += text;
+  out += engine::RichText::Escape(text);
   out += kWrapClose;
   return out;
 }

@@ -15,9 +15,10 @@ inline constexpr std::string_view kColorWrapOpen = "<color=#";
 inline constexpr std::string_view kColorWrapMiddle = ">";
 inline constexpr std::string_view kWrapClose = "</color>";
 
-// kWrapOpen + text + kWrapClose.
+// kWrapOpen + text + kWrapClose, the text escaped: a name from a file, a take, an avatar or a
+// server shows as written, never as markup.
 std::string Wrap(std::string_view text);
-// kColorWrapOpen + ColorCode(colour) + kColorWrapMiddle + text + kWrapClose.
+// kColorWrapOpen + ColorCode(colour) + kColorWrapMiddle + text + kWrapClose, the text escaped.
 std::string ColorWrap(std::string_view text, engine::Color colour);
 // r, g, b, a each times 255, truncated to an integer, as two (or more) upper-case hex digits.
 std::string ColorCode(engine::Color colour);

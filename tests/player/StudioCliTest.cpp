@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cmath>
+#include <map>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -460,6 +461,68 @@ TEST_F(StudioCliTest, ScriptedSessionRecordsPostprocessesAndExportsATake) {
   EXPECT_NE(missing.Log().find("step 1: selecting the take failed: the review could not load take \"walk part\""),
             std::string::npos)
       << missing.Log();
+}
+
+// A recorded take in the take editor: the review camera draws the take's avatar into the 3D view
+// (its picture is more than the clear colour), and playing (the Space key) moves it.
+TEST_F(StudioCliTest, TheTakeEditorShowsTheTakesAvatarAndPlayMovesIt) {
+  const std::string opening = StepsWithGeneratedAvatar();
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path shots = dir_ / "shots";
+  const fs::path record = WriteScript(R"({"steps": [)" + opening + R"(
+    {"take_name": "walk"}, {"request": "record"}, {"wait_mode": 4, "timeout": 10},
+    {"wait_seconds": 2}, {"request": "stop_recording"}, {"wait_mode": 1, "timeout": 20},
+    {"postprocess": {"timeout": 120}}, {"quit": 0}]})");
+  Child recording(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", record.string()}), dir_ / "studio.log");
+  ASSERT_EQ(recording.Wait(std::chrono::seconds(150)), 0) << recording.Log();
+  const fs::path review = dir_ / "review.json";
+  std::ofstream(review) << R"({"steps": [{"select_take": "walk"}, {"wait_seconds": 1},
+    {"screenshot": ")" + (shots / "still.png").string() + R"(", "camera": "Camera"},
+    {"key": "Space"}, {"wait_seconds": 0.7},
+    {"screenshot": ")" + (shots / "playing.png").string() + R"(", "camera": "Camera"},
+    {"quit": 0}]})";
+  Child studio(STUDIO_EXE, {"--scene", "review", "--script", review.string(), "--screen", "960x540"},
+               dir_ / "review.log");
+  ASSERT_EQ(studio.Wait(std::chrono::seconds(60)), 0) << studio.Log();
+  const engine::Ref<engine::Texture2D> still = LoadPng(shots / "still.png");
+  const engine::Ref<engine::Texture2D> playing = LoadPng(shots / "playing.png");
+  ASSERT_EQ(still->width(), 960);
+  ASSERT_EQ(playing->width(), 960);
+  constexpr float kTolChannel = 2.0f / 255.0f;
+  const auto differ = [](engine::Color a, engine::Color b) {
+    return std::abs(a.r - b.r) > kTolChannel || std::abs(a.g - b.g) > kTolChannel || std::abs(a.b - b.b) > kTolChannel ||
+           std::abs(a.a - b.a) > kTolChannel;
+  };
+  // The camera draws the view's rectangle only; there its clear colour is the commonest.
+  std::map<std::uint32_t, int> counts;
+  const auto key = [](engine::Color c) {
+    const auto q = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return (q(c.r) << 24) | (q(c.g) << 16) | (q(c.b) << 8) | q(c.a);
+  };
+  for (int y = 0; y < still->height(); ++y) {
+    for (int x = 0; x < still->width(); ++x) {
+      const engine::Color c = still->GetPixel(x, y);
+      if (c.a > 0.5f) ++counts[key(c)];
+    }
+  }
+  ASSERT_FALSE(counts.empty()) << "the camera drew nothing";
+  const std::uint32_t common =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+  const engine::Color clear(static_cast<float>(common >> 24) / 255.0f, static_cast<float>((common >> 16) & 255u) / 255.0f,
+                            static_cast<float>((common >> 8) & 255u) / 255.0f, static_cast<float>(common & 255u) / 255.0f);
+  int drawn = 0;
+  int moved = 0;
+  for (int y = 0; y < still->height(); ++y) {
+    for (int x = 0; x < still->width(); ++x) {
+      const engine::Color a = still->GetPixel(x, y);
+      if (a.a > 0.5f && differ(a, clear)) ++drawn;
+      if (differ(a, playing->GetPixel(x, y))) ++moved;
+    }
+  }
+  // The generated humanoid is drawn as its small lit parts (joints and hands, some 120 pixels
+  // of a 960 x 540 picture at this distance); playing moves them.
+  EXPECT_GT(drawn, 80);
+  EXPECT_GT(moved, 40);
 }
 
 TEST_F(StudioCliTest, AServiceOfAnotherVersionFailsTheConnectionAtOnce) {

@@ -269,6 +269,9 @@ class Checker {
     return true;
   }
 
+  // A top-layer element is drawn over its whole panel: no ancestor above it cuts it.
+  bool InTopLayer(int index) const { return nodes_[static_cast<std::size_t>(index)].element->topLayer; }
+
   // What is drawn behind a box once every element painted before node (and, with self, the
   // node's own background) is laid over the screen; none when an image lies behind it.
   std::optional<Color> Behind(int index, bool self) const {
@@ -402,7 +405,7 @@ class Checker {
     const Node& node = nodes_[static_cast<std::size_t>(index)];
     if (node.element->typeName() == "TextInput") return;
     const Rect drawn(node.world.x + caption.x, node.world.y + caption.y, caption.width, caption.height);
-    for (int a = node.parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+    for (int below = index, a = node.parent; a >= 0 && !InTopLayer(below); below = a, a = nodes_[static_cast<std::size_t>(a)].parent) {
       const Node& ancestor = nodes_[static_cast<std::size_t>(a)];
       VisualElement& clip = *ancestor.element;
       if (clip.typeName() == "ScrollView" || (clip.parent() != nullptr && clip.parent()->typeName() == "ScrollView")) return;
@@ -505,7 +508,7 @@ class Checker {
   void CheckReach(int index) {
     const Node& node = nodes_[static_cast<std::size_t>(index)];
     Rect seen = node.world;
-    for (int a = node.parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+    for (int below = index, a = node.parent; a >= 0 && !InTopLayer(below); below = a, a = nodes_[static_cast<std::size_t>(a)].parent) {
       const Node& ancestor = nodes_[static_cast<std::size_t>(a)];
       VisualElement& clip = *ancestor.element;
       const bool hides = clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) == engine::Overflow::Hidden;
@@ -602,7 +605,8 @@ class Checker {
   // off is not drawn.
   Rect Visible(int index) const {
     Rect seen = nodes_[static_cast<std::size_t>(index)].world;
-    for (int a = nodes_[static_cast<std::size_t>(index)].parent; a >= 0; a = nodes_[static_cast<std::size_t>(a)].parent) {
+    for (int below = index, a = nodes_[static_cast<std::size_t>(index)].parent; a >= 0 && !InTopLayer(below);
+         below = a, a = nodes_[static_cast<std::size_t>(a)].parent) {
       VisualElement& clip = *nodes_[static_cast<std::size_t>(a)].element;
       const bool hides = clip.resolvedStyle().Enum<engine::Overflow>(StyleProperty::Overflow) == engine::Overflow::Hidden;
       if (hides || clip.typeName() == "ScrollView") seen = Intersection(seen, nodes_[static_cast<std::size_t>(a)].world);

@@ -9,7 +9,7 @@
 //   off-screen       an interactive element (button, field, toggle, slider, choice, list row)
 //                    outside the screen
 //   clipped          an interactive element cut by an ancestor that hides overflow and does not
-//                    scroll
+//                    scroll (of a top-layer element's ancestors, none cuts it)
 //   contrast         text below 4.5:1 against what is drawn behind it (3:1 for text of 24 px, or
 //                    18.66 px bold, and up)
 //   caption-centre   a button whose caption's box is not centred in the button within 1 px (a

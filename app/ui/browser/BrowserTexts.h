@@ -86,6 +86,12 @@ inline constexpr std::string_view kImportDialogTitle = "Import avatars";
 inline constexpr std::string_view kImportFailedPrefix = "Could not import ";
 inline constexpr std::string_view kImportFailedReason = ": ";
 inline constexpr std::string_view kBatchFailedFormat = "%d of %d files could not be imported";
+// The question after a refused import: one file's title (its text is the refusal), a batch's text
+// (its title is the count of refused files), and its two buttons.
+inline constexpr std::string_view kRefusedOneTitle = "The file was not imported";
+inline constexpr std::string_view kBatchRetryText = "Choose the files again to try once more.";
+inline constexpr std::string_view kRetryButton = "Try again";
+inline constexpr std::string_view kCloseButton = "Close";
 
 }  // namespace appweave::browser::BrowserTexts
 
@@ -222,9 +228,11 @@ inline constexpr std::string_view kHintWaiting = "Get ready";
 // No one is being taken in yet (the current take's status is 0).
 inline constexpr std::string_view kHintNoTake = "Step into the capture area";
 inline constexpr std::string_view kHintInPlace = "Stay where you are";
-// The way to the guide point, by its angle from the screen's diagonal.
-inline constexpr std::string_view kHintDirections[4] = {"Move back and to the left", "Move back and to the right",
-                                                        "Move forward and to the right", "Move forward and to the left"};
+// The way to the guide point, one text per quarter of the floor around it (forward is +z, right
+// is +x): the quarters are centred on the axes, so each text names one axis, in the order the
+// chooser numbers them: back (-z), right (+x), forward (+z), left (-x).
+inline constexpr std::string_view kHintDirections[4] = {"Move back", "Move to the right", "Move forward",
+                                                        "Move to the left"};
 inline constexpr std::string_view kHintClosing = "Recording";
 inline constexpr std::string_view kCountdownPrefix = "Recording in ";
 }  // namespace appweave::browser::BrowserTexts

@@ -106,6 +106,9 @@ struct ListSection {
     }
     const auto removed = ui::UiPanelBase::RemoveItems<std::shared_ptr<T>>(
         chosen, *Entries, Kind.TypeName, [](const std::shared_ptr<T>& e) { return e->Name; });
+    // The picked rows are gone: their indices now name rows the user never picked, and a second
+    // delete must not reach those.
+    RowsView->SetSelection(-1);
     if (removed.empty()) return;
     SaveWorkspace();
     Telemetry::Send(Kind.Category, UsageEvents::kDeleted,

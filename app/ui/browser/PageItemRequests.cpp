@@ -8,29 +8,48 @@
 #include "app/foundation/TextUtil.h"
 #include "app/ui/browser/AvatarLoadSteps.h"
 #include "app/ui/browser/BrowserTexts.h"
+#include "app/ui/pages/DocumentDialogPanel.h"
+#include "platform/engine/ui/RichText.h"
 
 namespace appweave::browser {
 
 namespace {
 
-// Shows every failed file of the callbacks; counts them into failures when given.
-void ShowFailures(AvatarAddDialog& callbacks, std::shared_ptr<int> failures) {
-  callbacks.ShowFailure = [failures = std::move(failures)](const std::string& path,
-                                                           const std::optional<std::string>& detail) {
-    MessageQueue::Post(PageItemRequests::FailureText(path, detail), MessageKind::Error);
-    if (failures) ++*failures;
-    return engine::YieldItem(nullptr);
+// Asks whether to try again; a press of the retry button runs retry once the question closed.
+engine::IEnumerator AskRetry(PageItemRequests::Asker ask, std::string title, std::string text,
+                             std::function<void()> retry) {
+  auto again = std::make_shared<ui::DialogButton>(ui::DialogButton{std::string(BrowserTexts::kRetryButton), 2, false});
+  auto close = std::make_shared<ui::DialogButton>(ui::DialogButton{std::string(BrowserTexts::kCloseButton), 1, false});
+  co_yield ask(std::move(title), std::move(text), again, close);
+  if (again->Pressed && retry) retry();
+}
+
+// Shows every failed file of the callbacks; counts them into failures when given. A single file
+// (no count) asks at once whether to try again.
+void ShowFailures(AvatarAddDialog& callbacks, std::shared_ptr<int> failures, const PageItemRequests::Asker& ask,
+                  std::function<void()> retry) {
+  callbacks.ShowFailure = [failures = std::move(failures), ask, retry = std::move(retry)](
+                              const std::string& path, const std::optional<std::string>& detail) {
+    const std::string text = PageItemRequests::FailureText(path, detail);
+    MessageQueue::Post(text, MessageKind::Error);
+    if (failures) {
+      ++*failures;
+      return engine::YieldItem(nullptr);
+    }
+    if (!ask || !retry) return engine::YieldItem(nullptr);
+    return engine::YieldItem(AskRetry(ask, std::string(BrowserTexts::kRefusedOneTitle), text, retry));
   };
 }
 
-engine::IEnumerator EndBatch(int count, std::shared_ptr<int> failures, engine::IEnumerator refresh) {
+engine::IEnumerator EndBatch(int count, std::shared_ptr<int> failures, engine::IEnumerator refresh,
+                             PageItemRequests::Asker ask, std::function<void()> retry) {
   // The batch's files have all been through their loads when a sequence reaches this step.
-  if (*failures > 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, BrowserTexts::kBatchFailedFormat.data(), *failures, count);
-    MessageQueue::Post(text, MessageKind::Warning);
-  }
   co_yield std::move(refresh);
+  if (*failures == 0) co_return;
+  char text[128];
+  std::snprintf(text, sizeof text, BrowserTexts::kBatchFailedFormat.data(), *failures, count);
+  MessageQueue::Post(text, MessageKind::Warning);
+  if (ask && retry) co_yield AskRetry(ask, text, std::string(BrowserTexts::kBatchRetryText), std::move(retry));
 }
 
 // The avatar goes into the scene as it was imported: nothing to edit, always accepted.
@@ -45,21 +64,21 @@ class AcceptAsItIs final : public IEntryEditor {
 std::string PageItemRequests::FailureText(const std::string& path, const std::optional<std::string>& reason) {
   const std::string name = std::filesystem::path(path).filename().string();
   std::string text = std::string(BrowserTexts::kImportFailedPrefix) + TextUtil::Wrap(name);
-  if (reason && !reason->empty()) text += std::string(BrowserTexts::kImportFailedReason) + *reason;
+  if (reason && !reason->empty()) text += std::string(BrowserTexts::kImportFailedReason) + engine::RichText::Escape(*reason);
   return text + ".";
 }
 
-std::shared_ptr<AvatarAddDialog> PageItemRequests::MakeNamedItemFilter(std::function<void()>) {
+std::shared_ptr<AvatarAddDialog> PageItemRequests::MakeNamedItemFilter(std::function<void()> retry) {
   std::shared_ptr<AvatarAddDialog> callbacks = AvatarLoadSteps::PlainCallbacks();
-  ShowFailures(*callbacks, nullptr);
+  ShowFailures(*callbacks, nullptr, ask_, std::move(retry));
   return callbacks;
 }
 
-ItemBatchRequest PageItemRequests::MakeItemRequest(int count, std::function<void()>, engine::IEnumerator refresh) {
+ItemBatchRequest PageItemRequests::MakeItemRequest(int count, std::function<void()> retry, engine::IEnumerator refresh) {
   std::shared_ptr<AvatarAddDialog> callbacks = AvatarLoadSteps::PlainCallbacks();
   auto failures = std::make_shared<int>(0);
-  ShowFailures(*callbacks, failures);
-  return {std::move(callbacks), EndBatch(count, failures, std::move(refresh))};
+  ShowFailures(*callbacks, failures, ask_, nullptr);
+  return {std::move(callbacks), EndBatch(count, failures, std::move(refresh), ask_, std::move(retry))};
 }
 
 std::shared_ptr<IEntryEditor> PageItemRequests::MakeItemFilter() { return std::make_shared<AcceptAsItIs>(); }
@@ -68,6 +87,21 @@ std::shared_ptr<IStudioItemRequests> CurrentItemRequests() {
   if (std::shared_ptr<IStudioItemRequests> installed = StudioItemRequestsSeam::Current()) return installed;
   static const std::shared_ptr<IStudioItemRequests> pages = std::make_shared<PageItemRequests>();
   return pages;
+}
+
+std::shared_ptr<IStudioItemRequests> CurrentItemRequests(ui::UiPagePanel& page) {
+  if (std::shared_ptr<IStudioItemRequests> installed = StudioItemRequestsSeam::Current()) return installed;
+  const engine::Ref<ui::DocumentDialogPanel> dialog = page.GetComponent<ui::DocumentDialogPanel>();
+  if (!dialog) return CurrentItemRequests();
+  // The question is the dialog's; once the page's object is gone nothing is asked.
+  const std::weak_ptr<engine::Component> alive = dialog.shared();
+  return std::make_shared<PageItemRequests>(
+      [alive](std::string title, std::string text, std::shared_ptr<ui::DialogButton> retry,
+              std::shared_ptr<ui::DialogButton> close) -> engine::IEnumerator {
+        const auto held = std::dynamic_pointer_cast<ui::DocumentDialogPanel>(alive.lock());
+        if (!held) return engine::IEnumerator();
+        return held->ChoiceRoutine(std::move(title), std::move(text), std::move(retry), std::move(close), nullptr);
+      });
 }
 
 }  // namespace appweave::browser

@@ -25,8 +25,13 @@ namespace T = TakeEditorTexts;
 using engine::VisualElement;
 using ui::UiPanelBase;
 
+// The value label of a detail row. Values are names of takes, avatars and descriptions or plain
+// figures: shown as written, never read as markup.
 engine::Label& ValueOf(VisualElement& scope, std::string_view row) {
-  return ui::ElementQuery::RequireWithClass<engine::Label>(ui::ElementQuery::Require(scope, row), T::kValueClass);
+  engine::Label& value =
+      ui::ElementQuery::RequireWithClass<engine::Label>(ui::ElementQuery::Require(scope, row), T::kValueClass);
+  value.enableRichText = false;
+  return value;
 }
 
 std::string RangeText(std::int32_t frame, float seconds) {

@@ -72,14 +72,50 @@ bool Differs(const RecordListAccess& access, const Snapshot& snapshot) {
   return false;
 }
 
+// The records the view's selected rows showed at the last refresh, and where they stand now: a
+// selection follows its records when others come or go, and a record that went leaves it.
+std::vector<int> FollowSelection(const RecordListAccess& access, const std::vector<std::weak_ptr<void>>& shown,
+                                 const std::vector<int>& selected) {
+  std::vector<int> now;
+  const int n = access.count();
+  for (const int index : selected) {
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) continue;
+    const std::weak_ptr<void>& was = shown[static_cast<std::size_t>(index)];
+    for (int i = 0; i < n; ++i) {
+      const Record r = access.record(i);
+      if (r && !was.owner_before(r) && !r.owner_before(was)) {
+        now.push_back(i);
+        break;
+      }
+    }
+  }
+  return now;
+}
+
 engine::IEnumerator RefreshRoutine(std::shared_ptr<ListViewBindingState> state) {
   Snapshot snapshot;
+  std::vector<std::weak_ptr<void>> shown;
+  // The selection as it stood at the last look while the records were still those shown.
+  std::vector<int> selectedThen;
   for (;;) {
+    engine::ListView& view = *state->listView;
+    // A selection unchanged since the records were last seen unchanged was made among the records
+    // shown then and follows them; one changed since was made among today's records and stays.
+    const std::vector<int> keep = view.selectedIndices() == selectedThen
+                                      ? FollowSelection(*state->access, shown, view.selectedIndices())
+                                      : view.selectedIndices();
     TakeSnapshot(*state->access, snapshot);
-    state->listView->SetItemCount(static_cast<int>(snapshot.size()));
-    state->listView->RefreshItems();
-    if (snapshot.empty()) state->listView->SetSelection(-1);
-    const engine::WaitUntil changed{[state, &snapshot] { return Differs(*state->access, snapshot); }};
+    shown.clear();
+    for (int i = 0; i < state->access->count(); ++i) shown.emplace_back(state->access->record(i));
+    view.SetItemCount(static_cast<int>(snapshot.size()));
+    view.RefreshItems();
+    if (keep != view.selectedIndices()) view.SetSelection(keep);
+    selectedThen = view.selectedIndices();
+    const engine::WaitUntil changed{[state, &snapshot, &selectedThen] {
+      if (Differs(*state->access, snapshot)) return true;
+      selectedThen = state->listView->selectedIndices();
+      return false;
+    }};
     co_yield changed;
   }
 }
@@ -151,6 +187,8 @@ std::shared_ptr<engine::VisualElement> MakeRow(const std::shared_ptr<ListViewBin
   auto* toggle = rowRef.Q<engine::Toggle>(UiTexts::kListRowToggleName);
   ui::UiPanelBase::Require(toggle, UiTexts::kListRowToggleName);
   ui::UiPanelBase::Require(rowRef.Q<engine::Label>(), "the row's name label");
+  // A record's name is shown as written: a take or avatar named like markup stays its name.
+  rowRef.Q<engine::Label>()->enableRichText = false;
   ui::UiPanelBase::Require(rowRef.Q({}, UiTexts::kListRowFlagTargetClass), UiTexts::kListRowFlagTargetClass);
   // The row leaves its template container: it takes the template's sheets along.
   for (const auto& sheet : instance->styleSheets()) row->AddStyleSheet(sheet);

@@ -301,7 +301,7 @@ void UiPanelBase::PostRemoval(std::size_t removed, std::string_view typeName, st
     appweave::MessageQueue::Post(UiTexts::kNothingSelected, MessageKind::Warning);
   } else if (removed == 1) {
     // A name is the user's text: shown literally, never as markup.
-    appweave::MessageQueue::Post(TextUtil::Wrap(engine::RichText::Escape(singleName)) + std::string(UiTexts::kRemovedOneSuffix),
+    appweave::MessageQueue::Post(TextUtil::Wrap(singleName) + std::string(UiTexts::kRemovedOneSuffix),
                                  MessageKind::Success);
   } else {
     appweave::MessageQueue::Post(std::to_string(removed) + " " + std::string(typeName) + std::string(UiTexts::kRemovedCountSuffix),

@@ -22,15 +22,17 @@ bool UiPointerTracker::IsPressedOver(const engine::VisualElement& element) const
 
 void UiPointerTracker::Refresh() {
   picked_ = nullptr;
+  const engine::Vector3 mouse = engine::Input::mousePosition();
+  const engine::Vector2 screen(mouse.x, mouse.y);
+  // Over the UI means over an element of whichever panel is on top there (the set-up studio's
+  // panel above a page counts), and only that panel's elements are under the pointer.
+  engine::Panel* top = engine::Panel::PanelAt(screen);
   const engine::Ref<engine::UIDocument> document = GetComponent<engine::UIDocument>();
   if (document && document->panelSettings) {
-    const engine::Vector3 mouse = engine::Input::mousePosition();
     engine::Panel& panel = document->panelSettings->panel();
-    picked_ = panel.Pick(panel.ScreenToPanel(engine::Vector2(mouse.x, mouse.y)));
-    // The panel's own root spans the window: hitting only it is hitting nothing.
-    if (picked_ == &panel.visualTree()) picked_ = nullptr;
+    if (top == &panel) picked_ = panel.ContentAt(screen);
   }
-  pointerOverUi_ = picked_ != nullptr;
+  pointerOverUi_ = top != nullptr;
 }
 
 }  // namespace appweave::ui

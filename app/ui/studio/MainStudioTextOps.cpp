@@ -8,6 +8,7 @@
 #include "app/avatar/AvatarLiterals.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/MainStudioTexts.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/engine/ui/VisualElement.h"
 
 namespace appweave {
@@ -40,7 +41,7 @@ std::string MainStudioPanel::ElementPathName(const engine::VisualElement& elemen
 }
 
 std::string MainStudioPanel::ImportReportText(const std::string& path, const std::optional<std::string>& report) {
-  std::string text = std::string(T::kReportBefore) + std::filesystem::path(path).filename().string() + T::kReportAfter;
+  std::string text = std::string(T::kReportBefore) + engine::RichText::Escape(std::filesystem::path(path).filename().string()) + T::kReportAfter;
   const std::string source = report.value_or(T::kNoReport);
   bool first = true;
   std::size_t start = 0;
@@ -52,7 +53,7 @@ std::string MainStudioPanel::ImportReportText(const std::string& path, const std
     line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
     while (!line.empty() && line.back() == '.') line.pop_back();
     if (!first) text += T::kReportSeparator;
-    text += line + T::kReportLineEnd;
+    text += engine::RichText::Escape(line) + T::kReportLineEnd;
     first = false;
   }
   return text;

@@ -19,9 +19,15 @@ ListView::ListView() {
 }
 
 void ListView::SetItemCount(int count) {
-  itemCount_ = std::max(0, count);
-  std::erase_if(selected_, [this](int index) { return index >= itemCount_; });
-  if (anchor_ >= itemCount_) anchor_ = -1;
+  count = std::max(0, count);
+  // An index names a row only among the items it was chosen from: once the count changes, rows
+  // came or went somewhere, and a kept index could stand on a row the user never picked.
+  const bool changed = count != itemCount_;
+  itemCount_ = count;
+  if (changed) {
+    anchor_ = -1;
+    ApplySelection({}, true);
+  }
   scroll_->contentContainer()->style().SetLength(StyleProperty::Height,
                                                  Length::Pixels(static_cast<float>(itemCount_) * itemHeight_));
   RefreshItems();

@@ -27,6 +27,8 @@ class ListView : public VisualElement {
   std::function<void(int)> itemChosen;  // double click or Return on a row
 
   int itemCount() const { return itemCount_; }
+  // A count other than the present one clears the selection (reported): the indices picked no
+  // longer name the same rows. The same count keeps it.
   void SetItemCount(int count);
   float fixedItemHeight() const { return itemHeight_; }
   void SetFixedItemHeight(float height);

@@ -21,25 +21,67 @@ std::vector<Panel*>& Registry() {
   return panels;
 }
 
-void UiUpdateStep() {
+// The panel a press went to: the rest of that drag (moves, the release, the wheel) goes there too,
+// wherever the pointer is, until every button is up and nothing holds the capture.
+Panel* gPointerOwner = nullptr;
+// The panel whose element holds the keyboard focus: one element for the whole window.
+Panel* gFocusPanel = nullptr;
+
+bool IsLive(const Panel* panel) {
+  if (panel == nullptr) return false;
+  const auto& panels = Registry();
+  return std::find(panels.begin(), panels.end(), panel) != panels.end();
+}
+
+void SortTopFirst() {
   // Highest sort order first: the panel on top sees input first.
   auto& panels = Registry();
   const auto onTop = [](const Panel* a, const Panel* b) { return a->sortingOrder > b->sortingOrder; };
   // stable_sort takes a temporary buffer: sort only when an order changed, so that a steady
   // frame allocates nothing.
   if (!std::is_sorted(panels.begin(), panels.end(), onTop)) std::stable_sort(panels.begin(), panels.end(), onTop);
-  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->Update(Input::frameChanges());
 }
 
-void UiRepaintStep() {
-  auto& panels = Registry();
-  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->Repaint();
+// The live panels as a person sees them, topmost first: a higher sorting order above a lower
+// one, and of two alike the later made above (as the window composes them). Insertion sort over
+// the few panels there are, into a buffer kept between calls: no allocation in a steady frame.
+// Each caller keeps its own buffer, so a handler that asks again while a walk is under way does
+// not change the list being walked.
+const std::vector<Panel*>& TopFirst(std::vector<Panel*>& order) {
+  order.clear();
+  const auto& panels = Registry();
+  for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+    order.push_back(*it);
+    for (std::size_t i = order.size() - 1; i > 0 && order[i - 1]->sortingOrder < order[i]->sortingOrder; --i) {
+      std::swap(order[i - 1], order[i]);
+    }
+  }
+  return order;
 }
 
 bool IsMouseKey(KeyCode key, int& button) {
   const int code = static_cast<int>(key) - static_cast<int>(KeyCode::Mouse0);
   button = code;
   return code >= 0 && code <= 6;
+}
+
+bool IsPointerChange(const InputChange& change) {
+  int button = 0;
+  return change.kind == InputChange::Kind::MouseMove || change.kind == InputChange::Kind::Scroll ||
+         (change.kind == InputChange::Kind::Key && IsMouseKey(change.key, button));
+}
+
+void UiUpdateStep() {
+  SortTopFirst();
+  Panel::RouteInput(Input::frameChanges());
+  // A handler may have destroyed a panel: walk by index over what is left.
+  auto& panels = Registry();
+  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->UpdateAfterInput();
+}
+
+void UiRepaintStep() {
+  auto& panels = Registry();
+  for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->Repaint();
 }
 
 }  // namespace
@@ -64,6 +106,8 @@ Panel::Panel() : root_(std::make_shared<VisualElement>()) {
 }
 
 Panel::~Panel() {
+  if (gPointerOwner == this) gPointerOwner = nullptr;
+  if (gFocusPanel == this) gFocusPanel = nullptr;
   root_->SetPanel(nullptr);
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
@@ -116,7 +160,22 @@ VisualElement* Panel::PickIn(VisualElement& e, const VisualElement::Affine& pare
   return e.ContainsPoint(world.Inverse().Apply(p)) ? &e : nullptr;
 }
 
-VisualElement* Panel::Pick(Vector2 panelPoint) { return PickIn(*root_, VisualElement::Affine{}, panelPoint); }
+VisualElement* Panel::PickTopLayer(VisualElement& e, const VisualElement::Affine& parentWorld, Vector2 p) {
+  if (e.computedStyle().display() == DisplayStyle::None) return nullptr;
+  const VisualElement::Affine world = parentWorld.Then(e.localTransform());
+  const auto children = e.Children();
+  for (std::size_t i = children.size(); i-- > 0;) {
+    VisualElement& child = *children[i];
+    if (VisualElement* hit = child.topLayer ? PickIn(child, world, p) : PickTopLayer(child, world, p)) return hit;
+  }
+  return nullptr;
+}
+
+VisualElement* Panel::Pick(Vector2 panelPoint) {
+  // The top layer is drawn over the rest of the panel, so it is tried first.
+  if (VisualElement* hit = PickTopLayer(*root_, VisualElement::Affine{}, panelPoint)) return hit;
+  return PickIn(*root_, VisualElement::Affine{}, panelPoint);
+}
 
 template <class E>
 static void SendFocusEvent(VisualElement& to, VisualElement* related) {
@@ -126,6 +185,10 @@ static void SendFocusEvent(VisualElement& to, VisualElement* related) {
 }
 
 void Panel::SetFocus(VisualElement* element) {
+  // One focus for the window: focusing here takes it from the panel that held it.
+  if (element != nullptr && gFocusPanel != this && IsLive(gFocusPanel)) gFocusPanel->SetFocus(nullptr);
+  if (element != nullptr) gFocusPanel = this;
+  else if (gFocusPanel == this) gFocusPanel = nullptr;
   if (element == focused_) return;
   VisualElement* old = focused_;
   if (old != nullptr) {
@@ -170,7 +233,14 @@ void Panel::OnAttach(VisualElement& element) {
 
 void Panel::OnDetach(VisualElement& element) {
   MarkPaintChanged();
-  if (focused_ == &element) focused_ = nullptr;
+  if (focused_ == &element) {
+    // Whoever follows the focus (a field's edit, the wheel's target) hears that it ended.
+    focused_ = nullptr;
+    if (gFocusPanel == this) gFocusPanel = nullptr;
+    element.SetPseudoState(kPseudoFocus, false);
+    SendFocusEvent<FocusOutEvent>(element, nullptr);
+    SendFocusEvent<BlurEvent>(element, nullptr);
+  }
   for (auto& c : captured_) {
     if (c == &element) c = nullptr;
   }
@@ -194,8 +264,92 @@ void Panel::AddScheduledItem(std::shared_ptr<ScheduledItem> item) { scheduled_.p
 
 void Panel::Update(std::span<const InputChange> changes) {
   for (const InputChange& change : changes) ProcessInput(change);
+  UpdateAfterInput();
+}
+
+void Panel::UpdateAfterInput() {
   RunScheduler();
   UpdateStylesAndLayout();
+}
+
+// --- input across panels ---
+
+VisualElement* Panel::ContentAt(Vector2 screenPoint) {
+  UpdateStylesAndLayout();
+  VisualElement* hit = Pick(ScreenToPanel(screenPoint));
+  // The root spans the window whatever the panel shows: hitting only it is hitting nothing.
+  return hit == root_.get() ? nullptr : hit;
+}
+
+bool Panel::ShowsContent() {
+  UpdateStylesAndLayout();
+  for (const auto& child : root_->Children()) {
+    if (child->computedStyle().display() != DisplayStyle::None) return true;
+  }
+  return false;
+}
+
+Panel* Panel::PanelAt(Vector2 screenPoint) {
+  static std::vector<Panel*> order;
+  for (Panel* panel : TopFirst(order)) {
+    if (panel->ContentAt(screenPoint) != nullptr) return panel;
+  }
+  return nullptr;
+}
+
+Panel* Panel::PointerTarget(Vector2 screenPoint) {
+  if (IsLive(gPointerOwner)) return gPointerOwner;
+  if (Panel* panel = PanelAt(screenPoint)) return panel;
+  // Over no element: the topmost panel that shows anything hears it on its root (a click beside
+  // an open menu closes it).
+  static std::vector<Panel*> order;
+  for (Panel* panel : TopFirst(order)) {
+    if (panel->ShowsContent()) return panel;
+  }
+  return nullptr;
+}
+
+Panel* Panel::KeyTarget() {
+  if (IsLive(gFocusPanel) && gFocusPanel->focused_ != nullptr) return gFocusPanel;
+  static std::vector<Panel*> order;
+  for (Panel* panel : TopFirst(order)) {
+    if (panel->ShowsContent()) return panel;
+  }
+  return nullptr;
+}
+
+Panel* Panel::FocusedPanel() { return IsLive(gFocusPanel) && gFocusPanel->focused_ != nullptr ? gFocusPanel : nullptr; }
+
+void Panel::LeavePointer() {
+  if (!hover_.empty()) UpdateHover(nullptr, lastPointer_);
+}
+
+void Panel::RouteInput(std::span<const InputChange> changes) {
+  // A handler may destroy panels (a page closing): the walk goes over a copy, checked as it goes.
+  static std::vector<Panel*> others;
+  for (const InputChange& change : changes) {
+    if (!IsPointerChange(change)) {
+      if (Panel* target = KeyTarget()) target->ProcessInput(change);
+      continue;
+    }
+    const Vector2 screen(change.position.x, change.position.y);
+    Panel* target = PointerTarget(screen);
+    others.assign(Registry().begin(), Registry().end());
+    for (Panel* panel : others) {
+      if (panel != target && IsLive(panel)) panel->LeavePointer();
+    }
+    if (target == nullptr) {
+      // A press on no panel at all (the bare 3D view) ends the keyboard focus.
+      if (change.kind == InputChange::Kind::Key && change.down && IsLive(gFocusPanel)) gFocusPanel->SetFocus(nullptr);
+      continue;
+    }
+    target->ProcessInput(change);
+    if (!IsLive(target)) {
+      gPointerOwner = nullptr;
+      continue;
+    }
+    gPointerOwner = target->pressedButtons_ != 0 || target->GetCapturingElement(0) != nullptr ? target : nullptr;
+  }
 }
 
 void Panel::RunScheduler() {
@@ -356,6 +510,8 @@ void Panel::SendPointer(const InputChange& change) {
     while (focusTarget != nullptr && !(focusTarget->focusable && focusTarget->enabledInHierarchy())) {
       focusTarget = focusTarget->parent();
     }
+    // A press on nothing focusable here also ends a focus another panel held.
+    if (focusTarget == nullptr && gFocusPanel != this && IsLive(gFocusPanel)) gFocusPanel->SetFocus(nullptr);
     SetFocus(focusTarget);
     if (target != nullptr) {
       auto down = PointerDownEvent::GetPooled();

@@ -33,7 +33,8 @@ class Panel {
 
   // Screen size in pixels and the scale (panel units per pixel = 1 / scale). A panel given no
   // size (or 0) follows Screen: the next layout after a Screen::SetResolution lays it out again
-  // at the new size. Sort order: panels with a higher order are on top and get input first.
+  // at the new size. Sort order: panels with a higher order are on top: a press goes to the
+  // topmost panel that has an element under the pointer (see RouteInput).
   void SetScreenSize(int widthPixels, int heightPixels);
   float scale() const { return scale_; }
   void SetScale(float scale);
@@ -46,7 +47,8 @@ class Panel {
   // A world point seen by camera, in panel coordinates.
   Vector2 CameraTransformWorldToPanel(const Camera& camera, Vector3 world) const;
 
-  // The topmost displayed, visible, pickable element under the panel point (nullptr: none).
+  // The topmost displayed, visible, pickable element under the panel point (nullptr: none): the
+  // top layer first (VisualElement::topLayer), then the rest of the tree.
   VisualElement* Pick(Vector2 panelPoint);
 
   VisualElement* focusedElement() const { return focused_; }
@@ -56,8 +58,32 @@ class Panel {
   void CapturePointer(int pointerId, VisualElement* element);
   void ReleasePointer(int pointerId, VisualElement* element);
 
-  // The whole UI step: input events of the frame, scheduled actions, styles, layout.
+  // The whole UI step of this panel alone: input events of the frame, scheduled actions, styles,
+  // layout.
   void Update(std::span<const InputChange> changes);
+  // Scheduled actions, styles and layout: what follows the input in the UI step.
+  void UpdateAfterInput();
+
+  // Input across every live panel, as a desktop toolkit hands it out: a pointer change (move,
+  // press, release, wheel) goes to the topmost panel with an element under the pointer (its root
+  // alone does not count), and the panels beneath see none of it (they lose their hover); the
+  // rest of a press's drag stays with the panel the press went to. Keys and text go to the panel
+  // whose element holds the one keyboard focus, else to the topmost panel that shows anything.
+  // The frame's UI step calls this; tests may too.
+  static void RouteInput(std::span<const InputChange> changes);
+  // The topmost panel with an element under the screen point (pixels, y up); nullptr: the point
+  // is over no UI.
+  static Panel* PanelAt(Vector2 screenPoint);
+  // The panel a pointer change at the screen point goes to (nullptr: none).
+  static Panel* PointerTarget(Vector2 screenPoint);
+  // The panel keys and text go to (nullptr: none).
+  static Panel* KeyTarget();
+  // The panel whose element holds the keyboard focus (nullptr: no element has it).
+  static Panel* FocusedPanel();
+  // The element under the screen point other than the root (nullptr: none).
+  VisualElement* ContentAt(Vector2 screenPoint);
+  // Some child of the root is displayed.
+  bool ShowsContent();
   // Styles and layout only (tests, and after programmatic changes).
   void UpdateStylesAndLayout();
   // Runs generateVisualContent of elements marked for repaint.
@@ -98,7 +124,11 @@ class Panel {
   void ResolveStyles(VisualElement& element);
   void SendPointer(const InputChange& change);
   void UpdateHover(VisualElement* target, Vector2 position);
+  // The pointer went to another panel: every hovered element hears it leave.
+  void LeavePointer();
   VisualElement* PickIn(VisualElement& element, const VisualElement::Affine& parentWorld, Vector2 panelPoint);
+  // What PickIn finds among the top-layer elements at or below element (nullptr: none there).
+  VisualElement* PickTopLayer(VisualElement& element, const VisualElement::Affine& parentWorld, Vector2 panelPoint);
   void SendKey(const InputChange& change);
   void FocusNext(bool backwards);
   static void InstallUiSteps();

@@ -9,6 +9,9 @@ void UIDocument::OnEnable() {
   if (!panelSettings) return;
   root_ = std::make_shared<VisualElement>();
   root_->AddToClassList("document-root");
+  // The document's root only lays its content over the window: it takes no pointer itself, so
+  // the views under the UI hear the mouse where the document shows nothing.
+  root_->pickingMode = PickingMode::Ignore;
   root_->style().Set(StyleProperty::Position, StyleData::FromEnum(Position::Absolute));
   for (auto p : {StyleProperty::Left, StyleProperty::Top, StyleProperty::Right, StyleProperty::Bottom}) {
     root_->style().SetLength(p, Length::Pixels(0));

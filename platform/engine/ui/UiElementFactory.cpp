@@ -118,6 +118,7 @@ void UiElementFactory::ApplyCommon(VisualElement& e, const UiAttributes& a) {
   if (a.Has("tooltip")) e.tooltip = a.GetString("tooltip");
   if (a.Has("picking-mode")) e.pickingMode = a.GetString("picking-mode") == "Ignore" ? PickingMode::Ignore : PickingMode::Position;
   if (a.Has("focusable")) e.focusable = a.GetBool("focusable", e.focusable);
+  if (a.Has("top-layer")) e.topLayer = a.GetBool("top-layer", e.topLayer);
   if (a.Has("enabled")) e.SetEnabled(a.GetBool("enabled", true));
   if (auto* text = dynamic_cast<TextElement*>(&e); text != nullptr && a.Has("text")) text->SetText(a.GetString("text"));
   if (auto* foldout = dynamic_cast<Foldout*>(&e); foldout != nullptr && a.Has("text")) foldout->SetText(a.GetString("text"));

@@ -491,6 +491,15 @@ void Replay(cairo_t* cr, const DisplayList& list) {
   cairo_new_path(cr);
 }
 
+// A top-layer element met on the tree walk, with the transformation of its parent's space.
+struct TopLayerEntry {
+  VisualElement* element;
+  cairo_matrix_t parentMatrix;
+};
+// The top-layer elements of the drawing in progress, in tree order (main thread only; kept, so a
+// repaint allocates nothing once it has grown).
+std::vector<TopLayerEntry> gTopLayer;
+
 void DrawElement(cairo_t* cr, VisualElement& e) {
   const ComputedStyle& s = e.computedStyle();
   if (s.display() == DisplayStyle::None) return;
@@ -551,7 +560,16 @@ void DrawElement(cairo_t* cr, VisualElement& e) {
     RoundedRect(cr, 0, 0, box.width, box.height, r.tl, r.tr, r.br, r.bl);
     cairo_clip(cr);
   }
-  for (const auto& child : e.Children()) DrawElement(cr, *child);
+  for (const auto& child : e.Children()) {
+    if (!child->topLayer) {
+      DrawElement(cr, *child);
+      continue;
+    }
+    // Drawn once the rest of the tree is, outside this element's clip and opacity group.
+    TopLayerEntry entry{child.get(), {}};
+    cairo_get_matrix(cr, &entry.parentMatrix);
+    gTopLayer.push_back(entry);
+  }
 
   if (opacity < 1.0f) {
     cairo_pop_group_to_source(cr);
@@ -611,7 +629,18 @@ void DrawTree(Panel& panel, cairo_surface_t* surface, Vector2 origin = Vector2(0
   cairo_t* cr = cairo_create(surface);
   cairo_translate(cr, -origin.x, -origin.y);
   cairo_scale(cr, panel.scale(), panel.scale());
+  gTopLayer.clear();
   DrawElement(cr, panel.visualTree());
+  // The top layer over everything else, in tree order; one nested in another joins the list as
+  // its holder is drawn, so it lands above it.
+  for (std::size_t i = 0; i < gTopLayer.size(); ++i) {
+    const TopLayerEntry entry = gTopLayer[i];
+    cairo_save(cr);
+    cairo_set_matrix(cr, &entry.parentMatrix);
+    DrawElement(cr, *entry.element);
+    cairo_restore(cr);
+  }
+  gTopLayer.clear();
   cairo_destroy(cr);
 }
 

@@ -57,6 +57,8 @@ bool UiScriptDriver::IsReachable(std::string_view name) {
       centre.y >= screen.y + screen.height) {
     return false;
   }
+  // A panel above that has an element there takes the click first.
+  if (Panel::PointerTarget(panel->PanelToScreen(centre)) != panel) return false;
   for (VisualElement* picked = panel->Pick(centre); picked != nullptr;
        picked = picked->parent()) {
     if (picked == element) return true;

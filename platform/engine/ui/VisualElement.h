@@ -54,6 +54,12 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   std::any userData;
   PickingMode pickingMode = PickingMode::Position;
   bool focusable = false;
+  // In the panel's top layer (a popup opened from inside a pane that clips what overflows it):
+  // drawn after everything else of its panel, clipped by none of its ancestors and taking none of
+  // their opacity, and picked before anything else. Its place in the tree still gives its layout,
+  // styles and visibility (hidden with a hidden ancestor). Of two top-layer elements the later in
+  // the tree is on top. Documents set it with top-layer="true".
+  bool topLayer = false;
   // Values code attaches to an element under a key for the element's life (the toolkit's element
   // properties): a binding keeps what it must find again on a later call here, so nothing outlives
   // the element. SetProperty replaces a value under the same key.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/foundation/AxisUtil.h"
 #include "app/foundation/ValueRange.h"
 #include "app/foundation/VectorExt.h"
+#include "platform/engine/ui/RichText.h"
 
 namespace appweave {
 namespace {
@@ -31,6 +35,29 @@ TEST(TextUtilTest, WrapsAndFormats) {
   EXPECT_EQ(TextUtil::FormatIntText(1000, "x"), "<size=1000%>x</size>");
   for (const int32_t n : {0, -3, 1001}) EXPECT_EQ(TextUtil::FormatIntText(n, "frames"), "frames") << n;
   EXPECT_EQ(TextUtil::FormatIntText(120, ""), "");
+}
+
+// A name set off in a message shows as written: a file or take named like markup neither resizes
+// nor recolours the message, and its own text stays whole in the highlight colour.
+TEST(TextUtilTest, WrappedNamesShowAsWrittenInRichText) {
+  constexpr float kTol = 1e-6f;
+  for (const std::string name : {"<size=300>big.glb", "a<b>c</b>", "</color>x", "<noparse>y</noparse>", "<<"}) {
+    for (const std::string& wrapped : {TextUtil::Wrap(name), TextUtil::ColorWrap(name, engine::Color(1, 0, 0, 1))}) {
+      std::vector<engine::RichTextSpan> spans;
+      engine::RichText::Parse("Could not import " + wrapped + ".", true, spans);
+      std::string shown;
+      std::string highlighted;
+      for (const auto& span : spans) {
+        shown += span.text;
+        EXPECT_NEAR(span.sizeScale, 0.0f, kTol) << name;
+        EXPECT_NEAR(span.size, 0.0f, kTol) << name;
+        EXPECT_FALSE(span.bold) << name;
+        if (span.hasColor) highlighted += span.text;
+      }
+      EXPECT_EQ(shown, "Could not import " + name + ".");
+      EXPECT_EQ(highlighted, name);
+    }
+  }
 }
 
 TEST(TextUtilTest, ValueRangeContainsBothBoundsAndNoNaN) {

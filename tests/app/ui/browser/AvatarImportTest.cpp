@@ -8,6 +8,7 @@
 #include "app/ui/browser/PageItemRequests.h"
 #include "app/ui/browser/StudioItemRequests.h"
 #include "app/ui/studio/MainStudioPanel.h"
+#include "platform/engine/ui/RichText.h"
 #include "platform/filebrowser/FileBrowser.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
 
@@ -158,6 +159,77 @@ TEST_F(AvatarImportTest, ARefusedFileIsShownWithItsReasonWhenThePagesServeTheReq
   EXPECT_EQ(messages->posted.back(), std::make_pair(std::string("2 of 3 files could not be imported"), MessageKind::Warning));
   EXPECT_EQ(LoadedReports().back(), TelemetryValue(Strings{"human"}));
   EXPECT_EQ(PageItemRequests::FailureText("/m/x.fbx", std::nullopt), "Could not import " + TextUtil::Wrap("x.fbx") + ".");
+}
+
+// The pages' own requests with a page that can ask: the question records what it was asked and
+// answers with the button the test chose.
+class AvatarImportRetryTest : public AvatarImportTest {
+ protected:
+  void SetUp() override {
+    AvatarImportTest::SetUp();
+    StudioItemRequestsSeam::Install(std::make_shared<PageItemRequests>(
+        [this](std::string title, std::string text, std::shared_ptr<ui::DialogButton> retry,
+               std::shared_ptr<ui::DialogButton> close) { return Answer(this, title, text, retry, close); }));
+    page_->LoadRoutineFactory = [this](const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks) {
+      return path.ends_with(".glb") ? Refuse(path, std::move(callbacks)) : Load(log_, path, std::move(callbacks));
+    };
+  }
+  static engine::IEnumerator Answer(AvatarImportRetryTest* self, std::string title, std::string text,
+                                    std::shared_ptr<ui::DialogButton> retry, std::shared_ptr<ui::DialogButton> close) {
+    self->asked_.push_back({title, text, retry->Label, close->Label});
+    co_yield nullptr;
+    (self->pressRetry_ ? retry : close)->Pressed = true;
+  }
+  struct Question {
+    std::string title, text, retryLabel, closeLabel;
+  };
+  std::vector<Question> asked_;
+  bool pressRetry_ = true;
+};
+
+TEST_F(AvatarImportRetryTest, ARefusedSingleFileOffersTryAgainWhichOpensTheImportAgain) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/<size=300>big.glb"}));
+  ClickImport();
+  ASSERT_EQ(asked_.size(), 1u);
+  const std::string refused = "Could not import " + TextUtil::Wrap("<size=300>big.glb") + ": unsupported file type .glb.";
+  EXPECT_EQ(asked_[0].title, BrowserTexts::kRefusedOneTitle);
+  EXPECT_EQ(asked_[0].text, refused);
+  EXPECT_EQ(asked_[0].retryLabel, "Try again");
+  EXPECT_EQ(asked_[0].closeLabel, "Close");
+  // The refusal names the file as written: no markup of the name takes effect.
+  std::vector<engine::RichTextSpan> spans;
+  engine::RichText::Parse(messages->posted.back().first, true, spans);
+  std::string shown;
+  for (const auto& span : spans) {
+    shown += span.text;
+    EXPECT_EQ(span.sizeScale, 0.0f);
+  }
+  EXPECT_EQ(shown, "Could not import <size=300>big.glb: unsupported file type .glb.");
+  // Try again opened the file dialog a second time.
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+
+  pressRetry_ = false;
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/odd.glb"}));
+  ClickImport();
+  EXPECT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 3u);  // closed: not opened again
+}
+
+TEST_F(AvatarImportRetryTest, ABatchWithARefusedFileAsksOnceAfterItsLastFileAndRetriesTheBatch) {
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/human.vrm", "/m/odd.glb"}));
+  ClickImport();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].title, "1 of 2 files could not be imported");
+  EXPECT_EQ(asked_[0].text, BrowserTexts::kBatchRetryText);
+  EXPECT_EQ(asked_[0].retryLabel, "Try again");
+  EXPECT_EQ(workspace_->Avatars.size(), 3u);
+  // The batch's retry: the new marks cleared, the dialog open again.
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 2u);
+  for (const auto& avatar : workspace_->Avatars) EXPECT_FALSE(avatar->IsNew) << avatar->Name;
+  // Nothing refused: nothing asked.
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/a.vrm", "/m/b.fbx"}));
+  ClickImport();
+  EXPECT_EQ(asked_.size(), 1u);
 }
 
 TEST_F(AvatarImportTest, CancellingTheDialogReportsAndLoadsNothing) {

@@ -43,6 +43,31 @@ TEST_F(GuidanceHintTest, TheWayToTheGuidePointPicksOneOfFourTextsOrInPlace) {
   }
 }
 
+// Each quarter is centred on an axis, so the text names that axis (forward +z, right +x); the
+// borders are the diagonals.
+TEST_F(GuidanceHintTest, TheDirectionTextsNameTheAxisTheirQuarterIsCentredOn) {
+  const engine::Vector3 guide(0, 0, 2);
+  const struct {
+    engine::Vector3 d;  // guide - marker
+    std::string_view text;
+  } cases[] = {
+      {{0, 0, 1}, "Move forward"},      {{0.9f, 0, 1}, "Move forward"}, {{-0.9f, 0, 1}, "Move forward"},
+      {{0, 0, -1}, "Move back"},        {{0.9f, 0, -1}, "Move back"},   {{1, 0, 0}, "Move to the right"},
+      {{1, 0, -0.9f}, "Move to the right"}, {{-1, 0, 0}, "Move to the left"}, {{-1, 0, 0.9f}, "Move to the left"},
+  };
+  for (const auto& c : cases) {
+    const int choice = BrowserPages::ChooseGuideText(guide - c.d, guide, 0.3f);
+    ASSERT_GE(choice, 1) << c.d.x << " " << c.d.z;
+    EXPECT_EQ(Texts::kHintDirections[choice - 1], c.text) << c.d.x << " " << c.d.z;
+  }
+  // A way and its opposite never share a text.
+  for (const auto& c : cases) {
+    const int there = BrowserPages::ChooseGuideText(guide - c.d, guide, 0.3f);
+    const int back = BrowserPages::ChooseGuideText(guide + c.d, guide, 0.3f);
+    EXPECT_NE(there, back) << c.d.x << " " << c.d.z;
+  }
+}
+
 TEST_F(GuidanceHintTest, InCalibrationTheHintGuidesTheSubjectToTheControllersGuidePoint) {
   controller_->GuideSettings.GuideDistances = {5.0f, 3.0f};  // the second is the guide point's z
   controller_->GuideSettings.GuideTolerance = 0.5f;

@@ -127,6 +127,86 @@ TEST_F(LibraryTabsTest, DeletingRemovesEverySelectedDescription) {
   EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"count", std::int32_t{2}}}));
 }
 
+// Two avatars picked with Ctrl, deleted: exactly those go, nothing stays selected, and a second
+// "Delete selected" is not offered until the user picks again; then only the new pick goes.
+TEST_F(LibraryTabsTest, DeletingAvatarsTwiceRemovesOnlyWhatWasPickedEachTime) {
+  for (const char* name : {"ogre", "pixie", "queen"}) {
+    auto avatar = std::make_shared<AvatarDescriptorRecord>();
+    avatar->Name = name;
+    workspace_->Avatars.push_back(avatar);
+  }
+  ChooseTab(LibraryTab::Avatars);
+  Frames(2);
+  const auto names = [](const std::vector<std::shared_ptr<AvatarDescriptorRecord>>& avatars) {
+    std::vector<std::string> out;
+    for (const auto& a : avatars) out.push_back(a->Name);
+    return out;
+  };
+  const auto deleteFromMenuOn = [this](int row) {
+    ClickOn(*Row(Texts::kAvatarPanel, row).Q<engine::Label>(), 1);
+    ASSERT_NE(menukit::MenuView::Current(), nullptr);
+    const auto entries = menukit::MenuView::Current()->entries();
+    ASSERT_EQ(entries.back().item.name, ui::UiTexts::kListMenuSelectionCommand);
+    ClickOn(*entries.back().row);
+    // At once, not only once the rows are laid out again: nothing stays selected.
+    EXPECT_TRUE(List(Texts::kAvatarPanel).selectedIndices().empty());
+    Frames(2);
+  };
+  // robot knight ogre pixie queen: pick knight and pixie.
+  ClickOn(*Row(Texts::kAvatarPanel, 1).Q<engine::Label>());
+  Frames(10);
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, true);
+  Frames(1);
+  ClickOn(*Row(Texts::kAvatarPanel, 3).Q<engine::Label>());
+  engine::Input::Source().SetKey(engine::KeyCode::LeftControl, false);
+  Frames(10);
+  ASSERT_EQ(List(Texts::kAvatarPanel).selectedIndices(), (std::vector<int>{1, 3}));
+  deleteFromMenuOn(3);
+  EXPECT_EQ(names(workspace_->Avatars), (std::vector<std::string>{"robot", "ogre", "queen"}));
+  EXPECT_EQ(names(Workspace::Load(folder_)->Avatars), (std::vector<std::string>{"robot", "ogre", "queen"}));
+  EXPECT_TRUE(List(Texts::kAvatarPanel).selectedIndices().empty());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(Row(Texts::kAvatarPanel, i).ClassListContains("list-view__item--selected")) << i;
+  }
+  // Nothing is selected: a right click offers no delete (no menu at all), so nothing more can
+  // go unseen.
+  ClickOn(*Row(Texts::kAvatarPanel, 0).Q<engine::Label>(), 1);
+  if (menukit::MenuView::Current() != nullptr) {
+    for (const auto& entry : menukit::MenuView::Current()->entries()) {
+      EXPECT_NE(entry.item.name, ui::UiTexts::kListMenuSelectionCommand);
+    }
+  }
+  menukit::MenuView::DismissCurrent();
+  EXPECT_EQ(workspace_->Avatars.size(), 3u);
+  Frames(10);
+  // A new pick, deleted: only it goes.
+  ClickOn(*Row(Texts::kAvatarPanel, 2).Q<engine::Label>());
+  Frames(10);
+  deleteFromMenuOn(2);
+  EXPECT_EQ(names(Workspace::Load(folder_)->Avatars), (std::vector<std::string>{"robot", "ogre"}));
+  const auto events = telemetry->Of(UsageEvents::kAvatars, UsageEvents::kDeleted);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"count", std::int32_t{2}}}));
+  EXPECT_EQ(events[1]->properties, (TelemetryProperties{{"count", std::int32_t{1}}}));
+}
+
+// The delete itself leaves nothing selected: a second delete before the rows are laid out again
+// (two presses in one frame) removes nothing more.
+TEST_F(LibraryTabsTest, ASecondDeleteInTheSameFrameRemovesNothingMore) {
+  ChooseTab(LibraryTab::Avatars);
+  ClickOn(*Row(Texts::kAvatarPanel, 0).Q<engine::Label>());
+  Frames(10);
+  ClickOn(*Row(Texts::kAvatarPanel, 0).Q<engine::Label>(), 1);
+  ASSERT_NE(menukit::MenuView::Current(), nullptr);
+  const std::function<void()> deleteSelected = menukit::MenuView::Current()->entries().back().item.action;
+  ASSERT_TRUE(deleteSelected);
+  deleteSelected();
+  deleteSelected();
+  ASSERT_EQ(workspace_->Avatars.size(), 1u);
+  EXPECT_EQ(workspace_->Avatars[0]->Name, "knight");
+  EXPECT_EQ(telemetry->Of(UsageEvents::kAvatars, UsageEvents::kDeleted).size(), 1u);
+}
+
 TEST_F(LibraryTabsTest, NewDescriptionButtonRaisesTheCaptureRequest) {
   ASSERT_TRUE(engine::UiScriptDriver::Click(Texts::kNewDescriptionButton));
   Frames(1);

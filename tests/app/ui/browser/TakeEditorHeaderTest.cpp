@@ -189,6 +189,16 @@ TEST_F(TakeEditorHeaderTest, ATakeRefusalShowsInThePagesMessageArea) {
   EXPECT_TRUE(popup.ClassListContains(ui::UiTexts::kMessageKindClasses[3]));
 }
 
+// The page lies over the review camera's picture: neither the 3D view nor anything it lies in
+// paints the view's rectangle, so the take's avatar shows through it.
+TEST_F(TakeEditorHeaderTest, NothingOfThePagePaintsOverTheViewCamerasPicture) {
+  constexpr float kTol = 1e-6f;
+  for (engine::VisualElement* e = &Named(T::kViewportArea); e != nullptr; e = e->parent()) {
+    EXPECT_NEAR(e->resolvedStyle().backgroundColor().a, 0.0f, kTol) << e->name() << " (" << e->typeName() << ")";
+    EXPECT_FALSE(e->resolvedStyle().backgroundImage) << e->name();
+  }
+}
+
 // The view camera covers the 3D view's screen area (rows from the bottom of the 1920 x 1080
 // screen) and follows the element when it is resized.
 TEST_F(TakeEditorHeaderTest, TheViewCameraFollowsTheViewportArea) {

@@ -76,6 +76,34 @@ TEST_F(ListViewBindingTest, RowsShowTheirRecordsAndFollowChangesMadeInCode) {
   EXPECT_EQ(list_->selectedIndex(), -1);
 }
 
+TEST_F(ListViewBindingTest, TheSelectionFollowsItsRecordsWhenOthersComeOrGo) {
+  list_->selectionType = engine::SelectionType::Multiple;
+  takes_->push_back(std::make_shared<TakeItem>(TakeItem{"crawl", false}));
+  PlayerLoop::RunFrame(kFrame);
+  list_->SetSelection(std::vector<int>{0, 2});  // walk, jump
+  PlayerLoop::RunFrame(kFrame);
+  // "run" goes: walk and jump are now rows 0 and 1, and they stay the selected ones.
+  takes_->erase(takes_->begin() + 1);
+  PlayerLoop::RunFrame(kFrame);
+  EXPECT_EQ(list_->selectedIndices(), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Row(1).ClassListContains("list-view__item--selected"));
+  EXPECT_FALSE(Row(2).ClassListContains("list-view__item--selected"));
+  // A record put in front moves the selection down with its records.
+  takes_->insert(takes_->begin(), std::make_shared<TakeItem>(TakeItem{"sit", false}));
+  PlayerLoop::RunFrame(kFrame);
+  EXPECT_EQ(list_->selectedIndices(), (std::vector<int>{1, 2}));
+  // A selected record that goes leaves the selection; nothing else is picked in its place.
+  takes_->erase(takes_->begin() + 1);  // walk
+  PlayerLoop::RunFrame(kFrame);
+  EXPECT_EQ(list_->selectedIndices(), (std::vector<int>{1}));
+  EXPECT_EQ(Row(1).Q<engine::Label>()->text(), "jump");
+  // A selection made among today's records stays as it was made.
+  list_->SetSelection(std::vector<int>{0, 2});
+  takes_->push_back(std::make_shared<TakeItem>(TakeItem{"roll", false}));
+  PlayerLoop::RunFrame(kFrame);
+  EXPECT_EQ(list_->selectedIndices(), (std::vector<int>{0, 2}));
+}
+
 TEST_F(ListViewBindingTest, DoubleClickOnARowTogglesOnceAndNoEditFollows) {
   // The row is selected and was clicked before, so the double click's first click would start
   // a slow-click edit: the second click cancels it (here both clicks reach the UI in one frame,

@@ -217,7 +217,7 @@ TEST_F(UiPanelBaseTest, RemoveItemsRemovesWhatTheTargetHoldsAndReportsIt) {
   EXPECT_EQ(messages->Messages[0].Kind, MessageKind::Success);
   // The name shows literally, set off in the highlight colour.
   EXPECT_EQ(messages->Messages[1].Text,
-            TextUtil::Wrap(engine::RichText::Escape("<b>b</b>")) + std::string(UiTexts::kRemovedOneSuffix));
+            TextUtil::Wrap("<b>b</b>") + std::string(UiTexts::kRemovedOneSuffix));
   EXPECT_EQ(messages->Messages[1].Kind, MessageKind::Success);
   EXPECT_EQ(messages->Messages[2].Text, UiTexts::kNothingSelected);
   EXPECT_EQ(messages->Messages[2].Kind, MessageKind::Warning);

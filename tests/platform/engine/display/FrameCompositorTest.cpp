@@ -111,6 +111,28 @@ TEST_F(FrameCompositorTest, ScreenOverBackgroundThenPanelsInSortingOrder) {
   }
 }
 
+TEST_F(FrameCompositorTest, ATopLayerPopupOutOfAClippingPaneStandsOverTheCameraPictureAndLaterElements) {
+  // A page: a live picture shown by an element (x 0..19, rows 0..19), the camera's framebuffer
+  // right of it, and a bottom pane (rows 20..29, overflow hidden) whose popup (x 5..14, rows
+  // 5..24) rises out of it over both. The picture comes after the pane in the tree.
+  Panel page;
+  const auto pane = Box(page, "position: absolute; left: 0; top: 20px; width: 40px; height: 10px; overflow: hidden; "
+                              "background-color: rgb(90, 90, 90)");
+  auto popup = std::make_shared<VisualElement>();
+  SetInline(*popup, "position: absolute; left: 5px; top: -15px; width: 10px; height: 20px; background-color: rgb(200, 30, 30)");
+  popup->topLayer = true;
+  pane->Add(popup);
+  Box(page, "position: absolute; left: 0; top: 0; width: 20px; height: 20px; background-color: rgb(20, 40, 200)");
+  const Ref<Texture2D> frame = compositor.ComposeFrame();
+  const Color32 red(200, 30, 30, 255);
+  EXPECT_EQ(At(*frame, 8, 5), red) << "the popup's first line, over the picture";
+  EXPECT_EQ(At(*frame, 14, 19), red) << "its corner just above the pane";
+  EXPECT_EQ(At(*frame, 8, 24), red) << "its last line, in the pane";
+  EXPECT_EQ(At(*frame, 17, 5), Color32(20, 40, 200, 255)) << "the picture beside it";
+  EXPECT_EQ(At(*frame, 25, 5), kBlue) << "the camera's framebuffer beside it";
+  EXPECT_EQ(At(*frame, 8, 27), Color32(90, 90, 90, 255)) << "the pane below it";
+}
+
 TEST_F(FrameCompositorTest, KeptFrameIsReusedUntilAPanelTheScreenOrTheBackgroundChanges) {
   Panel low, high;
   const auto box = Box(low, "position: absolute; left: 0; top: 0; width: 10px; height: 10px; background-color: #ff0000");

@@ -190,8 +190,19 @@ TEST_F(ControlsTest, AMultipleListSelectsWithCtrlAndShiftClicksAndChoosesOnlyOnP
   EXPECT_EQ(list.selectedIndices(), (std::vector<int>{1}));
   list.SetSelection(std::vector<int>{6, 3, 9, 3});
   EXPECT_EQ(list.selectedIndices(), (std::vector<int>{3, 6}));  // sorted, inside the rows, once each
+  // Rows came or went: the indices no longer name the rows picked, so none stays selected (and
+  // the change is reported); the same count keeps the selection.
+  reported.clear();
+  list.SetItemCount(8);
+  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{3, 6}));
   list.SetItemCount(5);
-  EXPECT_EQ(list.selectedIndices(), (std::vector<int>{3}));
+  EXPECT_TRUE(list.selectedIndices().empty());
+  EXPECT_EQ(reported, (std::vector<int>{-1}));
+  EXPECT_FALSE(list.GetRootElementForIndex(3)->ClassListContains("list-view__item--selected"));
+  list.SetSelection(std::vector<int>{1, 2});
+  list.SetItemCount(9);
+  EXPECT_TRUE(list.selectedIndices().empty());
+  list.SetSelection(std::vector<int>{3});
   list.selectionType = SelectionType::Single;
   list.SetSelection(std::vector<int>{4, 2});
   EXPECT_EQ(list.selectedIndices(), (std::vector<int>{2}));
