@@ -324,15 +324,32 @@ TEST_F(StudioTest, OnA1280x800DisplayTheWindowFitsTheScreenWithItsHeaderAndFoote
   for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"}) {
     if (appweave::test_support::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
+#ifndef FAKE_TRACKING_SERVICE_EXE
+  GTEST_SKIP() << "the studio page needs the fake tracking service, which is not built";
+#else
   XvfbDisplay small;
   std::string error;
   ASSERT_TRUE(small.Start(1280, 800, error)) << error;
+  // The studio page stays up only with a tracking service to connect to: the fake, on free ports.
+  ChildProcess fake(FAKE_TRACKING_SERVICE_EXE,
+                    {"--performer", "--http-port", "0", "--probe-port", "0", "--objs-port", "0", "--image-port", "0",
+                     "--cloud-port", "0"},
+                    dir_ / "fake.log", {{"DISPLAY", ""}});
+  ASSERT_TRUE(fake.WaitForLog("ports: ", 15s)) << fake.Log();
+  std::smatch ports;
+  const std::string fakeLog = fake.Log();
+  ASSERT_TRUE(std::regex_search(fakeLog, ports,
+                                std::regex("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n")))
+      << fakeLog;
   env_["DISPLAY"] = small.name();
   const std::vector<std::string> controls = {"stream-main-button", "second-port", "fingers"};
   std::string steps;
   for (const std::string& control : controls) steps += R"({"locate": ")" + control + R"("}, )";
   const fs::path script = WriteScript(steps + R"({"log": "located"}, {"wait_seconds": 60})");
-  ChildProcess studio(STUDIO_EXE, {"--scene", "studio", "--script", script.string()}, dir_ / "studio.log", env_);
+  ChildProcess studio(STUDIO_EXE,
+                      {"--scene", "studio", "--script", script.string(), "--objs-port", ports[1], "--image-port", ports[2],
+                       "--cloud-port", ports[3], "--service-port", ports[4], "--probe-port", ports[5]},
+                      dir_ / "studio.log", env_);
   ASSERT_TRUE(studio.WaitForLog("studio: showing a 1280x800 window on " + small.name() + "\n", 60s)) << studio.Log();
   const unsigned long window = appweave::test_support::FindWindow(small.name(), "Studio ", 60s);
   ASSERT_NE(window, 0u) << studio.Log();
@@ -370,6 +387,7 @@ TEST_F(StudioTest, OnA1280x800DisplayTheWindowFitsTheScreenWithItsHeaderAndFoote
   }
   studio.Signal(SIGTERM);
   EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+#endif
 }
 
 }  // namespace
