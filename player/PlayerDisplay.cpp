@@ -46,6 +46,8 @@ void PlayerDisplay::Start(const PlayerOptions& options) {
   auto window = std::make_unique<engine::DisplayWindow>();
   engine::DisplayWindow::Options windowOptions;
   windowOptions.background = kPageBackground;
+  // --screen gives the window's size; without it the window fits the display.
+  windowOptions.keepSize = options.ScreenWidth > 0;
   std::string error;
   if (!window->Open(windowOptions, error)) {
     engine::Debug::LogWarning("studio: headless (no window on " + choice.DisplayName + ": " + error + ")");
@@ -70,6 +72,18 @@ void PlayerDisplay::AfterFrame() {
 
 bool PlayerDisplay::CloseRequested() const { return window_ && window_->closeRequested(); }
 
-bool PlayerDisplay::PacesFrames() const { return window_ && window_->presentWaitsForVerticalBlank(); }
+bool PlayerDisplay::DisplayLost() {
+  if (!window_ || !window_->displayLost()) return false;
+  if (!lossLogged_) {
+    lossLogged_ = true;
+    engine::Debug::LogError("studio: the display " + window_->lostDisplayName() +
+                            " was lost (its connection broke); going on without a window");
+  }
+  return true;
+}
+
+bool PlayerDisplay::PacesFrames() const {
+  return window_ && !window_->displayLost() && window_->presentWaitsForVerticalBlank();
+}
 
 }  // namespace appweave::player

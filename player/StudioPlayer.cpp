@@ -189,6 +189,12 @@ int StudioPlayer::Run(const PlayerOptions& options) {
       engine::Debug::Log("studio: stopping: the window was closed");
       break;
     }
+    // So does losing the display under the window: the take being recorded is finished below,
+    // without the window, as after a close.
+    if (playerDisplay.DisplayLost()) {
+      engine::Debug::Log("studio: stopping: the display was lost");
+      break;
+    }
     if (outcome.Done) {
       exitCode = outcome.ExitCode;
       break;

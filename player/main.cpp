@@ -1,7 +1,7 @@
 // studio: the studio player, in a window or headless (see StudioPlayer.h and PlayerOptions.h).
 //
 // Exit status: the script's quit status (0 after its last step, 1 when a step failed), 0 after
-// SIGINT/SIGTERM, the window's close button or --seconds, 1 when start-up failed, 2 for a bad argument or script. With
+// SIGINT/SIGTERM, the window's close button, the display's loss or --seconds, 1 when start-up failed, 2 for a bad argument or script. With
 // --check-take / --check-postprocessed / --check-export / --check-hand-store no session runs: 0
 // when every output reads back, else 1.
 #include <cstdio>

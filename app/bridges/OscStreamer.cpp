@@ -6,6 +6,7 @@
 
 #include "app/bridges/OscProtocol.h"
 #include "app/core/AppState.h"
+#include "app/foundation/LocalPortClaim.h"
 #include "app/foundation/Errors.h"
 #include "platform/engine/base/Debug.h"
 
@@ -25,6 +26,7 @@ OscStreamer::OscStreamer() : packetBuffer_(8192), remotePort_(OscProtocol::kRemo
 OscStreamer::~OscStreamer() {
   // The server's thread writes the links: it is joined before anything it writes goes.
   RemoteServer.reset();
+  remoteClaim_.reset();
 }
 
 void OscStreamer::CloseClient() {
@@ -54,6 +56,7 @@ void OscStreamer::CloseClient() {
 
 void OscStreamer::StopRemoteControl() {
   RemoteServer.reset();
+  remoteClaim_.reset();
   ResetFormat0Link();
   ResetFormat1Link();
   ResetFormat2Link();

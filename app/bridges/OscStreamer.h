@@ -36,6 +36,8 @@
 
 namespace appweave {
 
+class LocalPortClaim;
+
 // The parameters the clients were opened with.
 struct ClientParameters {
   OscEndpoint Target;
@@ -124,8 +126,8 @@ class OscStreamer final : public IOscStreamer {
   std::int32_t BoundRemotePort() const { return RemoteServer ? RemoteServer->Port() : 0; }
   bool HasRemoteServer() const { return RemoteServer != nullptr; }
   std::int32_t RemotePort() const { return remotePort_; }
-  // Creates the receiving server and registers the six handlers; OscSocketError when the port
-  // cannot be bound (RemoteServer then stays empty).
+  // Creates the receiving server, registers the six handlers and claims the port for this
+  // process; OscSocketError when the port cannot be bound (RemoteServer then stays empty).
   void OpenRemoteServer();
   void OnRemoteStatus(const OscArguments& data, const OscSource& source);
   void OnRemoteHeartbeat(const OscArguments& data, const OscSource& source);
@@ -230,6 +232,8 @@ class OscStreamer final : public IOscStreamer {
   OscPeerLink<LinkReply8> format8Link_;
   std::vector<engine::Vector3> cloudPoints_;
   std::unique_ptr<OscReceiver> RemoteServer;
+  // This process's claim on the fixed port RemoteServer holds (see LocalPortClaim).
+  std::unique_ptr<LocalPortClaim> remoteClaim_;
   std::vector<engine::Matrix4x4> trackerMatrices_;
   OscPeerLink<LinkReply0> format0Link_;
   std::optional<bool> statusGood_;

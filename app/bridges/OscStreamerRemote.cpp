@@ -1,5 +1,5 @@
 // The remote-control input: the server routine that opens the receiving server (retrying while
-// the port is busy), the companion program's status and heartbeat handlers, and the filters
+// the port is busy; waiting quietly while another server of this process holds it), the companion program's status and heartbeat handlers, and the filters
 // that keep other hosts from writing the shared state.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -16,6 +16,7 @@
 #include "app/bridges/OscValueRules.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/foundation/Errors.h"
+#include "app/foundation/LocalPortClaim.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/WaitForSecondsRealtime.h"
 
@@ -24,20 +25,32 @@ namespace {
 
 engine::IEnumerator ServerRoutine(OscStreamer* owner) {
   bool noticePosted = false;
+  bool waitLogged = false;
   for (;;) {
     if (owner->HasRemoteServer()) co_return;
-    try {
-      owner->OpenRemoteServer();
-    } catch (const OscSocketError& error) {
-      if (!noticePosted) {
-        engine::Debug::LogException(error);
-        MessageQueue::Post(
-            OscTextFormat(OscStreamerTexts::kRemotePortBusy, {std::to_string(owner->RemotePort()), error.what()}),
-            MessageKind::Error);
-        noticePosted = true;
+    const std::string port = std::to_string(owner->RemotePort());
+    if (LocalPortClaim::Held(owner->RemotePort())) {
+      // This studio's own server listens there (a page's stream that has not ended yet): the port
+      // is bound once, and taken over when that one lets it go; no other program is in the way.
+      if (!waitLogged) engine::Debug::Log(OscTextFormat(OscStreamerTexts::kRemotePortHeldHere, {port}));
+      waitLogged = true;
+    } else {
+      try {
+        owner->OpenRemoteServer();
+      } catch (const OscSocketError& error) {
+        // Not one of this studio's servers: another program (or a socket of no server) holds it.
+        if (!noticePosted) {
+          engine::Debug::LogException(error);
+          MessageQueue::Post(OscTextFormat(OscStreamerTexts::kRemotePortBusy, {port, error.what()}), MessageKind::Error);
+          noticePosted = true;
+        }
       }
     }
-    if (owner->HasRemoteServer()) co_return;
+    if (owner->HasRemoteServer()) {
+      // The notice said the port could not be opened: the log says when it could.
+      if (noticePosted) engine::Debug::Log(OscTextFormat(OscStreamerTexts::kRemotePortOpen, {port}));
+      co_return;
+    }
     co_yield engine::WaitForSecondsRealtime{1.0f};
   }
 }
@@ -76,6 +89,7 @@ void OscStreamer::OpenRemoteServer() {
   RemoteServer->AddMethod(std::string(OscProtocol::kFormat2ReplyAddress), bind(&OscStreamer::OnFormat2Reply));
   RemoteServer->AddMethod(std::string(OscProtocol::kFormat8ReplyAddress), bind(&OscStreamer::OnFormat8Reply));
   RemoteServer->Start();
+  remoteClaim_ = std::make_unique<LocalPortClaim>(remotePort_);
 }
 
 void OscStreamer::NoteDropped(const OscSource& source, std::string_view what) {

@@ -14,6 +14,10 @@ inline constexpr std::string_view kMessageTooLong = "A datagram was too long for
 inline constexpr std::string_view kSocketFailed = "The network refused the OSC datagram";
 inline constexpr std::string_view kGeneric = "Streaming failed unexpectedly";
 inline constexpr std::string_view kRemotePortBusy = "The remote-control port {0} cannot be opened: {1}";
+// Logged only: the port is this studio's own (another page's stream still holds it).
+inline constexpr std::string_view kRemotePortHeldHere =
+    "The remote-control port {0} is held by this studio's other stream; opening it once that ends";
+inline constexpr std::string_view kRemotePortOpen = "The remote-control port {0} is open now";
 
 // ---- refusals of a frame ----
 inline constexpr std::string_view kForeignSnapshot = "The frame snapshot was not made for the OSC streamer";

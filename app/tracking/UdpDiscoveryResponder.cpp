@@ -68,6 +68,13 @@ std::vector<std::uint8_t> UdpDiscoveryResponder::BuildReply(double unixSeconds,
 
 void UdpDiscoveryResponder::StartResponder() {
   if (running_.load()) return;
+  if (LocalPortClaim::Held(ListenPort)) {
+    // Another responder of this process answers there already, announcing the same hand port:
+    // the port is bound once, and no other program is in the way.
+    engine::Debug::Log("hand device discovery: UDP port " + std::to_string(ListenPort) +
+                       " is answered by this studio already");
+    return;
+  }
   int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   const int on = 1;
   timeval timeout{0, 500000};
@@ -86,6 +93,7 @@ void UdpDiscoveryResponder::StartResponder() {
     return;
   }
   socket_ = fd;
+  claim_ = std::make_unique<LocalPortClaim>(ListenPort);
   boundPort_.store(ntohs(address.sin_port));
   nameBytes_ = GetNameBytes();
   limiter_ = ReplyRateLimiter(RepliesPerSecond);
@@ -99,6 +107,7 @@ void UdpDiscoveryResponder::StopResponder() {
   if (thread_.joinable()) thread_.join();
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
+  claim_.reset();
 }
 
 void UdpDiscoveryResponder::ReceiveLoop() {

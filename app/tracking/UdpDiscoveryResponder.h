@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/foundation/LocalPortClaim.h"
 #include "app/tracking/LinkConstants.h"
 #include "app/tracking/ReplyRateLimiter.h"
 
@@ -30,6 +32,8 @@ class UdpDiscoveryResponder {
 
   // Opens the socket (broadcast on, 500 ms receive time-out), prepares the name and starts the
   // receiver thread. A failure logs one warning with the port and leaves the responder stopped.
+  // A fixed port another responder of this process holds is not bound again: that one answers
+  // (logged, no warning) and this one stays stopped.
   void StartResponder();
   // Stops the thread (socket shut down, thread joined, socket closed).
   void StopResponder();
@@ -51,6 +55,7 @@ class UdpDiscoveryResponder {
   void ReceiveLoop();
 
   int socket_ = -1;
+  std::unique_ptr<LocalPortClaim> claim_;  // while the socket holds a fixed port
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<int> boundPort_{0};

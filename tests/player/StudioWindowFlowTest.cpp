@@ -2,7 +2,8 @@
 // the record button and types the take's name, the window's close request mid-take keeps the take,
 // and the application's road from the start page (signed in against the fake web account) through
 // the take library and the service set-up to the page the set-up's choice names, and the set-up's
-// steps on to the studio. Without Xvfb and the desktop tools the tests are skipped.
+// steps on to the studio; the display's loss mid-take keeps the take too. Without Xvfb and the
+// desktop tools the tests are skipped.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -197,6 +198,37 @@ TEST_F(StudioWindowFlowTest, ClosingTheWindowMidTakeKeepsTheTakeAndQueuesTheQuit
   ChildProcess check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log", env_);
   EXPECT_EQ(check.Wait(60s), 0) << check.Log();
   // The application's quit path ran: its closing usage event is the newest queued.
+  const std::vector<std::string> events = QueuedEvents();
+  ASSERT_FALSE(events.empty()) << log;
+  EXPECT_EQ(events.back(), "App Ended");
+}
+
+// The X server ends under the studio while it records (a desktop session ending, a remote
+// display dropped): the studio does not crash. It says the display was lost, finishes the take
+// into the workspace as the window's close would, runs the application's quit and exits with 0.
+TEST_F(StudioWindowFlowTest, LosingTheDisplayMidTakeKeepsTheTakeAndQuits) {
+  auto fake = StartFake({"--performer", "--calibration-phase", "0.5"});
+  const fs::path script = WriteScript(std::string(kCalibrated) + R"(,
+    {"take_name": "display gone"}, {"request": "record"}, {"wait_mode": 4, "timeout": 20},
+    {"wait_seconds": 2}, {"log": "recording now"}, {"wait_seconds": 120})");
+  ChildProcess studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--screen", "1280x720", "--script", script.string()}),
+                      dir_ / "studio.log", env_);
+  ASSERT_NE(Window(studio), 0u);
+  ASSERT_TRUE(studio.WaitForLog("script: recording now", 90s)) << studio.Log();
+  const std::string display = xvfb_.name();
+  xvfb_.Stop();
+  ASSERT_EQ(studio.Wait(60s), 0) << studio.Log();
+  const std::string log = studio.Log();
+  EXPECT_NE(log.find("studio: the display " + display + " was lost (its connection broke); going on without a window\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("studio: stopping: the display was lost"), std::string::npos) << log;
+  EXPECT_NE(log.find("studio: the take being recorded is finished and kept"), std::string::npos) << log;
+  const fs::path take = dir_ / "data" / "Workspace" / "takes" / "display gone";
+  ASSERT_TRUE(fs::is_directory(take)) << log;
+  EXPECT_NE(ReadFile(dir_ / "data" / "Workspace" / "workspace.json").find("display gone"), std::string::npos);
+  ChildProcess check(STUDIO_EXE, {"--check-take", take.string()}, dir_ / "check.log", env_);
+  EXPECT_EQ(check.Wait(60s), 0) << check.Log();
   const std::vector<std::string> events = QueuedEvents();
   ASSERT_FALSE(events.empty()) << log;
   EXPECT_EQ(events.back(), "App Ended");

@@ -1,19 +1,22 @@
 // The studio in a window, from outside, on an X server of the test's own (Xvfb, on a display number it
 // finds free itself; only the studio child is told its name): the display chosen at start-up
 // and said in one line, the window's title and asked size, its pixels against the headless
-// screenshot of the same frame, a resize laying the page out again, and the window's close
-// request (and SIGTERM) ending the studio through the application's quit path. Without Xvfb
-// (and the desktop tools xdotool and xwd) the window tests are skipped.
+// screenshot of the same frame, a resize laying the page out again, the window fitting a display
+// smaller than its default size, and the window's close request (and SIGTERM) ending the studio
+// through the application's quit path. Without Xvfb (and the desktop tools xdotool and xwd) the
+// window tests are skipped.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <span>
 #include <sstream>
@@ -281,6 +284,110 @@ TEST_F(StudioWindowTest, AResizeLaysThePageOutAgainAtTheNewSize) {
   EXPECT_EQ(page->height(), 800);
   studio.Signal(SIGTERM);
   EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+}
+
+// The window's place on its screen as xwininfo reports it: its own area's top-left corner and size.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<Geometry> WindowGeometry(const std::string& display, unsigned long window) {
+  const auto output = appweave::test_support::RunOnDisplay(display, {"xwininfo", "-id", std::to_string(window)});
+  if (!output) return std::nullopt;
+  Geometry g;
+  const std::pair<const char*, int*> fields[] = {{"Absolute upper-left X", &g.x},
+                                                 {"Absolute upper-left Y", &g.y},
+                                                 {"Width", &g.width},
+                                                 {"Height", &g.height}};
+  for (const auto& [field, value] : fields) {
+    std::smatch match;
+    const std::regex line(std::string("\\n\\s*") + field + R"(:\s*(-?\d{1,6}))");
+    if (!std::regex_search(*output, match, line)) return std::nullopt;
+    *value = std::stoi(match[1]);
+  }
+  return g;
+}
+
+// Where the script's locate step said an element lies in the window; nullopt when it did not.
+std::optional<std::pair<int, int>> Located(ChildProcess& studio, const std::string& element) {
+  const std::string prefix = "script: element " + element + " at ";
+  if (!studio.WaitForLog(prefix, 60s)) return std::nullopt;
+  const std::string log = studio.Log();
+  std::smatch match;
+  if (!std::regex_search(log, match, std::regex(prefix + R"((-?\d+),(-?\d+)\n)"))) return std::nullopt;
+  return std::make_pair(std::stoi(match[1]), std::stoi(match[2]));
+}
+
+// On a display smaller than the studio's default size (1920 x 1080), without --screen: the window
+// opens at the display's size inside it, and the studio page's header and footer controls lie in
+// the window and are drawn there.
+TEST_F(StudioTest, OnA1280x800DisplayTheWindowFitsTheScreenWithItsHeaderAndFooter) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"}) {
+    if (appweave::test_support::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+#ifndef FAKE_TRACKING_SERVICE_EXE
+  GTEST_SKIP() << "the studio page needs the fake tracking service, which is not built";
+#else
+  XvfbDisplay small;
+  std::string error;
+  ASSERT_TRUE(small.Start(1280, 800, error)) << error;
+  // The studio page stays up only with a tracking service to connect to: the fake, on free ports.
+  ChildProcess fake(FAKE_TRACKING_SERVICE_EXE,
+                    {"--performer", "--http-port", "0", "--probe-port", "0", "--objs-port", "0", "--image-port", "0",
+                     "--cloud-port", "0"},
+                    dir_ / "fake.log", {{"DISPLAY", ""}});
+  ASSERT_TRUE(fake.WaitForLog("ports: ", 15s)) << fake.Log();
+  std::smatch ports;
+  const std::string fakeLog = fake.Log();
+  ASSERT_TRUE(std::regex_search(fakeLog, ports,
+                                std::regex("ports: objs=(\\d+) image=(\\d+) cloud=(\\d+) service=(\\d+) probe=(\\d+)\n")))
+      << fakeLog;
+  env_["DISPLAY"] = small.name();
+  const std::vector<std::string> controls = {"stream-main-button", "second-port", "fingers"};
+  std::string steps;
+  for (const std::string& control : controls) steps += R"({"locate": ")" + control + R"("}, )";
+  const fs::path script = WriteScript(steps + R"({"log": "located"}, {"wait_seconds": 60})");
+  ChildProcess studio(STUDIO_EXE,
+                      {"--scene", "studio", "--script", script.string(), "--objs-port", ports[1], "--image-port", ports[2],
+                       "--cloud-port", ports[3], "--service-port", ports[4], "--probe-port", ports[5]},
+                      dir_ / "studio.log", env_);
+  ASSERT_TRUE(studio.WaitForLog("studio: showing a 1280x800 window on " + small.name() + "\n", 60s)) << studio.Log();
+  const unsigned long window = appweave::test_support::FindWindow(small.name(), "Studio ", 60s);
+  ASSERT_NE(window, 0u) << studio.Log();
+  const auto geometry = WindowGeometry(small.name(), window);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->x, 0);
+  EXPECT_EQ(geometry->y, 0);
+  EXPECT_EQ(geometry->width, 1280);
+  EXPECT_EQ(geometry->height, 800);
+  ASSERT_TRUE(studio.WaitForLog("script: located", 90s)) << studio.Log();
+  // A few frames later, so that the frame shown is the one the controls were located in.
+  std::this_thread::sleep_for(500ms);
+  const auto grabbed = appweave::test_support::GrabWindow(small.name(), window);
+  ASSERT_EQ(grabbed.width, 1280);
+  ASSERT_EQ(grabbed.height, 800);
+  // Where nothing is drawn the window shows the page background (0x1E2126).
+  constexpr std::uint32_t kPageBackground = 0x1E2126;
+  constexpr int kHalfPatch = 6;  // pixels each side of a control's centre
+  for (const std::string& control : controls) {
+    SCOPED_TRACE(control);
+    const auto at = Located(studio, control);
+    ASSERT_TRUE(at) << studio.Log();
+    EXPECT_GE(at->first, kHalfPatch);
+    EXPECT_LT(at->first, 1280 - kHalfPatch);
+    EXPECT_GE(at->second, kHalfPatch);
+    EXPECT_LT(at->second, 800 - kHalfPatch);
+    // The control is drawn where it was located: its patch is not all background.
+    int drawn = 0;
+    for (int y = std::max(at->second - kHalfPatch, 0); y <= std::min(at->second + kHalfPatch, 799); ++y) {
+      for (int x = std::max(at->first - kHalfPatch, 0); x <= std::min(at->first + kHalfPatch, 1279); ++x) {
+        drawn += grabbed.pixels[static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)] != kPageBackground;
+      }
+    }
+    EXPECT_GT(drawn, 0);
+  }
+  studio.Signal(SIGTERM);
+  EXPECT_EQ(studio.Wait(60s), 0) << studio.Log();
+#endif
 }
 
 }  // namespace

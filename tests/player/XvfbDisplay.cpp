@@ -90,16 +90,20 @@ std::string FindOnPath(const std::string& program) {
 
 // ---- Xvfb ----
 
-XvfbDisplay::~XvfbDisplay() {
+XvfbDisplay::~XvfbDisplay() { Stop(); }
+
+void XvfbDisplay::Stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  const pid_t pid = pid_;
+  pid_ = -1;
+  kill(pid, SIGTERM);
   const auto end = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < end) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
     std::this_thread::sleep_for(kPoll);
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 bool XvfbDisplay::Start(int width, int height, std::string& error) {

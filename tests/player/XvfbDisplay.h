@@ -40,6 +40,9 @@ class XvfbDisplay {
   bool Start(int width, int height, std::string& error);
   // ":N"
   const std::string& name() const { return name_; }
+  // Ends the server now (as when a desktop session ends under its programs); the destructor
+  // does it otherwise.
+  void Stop();
 
  private:
   pid_t pid_ = -1;

@@ -9,8 +9,10 @@
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/QualitySettings.h"
 #include "platform/engine/base/Screen.h"
+#include "platform/engine/display/DisplayConnection.h"
 #include "platform/engine/display/WindowCursor.h"
 #include "platform/engine/display/WindowInput.h"
+#include "platform/engine/display/WindowPlacement.h"
 #include "platform/engine/input/Input.h"
 
 namespace engine {
@@ -26,6 +28,12 @@ struct DisplayWindow::Sdl {
   std::unique_ptr<WindowCursor> cursor;  // made once video is up, freed before it goes down
 
   ~Sdl() {
+    // Once the display is gone nothing of it may be touched: what SDL holds of it is left to the
+    // process's end.
+    if (DisplayConnectionLost()) {
+      (void)cursor.release();
+      return;
+    }
     cursor.reset();
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -42,7 +50,11 @@ DisplayWindow::~DisplayWindow() = default;
 
 std::string DisplayWindow::ApplicationTitle() { return Application::productName() + " " + Application::version(); }
 
-bool DisplayWindow::isOpen() const { return sdl_ != nullptr && sdl_->renderer != nullptr; }
+bool DisplayWindow::isOpen() const { return sdl_ != nullptr && sdl_->renderer != nullptr && !displayLost(); }
+
+bool DisplayWindow::displayLost() const { return sdl_ != nullptr && DisplayConnectionLost(); }
+
+std::string DisplayWindow::lostDisplayName() const { return displayLost() ? LostDisplayName() : std::string(); }
 
 bool DisplayWindow::Open(const Options& options, std::string& error) {
   if (sdl_) {
@@ -73,12 +85,21 @@ bool DisplayWindow::Open(const Options& options, std::string& error) {
   // Hidden until its renderer is made: an OpenGL renderer replaces the native window with one of
   // its own visual, and a window shown first would flash on the desktop and vanish, leaving
   // whoever found it (a task bar, a script driving the pointer) holding a window that is gone.
-  sdl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Screen::width(),
-                                 Screen::height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // Inside the display's usable area, at most its size unless the size was given: Screen's
+  // default is a large desktop's, and a window larger than its screen has pages cut off.
+  SDL_Rect bounds{};
+  const bool boundsKnown = SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+  const WindowRect usable{bounds.x, bounds.y, bounds.w, bounds.h};
+  WindowRect placed{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), Screen::width(),
+                    Screen::height()};
+  if (boundsKnown) placed = PlaceWindow(Screen::width(), Screen::height(), usable, WindowFrame{}, options.keepSize);
+  sdl->window = SDL_CreateWindow(title.c_str(), placed.x, placed.y, placed.width, placed.height,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (sdl->window == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  WatchDisplayConnection(sdl->window);
   // An accelerated renderer uploads and shows a frame in about half the time of SDL's software
   // one; the software one still serves where no OpenGL driver loads.
   sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_ACCELERATED);
@@ -88,6 +109,18 @@ bool DisplayWindow::Open(const Options& options, std::string& error) {
     return false;
   }
   SDL_ShowWindow(sdl->window);
+  // A window manager's frame is known once the window is shown: the window is placed again so
+  // that its title bar and borders lie inside the usable area as well.
+  WindowFrame frame;
+  if (boundsKnown &&
+      SDL_GetWindowBordersSize(sdl->window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+      (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0)) {
+    const WindowRect framed = PlaceWindow(Screen::width(), Screen::height(), usable, frame, options.keepSize);
+    if (framed.width != placed.width || framed.height != placed.height) {
+      SDL_SetWindowSize(sdl->window, framed.width, framed.height);
+    }
+    if (framed.x != placed.x || framed.y != placed.y) SDL_SetWindowPosition(sdl->window, framed.x, framed.y);
+  }
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(sdl->renderer, &info) == 0 && info.name != nullptr) rendererName_ = info.name;
   sdl->cursor = std::make_unique<WindowCursor>();
@@ -104,7 +137,7 @@ bool DisplayWindow::Open(const Options& options, std::string& error) {
 void DisplayWindow::PumpEvents() {
   if (!isOpen()) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (!DisplayConnectionLost() && SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
       closeRequested_ = true;
       continue;

@@ -1,11 +1,12 @@
 #pragma once
-// The player's window over SDL2: opened at the Screen's size with the application's name and
+// The player's window over SDL2: opened at the Screen's size (at most the display's usable area,
+// unless that size was given) inside the display's usable area, with the application's name and
 // version as its title, resizable. Each frame the player pumps its events before the frame (input
 // into Input::Source(), a new size into Screen, so every panel and the framebuffer follow, the
 // close button as a close request) and presents after it (the composed frame, see
 // FrameCompositor, shown at once or at the vertical blank as QualitySettings::vSyncCount asks).
 // One window per process; main thread only (SDL's video calls must stay on the thread that
-// opened it).
+// opened it). Losing the display is noted rather than fatal (see DisplayConnection.h).
 
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ class DisplayWindow {
     std::string title;  // empty: ApplicationTitle()
     // Where nothing draws (see FrameCompositor::background).
     Color32 background = Color32(0, 0, 0, 255);
+    // True: Screen's size was given by the user and the window keeps it; false: the window opens
+    // at most as large as the display's usable area (see PlaceWindow).
+    bool keepSize = false;
   };
 
   DisplayWindow();
@@ -28,7 +32,7 @@ class DisplayWindow {
   DisplayWindow(const DisplayWindow&) = delete;
   DisplayWindow& operator=(const DisplayWindow&) = delete;
 
-  // Opens the window at Screen's size on the desktop's display (X11 when DISPLAY is set, Wayland
+  // Opens the window at Screen's size (see Options::keepSize) on the desktop's display (X11 when DISPLAY is set, Wayland
   // when WAYLAND_DISPLAY is; never SDL's off-screen or console drivers unless SDL_VIDEODRIVER
   // names one). False, with why in error (no display set or reachable, SDL's message), when it
   // cannot; the object can then only be destroyed.
@@ -43,6 +47,12 @@ class DisplayWindow {
 
   // True once the window's close button (or the desktop's quit) was used.
   bool closeRequested() const { return closeRequested_; }
+  // True once the connection to the display broke (its server ended): the window is gone, the
+  // object makes no SDL video call from then on (PumpEvents and Present do nothing, isOpen is
+  // false) and leaves what SDL holds to the process's end. Its owner goes on without a window.
+  bool displayLost() const;
+  // The lost display's name (":1"); empty while it is there.
+  std::string lostDisplayName() const;
   // True when Present waits for the vertical blank (vSyncCount > 0 and the renderer can).
   bool presentWaitsForVerticalBlank() const { return vsyncOn_; }
 

@@ -1,5 +1,6 @@
 // The remote-control input: the companion's status and heartbeat (sent by oscsend), the peer
-// links' token rule, the sender filters, and the server routine on a busy port.
+// links' token rule, the sender filters, and the server routine on a port another socket holds and
+// on one another server of the same process holds.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <lo/lo.h>
@@ -304,6 +305,44 @@ TEST(OscServerRoutineTest, ABusyPortPostsOneNoticeAndRetries) {
   EXPECT_TRUE(streamer.HasRemoteServer());
   EXPECT_EQ(streamer.BoundRemotePort(), busy);
   streamer.StopRemoteControl();
+}
+
+// Two streams of one studio (a page's controller starting while the previous page's still holds
+// the port): the port is bound once, the second waits for it without telling the user that
+// another program holds it, and takes it over when the first lets it go.
+TEST(OscServerRoutineTest, TwoServersOfOneProcessBindThePortOnceAndPostNothing) {
+  // A port free a moment ago.
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::int32_t port = ntohs(address.sin_port);
+  ::close(probe);
+
+  StreamingScope scope{"127.0.0.1", 9, 0};
+  OscStreamer first;
+  first.SetRemotePort(port);
+  engine::IEnumerator firstRoutine = first.CreateServerRoutine();
+  EXPECT_FALSE(firstRoutine.MoveNext());
+  ASSERT_EQ(first.BoundRemotePort(), port);
+
+  OscStreamer second;
+  second.SetRemotePort(port);
+  engine::IEnumerator secondRoutine = second.CreateServerRoutine();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(secondRoutine.MoveNext());
+    EXPECT_FALSE(second.HasRemoteServer());
+  }
+  EXPECT_TRUE(scope.Notices->Posted.empty());
+
+  first.StopRemoteControl();
+  EXPECT_FALSE(secondRoutine.MoveNext());
+  EXPECT_EQ(second.BoundRemotePort(), port);
+  EXPECT_TRUE(scope.Notices->Posted.empty());
+  second.StopRemoteControl();
 }
 
 }  // namespace

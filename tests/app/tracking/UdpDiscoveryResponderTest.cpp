@@ -136,5 +136,34 @@ TEST(UdpDiscoveryResponderTest, PortInUseLogsOneWarning) {
                                " (hand device discovery): Address already in use"));
 }
 
+// Two responders of one studio on the fixed port: it is bound once, the second says nothing is in
+// the way (no warning: no other program holds it) and can start once the first stopped.
+TEST(UdpDiscoveryResponderTest, TwoRespondersOfOneProcessBindAFixedPortOnceWithoutAWarning) {
+  UdpDiscoveryResponder probe;
+  probe.ListenPort = 0;
+  probe.StartResponder();
+  const int port = probe.BoundPort();  // free a moment ago
+  probe.StopResponder();
+  ASSERT_GT(port, 0);
+
+  UdpDiscoveryResponder first;
+  first.ListenPort = port;
+  first.StartResponder();
+  ASSERT_TRUE(first.IsRunning());
+  engine::LogCapture log;
+  UdpDiscoveryResponder second;
+  second.ListenPort = port;
+  second.StartResponder();
+  EXPECT_FALSE(second.IsRunning());
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 0u);
+  EXPECT_TRUE(log.Contains(engine::LogType::Log, "hand device discovery: UDP port " + std::to_string(port) +
+                                                     " is answered by this studio already"));
+  first.StopResponder();
+  second.StartResponder();
+  EXPECT_TRUE(second.IsRunning());
+  EXPECT_EQ(second.BoundPort(), port);
+  second.StopResponder();
+}
+
 }  // namespace
 }  // namespace appweave
