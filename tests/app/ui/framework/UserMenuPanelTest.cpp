@@ -340,7 +340,6 @@ TEST_F(UserMenuPanelTest, TheServiceLineKeepsItsCaptionApartFromTheAddress) {
   ASSERT_GE(line.childCount(), 2);
   const engine::Rect caption = line.ElementAt(0)->worldBound();
   const engine::Rect value = Find(UiTexts::kServiceLabel).worldBound();
-  constexpr float kTolPx = 0.01f;
   EXPECT_NEAR(value.x - (caption.x + caption.width), 6.0f, kTolPx);
 }
 
