@@ -46,7 +46,7 @@ inline constexpr std::string_view kThumbAngleLabel = "Thumb turn";
 inline constexpr std::string_view kThumbAngleTooltip = "Turns the thumb roots about the side axis, in degrees";
 inline constexpr std::string_view kThumbWeightLabel = "Thumb align";
 inline constexpr std::string_view kThumbWeightTooltip = "How much of the thumb root alignment is applied";
-inline constexpr std::string_view kThumbTwistLabel = "Thumb twist scale";
+inline constexpr std::string_view kThumbTwistLabel = "Thumb twist";
 inline constexpr std::string_view kThumbTwistTooltip = "Scale of the thumb joints' twists, in degrees";
 
 // Usage event (16, 1) of an options change: which part, which control, old and new value.

@@ -1433,8 +1433,8 @@ TEST_F(StudioOpeningClickThroughTest, NoWeightsRowReadsLikeALimbOption) {
     EXPECT_EQ(count, 1) << "\"" << text << "\"";
     EXPECT_EQ(limbs.count(text), 0u) << "\"" << text << "\" is a weights row and a limb option";
   }
-  EXPECT_EQ(weights.count("Keep thumb twist"), 1u);
-  EXPECT_EQ(limbs.count("Thumb twist scale"), 1u);
+  EXPECT_EQ(weights.count("Twist kept"), 1u);
+  EXPECT_EQ(limbs.count("Thumb twist"), 1u);
 }
 
 // Each caption of the apply button ("Apply", "Finish set-up" guided, "Apply to take" for a take's
