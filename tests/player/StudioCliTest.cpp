@@ -1345,12 +1345,20 @@ TEST_F(StudioCliTest, TheStudioPagesStartStreamingSendsTheLiveAvatarInTheChosenF
   const int roots = count(format0, "/studio/root");
   EXPECT_GE(roots, 20) << DescribeCounts(format0) << log0;
   EXPECT_GE(count(format0, "/studio/bone"), 10 * roots) << DescribeCounts(format0);
-  EXPECT_GE(count(format0, "/studio/link/bones/announce"), 2) << DescribeCounts(format0);
-  EXPECT_LE(count(format0, "/studio/link/bones/announce"), 6) << DescribeCounts(format0);
+  // A link is announced with the remote-control port it answers on: while another studio on
+  // this machine (a test running beside this one) holds that fixed port, there is none to name
+  // and nothing is announced, which the log then says.
+  const bool remoteBound = studio.Log().find("The remote-control port") == std::string::npos;
+  if (remoteBound) {
+    EXPECT_GE(count(format0, "/studio/link/bones/announce"), 2) << DescribeCounts(format0);
+    EXPECT_LE(count(format0, "/studio/link/bones/announce"), 6) << DescribeCounts(format0);
+  }
   // Format 2: the layout messages and its own link's announces, and format 0's stop.
   EXPECT_GE(count(all, "/studio/layout"), 20) << DescribeCounts(all);
-  EXPECT_GE(count(all, "/studio/link/layout/announce"), 2) << DescribeCounts(all);
-  EXPECT_LE(count(all, "/studio/link/layout/announce"), 6) << DescribeCounts(all);
+  if (remoteBound) {
+    EXPECT_GE(count(all, "/studio/link/layout/announce"), 2) << DescribeCounts(all);
+    EXPECT_LE(count(all, "/studio/link/layout/announce"), 6) << DescribeCounts(all);
+  }
   EXPECT_LE(count(all, "/studio/root") - roots, 2) << DescribeCounts(all);
 }
 
