@@ -749,8 +749,8 @@ TEST_F(StudioOpeningOverlaysTest, AnAvatarTabFrameDrawsTheAvatarsChainsAndMarker
 }
 
 // With the selector off on the avatar tab the built-in character is on screen: the loop poses the
-// reference figure in both views with the clip character's rotations (each bone keeps its fitted
-// offset) instead of solving the avatar, and the trunk passes follow the new pose.
+// reference figure in both views with the clip character's rotations (the figure keeps its own
+// place and fitted offsets) instead of solving the avatar, and the trunk passes follow the new pose.
 TEST_F(StudioOpeningOverlaysTest, TheCharacterViewPosesTheReferenceFigureFromTheClip) {
   test_support::IkRigFixture fixture = test_support::BuildIkRigFixture(1.0f);
   clips->characterTemplate = fixture.humanoid.avatar;
@@ -768,23 +768,27 @@ TEST_F(StudioOpeningOverlaysTest, TheCharacterViewPosesTheReferenceFigureFromThe
   opening->ShowTab(PlaybackLoop::kAvatarTab);
   ASSERT_TRUE(opening->IsCharacterView());
 
-  // The clip character's third spine bone turns 30 degrees about z.
+  // The clip character's third spine bone turns 30 degrees about z, and its hips (bone 1, whose
+  // place a pose carries) rise 5 cm.
   constexpr std::size_t kBone = 4;
+  constexpr std::size_t kHips = 1;
   const engine::Quaternion bent = engine::Quaternion::Euler(0.0f, 0.0f, 30.0f);
   fixture.pose->Bones()[kBone].Transform()->SetLocalRotation(bent);
+  const engine::Ref<engine::Transform> clipHips = fixture.pose->Bones()[kHips].Transform();
+  clipHips->SetLocalPosition(clipHips->localPosition() + engine::Vector3(0.0f, 0.05f, 0.0f));
   const std::vector<engine::Ref<engine::Transform>> bonesA = controller.referenceObjectA->BoneTransforms();
   const std::vector<engine::Ref<engine::Transform>> bonesB = controller.referenceObjectB->BoneTransforms();
   ASSERT_GT(bonesA.size(), kBone);
   ASSERT_GT(bonesB.size(), kBone);
-  const engine::Vector3 offsetA = bonesA[kBone]->localPosition();
-  const engine::Vector3 offsetB = bonesB[kBone]->localPosition();
+  const engine::Vector3 hipsA = bonesA[kHips]->localPosition();
+  const engine::Vector3 hipsB = bonesB[kHips]->localPosition();
   const std::shared_ptr<ChainPassShape> before = StudioController::MakeTrunkChainPass(bonesA, *controller.referenceObjectA->RootParent());
   ASSERT_NE(before, nullptr);
   ASSERT_TRUE(PlaybackLoop::Frame(*opening, 1.0f / 60.0f, false));
   EXPECT_NEAR(engine::Quaternion::Angle(bonesA[kBone]->localRotation(), bent), 0.0f, 1e-3f);
   EXPECT_NEAR(engine::Quaternion::Angle(bonesB[kBone]->localRotation(), bent), 0.0f, 1e-3f);
-  EXPECT_EQ(bonesA[kBone]->localPosition(), offsetA);
-  EXPECT_EQ(bonesB[kBone]->localPosition(), offsetB);
+  EXPECT_NEAR((bonesA[kHips]->localPosition() - hipsA).magnitude(), 0.0f, kTol);
+  EXPECT_NEAR((bonesB[kHips]->localPosition() - hipsB).magnitude(), 0.0f, kTol);
   // Pass A now bends as the turned figure's trunk does: its points are the ones the same
   // rotations give the pass made before the turn, and its head end has moved.
   ChainPassData expected = before->Chain();
