@@ -375,8 +375,8 @@ void StudioOpening::BindTabs() {
       if (o.options_.editMode || i <= o.furthestTab_) o.GoToTab(i, T::kTabHeaderTrigger);
     });
   }
-  // The finger tab's focus buttons frame the preview on the hand clip's left or right hand, or on
-  // the preview avatar's left or right arm end with that hand's fingers.
+  // The finger tab's focus buttons frame the preview on its figure's left or right hand as the body
+  // rows hold it, or on the left or right arm end of the set-up with that hand's fingers.
   if (engine::VisualElement* fingers = root_->Q(StudioEditorNames::kTabPagePrefix + std::to_string(StudioResetFlows::kFingerTab))) {
     bindIn(*fingers, StudioEditorNames::kLeftHandFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnLeftHand(); });
     bindIn(*fingers, StudioEditorNames::kLeftArmFocus, [](StudioOpening& o) { o.controller_->FocusPreviewOnLimbA(); });
@@ -385,7 +385,28 @@ void StudioOpening::BindTabs() {
   }
   bind(StudioEditorNames::kResetButton, [](StudioOpening& o) { o.StartResetTab(); });
   BindClipToggle();
+  BindPageContentPress();
   ShowTab(0);
+}
+
+void StudioOpening::BindPageContentPress() {
+  if (controller_ == nullptr) return;
+  namespace N = StudioEditorNames;
+  std::vector<const engine::VisualElement*>& keepers = controller_->selectionKeepers;
+  keepers.clear();
+  for (const char* name : {N::kListPanel, N::kSharedArea, N::kSideArea, N::kBodyRows, N::kFingerRows, N::kBodyMapHost,
+                           N::kHandMapHostA, N::kHandMapHostB, N::kClipOptions}) {
+    if (const engine::VisualElement* keeper = root_->Q(name)) keepers.push_back(keeper);
+  }
+  if (auto* preview = root_->Q(N::kPreviewViewport)) {
+    if (const engine::VisualElement* bar = preview->Q(std::string(ui::StudioControlTexts::kPlaybackBar))) keepers.push_back(bar);
+  }
+  const std::weak_ptr<StudioOpening> weak = weak_from_this();
+  pageContentCallback_ = root_->RegisterCallback<engine::PointerDownEvent>([weak](engine::PointerDownEvent& e) {
+    const auto live = weak.lock();
+    if (live == nullptr || live->stopRequested_ || live->controller_ == nullptr) return;
+    live->controller_->OnPageContentPointerDown(e.target);
+  });
 }
 
 void StudioOpening::GoToTab(std::int32_t index, const std::string& trigger) {
@@ -473,7 +494,11 @@ void StudioOpening::ResetSolverHistory() {
   } else {
     previewView_->ClearSolverHistory();
   }
-  if (controller_ != nullptr) controller_->ApplySettingsToViews();
+  if (controller_ != nullptr) {
+    controller_->ApplySettingsToViews();
+    // A trail never joins the points on either side of a jump in clip time.
+    controller_->ResetTrails();
+  }
 }
 
 bool StudioOpening::BarPaused() const { return playbackBar_ != nullptr ? playbackBar_->IsPaused() : clipPaused_; }
@@ -494,6 +519,14 @@ void StudioOpening::PickRow(bool fingers, std::int32_t row) {
   jointPanels_->bodyRows->SetSelectedRow(!fingers && !same ? row : -1);
   jointPanels_->fingerRows->SetSelectedRow(fingers && !same ? row : -1);
   MarkPickedRowBones();
+  // The joint view says which joint it waits for while the row is picked.
+  if (controller_ != nullptr) {
+    if (pickedRow_ >= 0) {
+      controller_->ShowPickCaption(fingers ? *jointPanels_->fingerRows : *jointPanels_->bodyRows, pickedRow_);
+    } else {
+      controller_->HidePickCaption();
+    }
+  }
 }
 
 void StudioOpening::MarkPickedRowBones() {
@@ -533,6 +566,7 @@ void StudioOpening::ChooseBone(std::int32_t bone, const std::string& via) {
   list.SetSelectedRow(-1);
   pickedRow_ = -1;
   MarkPickedRowBones();
+  if (controller_ != nullptr) controller_->HidePickCaption();
 }
 
 engine::IEnumerator StudioOpening::MainInitRoutine(std::shared_ptr<StudioOpening> opening) {
@@ -769,6 +803,11 @@ void StudioOpening::TearDown() {
     }
     clipToggleCallback_ = 0;
     clipToggle_ = nullptr;
+  });
+  Guarded([&] {
+    if (pageContentCallback_ != 0) root_->UnregisterCallback(pageContentCallback_);
+    pageContentCallback_ = 0;
+    if (controller_ != nullptr) controller_->selectionKeepers.clear();
   });
   Guarded([&] {
     if (playbackBar_ != nullptr) playbackBar_->Unbind();

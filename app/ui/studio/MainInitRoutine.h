@@ -206,7 +206,9 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   float ClipDuration(std::int32_t entry) override;
   void SampleClip(std::int32_t entry, float time) override;
   std::string ClipLoadError(std::int32_t entry) override;
-  bool IsCharacterView() override { return false; }
+  // The built-in character is on screen: on the avatar tab while the guides show the reference
+  // figure (the configuration editor's selector is off).
+  bool IsCharacterView() override;
   bool SetupPending() const override;
   void SetSetupPending(bool pending) override;
   // The preview's avatar binds a copy of the definition carrying copied options, the lists'
@@ -220,13 +222,16 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   bool BarPaused() const override;
   void SetBarPosition(float fraction) override;
   void SetBarVisible(bool visible) override;
-  void DrawClipCharacter(std::int32_t) override { RefreshOverlays(); }
+  // The reference figure takes the clip character's rotations (keeping its fitted proportions),
+  // its trunk passes follow and the overlays refresh.
+  void DrawClipCharacter(std::int32_t entry) override;
   bool SolveAvatar(bool avatarTab, float dt) override;
   void MirrorAvatarPose() override;
   // The preview avatar's bone runs, joint markers and layers, drawn into their line sets; the
   // marker pair follows the pose unless the clip holds.
   void DrawAvatarOverlays(bool hold) override;
-  void DrawReferenceFigure() override {}
+  void DrawReferenceFigure() override;
+  void RecordTrails() override;
   void ShowClipMessage(const std::string& text, bool shown) override;
 
  private:
@@ -244,7 +249,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // Plays or holds the clip; the bar shows the same.
   void SetClipPaused(bool paused);
   // The preview solver's chain and spring stages start afresh and the body-shape values are put
-  // into it again.
+  // into it again; the limb trails start again.
   void ResetSolverHistory();
   // The bone list's on/off column excludes its rows' bones from the joint view.
   void BindRowToggles();
@@ -253,6 +258,10 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   // The tab headers, the previous and next buttons, the finger tab's focus buttons and the reset
   // button; the clicks are let go at close.
   void BindTabs();
+  // A press on the editor outside its lists, rows, pictures, side and shared areas, playback bar
+  // and clip options clears the joint selection (the state object's page-content press); the
+  // callback is let go at close.
+  void BindPageContentPress();
   // The headers that open carry the unlocked class: up to the furthest tab shown, every header in
   // edit mode.
   void UpdateTabHeaders();
@@ -310,6 +319,7 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::unique_ptr<ui::PlaybackBar> playbackBar_;
   engine::Toggle* clipToggle_ = nullptr;
   engine::CallbackId clipToggleCallback_ = 0;
+  engine::CallbackId pageContentCallback_ = 0;
   // Unties each view's projection toggle (joint view, preview); empty until bound.
   std::array<std::function<void()>, 2> undoProjection_;
   engine::Button* apply_ = nullptr;
@@ -333,8 +343,6 @@ class StudioOpening final : public PlaybackLoopHost, public std::enable_shared_f
   std::unique_ptr<SceneCharacterObject> referenceObjectA_;
   std::unique_ptr<SceneCharacterObject> referenceObjectB_;
   std::vector<engine::Ref<engine::Transform>> referenceBones_;
-  // The hand clip's visible character's bones, in bone order, read anew for each hand focus.
-  std::vector<engine::Ref<engine::Transform>> handClipBones_;
   // Per-frame scratch of the avatar overlays: the preview's world matrices and one line list.
   std::vector<engine::Matrix4x4> avatarWorld_;
   std::vector<std::vector<engine::Vector3>> avatarLines_;

@@ -49,6 +49,7 @@ bool PlaybackLoop::Frame(PlaybackLoopHost& host, float dt, bool escapePressed) {
       if (avatarTab && host.SolveAvatar(false, step)) host.MirrorAvatarPose();
       shown = host.SolveAvatar(avatarTab, step);
       if (avatarTab && shown) host.DrawAvatarOverlays(hold);
+      if (avatarTab && !hold) host.RecordTrails();
       if (avatarTab) host.DrawReferenceFigure();
     }
   }

@@ -1,8 +1,8 @@
 // `PlaybackLoop`: the studio's per-frame routine. Each frame it keeps the selection in step, lets
 // Escape cancel a selection, advances the built-in looping clip of the active tab (wrapping at
 // its length, held while the playback bar is paused or the clip has no length), poses the clip
-// character or solves the view's avatar from it, redraws the overlays, and shows either the
-// playback bar or the clip's message. The studio's state answers through `PlaybackLoopHost`; the
+// character or solves the view's avatar from it, redraws the overlays (on the avatar tab the limb
+// trails grow while the clip moves), and shows either the playback bar or the clip's message. The studio's state answers through `PlaybackLoopHost`; the
 // routine holds the host weakly and ends when it is gone or asks to stop. Main thread only.
 #pragma once
 
@@ -58,6 +58,9 @@ class PlaybackLoopHost {
   virtual void DrawAvatarOverlays(bool hold) = 0;
   // The reference figure on the avatar tab, whether or not the solve succeeded.
   virtual void DrawReferenceFigure() = 0;
+  // A frame the clip moved on the avatar tab: the limb trails take the figures' new points and
+  // the reference trunk follows its character.
+  virtual void RecordTrails() = 0;
   // The clip message label: its text and whether it shows.
   virtual void ShowClipMessage(const std::string& text, bool shown) = 0;
 };

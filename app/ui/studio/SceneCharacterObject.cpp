@@ -57,6 +57,18 @@ void SceneCharacterObject::CopyPoseFrom(const CharacterParts& other) {
   if (character_.Rig) character_.Rig->CopyPoseFrom(character_.Pose, false);
 }
 
+void SceneCharacterObject::CopyRotationsFrom(const CharacterParts& other) {
+  const auto own = character_.Pose->Bones();
+  const auto theirs = other.Pose->Bones();
+  const std::size_t shared = std::min(own.size(), theirs.size());
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    posePositions_[i] = own[i].Transform()->localPosition();
+    poseRotations_[i] = (i < shared ? theirs[i] : own[i]).Transform()->localRotation();
+  }
+  character_.Pose->WritePose(posePositions_, poseRotations_);
+  if (character_.Rig) character_.Rig->CopyPoseFrom(character_.Pose, false);
+}
+
 std::vector<engine::Ref<engine::Transform>> SceneCharacterObject::BoneTransforms() const {
   std::vector<engine::Ref<engine::Transform>> transforms;
   BoneTransforms(transforms);

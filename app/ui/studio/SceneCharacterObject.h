@@ -38,6 +38,9 @@ class SceneCharacterObject {
   // bone lists keep their own pose (a character with more bones than this one is not read past
   // this one's count).
   void CopyPoseFrom(const CharacterParts& other);
+  // Takes only the local rotations of the other character's bones (as far as both lists go): every
+  // bone keeps its own offset, so a character fitted to other proportions keeps them.
+  void CopyRotationsFrom(const CharacterParts& other);
   std::vector<engine::Ref<engine::Transform>> BoneTransforms() const;
   // The same into a list the caller keeps (its capacity is reused).
   void BoneTransforms(std::vector<engine::Ref<engine::Transform>>& out) const;

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "app/core/seams/TelemetrySeam.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/StudioTexts.h"
+#include "platform/engine/ui/TextElement.h"
 
 namespace appweave {
 namespace {
@@ -113,7 +115,7 @@ void StudioController::ClearPick() {
   detailPanel1->SelectItem(-1);
   detailPanel2->SelectItem(-1);
   detailPanel3->SelectItem(-1);
-  caption_.reset();
+  HidePickCaption();
   mainView->SetChainHighlight(-1, {});
   objectList->SetChainMarks({});
 }
@@ -137,7 +139,7 @@ void StudioController::PickRecord(RecordCatalog& list, std::int32_t index) {
     detailPanel2->SelectItem(index);
     detailPanel3->SelectItem(index);
   }
-  caption_ = std::string(StudioTexts::kPickCaptionBefore) + list.DisplayName(index) + StudioTexts::kPickCaptionAfter;
+  ShowPickCaption(list, index);
 
   const RecordCatalog& other = &list == firstList ? *secondList : *firstList;
   std::vector<std::int32_t> chain = list.RecordChain(index, other, CollectPickedIds());
@@ -147,6 +149,18 @@ void StudioController::PickRecord(RecordCatalog& list, std::int32_t index) {
                                                        : std::vector<std::int32_t>(chain.begin() + 1, chain.end());
   mainView->SetChainHighlight(head, rest);
   objectList->SetChainMarks(chain);
+}
+
+void StudioController::ShowPickCaption(const RecordCatalog& list, std::int32_t index) {
+  caption_ = std::string(StudioTexts::kPickCaptionBefore) + list.DisplayName(index) + StudioTexts::kPickCaptionAfter;
+  if (pickCaption == nullptr) return;
+  pickCaption->SetText(*caption_);
+  ui::UiPanelBase::Show(*pickCaption);
+}
+
+void StudioController::HidePickCaption() {
+  caption_.reset();
+  if (pickCaption != nullptr) ui::UiPanelBase::Hide(*pickCaption);
 }
 
 void StudioController::PickOrActivateRecord(RecordCatalog& list, std::int32_t index, const std::string& listText) {

@@ -255,19 +255,19 @@ class StudioController {
   const std::optional<engine::Vector3>& RememberedFocus() const { return rememberedFocus_; }
   // Whether bone lies in the list and is there.
   static bool HasBone(std::span<const engine::Ref<engine::Transform>> bones, std::int32_t bone);
-  // The built-in clip whose character the hand focus frames.
-  static constexpr std::int32_t kHandClip = 2;
-  // The bones of clip c's instance character, in bone order (empty without one).
-  std::function<std::span<const engine::Ref<engine::Transform>>(std::int32_t clip)> clipBones;
+  // The preview figure's bone the body rows hold for the left (true) or right hand; -1 when the
+  // row holds none.
+  std::function<std::int32_t(bool left)> handRowBone;
   // The chains of the two hands (left, right) whose lengths the hand reference points take: the
   // hand and its middle finger's second and third bones.
   std::array<std::array<std::int32_t, 3>, 2> handChains{SkeletonDefinition::LeftHandChain,
                                                          SkeletonDefinition::RightHandChain};
-  // Frames (by the focus rule) the box of clip 2's hand and forearm bones grown over the finger
-  // bones; nothing when one of them is missing.
-  void FocusPreviewOnHand(std::int32_t handBone, std::int32_t forearmBone, std::span<const std::int32_t> fingerChain);
-  void FocusPreviewOnLeftHand();   // bones 31, 30 and the fifteen left finger bones
-  void FocusPreviewOnRightHand();  // bones 12, 11 and the fifteen right finger bones
+  // Frames (by the focus rule) the preview figure's hand that the body rows hold: the box of the
+  // hand bone and the bone above it, grown over every bone below the hand (its fingers); nothing
+  // when the row holds no bone or the hand has no parent.
+  void FocusPreviewOnHand(bool left);
+  void FocusPreviewOnLeftHand() { FocusPreviewOnHand(true); }
+  void FocusPreviewOnRightHand() { FocusPreviewOnHand(false); }
   // Frames the box of the preview bones of the last two entries of the joint type's slot, grown
   // over the bones of the extra joint types' entries; nothing with fewer than two entries.
   void FocusPreviewOnLimb(std::int32_t jointType, std::span<const std::int32_t> extraJointTypes);
@@ -393,8 +393,8 @@ class StudioController {
   // Areas whose presses keep the selection: the report area, both record lists, the detail panels,
   // the diagrams, the playback bar and the hint control.
   std::vector<const engine::VisualElement*> selectionKeepers;
-  // A press on the page's background: outside every keeper it deselects the object.
-  void OnBackgroundPointerDown(const engine::VisualElement* target);
+  // A press on the page content: outside every keeper it deselects the object.
+  void OnPageContentPointerDown(const engine::VisualElement* target);
   // The names of the values a record can take (index = value).
   std::vector<std::string> valueNames;
   // Opens the value menu of a record (its candidates and current value; -1 none) beside element
@@ -496,6 +496,18 @@ class StudioController {
   // Empties every trail; then draws them when user chain subject B exists.
   void ResetTrails();
 
+  // The avatar tab's reference figure for one frame of its clip: the reference trail's outline and
+  // hand dots drawn anew while the trail shows (nothing otherwise).
+  void DrawReferenceFigure();
+  // The built-in character on screen took a new pose: the trunk passes of reference objects A and
+  // B follow their bones, and the overlays refresh.
+  void FollowReferencePose();
+  // One frame of a playing clip on the avatar tab: the reference trail subject's trunk follows the
+  // reference character, the first bone of each limb tuple adds a point to its trail on the main
+  // avatar (in its root's space) and on the preview's figure (in the preview root's space), and
+  // the trails draw. Nothing is recorded for a figure without a root.
+  void FollowPlayback();
+
   // ---- trunk rotations (StudioControllerTrails.cpp) ----
   // The static trunk chain: the bone numbers 1 to 8, ending at the head.
   static constexpr std::array<std::int32_t, 8> kTrunkChain{1, 2, 3, 4, 5, 6, 7, 8};
@@ -541,6 +553,12 @@ class StudioController {
   const std::optional<Pick>& ActivePick() const { return pick_; }
   // The pick caption's text while a pick is active.
   const std::optional<std::string>& PickCaption() const { return caption_; }
+  // The element that shows the pick caption while a record waits for its object (null: none).
+  engine::TextElement* pickCaption = nullptr;
+  // The caption of record index of list: its display name between the two caption texts, shown
+  // in the caption element; HidePickCaption hides the element and forgets the text.
+  void ShowPickCaption(const RecordCatalog& list, std::int32_t index);
+  void HidePickCaption();
   // The first list's assignments overwritten by the second list's.
   std::map<std::int32_t, std::int32_t> CollectPickedIds() const;
 
@@ -561,6 +579,10 @@ class StudioController {
   std::vector<StepTab> tabs_;
   std::vector<std::vector<engine::Vector3>> mainTrailLines_;
   std::vector<std::vector<engine::Vector3>> referenceTrailLines_;
+  std::vector<engine::Vector3> mainTrailPoints_;
+  std::vector<engine::Vector3> referenceTrailPoints_;
+  // The limb tuples' first bones of one figure in its root's space, into points (emptied first).
+  void LimbTuplePoints(const OverlayCharacter& character, std::vector<engine::Vector3>& points) const;
   std::vector<engine::Vector3> trunkPoints_;
   std::vector<engine::Quaternion> trunkRotations_;
   std::optional<engine::Vector3> rememberedFocus_;
@@ -582,6 +604,9 @@ class StudioController {
   // The line steps of RefreshOverlays: the reference comparison (in it), the user's chains and bend
   // dots (when a), the reference trail (when h), the guide lines each visible role asks for.
   void DrawOverlayLines(const OverlayVisibility& v, bool a, bool comparison, bool h);
+  // Whether the reference trail shows (h), and its outline and hand dots drawn.
+  bool ReferenceTrailShown() const;
+  void DrawReferenceTrailLines();
   void DrawChainOutline(OverlayRole role, const ChainPassData& chain, const ProfileCurveSet& profile);
   // The hand bend dots of a reference character, twice the chain's margin wide.
   void DrawHandDots(OverlayRole role, std::span<const engine::Ref<engine::Transform>> bones,

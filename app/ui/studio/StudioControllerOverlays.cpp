@@ -1,6 +1,7 @@
 // The studio controller's guide overlays: which of them show, what each draws, and the road of an
 // editor change into the preview solver.
 #include <tuple>
+#include <utility>
 
 #include "app/ik/ChainPassSet.h"
 #include "app/ik/ProfilePresets.h"
@@ -73,11 +74,46 @@ void StudioController::RefreshOverlays() {
     ui::UiPanelBase::SetShown(!comparison, *avatarToggle);
     avatarToggle->SetEnabled(m2 && isClipAvailable && isClipAvailable(kReferenceClip));
   }
-  // The reference trail shows beside the user's guides with the avatar and the preview side on.
-  const bool h = configEditor->SelectorOption2() && m2 && !comparison && referenceTrailSubject && avatarToggleOn;
-  if (drawOverlay) DrawOverlayLines(v, a, comparison, h);
+  if (drawOverlay) DrawOverlayLines(v, a, comparison, ReferenceTrailShown());
   mainView->Redraw();
   previewView->Redraw();
+}
+
+bool StudioController::ReferenceTrailShown() const {
+  // The reference trail shows beside the user's guides with the avatar and the preview side on.
+  const bool m2 = mode == kShapeStep;
+  const bool comparison = m2 && !configEditor->SelectorOn();
+  return configEditor->SelectorOption2() && m2 && !comparison && referenceTrailSubject && avatarToggleOn;
+}
+
+void StudioController::DrawReferenceTrailLines() {
+  const auto* trail = dynamic_cast<const ChainPassShape*>(referenceTrailSubjectValue.shape.get());
+  if (trail == nullptr || !drawOverlay) return;
+  const ProfileCurveSet& secondary = configEditor->SecondaryProfile();
+  DrawChainOutline(&V::referenceTrail, trail->Chain(), secondary);
+  const std::span<const engine::Ref<engine::Transform>> bones =
+      referenceCharacter.bones ? referenceCharacter.bones() : std::span<const engine::Ref<engine::Transform>>();
+  DrawHandDots(&V::referenceTrailBends, bones, referenceCharacter.root ? referenceCharacter.root() : nullptr,
+               trail->Chain(), secondary);
+}
+
+void StudioController::DrawReferenceFigure() {
+  if (configEditor == nullptr || !ReferenceTrailShown()) return;
+  DrawReferenceTrailLines();
+  previewView->Redraw();
+}
+
+void StudioController::FollowReferencePose() {
+  const std::pair<SceneCharacterObject*, ChainPassShape*> figures[2] = {{referenceObjectA, referencePassA.get()},
+                                                                        {referenceObjectB, referencePassB.get()}};
+  for (const auto& [object, pass] : figures) {
+    if (object == nullptr || pass == nullptr) continue;
+    const engine::Ref<engine::Transform> root = object->RootParent();
+    if (root == nullptr) continue;
+    object->BoneTransforms(referenceBones_);
+    ApplyTrunkRotations(pass->Chain(), referenceBones_, *root);
+  }
+  RefreshOverlays();
 }
 
 void StudioController::DrawChainOutline(OverlayRole role, const ChainPassData& chain, const ProfileCurveSet& profile) {
@@ -146,13 +182,7 @@ void StudioController::DrawOverlayLines(const OverlayVisibility& v, bool a, bool
                                                             dotLines_)};
     });
   }
-  if (const auto* trail = dynamic_cast<const ChainPassShape*>(referenceTrailSubjectValue.shape.get()); h && trail != nullptr) {
-    DrawChainOutline(&V::referenceTrail, trail->Chain(), secondary);
-    const std::span<const engine::Ref<engine::Transform>> bones =
-        referenceCharacter.bones ? referenceCharacter.bones() : std::span<const engine::Ref<engine::Transform>>();
-    DrawHandDots(&V::referenceTrailBends, bones, referenceCharacter.root ? referenceCharacter.root() : nullptr,
-                 trail->Chain(), secondary);
-  }
+  if (h) DrawReferenceTrailLines();
   if (v.pairSegmentsMain) {
     both(&V::pairSegmentsMain, &V::pairSegmentsPreview, pairLines_, [&](Bones bones, const engine::Transform& root, int) {
       return OverlayWidth{true, GuideOverlayLines::PairSegments(guide, bones, root, options.optionBValue, pairLines_)};

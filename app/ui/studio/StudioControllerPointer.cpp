@@ -17,7 +17,7 @@ constexpr int kMenuAnchor = 0;
 
 }  // namespace
 
-void StudioController::OnBackgroundPointerDown(const engine::VisualElement* target) {
+void StudioController::OnPageContentPointerDown(const engine::VisualElement* target) {
   if (target != nullptr) {
     for (const engine::VisualElement* keeper : selectionKeepers) {
       if (keeper != nullptr && keeper->Contains(*target)) return;

@@ -27,26 +27,26 @@ bool StudioController::HasBone(std::span<const engine::Ref<engine::Transform>> b
   return bone >= 0 && static_cast<std::size_t>(bone) < bones.size() && bones[static_cast<std::size_t>(bone)] != nullptr;
 }
 
-void StudioController::FocusPreviewOnHand(std::int32_t handBone, std::int32_t forearmBone,
-                                          std::span<const std::int32_t> fingerChain) {
-  if (!clipBones) return;
-  const std::span<const engine::Ref<engine::Transform>> bones = clipBones(kHandClip);
-  if (!HasBone(bones, handBone) || !HasBone(bones, forearmBone)) return;
+void StudioController::FocusPreviewOnHand(bool left) {
+  if (!handRowBone || !previewCharacter.bones) return;
+  const std::span<const engine::Ref<engine::Transform>> bones = previewCharacter.bones();
+  const std::int32_t hand = handRowBone(left);
+  if (!HasBone(bones, hand) || static_cast<std::size_t>(hand) >= hierarchy.size()) return;
+  const std::int32_t forearm = hierarchy[static_cast<std::size_t>(hand)];
+  if (!HasBone(bones, forearm)) return;
   focusSet_.clear();
-  for (const std::int32_t bone : fingerChain) {
-    if (!HasBone(bones, bone)) return;
-    focusSet_.push_back(bones[static_cast<std::size_t>(bone)]);
+  for (std::size_t bone = 0; bone < bones.size() && bone < hierarchy.size(); ++bone) {
+    // A bone lies below the hand when the walk up its parents meets the hand (at most one step
+    // per bone, so a malformed hierarchy cannot hold the walk).
+    std::int32_t up = hierarchy[bone];
+    for (std::size_t steps = 0; up >= 0 && up != hand && steps < hierarchy.size(); ++steps) {
+      up = static_cast<std::size_t>(up) < hierarchy.size() ? hierarchy[static_cast<std::size_t>(up)] : -1;
+    }
+    if (up == hand && bones[bone] != nullptr) focusSet_.push_back(bones[bone]);
   }
-  const engine::Bounds box = MainStudioPanel::FramingBox(*bones[static_cast<std::size_t>(handBone)],
-                                                        *bones[static_cast<std::size_t>(forearmBone)], focusSet_);
+  const engine::Bounds box = MainStudioPanel::FramingBox(*bones[static_cast<std::size_t>(hand)],
+                                                        *bones[static_cast<std::size_t>(forearm)], focusSet_);
   FocusPreview(box.center, box.size());
-}
-
-void StudioController::FocusPreviewOnLeftHand() {
-  FocusPreviewOnHand(SkeletonDefinition::LeftHand, SkeletonDefinition::LeftForeArm, SkeletonDefinition::LeftFingers);
-}
-void StudioController::FocusPreviewOnRightHand() {
-  FocusPreviewOnHand(SkeletonDefinition::RightHand, SkeletonDefinition::RightForeArm, SkeletonDefinition::RightFingers);
 }
 
 void StudioController::FocusPreviewOnLimb(std::int32_t jointType, std::span<const std::int32_t> extraJointTypes) {

@@ -1,9 +1,10 @@
 // The studio controller's per-frame work while a clip plays: the limb trails of the main avatar
-// and the reference character, and the reference trunk's chain pass. Nothing here allocates once
-// the lists have grown to their size.
+// and the preview's figure, and the reference trunk's chain pass. Nothing here allocates once the
+// lists have grown to their size.
 #include <algorithm>
 
 #include "app/ik/ChainPassSet.h"
+#include "app/ik/IkStageKinematics.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "app/ui/studio/StudioController.h"
 #include "platform/engine/core/Transform.h"
@@ -47,6 +48,31 @@ void StudioController::ResetTrails() {
   for (auto& trail : mainTrails) trail.clear();
   for (auto& trail : referenceTrails) trail.clear();
   if (userChainSubjectB) DrawTrails();
+}
+
+void StudioController::LimbTuplePoints(const OverlayCharacter& character, std::vector<engine::Vector3>& points) const {
+  points.clear();
+  const engine::Transform* root = character.root ? character.root() : nullptr;
+  if (root == nullptr || !character.bones) return;
+  const std::span<const engine::Ref<engine::Transform>> bones = character.bones();
+  // A tuple whose bone the figure lacks has no trail (the figure's bones stay the same from frame
+  // to frame, so every trail keeps following its own bone).
+  for (const BendIndicator& tuple : guide.limbTuples) {
+    if (HasBone(bones, tuple.a)) points.push_back(MainStudioPanel::RootLocalPosition(tuple.a, *root, bones));
+  }
+}
+
+void StudioController::FollowPlayback() {
+  if (auto* trail = dynamic_cast<ChainPassShape*>(referenceTrailSubjectValue.shape.get());
+      trail != nullptr && referenceCharacter.bones && referenceCharacter.root) {
+    if (const engine::Transform* root = referenceCharacter.root()) {
+      ApplyTrunkRotations(trail->Chain(), referenceCharacter.bones(), *root);
+    }
+  }
+  LimbTuplePoints(mainCharacter, mainTrailPoints_);
+  LimbTuplePoints(previewCharacter, referenceTrailPoints_);
+  RecordTrails(mainTrailPoints_, referenceTrailPoints_);
+  DrawTrails();
 }
 
 void StudioController::ApplyTrunkRotations(ChainPassData& pass,

@@ -22,6 +22,7 @@
 #include "app/ui/framework/ElementQuery.h"
 #include "app/ui/framework/PlaybackBar.h"
 #include "app/ui/framework/SkeletonOptionsView.h"
+#include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/BoneObjectList.h"
 #include "app/ui/studio/ConfigEditorModel.h"
 #include "app/ui/studio/ConfigEditorPanel.h"
@@ -46,6 +47,9 @@ namespace {
 
 // The whole-body built-in clip, whose character the avatar step poses.
 constexpr std::int32_t kBodyClip = 1;
+// The body rows of the two hands, which the finger tab's hand buttons frame.
+constexpr const char* kLeftHandRow = "left-hand";
+constexpr const char* kRightHandRow = "right-hand";
 
 // On an editor without a bone list, bones are hovered and picked in the joint view alone: the
 // object list shows no rows and takes no marks.
@@ -117,6 +121,14 @@ void StudioOpening::BuildController() {
   c.configPanel = configPanel_.get();
   c.definitionSource = definition;
   c.hierarchy = boneParents_;
+  // The pick caption stands in the joint view's hint, where the bone is then clicked; hidden
+  // until a row waits for its bone.
+  if (auto* view = root_->Q(StudioEditorNames::kJointViewport)) {
+    if (auto* hint = view->Q<engine::TextElement>(StudioEditorNames::kViewportHint)) {
+      c.pickCaption = hint;
+      ui::UiPanelBase::Hide(*hint);
+    }
+  }
   // The preview and the snapshot follow the options being edited; the definition's own change only
   // on apply.
   c.skeletonOptions = optionsView_ != nullptr ? &optionsView_->Options() : &definition->OptionsA();
@@ -161,14 +173,17 @@ void StudioOpening::BuildController() {
     const auto o = live();
     return o != nullptr && o->BuildReferenceFigure();
   };
-  // The hand focus frames the hand clip's character, the offset re-tunes the whole-body clip
-  // character's IK rig.
-  c.clipBones = [weak](std::int32_t clip) -> std::span<const engine::Ref<engine::Transform>> {
+  // The hand focus frames the hand the body rows hold, on the figure the preview shows; the
+  // offset re-tunes the whole-body clip character's IK rig.
+  c.handRowBone = [weak](bool left) -> std::int32_t {
     const auto o = weak.lock();
-    if (o == nullptr || o->stopRequested_) return {};
-    if (o->options_.clipSet == nullptr || !o->options_.clipSet->IsAvailable(clip)) return {};
-    o->options_.clipSet->ReadInstanceBones(clip, o->handClipBones_);
-    return o->handClipBones_;
+    if (o == nullptr || o->stopRequested_ || o->jointPanels_ == nullptr) return -1;
+    const JointRecordCatalog& rows = *o->jointPanels_->bodyRows;
+    const std::string name = left ? kLeftHandRow : kRightHandRow;
+    for (std::int32_t row = 0; row < rows.RecordCount(); ++row) {
+      if (rows.RecordName(row) == name) return rows.ObjectOfRecord(row);
+    }
+    return -1;
   };
   c.rebuildReferenceIk = [live](float offset) {
     if (const auto o = live()) o->RebuildClipIk(kBodyClip, offset);
@@ -563,6 +578,32 @@ bool StudioOpening::RebuildSolverSetup() {
 
 void StudioOpening::MirrorAvatarPose() {
   if (controller_ != nullptr) controller_->CopyReferencePose(jointView_->GetAvatarJoints());
+}
+
+bool StudioOpening::IsCharacterView() {
+  return controller_ != nullptr && !stopRequested_ && activeTab_ == PlaybackLoop::kAvatarTab &&
+         referenceObjectA_ != nullptr && controller_->AreGuidesShown();
+}
+
+void StudioOpening::DrawClipCharacter(std::int32_t entry) {
+  if (controller_ == nullptr || stopRequested_) return;
+  if (options_.clipSet != nullptr && options_.clipSet->IsAvailable(entry)) {
+    const CharacterParts& character = options_.clipSet->GetCharacter(entry);
+    if (character.Pose != nullptr) {
+      for (SceneCharacterObject* object : {referenceObjectA_.get(), referenceObjectB_.get()}) {
+        if (object != nullptr) object->CopyRotationsFrom(character);
+      }
+    }
+  }
+  controller_->FollowReferencePose();
+}
+
+void StudioOpening::DrawReferenceFigure() {
+  if (controller_ != nullptr && overlayLines_ != nullptr && !stopRequested_) controller_->DrawReferenceFigure();
+}
+
+void StudioOpening::RecordTrails() {
+  if (controller_ != nullptr && overlayLines_ != nullptr && !stopRequested_) controller_->FollowPlayback();
 }
 
 }  // namespace appweave

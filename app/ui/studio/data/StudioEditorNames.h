@@ -41,8 +41,8 @@ inline constexpr const char* kTabHeaderPrefix = "studio-tab-";
 inline constexpr const char* kTabPagePrefix = "studio-tab-page-";
 inline constexpr const char* kTabTitle = "studio-tab-title";
 inline constexpr const char* kTabPageLabel = "studio-tab-page-label";  // inside each page
-// The finger tab's (page 3) four focus buttons: the hand clip's left or right hand, and the
-// preview avatar's left or right arm end with that hand's fingers.
+// The finger tab's (page 3) four focus buttons: the preview figure's left or right hand as the
+// body rows hold it, and the set-up's left or right arm end with that hand's fingers.
 inline constexpr const char* kLeftHandFocus = "studio-focus-left-hand";
 inline constexpr const char* kLeftArmFocus = "studio-focus-left-arm";
 inline constexpr const char* kRightHandFocus = "studio-focus-right-hand";

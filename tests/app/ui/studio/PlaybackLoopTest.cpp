@@ -53,6 +53,7 @@ class FakeLoopHost final : public PlaybackLoopHost {
   void MirrorAvatarPose() override { calls.push_back("mirror"); }
   void DrawAvatarOverlays(bool hold) override { calls.push_back(hold ? "avatar overlays held" : "avatar overlays"); }
   void DrawReferenceFigure() override { calls.push_back("reference"); }
+  void RecordTrails() override { calls.push_back("trails"); }
   void ShowClipMessage(const std::string& text, bool shown) override {
     message = text;
     messageShown = shown;
@@ -100,6 +101,37 @@ TEST(PlaybackLoopTest, HeldClipsStayAndTheAvatarIsSolvedWithAZeroStep) {
     const std::string zero = std::to_string(0.0f);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"sync", "sample 1 " + std::to_string(0.5f), "solve off " + zero,
                                                     "mirror", "solve on " + zero, "avatar overlays held", "reference"}));
+  }
+}
+
+// A moving clip on the avatar tab grows the trails once per frame, after the avatar's overlays and
+// before the reference figure, whether or not the solve held; the character view and other tabs
+// record none.
+TEST(PlaybackLoopTest, AMovingAvatarTabFrameRecordsTheTrailsOnce) {
+  struct Case {
+    std::int32_t tab;
+    bool characterView;
+    bool solveOk;
+    std::vector<std::string> after;  // the calls after the sample
+  };
+  const std::string dt = std::to_string(0.1f);
+  const Case cases[] = {
+      {PlaybackLoop::kAvatarTab, false, true, {"solve off " + dt, "mirror", "solve on " + dt, "avatar overlays", "trails", "reference"}},
+      {PlaybackLoop::kAvatarTab, false, false, {"solve off " + dt, "solve on " + dt, "trails", "reference"}},
+      {PlaybackLoop::kAvatarTab, true, true, {"draw clip character"}},
+      {3, false, true, {"solve off " + dt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tab " << c.tab << (c.characterView ? ", character view" : "")
+                                    << (c.solveOk ? "" : ", solve fails"));
+    FakeLoopHost host;
+    host.tab = c.tab;
+    host.characterView = c.characterView;
+    host.solveOk = c.solveOk;
+    ASSERT_TRUE(PlaybackLoop::Frame(host, 0.1f, false));
+    std::vector<std::string> expected{"sync", "sample 1 " + std::to_string(0.1f)};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(host.calls, expected);
   }
 }
 

@@ -38,15 +38,15 @@ class StudioControllerPointerTest : public ::testing::Test {
 
 TEST_F(StudioControllerPointerTest, PressesInsideAKeeperKeepTheSelectionOthersClearIt) {
   objectList.selected = 4;
-  controller.OnBackgroundPointerDown(inside.get());
-  controller.OnBackgroundPointerDown(keeper.get());
+  controller.OnPageContentPointerDown(inside.get());
+  controller.OnPageContentPointerDown(keeper.get());
   EXPECT_EQ(objectList.selected, 4);
   EXPECT_EQ(mainView.Calls("SelectObject"), 0);
-  controller.OnBackgroundPointerDown(open.get());
+  controller.OnPageContentPointerDown(open.get());
   EXPECT_EQ(objectList.selected, -1);
   EXPECT_EQ(mainView.selected, -1);
   objectList.selected = 2;
-  controller.OnBackgroundPointerDown(nullptr);  // no element under the press
+  controller.OnPageContentPointerDown(nullptr);  // no element under the press
   EXPECT_EQ(objectList.selected, -1);
 }
 

@@ -265,6 +265,7 @@ class CopyWatchingHost final : public PlaybackLoopHost {
   }
   void DrawAvatarOverlays(bool hold) override { o.DrawAvatarOverlays(hold); }
   void DrawReferenceFigure() override { o.DrawReferenceFigure(); }
+  void RecordTrails() override { o.RecordTrails(); }
   void ShowClipMessage(const std::string& text, bool shown) override { o.ShowClipMessage(text, shown); }
 
   StudioOpening& o;
@@ -526,51 +527,77 @@ TEST_F(StudioOpeningOverlaysTest, TheShapeStepMakesTheReferenceFigureOnceFromThe
 }
 
 // The configuration editor's offset re-tunes the whole-body clip character's IK rig; the finger
-// tab's two hand buttons frame the hand clip's visible copy: its left hand (31), forearm (30) and
-// left fingers, or the right side's.
-TEST_F(StudioOpeningControllerTest, TheOffsetRetunesTheClipsIkRigAndTheHandButtonsFrameTheHandClip) {
+// tab's two hand buttons frame the hand the body rows hold on the preview's figure: on the
+// generated humanoid its left hand (31), forearm (30) and the fifteen left finger bones below the
+// hand, or the right side's (12, 11, 13-27).
+TEST_F(StudioOpeningControllerTest, TheOffsetRetunesTheClipsIkRigAndTheHandButtonsFrameThePreviewsHand) {
   test_support::IkRigFixture body = test_support::BuildIkRigFixture(1.0f);
   clips->character.Object = body.humanoid.avatar;
   clips->character.Pose = body.pose;
-  test_support::IkRigFixture hand = test_support::BuildIkRigFixture(1.0f, {0, 0, 0, 0}, engine::Vector3(3, 0, 0));
-  for (const BoneHandle& bone : hand.pose->Bones()) clips->instanceBones.push_back(bone.Transform());
   OpenOnBoundHumanoid();
   StudioController& controller = *opening->Controller();
 
   controller.configEditor->SetOffset(0.25f);
   EXPECT_EQ(body.rig->GetScale(), 0.25f);
-  EXPECT_EQ(hand.rig->GetScale(), 1.0f);
 
   opening->ShowTab(3);
   engine::VisualElement& fingers = *Find(N::kEditorRoot).Q(N::kTabPagePrefix + std::string("3"));
-  const auto click = [&fingers](const char* name) {
+  struct Case {
+    const char* button;
+    std::int32_t hand;
+    std::int32_t forearm;
+    std::span<const std::int32_t> fingerBones;
+  };
+  const Case cases[] = {{N::kLeftHandFocus, 31, 30, SkeletonDefinition::LeftFingers},
+                        {N::kRightHandFocus, 12, 11, SkeletonDefinition::RightFingers}};
+  for (const Case& c : cases) {
     engine::ClickEvent event;
-    fingers.Q<engine::Button>(name)->clickable().Invoke(event);
-  };
-  const auto box = [&hand](std::int32_t handBone, std::int32_t forearm, std::span<const std::int32_t> fingerBones) {
+    fingers.Q<engine::Button>(c.button)->clickable().Invoke(event);
     std::vector<engine::Ref<engine::Transform>> grown;
-    for (const std::int32_t bone : fingerBones) grown.push_back(hand.humanoid.Bone(bone));
-    return MainStudioPanel::FramingBox(*hand.humanoid.Bone(handBone), *hand.humanoid.Bone(forearm), grown);
-  };
-  click(N::kLeftHandFocus);
-  EXPECT_EQ(clips->instanceBoneRequests, std::vector<std::int32_t>{StudioController::kHandClip});
-  const engine::Bounds left = box(31, 30, SkeletonDefinition::LeftFingers);
-  ASSERT_TRUE(controller.RememberedFocus().has_value());
-  EXPECT_NEAR((*controller.RememberedFocus() - left.center).magnitude(), 0.0f, kTol);
-  // The humanoid (at x = 3) holds its left arm along -x, its right along +x.
-  EXPECT_LT(left.center.x, 3.0f);
-
-  click(N::kRightHandFocus);
-  const engine::Bounds right = box(12, 11, SkeletonDefinition::RightFingers);
-  EXPECT_NEAR((*controller.RememberedFocus() - right.center).magnitude(), 0.0f, kTol);
-  EXPECT_GT(right.center.x, 3.0f);
-
+    for (const std::int32_t bone : c.fingerBones) grown.push_back(previewFigure.Bone(bone));
+    const engine::Bounds box =
+        MainStudioPanel::FramingBox(*previewFigure.Bone(c.hand), *previewFigure.Bone(c.forearm), grown);
+    ASSERT_TRUE(controller.RememberedFocus().has_value()) << c.button;
+    EXPECT_NEAR((*controller.RememberedFocus() - box.center).magnitude(), 0.0f, kTol) << c.button;
+    EXPECT_NEAR((opening->PreviewView()->CurrentTarget() - box.center).magnitude(), 0.0f, kTol) << c.button;
+  }
   opening->Abort();
   opening.reset();
-  engine::Object::DestroyImmediate(hand.humanoid.avatar);
   engine::Object::DestroyImmediate(body.humanoid.avatar);
 }
 
+// While a clip plays on the avatar tab, each frame adds the first bone of every limb tuple to its
+// trail: the joint view's trail set draws one line per tuple, as many points as frames, the last
+// one the bone's place in the joint view's avatar root now; a held clip adds none.
+TEST_F(StudioOpeningOverlaysTest, PlayingTheAvatarTabsClipDrawsTheLimbTrails) {
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+  const StudioOverlayLines& lines = *opening->OverlayLines();
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  const std::vector<BendIndicator> tuples = controller.guide.limbTuples;
+  ASSERT_EQ(tuples.size(), 2u);  // both arms
+  constexpr int kFrames = 3;
+  for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(PlaybackLoop::Frame(*opening, 1.0f / 60.0f, false));
+
+  const PolylineSet& trails = *lines.Set(StudioOverlayLines::kMainTrailSet);
+  const auto& joint = *opening->JointView();
+  std::size_t drawn = 0;
+  for (const auto& line : trails.Pool()) {
+    if (!line->enabled()) continue;
+    ASSERT_LT(drawn, tuples.size());
+    EXPECT_EQ(line->positionCount(), kFrames) << drawn;
+    const engine::Vector3 now =
+        MainStudioPanel::RootLocalPosition(tuples[drawn].a, *joint.AvatarRoot(), joint.GetAvatarJoints());
+    EXPECT_NEAR((line->GetPosition(kFrames - 1) - now).magnitude(), 0.0f, kTol) << drawn;
+    ++drawn;
+  }
+  EXPECT_EQ(drawn, tuples.size());
+  ASSERT_EQ(controller.mainTrails.size(), tuples.size());
+
+  opening->PauseAtFrame(10);  // held: the trails reset and stay empty
+  ASSERT_TRUE(PlaybackLoop::Frame(*opening, 1.0f / 60.0f, false));
+  for (const auto& trail : controller.mainTrails) EXPECT_TRUE(trail.empty());
+}
 
 // The finger tab's arm buttons frame the preview avatar: the box of the last two bones of the arm's
 // joint set-up (hand 31 and forearm 30, or 12 and 11) grown over that hand's fifteen finger bones.
@@ -719,6 +746,107 @@ TEST_F(StudioOpeningOverlaysTest, AnAvatarTabFrameDrawsTheAvatarsChainsAndMarker
     EXPECT_NEAR((markers.Pool()[i]->GetPosition(0) - end).magnitude(), 0.0f, kTol) << i;
     EXPECT_NEAR((markers.Pool()[i]->GetPosition(1) - end).magnitude(), 0.111f, kTol) << i;
   }
+}
+
+// With the selector off on the avatar tab the built-in character is on screen: the loop poses the
+// reference figure in both views with the clip character's rotations (the figure keeps its own
+// place and fitted offsets) instead of solving the avatar, and the trunk passes follow the new pose.
+TEST_F(StudioOpeningOverlaysTest, TheCharacterViewPosesTheReferenceFigureFromTheClip) {
+  test_support::IkRigFixture fixture = test_support::BuildIkRigFixture(1.0f);
+  clips->characterTemplate = fixture.humanoid.avatar;
+  clips->character.Object = fixture.humanoid.avatar;
+  clips->character.Pose = fixture.pose;
+  OpenOnBoundHumanoid();
+  StudioController& controller = *opening->Controller();
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  EXPECT_FALSE(opening->IsCharacterView());  // the selector on: the user's own guides
+  controller.configEditor->SetSelector(false);
+  controller.SetGuidesShown(false);
+  ASSERT_TRUE(opening->IsCharacterView());
+  opening->ShowTab(1);
+  EXPECT_FALSE(opening->IsCharacterView());  // another tab
+  opening->ShowTab(PlaybackLoop::kAvatarTab);
+  ASSERT_TRUE(opening->IsCharacterView());
+
+  // The clip character's third spine bone turns 30 degrees about z, and its hips (bone 1, whose
+  // place a pose carries) rise a metre.
+  constexpr std::size_t kBone = 4;
+  constexpr std::size_t kHips = 1;
+  const engine::Quaternion bent = engine::Quaternion::Euler(0.0f, 0.0f, 30.0f);
+  fixture.pose->Bones()[kBone].Transform()->SetLocalRotation(bent);
+  const engine::Ref<engine::Transform> clipHips = fixture.pose->Bones()[kHips].Transform();
+  constexpr float kRise = 1.0f;
+  clipHips->SetLocalPosition(clipHips->localPosition() + engine::Vector3(0.0f, kRise, 0.0f));
+  const std::vector<engine::Ref<engine::Transform>> bonesA = controller.referenceObjectA->BoneTransforms();
+  const std::vector<engine::Ref<engine::Transform>> bonesB = controller.referenceObjectB->BoneTransforms();
+  ASSERT_GT(bonesA.size(), kBone);
+  ASSERT_GT(bonesB.size(), kBone);
+  const engine::Vector3 hipsA = bonesA[kHips]->localPosition();
+  const engine::Vector3 hipsB = bonesB[kHips]->localPosition();
+  const std::shared_ptr<ChainPassShape> before = StudioController::MakeTrunkChainPass(bonesA, *controller.referenceObjectA->RootParent());
+  ASSERT_NE(before, nullptr);
+  ASSERT_TRUE(PlaybackLoop::Frame(*opening, 1.0f / 60.0f, false));
+  EXPECT_NEAR(engine::Quaternion::Angle(bonesA[kBone]->localRotation(), bent), 0.0f, 1e-3f);
+  EXPECT_NEAR(engine::Quaternion::Angle(bonesB[kBone]->localRotation(), bent), 0.0f, 1e-3f);
+  // The figure's hips stay where its own rig holds them (the rig's scale may still move them a
+  // little); they do not rise with the clip's.
+  EXPECT_LT((bonesA[kHips]->localPosition() - hipsA).magnitude(), kRise / 2);
+  EXPECT_LT((bonesB[kHips]->localPosition() - hipsB).magnitude(), kRise / 2);
+  // Pass A now bends as the turned figure's trunk does: its points are the ones the same
+  // rotations give the pass made before the turn, and its head end has moved.
+  ChainPassData expected = before->Chain();
+  controller.ApplyTrunkRotations(expected, bonesA, *controller.referenceObjectA->RootParent());
+  const std::vector<engine::Vector3>& got = controller.referencePassA->Chain().Positions();
+  ASSERT_EQ(got.size(), expected.Positions().size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR((got[i] - expected.Positions()[i]).magnitude(), 0.0f, kTol) << i;
+  }
+  EXPECT_GT((got.back() - before->Chain().Positions().back()).magnitude(), 0.01f) << "the pass did not follow the turned trunk";
+
+  opening->Abort();
+  opening.reset();
+  engine::Object::DestroyImmediate(fixture.humanoid.avatar);
+}
+
+// A press on the editor's page outside its lists, rows, pictures, side and shared areas clears the
+// joint selection of the joint view and the bone list; a press inside the side area keeps it.
+TEST_F(StudioOpeningControllerTest, APressOnThePageOutsideTheListsClearsTheJointSelection) {
+  OpenOnBoundHumanoid();
+  opening->SelectJoint(5);
+  ASSERT_EQ(opening->JointView()->SelectedBone(), 5);
+  ASSERT_EQ(opening->BoneList()->selectedRow(), 5);
+  Click(*Find(N::kSideArea).Q(N::kTabSubtitle));
+  EXPECT_EQ(opening->JointView()->SelectedBone(), 5);
+  EXPECT_EQ(opening->BoneList()->selectedRow(), 5);
+  Click(*Find(N::kTabPagePrefix + std::string("0")).Q(N::kTabPageLabel));
+  EXPECT_EQ(opening->JointView()->SelectedBone(), -1);
+  EXPECT_EQ(opening->BoneList()->selectedRow(), -1);
+}
+
+// A row waiting for its bone says so in the joint view's hint: its joint's name between the two
+// caption texts; the same row again, or a bone given to it, hides the hint.
+TEST_F(StudioOpeningControllerTest, APickedRowsCaptionShowsInTheJointViewsHint) {
+  OpenOnBoundHumanoid();
+  engine::TextElement& hint = *Find(N::kJointViewport).Q<engine::TextElement>(N::kViewportHint);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(hint));
+  const JointRecordCatalog& rows = *opening->JointPanels()->bodyRows;
+  std::int32_t leftHand = -1;
+  for (std::int32_t row = 0; row < rows.RecordCount(); ++row) {
+    if (rows.RecordName(row) == "left-hand") leftHand = row;
+  }
+  ASSERT_GE(leftHand, 0);
+  opening->PickRow(false, leftHand);
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(hint));
+  EXPECT_EQ(hint.text(), "Choose the node for left hand in the list or the view");
+  opening->PickRow(false, leftHand);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(hint));
+  EXPECT_FALSE(opening->Controller()->PickCaption().has_value());
+
+  // Picked again and given the bone it holds: the pick ends and the hint goes.
+  opening->PickRow(false, leftHand);
+  ASSERT_TRUE(ui::UiPanelBase::IsShown(hint));
+  opening->ChooseBone(rows.ObjectOfRecord(leftHand));
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(hint));
 }
 
 }  // namespace appweave

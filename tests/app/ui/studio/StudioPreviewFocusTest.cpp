@@ -78,46 +78,53 @@ struct Bones {
   std::span<const engine::Ref<engine::Transform>> Span() const { return transforms; }
 };
 
-TEST(StudioPreviewFocusTest, TheHandFocusFramesClipTwosHandForearmAndFingers) {
+// The hand buttons frame the preview figure's hand that the body rows hold: the hand and the bone
+// above it, grown over every bone below the hand and over no other.
+TEST(StudioPreviewFocusTest, TheHandFocusFramesTheRowsHandItsParentAndEveryBoneBelowIt) {
   FakeViewportCamera preview;
   StudioController controller;
   controller.previewView = &preview;
-  Bones clip2;
-  std::vector<std::int32_t> asked;
-  controller.clipBones = [&clip2, &asked](std::int32_t clip) {
-    asked.push_back(clip);
-    return clip2.Span();
+  Bones bones;
+  controller.previewCharacter.bones = [&bones] { return bones.Span(); };
+  // Left: forearm 4 -> hand 5 -> fingers 6, 7 and 6's child 8; right: forearm 10 -> hand 11 ->
+  // finger 12. Bone 9 hangs off the forearm, beside the hand.
+  controller.hierarchy.assign(55, -1);
+  const std::int32_t links[][2] = {{5, 4}, {6, 5}, {7, 5}, {8, 6}, {9, 4}, {11, 10}, {12, 11}};
+  for (const auto& [bone, parent] : links) controller.hierarchy[static_cast<std::size_t>(bone)] = parent;
+  std::vector<bool> asked;
+  std::int32_t rightHand = 11;
+  controller.handRowBone = [&asked, &rightHand](bool left) {
+    asked.push_back(left);
+    return left ? 5 : rightHand;
   };
-  // Left: hand 31 and forearm 30 0.2 apart give a box of 0.2 around the hand, which the fingers
-  // (32-46) stretch to x 0.85: (0.4, 0.9, -0.1) to (0.85, 1.1, 0.1). The fingers past the first
-  // three lie inside that box.
-  for (std::int32_t bone = 35; bone <= 46; ++bone) clip2.Place(bone, {0.6f, 1, 0});
-  for (std::int32_t bone = 16; bone <= 27; ++bone) clip2.Place(bone, {-0.6f, 1, 0});
-  clip2.Place(31, {0.5f, 1, 0});
-  clip2.Place(30, {0.5f, 1.2f, 0});
-  clip2.Place(32, {0.7f, 1, 0});
-  clip2.Place(33, {0.8f, 0.95f, 0});
-  clip2.Place(34, {0.85f, 0.9f, 0.05f});
+  // Hand 5 and forearm 4 0.2 apart give a box of 0.2 around the hand, which the fingers stretch to
+  // x 0.85 and y 0.9: (0.4, 0.9, -0.1) to (0.85, 1.1, 0.1). Bone 9 far off stays out.
+  bones.Place(5, {0.5f, 1, 0});
+  bones.Place(4, {0.5f, 1.2f, 0});
+  bones.Place(6, {0.7f, 1, 0});
+  bones.Place(7, {0.8f, 0.95f, 0});
+  bones.Place(8, {0.85f, 0.9f, 0.05f});
+  bones.Place(9, {3, 3, 3});
   controller.FocusPreviewOnLeftHand();
-  EXPECT_EQ(asked, std::vector<std::int32_t>{2});
+  EXPECT_EQ(asked, std::vector<bool>{true});
   EXPECT_EQ(preview.Calls("FrameBounds"), 1);
   ExpectVector(preview.boundsCentre, {0.625f, 1.0f, 0});
   ExpectVector(preview.boundsSize, {0.45f, 0.2f, 0.2f});
 
-  // Right: hand 12, forearm 11, the right fingers (13-27); the view still looks at the last focus, so only
-  // the target moves.
-  clip2.Place(12, {-0.5f, 1, 0});
-  clip2.Place(11, {-0.5f, 1.2f, 0});
-  clip2.Place(13, {-0.7f, 1, 0});
-  clip2.Place(14, {-0.8f, 0.95f, 0});
-  clip2.Place(15, {-0.85f, 0.9f, -0.05f});
+  // Right: hand 11, forearm 10, finger 12 at (-0.8, 0.9, 0): the box (-0.8, 0.9, -0.1) to
+  // (-0.4, 1.1, 0.1). The view still looks at the last focus, so only the target moves.
+  bones.Place(11, {-0.5f, 1, 0});
+  bones.Place(10, {-0.5f, 1.2f, 0});
+  bones.Place(12, {-0.8f, 0.9f, 0});
   controller.FocusPreviewOnRightHand();
   EXPECT_EQ(preview.Calls("FrameBounds"), 1);
   EXPECT_EQ(preview.Calls("SetTarget"), 1);
-  ExpectVector(preview.target, {-0.625f, 1.0f, 0});
+  ExpectVector(preview.target, {-0.6f, 1.0f, 0});
 
-  // A clip character without the finger bones: nothing moves.
-  clip2.transforms.resize(33);
+  // A hand row without a bone, or a hand without a parent: nothing moves.
+  rightHand = -1;
+  controller.FocusPreviewOnRightHand();
+  controller.hierarchy[5] = -1;
   controller.FocusPreviewOnLeftHand();
   EXPECT_EQ(preview.Calls("SetTarget") + preview.Calls("FrameBounds"), 2);
 }
