@@ -98,6 +98,7 @@ class AvatarTabHost final : public PlaybackLoopHost {
   void MirrorAvatarPose() override {}
   void DrawAvatarOverlays(bool) override {}
   void DrawReferenceFigure() override {}
+  void RecordTrails() override {}
   void ShowClipMessage(const std::string&, bool) override {}
 
  private:
