@@ -3,7 +3,7 @@
 // the page is back under the pointer; the studio opened again shows the edit, the workspace on
 // disk holds it, and so does a studio started anew; an edit cancelled and discarded is gone, one
 // kept through "Keep editing" and applied stays. From the take editor's "Open in studio": the
-// same Apply keeps the weight. Pointer and keys only; outcomes from the window's pixels and the workspace on
+// same Apply keeps the weight, and the Shape tab's range graph draws. Pointer and keys only; outcomes from the window's pixels and the workspace on
 // disk.
 #include <gtest/gtest.h>
 
@@ -197,9 +197,18 @@ TEST_F(SetUpStudioJourneyTest, WeightsAppliedFromTheAvatarBrowserStayAndDiscarde
   EXPECT_EQ(CloseStudio(), 0) << StudioLog();
 }
 
-// Library -> a take -> "Open in studio" -> Weights: a drag on the Index row -> Apply: the take
-// editor is back, the workspace holds the weight, and the studio opened again shows it.
-TEST_F(SetUpStudioJourneyTest, TheTakeEditorsStudioKeepsAnAppliedWeight) {
+// The range graph's mode colour (0xDBFF00: its level line, that line's handles and label), also
+// where a thin line's edge blends it with the page.
+bool IsModeColour(std::uint32_t pixel) {
+  const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+            b = static_cast<int>(pixel & 0xFF);
+  return std::abs(r - 0xDB) < 40 && g > 180 && b < 40;
+}
+
+// Library -> a take -> "Open in studio" -> Weights: a drag on the Index row, then the Shape tab:
+// its range graph draws the mode's level line and handles. Apply: the take editor is back, the
+// workspace holds the weight, and the studio opened again shows it.
+TEST_F(SetUpStudioJourneyTest, TheTakeEditorsStudioKeepsAWeightAndDrawsItsRangeGraph) {
   StartDisplay(1920, 1080);
   StartTrackingService({"--performer", "--calibration-phase", "0.5"});
   const fs::path avatar = Humanoid() / "humanoid.fbx";
@@ -210,8 +219,8 @@ TEST_F(SetUpStudioJourneyTest, TheTakeEditorsStudioKeepsAnAppliedWeight) {
   ASSERT_TRUE(fs::is_directory(workspaceDir() / "takes" / "walk"));
   ASSERT_TRUE(std::isnan(StoredIndexRow(workspaceDir())));
   StartStudio({"--scene", "review"},
-              {"take-count-label", "take-studio-button", "studio-tab-4", "weights-index", "studio-apply",
-               "take-studio-button", "studio-tab-4",
+              {"take-count-label", "take-studio-button", "studio-tab-4", "weights-index", "studio-tab-2",
+               "studio-apply", "take-studio-button", "studio-tab-4",
                "weights-index", "studio-cancel", "take-studio-button"});
   ASSERT_NE(window(), 0u);
   const Point count = Locate("take-count-label");
@@ -230,6 +239,41 @@ TEST_F(SetUpStudioJourneyTest, TheTakeEditorsStudioKeepsAnAppliedWeight) {
   Drag(index, {index.x + 60, index.y});
   const XwdImage dragged = RowShot(index, "weights-index-dragged");
   ASSERT_GT(ChangedShare(before, dragged, row), kChangedRow) << "the drag did not move the Index row";
+
+  // The Shape tab: its range graph draws the mode's level line and handles in the mode's colour
+  // at the top of the tab's column (the window's right 320 px), under the tab headers.
+  const Point shapeTab = Locate("studio-tab-2");
+  Click(shapeTab);
+  MoveTo({shapeTab.x, shapeTab.y + 700});
+  std::this_thread::sleep_for(1s);
+  const XwdImage shape = Shot("shape-tab");
+  const Box graph{shape.width - 316, shapeTab.y + 20, 312, 300};
+  long modePixels = 0;
+  for (int y = graph.y; y < graph.y + graph.height; ++y) {
+    for (int x = graph.x; x < graph.x + graph.width; ++x) {
+      if (IsModeColour(shape.pixels[static_cast<std::size_t>(y * shape.width + x)])) ++modePixels;
+    }
+  }
+  // Two lines of some 60 px at 1.5 px, four discs of 4.5 px radius and two labels: well over 100.
+  EXPECT_GT(modePixels, 100) << "the range graph draws nothing in the mode's colour";
+  // In the front view (the left half), the mode's right handle: the rightmost pixel of that
+  // colour (the labels stand left of the graph) is the edge of its disc, of 4.5 px radius, so
+  // the colour reaches at least 5 px further left on that row.
+  const Box front{graph.x, graph.y, graph.width / 2, graph.height};
+  int edgeX = -1, edgeY = -1;
+  for (int x = front.x + front.width - 1; x >= front.x && edgeX < 0; --x) {
+    for (int y = front.y; y < front.y + front.height; ++y) {
+      if (IsModeColour(shape.pixels[static_cast<std::size_t>(y * shape.width + x)])) {
+        edgeX = x;
+        edgeY = y + 2;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(edgeX, 0) << "the range graph has no handle in the mode's colour";
+  int run = 0;
+  while (run < 12 && IsModeColour(shape.pixels[static_cast<std::size_t>(edgeY * shape.width + edgeX - run)])) ++run;
+  EXPECT_GE(run, 5) << "no disc at the right end of the mode's line (" << edgeX << ", " << edgeY << ")";
 
   // Apply: the take editor is back, the workspace holds the weight.
   Click(Locate("studio-apply"));
