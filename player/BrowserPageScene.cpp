@@ -16,6 +16,7 @@
 #include "app/ui/pages/PopupLayerService.h"
 #include "app/ui/pages/RemoteNoticeSupport.h"
 #include "app/ui/pages/UiPointerTracker.h"
+#include "app/ui/studio/MainStudioPanel.h"
 #include "app/viewport/scene/MarkerSpawner.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/ui/UIDocument.h"
 #include "platform/scenegizmo/SceneGizmo.h"
 #include "player/SceneDocument.h"
+#include "player/StudioPageRoutines.h"
 
 namespace appweave::player {
 
@@ -41,6 +43,13 @@ void AddBrowserPage(const engine::Ref<MainController>& controller) {
   AddSceneDocument(*presenter, document->panelSettings, std::string(ui::PageTexts::kPresenterDocument), 1.0f);
   presenter->AddComponent<ui::PageMessagePresenter>();
   object->AddComponent<ContextMenuPanel>();
+  // The studio panel beside the page: an avatar chosen in the page's avatar list opens its set-up
+  // on the studio page of the controller's object. The panel prepares no document of its own
+  // here (the page's document has no studio footer), so it stays disabled; it runs the openings.
+  const engine::Ref<engine::GameObject> studioHost = controller->gameObject();
+  const auto studio = object->AddComponent<MainStudioPanel>(
+      std::make_shared<StudioPageRoutines>([studioHost] { return studioHost; }));
+  studio->SetEnabled(false);
   const auto page = object->AddComponent<browser::BrowserPages>();
   // The page flow shows the content (the busy indicator, the dialog) over a blurred capture of
   // the page.

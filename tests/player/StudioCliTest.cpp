@@ -932,6 +932,57 @@ TEST_F(StudioCliTest, TheStudioAsksBeforeDiscardingAndStoresAnAppliedSetUpInTheW
   EXPECT_NE(index.find("nodeIndex", value), std::string::npos);
 }
 
+// The avatar browser's "Set up in the studio" opens the selected avatar's set-up (the page's
+// studio panel hands it to the studio page); apply closes the studio and lets go of its panel, so
+// the same button opens it again, with the applied edit (the pelvis row cleared), and
+// after a cancel nothing of the studio is left on screen: its editor has no element any more.
+TEST_F(StudioCliTest, TheAvatarBrowserOpensTheSetUpAndEachCloseGivesThePageBack) {
+  // With a tracking service to reach, the studio shows its studio page (and its avatar browser)
+  // rather than the first set-up's.
+  auto fake = StartFake({"--performer"});
+  GenerateHumanoid(dir_);
+  if (HasFatalFailure()) return;
+  const fs::path shots = dir_ / "shots";
+  const std::string avatar = (dir_ / "humanoid" / "humanoid.fbx").string();
+  const fs::path script = WriteScript(R"({"steps": [{"add_avatar": {"path": ")" + avatar + R"(", "timeout": 60}},
+    {"locate": "setup-avatar-button"}, {"click": "setup-avatar-button"},
+    {"locate": "studio-apply"}, {"wait_seconds": 0.3},
+    {"click": "joint-row-clear"},
+    {"click": "studio-apply"}, {"wait_seconds": 0.5},
+    {"screenshot": ")" + (shots / "applied.png").string() + R"("},
+    {"locate": "setup-avatar-button"}, {"click": "setup-avatar-button"},
+    {"locate": "studio-apply"}, {"wait_seconds": 0.3},
+    {"click": "studio-cancel"}, {"wait_seconds": 0.5},
+    {"log": "closed twice"},
+    {"screenshot": ")" + (shots / "gone.png").string() + R"(", "element": "studio-editor"},
+    {"quit": 0}]})");
+  Child studio(STUDIO_EXE, StudioArgs({"--scene", "studio", "--script", script.string(), "--screen", "1280x720", "--render"}),
+               dir_ / "studio.log");
+  // The last shot fails: the closed studio has no editor left to shoot.
+  EXPECT_EQ(studio.Wait(std::chrono::seconds(150)), 1) << studio.Log();
+  const std::string log = studio.Log();
+  const std::size_t first = log.find("studio: open, the body list shows 14 of 14 assigned");
+  ASSERT_NE(first, std::string::npos) << log;
+  // Reopened with the applied clear: fewer rows are assigned (a cleared pelvis takes the rows
+  // that hang from it along).
+  const std::string opened = "studio: open, the body list shows ";
+  const std::size_t second = log.find(opened, first + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.substr(second + opened.size(), 8), "14 of 14") << log;
+  EXPECT_EQ(log.find("asking \"Discard your changes?\""), std::string::npos) << log;  // nothing changed
+  const std::size_t closed = log.find("script: closed twice");
+  ASSERT_NE(closed, std::string::npos) << log;
+  EXPECT_NE(log.find("no UI element is named \"studio-editor\"", closed), std::string::npos) << log;
+  EXPECT_GT(fs::file_size(shots / "applied.png"), 0u);
+
+  const std::string index = ReadFile(dir_ / "data" / "Workspace" / "workspace.json");
+  const std::size_t key = index.find("\"definition\":");
+  ASSERT_NE(key, std::string::npos) << index;
+  const std::size_t value = index.find_first_not_of(' ', key + std::string("\"definition\":").size());
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(index.substr(value, 2), "\"{") << index.substr(key, 200);
+}
+
 // The studio set-up session as a user works it (player/scripts/studio_setup.json): a joint row,
 // the index curl row, the limbs tab's leg turn and the mirror are edited and applied; the stored
 // set-up keeps the weight and the leg turn, the mirror copied the left rows, every clip tab's

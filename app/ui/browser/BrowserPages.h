@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "app/avatar/seams/BrowserPagesSeam.h"
+#include "app/core/ItemHandlerSet.h"
 #include "app/core/MainController.h"
+#include "app/core/seams/AvatarDescriptorRecord.h"
 #include "app/core/SceneObjects.h"
 #include "app/foundation/StoredValue.h"
 #include "app/ui/framework/ContextMenuPanel.h"
@@ -41,6 +43,10 @@
 #include "platform/filebrowser/FileDialogAnswer.h"
 #include "platform/engine/ui/Foldout.h"
 #include "platform/filebrowser/FileDialogRequest.h"
+
+namespace appweave {
+class MainStudioPanel;
+}
 
 namespace appweave::browser {
 
@@ -84,6 +90,11 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   static StoredString GetImportFolderPreference();
   // The context-menu panel on the page's object, or null.
   engine::Ref<ContextMenuPanel> GetContextMenuPanel() const;
+  // The studio panel on the page's object, or null.
+  engine::Ref<MainStudioPanel> GetMainStudioPanel() const;
+  // Opens the avatar's set-up in the studio: the studio panel's item handler (for editing) runs
+  // on the panel with the avatar. Without a studio panel nothing opens (a warning is posted).
+  void OpenAvatarSetUp(const std::shared_ptr<AvatarDescriptorRecord>& avatar);
 
   // The avatar import's load routine of one file (unstarted); empty: the scene objects' add
   // routine on the controller, selecting the avatar.
@@ -238,6 +249,8 @@ class BrowserPages : public ui::UiPagePanel, public IBrowserPages {
   struct AdjustmentBlock;
   std::shared_ptr<RecordingControls> recording_;
   std::shared_ptr<SelectionDetails> details_;
+  // The handler set of the last set-up opened (its handlers hold it weakly).
+  std::shared_ptr<ItemHandlerSet> setUpHandlers_;
   std::shared_ptr<AdjustmentBlock> adjustments_;
   std::shared_ptr<LiveOutputSection> liveOutput_;
   // Held weakly: the section keeps this page as its host and lives as long as its routines on

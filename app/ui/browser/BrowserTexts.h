@@ -110,6 +110,11 @@ inline constexpr std::string_view kRowValue = "row-value";
 inline constexpr std::string_view kItemCountRow = "item-count-row";
 inline constexpr std::string_view kSolverOptionToggle = "solver-option-toggle";
 inline constexpr std::string_view kAddAvatarButton = "add-avatar-button";
+// The avatar's set-up in the studio: the details' button, the avatar list's menu entry, and what
+// is said when the page has no studio to open it in.
+inline constexpr std::string_view kSetUpAvatarButton = "setup-avatar-button";
+inline constexpr std::string_view kSetUpAvatarEntry = "Set up in the studio";
+inline constexpr std::string_view kNoStudioForSetUp = "The avatar set-up studio is not available on this page.";
 inline constexpr std::string_view kTakeChooserButton = "take-chooser-button";
 inline constexpr std::string_view kPlaybackControls = "playback-controls";
 inline constexpr std::string_view kPauseButton = "pause-button";

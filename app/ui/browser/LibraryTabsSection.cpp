@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct ListKind {
   bool LeavesPlayback = false;
   // Renames flatten the name to a plain one, unique among the other entries (avatars only).
   bool UniqueNames = false;
+  // The row menu offers the selected entry's set-up in the studio (avatars only).
+  bool OffersSetUp = false;
 };
 
 // The state one list's callbacks share: the workspace's list at build time and its view.
@@ -98,6 +101,13 @@ struct ListSection {
     SaveWorkspace();
   }
 
+  // The one selected row's entry; none when no row or several are selected.
+  std::shared_ptr<T> OnlySelectedRow() const {
+    const auto& indices = RowsView->selectedIndices();
+    if (indices.size() != 1 || static_cast<std::size_t>(indices.front()) >= Entries->size()) return nullptr;
+    return (*Entries)[static_cast<std::size_t>(indices.front())];
+  }
+
   void DeleteSelected() {
     // Every selected row goes, not only the first.
     std::vector<std::shared_ptr<T>> chosen;
@@ -138,6 +148,23 @@ std::shared_ptr<ListSection<T>> BindList(BrowserPages& page, std::vector<std::sh
     }
   };
   binding->SelectionCommand = [self] { self->DeleteSelected(); };
+  if constexpr (std::is_same_v<T, AvatarDescriptorRecord>) {
+    if (kind.OffersSetUp) {
+      // After the built-in entries: Rename and Delete selected keep their places at the top.
+      binding->MenuTrailer = [self](engine::DropdownMenu& menu) {
+        const std::shared_ptr<T> entry = self->OnlySelectedRow();
+        if (entry == nullptr) return;
+        BrowserPages* owner = self->Owner;
+        const std::weak_ptr<T> chosen = entry;
+        menu.AppendAction(
+            std::string(BrowserTexts::kSetUpAvatarEntry),
+            [owner, chosen] {
+              if (const auto live = chosen.lock()) owner->OpenAvatarSetUp(live);
+            },
+            engine::DropdownMenu::Status::Normal);
+      };
+    }
+  }
   const engine::Ref<ContextMenuPanel> menus = page.GetContextMenuPanel();
   if (!menus) throw engine::NullReferenceException("BrowserPages: no context-menu panel beside the page");
   menus->BindListView<T>(page.ListItemTemplate, rowsView,
@@ -229,7 +256,7 @@ void BrowserPages::BuildAvatarList() {
   if (rows == nullptr) throw engine::NullReferenceException("BrowserPages: the avatar list is missing");
   BindList<AvatarDescriptorRecord>(*this, &Workspace::Avatars, *rows,
                                    ListKind{UsageEvents::kAvatars, LibraryTab::Avatars, BrowserTexts::kAvatarSelectedPrefix,
-                                            BrowserTexts::kAvatarTypeName, false, true});
+                                            BrowserTexts::kAvatarTypeName, false, true, true});
   BrowserPages* self = this;
   OnClick(ui::ElementQuery::Require(panel, BrowserTexts::kImportButton), [self] { self->ImportAvatars(); });
 }

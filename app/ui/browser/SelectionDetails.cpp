@@ -195,6 +195,9 @@ void BrowserPages::BuildSelectionDetails() {
       [self](engine::ChangeEvent<bool>& event) { self->ApplyOption(event.previousValue, event.newValue); });
   OnClick(ui::ElementQuery::Require(*self->AvatarBlock, BrowserTexts::kAddAvatarButton),
           [self] { self->AddAvatarToScene(); });
+  BrowserPages* owner = this;
+  OnClick(ui::ElementQuery::Require(*self->AvatarBlock, BrowserTexts::kSetUpAvatarButton),
+          [owner] { owner->OpenAvatarSetUp(SelectedAvatar()); });
 }
 
 }  // namespace appweave::browser

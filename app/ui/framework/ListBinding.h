@@ -1,7 +1,7 @@
 // What a list view bound to records (ContextMenuPanel::BindListView) calls back: a toggle
 // changed (or the row double-clicked), an edit asked for (a slow second click on the only
 // selected row, or the first built-in context-menu entry), the selection command (the second
-// entry), extra menu entries, and each row's binding. Every hook defaults to doing nothing or
+// entry), extra menu entries before the built-in ones and after them, and each row's binding. Every hook defaults to doing nothing or
 // answering true.
 //
 // A record kind shows its display name and on/off flag through ListRecordTraits: by default its
@@ -31,6 +31,9 @@ struct ListBinding {
   std::function<void(engine::VisualElement& row, T& record)> ItemEditRequested = [](engine::VisualElement&, T&) {};
   std::function<void()> SelectionCommand = [] {};
   std::function<void(engine::DropdownMenu& menu)> MenuExtender = [](engine::DropdownMenu&) {};
+  // Entries after the built-in ones (a separator comes between), so that the built-in entries keep
+  // their places at the menu's top.
+  std::function<void(engine::DropdownMenu& menu)> MenuTrailer = [](engine::DropdownMenu&) {};
   // With the row's flag-styled element.
   std::function<void(engine::VisualElement& flagElement, T& record)> ItemBound = [](engine::VisualElement&, T&) {};
   std::function<bool(const T& record)> CanEdit = [](const T&) { return true; };
@@ -49,6 +52,7 @@ struct RecordListAccess {
   std::function<void(engine::VisualElement&, const Record&)> itemEditRequested;
   std::function<void()> selectionCommand;
   std::function<void(engine::DropdownMenu&)> menuExtender;
+  std::function<void(engine::DropdownMenu&)> menuTrailer;
   std::function<void(engine::VisualElement&, const Record&)> itemBound;
   std::function<bool(const Record&)> canEdit;
   std::function<bool(const Record&)> selectionCommandApplies;
@@ -70,6 +74,7 @@ std::shared_ptr<RecordListAccess> MakeRecordListAccess(std::shared_ptr<const std
   };
   access->selectionCommand = [binding] { binding->SelectionCommand(); };
   access->menuExtender = [binding](engine::DropdownMenu& menu) { binding->MenuExtender(menu); };
+  access->menuTrailer = [binding](engine::DropdownMenu& menu) { binding->MenuTrailer(menu); };
   access->itemBound = [binding, typed](engine::VisualElement& e, const Record& r) { binding->ItemBound(e, typed(r)); };
   access->canEdit = [binding, typed](const Record& r) { return binding->CanEdit(typed(r)); };
   access->selectionCommandApplies = [binding, typed](const Record& r) { return binding->SelectionCommandApplies(typed(r)); };

@@ -178,6 +178,18 @@ void OnRowMenu(const std::shared_ptr<ListViewBindingState>& state, engine::Visua
     menu.AppendAction(std::string(UiTexts::kListMenuSelectionCommand), [access] { access->selectionCommand(); },
                       engine::DropdownMenu::Status::Normal);
   }
+  // The trailing entries go under a separator of their own, so the built-in ones keep their places.
+  engine::DropdownMenu trailing;
+  access->menuTrailer(trailing);
+  if (trailing.MenuItems().empty()) return;
+  if (!menu.MenuItems().empty() && !menu.MenuItems().back().isSeparator) menu.AppendSeparator();
+  for (const auto& item : trailing.MenuItems()) {
+    if (item.isSeparator) {
+      menu.AppendSeparator();
+    } else {
+      menu.AppendAction(item.name, item.action, item.status);
+    }
+  }
 }
 
 std::shared_ptr<engine::VisualElement> MakeRow(const std::shared_ptr<ListViewBindingState>& state) {

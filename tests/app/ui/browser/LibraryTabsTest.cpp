@@ -145,9 +145,11 @@ TEST_F(LibraryTabsTest, DeletingAvatarsTwiceRemovesOnlyWhatWasPickedEachTime) {
   const auto deleteFromMenuOn = [this](int row) {
     ClickOn(*Row(Texts::kAvatarPanel, row).Q<engine::Label>(), 1);
     ASSERT_NE(menukit::MenuView::Current(), nullptr);
+    // The built-in entries come first: Delete selected is the second (the set-up entry follows).
     const auto entries = menukit::MenuView::Current()->entries();
-    ASSERT_EQ(entries.back().item.name, ui::UiTexts::kListMenuSelectionCommand);
-    ClickOn(*entries.back().row);
+    ASSERT_GE(entries.size(), 2u);
+    ASSERT_EQ(entries[1].item.name, ui::UiTexts::kListMenuSelectionCommand);
+    ClickOn(*entries[1].row);
     // At once, not only once the rows are laid out again: nothing stays selected.
     EXPECT_TRUE(List(Texts::kAvatarPanel).selectedIndices().empty());
     Frames(2);
@@ -198,7 +200,9 @@ TEST_F(LibraryTabsTest, ASecondDeleteInTheSameFrameRemovesNothingMore) {
   Frames(10);
   ClickOn(*Row(Texts::kAvatarPanel, 0).Q<engine::Label>(), 1);
   ASSERT_NE(menukit::MenuView::Current(), nullptr);
-  const std::function<void()> deleteSelected = menukit::MenuView::Current()->entries().back().item.action;
+  ASSERT_GE(menukit::MenuView::Current()->entries().size(), 2u);
+  ASSERT_EQ(menukit::MenuView::Current()->entries()[1].item.name, ui::UiTexts::kListMenuSelectionCommand);
+  const std::function<void()> deleteSelected = menukit::MenuView::Current()->entries()[1].item.action;
   ASSERT_TRUE(deleteSelected);
   deleteSelected();
   deleteSelected();

@@ -216,5 +216,35 @@ TEST_F(ListViewBindingTest, RowMenuHasTheExtensionsThenEditAndTheSelectionComman
   EXPECT_EQ(entries(), (std::vector<std::string>{"Export"}));
 }
 
+// Trailing entries follow the built-in ones under a separator of their own, so Rename and the
+// selection command keep their places; a trailer that adds nothing leaves the menu as it was.
+TEST_F(ListViewBindingTest, TrailingEntriesFollowTheBuiltInOnes) {
+  int trailed = 0;
+  bool offer = true;
+  binding_->MenuExtender = [](engine::DropdownMenu& menu) { menu.AppendAction("Export", [] {}); };
+  binding_->MenuTrailer = [&](engine::DropdownMenu& menu) {
+    if (offer) menu.AppendAction("Open elsewhere", [&] { ++trailed; });
+  };
+  auto entries = [] {
+    std::vector<std::string> names;
+    for (const auto& e : menukit::MenuView::Current()->entries()) names.push_back(e.item.isSeparator ? "-" : e.item.name);
+    return names;
+  };
+  ClickRow(0);
+  Wait(0.5);
+  ClickAt(NameOf(0), 1);
+  ASSERT_NE(menukit::MenuView::Current(), nullptr);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Export", "-", std::string(UiTexts::kListMenuEdit),
+                                                 std::string(UiTexts::kListMenuSelectionCommand), "-",
+                                                 "Open elsewhere"}));
+  ClickAt(menukit::MenuView::Current()->entries()[5].row->worldBound().center());
+  EXPECT_EQ(trailed, 1);
+  offer = false;
+  ClickAt(NameOf(0), 1);
+  ASSERT_NE(menukit::MenuView::Current(), nullptr);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Export", "-", std::string(UiTexts::kListMenuEdit),
+                                                 std::string(UiTexts::kListMenuSelectionCommand)}));
+}
+
 }  // namespace
 }  // namespace appweave
