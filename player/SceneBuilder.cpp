@@ -185,13 +185,22 @@ engine::Ref<AreaSetupViewController> BuildAreaSetup() {
   view->PointCloud->Material = engine::Material::Create(std::string(PointCloudShader::kName));
   view->Markers = Spawner("Markers");
   view->Ground = Ring("Ground");
-  view->Outline = AreaBox("Outline");
+  const engine::Ref<AreaBoxView> outline = AreaBox("Outline");
+  view->Outline = outline;
+  // The area's floor carries the outline the three views draw (its edges are placed in the
+  // floor's own space) and the ground ring: the page's raise, lower and tilt buttons move it, so
+  // every view shows the floor move while a button is held. The tracked markers stay where the
+  // service sees them.
+  const auto floor = engine::GameObject::Create("AreaFloor");
+  outline->lineTemplate->SetUseWorldSpace(false);
+  outline->transform()->SetParent(floor->transform(), false);
+  view->Ground->transform()->SetParent(floor->transform(), false);
+  view->AdjustTarget = floor->transform();
   view->FrontCamera = Part<EngineViewCamera>("FrontCamera");
   view->SideCamera = Part<EngineViewCamera>("SideCamera");
   view->FloorPlane = engine::GameObject::Create("Floor");
   view->Renderer = ViewRenderTemplates::CreateViewRenderer("Renderer", false);
   view->OverviewCamera = Part<EngineViewCamera>("OverviewCamera");
-  view->AdjustTarget = engine::GameObject::Create("FloorAdjust")->transform();
   // The guided set-up's capture area page over this view.
   const auto page = PageObject<browser::CaptureAreaPanel>("CaptureAreaPage", browser::SetupTexts::kCaptureAreaDocument);
   page->Controller = view;

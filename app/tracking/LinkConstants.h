@@ -19,6 +19,9 @@ inline constexpr std::uint16_t kPointCloudPort = 5572;
 // Stored preference holding the local service's host, and its default.
 inline constexpr std::string_view kLocalServiceHostKey = "LocalServiceHost";
 inline constexpr std::string_view kLocalServiceDefaultHost = "127.0.0.1";
+// Stored preference holding the name of the service the user set up and confirmed there (empty:
+// none yet), so that the next run offers to keep it.
+inline constexpr std::string_view kLocalServiceNameKey = "LocalServiceName";
 
 // HTTP interface of the local service (requests are made by the web subsystem).
 inline constexpr int kServiceHttpPort = 8000;

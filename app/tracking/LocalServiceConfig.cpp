@@ -30,6 +30,18 @@ void LocalServiceConfig::SetHost(const std::string& host) {
   }
 }
 
+std::string LocalServiceConfig::ServiceName() {
+  return engine::PlayerPrefs::GetString(link_constants::kLocalServiceNameKey);
+}
+
+void LocalServiceConfig::SetServiceName(const std::string& name) {
+  if (name.empty()) {
+    engine::PlayerPrefs::DeleteKey(link_constants::kLocalServiceNameKey);
+  } else {
+    engine::PlayerPrefs::SetString(link_constants::kLocalServiceNameKey, name);
+  }
+}
+
 std::string LocalServiceConfig::PreferenceKey() {
   return std::string(link_constants::kLocalServiceHostKey);
 }

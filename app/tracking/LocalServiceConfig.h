@@ -1,5 +1,5 @@
 // The host name or address of the local tracking service, kept as a stored preference under a
-// fixed key with a fixed default, and the ports of its three streams. Every subscriber endpoint
+// fixed key with a fixed default, the name of the service set up there, and the ports of its three streams. Every subscriber endpoint
 // and endpoint URL is built from them when the object is created; later changes affect only
 // objects created afterwards. Main thread (the engine's preference store).
 #pragma once
@@ -23,6 +23,10 @@ class LocalServiceConfig {
   // Stores a host; an empty text removes the stored value (the default applies again).
   static void SetHost(const std::string& host);
   static std::string PreferenceKey();
+  // The name of the service set up at the stored host (empty when none was); a later run offers
+  // to keep it. An empty text removes the stored value.
+  static std::string ServiceName();
+  static void SetServiceName(const std::string& name);
   static std::string DefaultHost();
 
   // The port of a stream: the one set for this run, else the link's own. A service started on

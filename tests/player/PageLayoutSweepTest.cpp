@@ -1,5 +1,5 @@
 // Every page the player shows, as a user reaches it, through the layout checker at 1920x1080 and
-// 1280x800: the start page's upgrade offer, sign-in and sign-up forms (against the fake web
+// 1280x800 (and the guided set-up's pages and a list's Ctrl-picked rows at 1280x720): the start page's upgrade offer, sign-in and sign-up forms (against the fake web
 // account), the stream section with its info popup and the diagnostics, the service set-up, the
 // stream check, the capture area before and while its map is edited, the studio with its account
 // menu, the avatar set-up studio's five tabs on the generated humanoid, the take library and
@@ -64,6 +64,33 @@ std::string SweepSteps(const std::string& size, const fs::path& humanoid) {
   steps += R"({"click": "export-format-button"}, {"wait_seconds": 0.5},)" + check("export-format-menu");
   steps += R"({"key": "Escape"}, {"click": "message-popup-button"}, {"wait_seconds": 0.5},)" + check("message-history");
   steps += R"({"scene": "ui-gallery"}, {"wait_seconds": 1},)" + check("ui-gallery");
+  steps += R"({"quit": 0})";
+  return steps;
+}
+
+// The guided set-up's pages on a 1280x720 screen (the stream check, the capture area before and
+// while its map is edited), then two avatars of the studio page's list picked, the second with
+// Ctrl: its row's toggle against the selection colour.
+std::string ShortScreenSteps(const std::string& size, const fs::path& models) {
+  const auto check = [&size](const std::string& page) { return R"({"check_layout": ")" + page + "@" + size + R"("},)"; };
+  const auto row = [](int i) {
+    const std::string at = R"({"element": "avatar-list", "offset": [60, )" + std::to_string(11 + 22 * i) + "]}";
+    return R"({"drag": {"from": )" + at + R"(, "to": )" + at + "}},";
+  };
+  std::string steps;
+  steps += R"({"wait_seconds": 2},)" + check("setup");
+  steps += R"({"scene": "pointcloud"}, {"wait_seconds": 2},)" + check("stream-check");
+  steps += R"({"scene": "area"}, {"wait_seconds": 2},)" + check("capture-area");
+  steps += R"({"drag": {"from": {"element": "area-map", "offset": [200, 200]},)"
+           R"( "to": {"element": "area-map", "offset": [230, 220]}, "frames": 4, "hold": 0.5}},)" +
+           check("capture-area-editing");
+  steps += R"({"scene": "studio"}, {"wait_seconds": 2},)";
+  for (const char* model : {"humanoid.fbx", "humanoid_vrm1.vrm"}) {
+    steps += R"({"add_avatar": {"path": ")" + (models / model).string() + R"(", "timeout": 90}},)";
+  }
+  steps += R"({"click": "library-tab-avatars"}, {"wait_seconds": 1},)" + row(0);
+  steps += R"({"key_down": "LeftControl"},)" + row(1) + R"({"key_up": "LeftControl"}, {"wait_seconds": 0.5},)";
+  steps += check("avatars-picked");
   steps += R"({"quit": 0})";
   return steps;
 }
@@ -194,6 +221,28 @@ class PageLayoutSweepTest : public ::testing::Test {
     return studio.Log();
   }
 
+  // The short screen's session: the set-up pages and the picked avatars; its log.
+  std::string ShortScreenSweep(const std::string& size) {
+    const fs::path script = dir_ / ("sweep-" + size + ".json");
+    std::ofstream(script) << R"({"steps": [)" << ShortScreenSteps(size, dir_ / "humanoid") << "]}";
+    const fs::path data = dir_ / size;
+    fs::create_directories(data);
+    std::optional<ChildProcess> fake;
+    const std::vector<std::string> service = StartService(fake, data);
+    if (service.empty()) return "";
+    std::vector<std::string> args{"--headless", "--scene", "setup", "--screen", size, "--script", script.string()};
+    args.insert(args.end(), service.begin(), service.end());
+    ChildProcess studio(STUDIO_LAYOUT_SWEEP_EXE, args, dir_ / ("studio-" + size + ".log"),
+                        {{"STUDIO_PERSISTENT_DATA_PATH", (data / "data").string()},
+                         {"STUDIO_TEMPORARY_CACHE_PATH", (data / "cache").string()},
+                         {"DBUS_SESSION_BUS_ADDRESS", ""},
+                         {"DISPLAY", ""},
+                         {"WAYLAND_DISPLAY", ""}});
+    const int status = studio.Wait(300s);
+    EXPECT_EQ(status, 0) << studio.Log();
+    return studio.Log();
+  }
+
   fs::path dir_;
 };
 
@@ -212,7 +261,24 @@ TEST_F(PageLayoutSweepTest, EveryPageHoldsItsLayoutAtBothScreenSizes) {
   const std::set<std::string> expected = StillExpected();
   for (const std::string& key : found) EXPECT_TRUE(expected.contains(key)) << "a new finding: " << key;
   for (const std::string& key : expected) {
-    if (Transient(key)) continue;
+    if (Transient(key) || key.find("@1280x720 ") != std::string::npos) continue;
+    EXPECT_TRUE(found.contains(key)) << "no longer found, take it off the list: " << key;
+  }
+}
+
+// The set-up pages on the shortest screen the studio supports, and a list's rows picked with Ctrl
+// (each row's toggle against the selection colour): nothing leaves the screen or is cut.
+TEST_F(PageLayoutSweepTest, TheSetUpPagesAndPickedRowsHoldTheirLayoutOnA1280x720Screen) {
+  const std::string size = "1280x720";
+  const std::string log = ShortScreenSweep(size);
+  EXPECT_NE(log.find("script: layout of avatars-picked@" + size + ": "), std::string::npos) << log;
+  std::string printed;
+  const std::set<std::string> found = Findings(log, printed);
+  std::printf("%s", printed.c_str());
+  const std::set<std::string> expected = StillExpected();
+  for (const std::string& key : found) EXPECT_TRUE(expected.contains(key)) << "a new finding: " << key;
+  for (const std::string& key : expected) {
+    if (Transient(key) || key.find("@" + size + " ") == std::string::npos) continue;
     EXPECT_TRUE(found.contains(key)) << "no longer found, take it off the list: " << key;
   }
 }

@@ -230,6 +230,24 @@ void FakeHttpService::Register() {
     Reply(res, bodies_[calibration]);
   });
 
+  // The fake's own control of its performer: GET tells where it is, PUT {"inside": bool} moves it.
+  // Anything else in the body (no object, no boolean "inside") is refused and changes nothing.
+  service_->Get(kPerformerRoute, [this](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard<std::mutex> guard(lock_);
+    CountLocked("GET " + Key(kPerformerRoute));
+    Reply(res, Json{{Key(kPerformerInsideKey), performerInside_}});
+  });
+  service_->Put(kPerformerRoute, [this](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> guard(lock_);
+    CountLocked("PUT " + Key(kPerformerRoute));
+    Json sent;
+    if (!ParseObject(req.body, sent)) return Refuse(res, 400, "body is not a JSON object");
+    const auto inside = sent.find(Key(kPerformerInsideKey));
+    if (inside == sent.end() || !inside->is_boolean()) return Refuse(res, 400, "\"inside\" must be true or false");
+    performerInside_ = inside->get<bool>();
+    Reply(res, Json{{Key(kPerformerInsideKey), performerInside_}});
+  });
+
   const std::string probeRoute = Key(protocol::kProbeRoute);
   probe_->Get(probeRoute, [this, probeRoute](const httplib::Request&, httplib::Response& res) {
     Count("GET " + probeRoute);
@@ -485,6 +503,11 @@ int FakeHttpService::ObjectState() const {
   if (elapsed < options_.CalibrationPhaseSeconds) return 2;
   if (elapsed < 2.0 * options_.CalibrationPhaseSeconds) return 4;
   return 3;
+}
+
+bool FakeHttpService::PerformerInside() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return performerInside_;
 }
 
 int FakeHttpService::CalibrationCount() const {

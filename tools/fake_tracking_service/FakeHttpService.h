@@ -5,7 +5,9 @@
 // records, flag, commands, raw bytes, named texts, form and file uploads), with the routes and
 // member names of app/web/LocalServiceProtocol.h. Every endpoint keeps the last body it was sent
 // and answers GET with it; a calibration request walks the tracked object through states 2 and 4
-// back to 3. Tests script single routes to misbehave (RouteScript).
+// back to 3. Tests script single routes to misbehave (RouteScript). The fake's own route
+// /fake/performer lets a test (or a person at the quick start) walk the performer out of the
+// capture area and back in.
 // Requests are served on cpp-httplib's threads; every accessor locks.
 #pragma once
 
@@ -59,6 +61,10 @@ struct RouteScript {
   double TrickleSeconds = 0.1;
 };
 
+// The fake's own route (not part of the service's protocol) and its one member.
+inline constexpr const char* kPerformerRoute = "/fake/performer";
+inline constexpr const char* kPerformerInsideKey = "inside";
+
 struct HttpServiceOptions {
   // Any loopback address (127.0.0.N) keeps one test's service apart from another's.
   std::string Bind = "127.0.0.1";
@@ -106,6 +112,9 @@ class FakeHttpService {
   int ObjectState() const;
   // Calibration requests received.
   int CalibrationCount() const;
+  // Whether the performer stands in the capture area (true until a PUT to /fake/performer with
+  // {"inside": false}); while it is out, the object frames carry no tracked object.
+  bool PerformerInside() const;
   // Requests served for "METHOD /route" (e.g. "PUT /profile").
   int RequestCount(const std::string& methodAndRoute) const;
   // Every request served, as "METHOD /route", in the order they were served.
@@ -152,6 +161,7 @@ class FakeHttpService {
   // Set first thing by Stop, so that handlers that wait (hang, trickle) end.
   std::atomic<bool> stopping_{false};
   bool calibrating_ = false;
+  bool performerInside_ = true;
   std::chrono::steady_clock::time_point calibrationStart_;
 };
 

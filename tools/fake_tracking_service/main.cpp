@@ -99,7 +99,9 @@ void Help() {
       "  --performer        send one tracked object: the take generator's performer marching in\n"
       "                     place, a 120 s take in a loop (its state follows the calibration\n"
       "                     requests)\n"
-      "  --walk             with --performer: the performer walks forward instead\n"
+      "  --walk             with --performer: the performer walks forward instead; a PUT of\n"
+      "                     {\"inside\": false} to /fake/performer on the service port walks it\n"
+      "                     out of the capture area (no tracked object), {\"inside\": true} back in\n"
       "\n"
       "HTTP (JSON bodies; routes in the README's protocol section):\n"
       "  --http-port N      service port, 0 for any free port (default %d)\n"
@@ -342,7 +344,11 @@ int main(int argc, char** argv) {
       Publish(objs, replay->Record(replayIndex++));
     } else if (performer) {
       const int state = http ? http->ObjectState() : 3;
-      Publish(objs, performer->Frame(static_cast<std::uint64_t>(frame), state, now).SerializeAsString());
+      appweave::link::ObjsFrame message = performer->Frame(static_cast<std::uint64_t>(frame), state, now);
+      // A performer who stepped out of the area leaves the frames empty (the take plays on, so
+      // stepping back in goes on where the take stands).
+      if (http && !http->PerformerInside()) message.clear_objs();
+      Publish(objs, message.SerializeAsString());
     } else {
       Publish(objs, appweave::fake_service::MakeObjsFrame(id, now, options.Synthesis)
                         .SerializeAsString());

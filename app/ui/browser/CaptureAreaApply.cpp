@@ -92,6 +92,7 @@ engine::IEnumerator ApplyRoutine(engine::Ref<CaptureAreaPanel> panel) {
   const engine::IEnumerator align = AreaSetupViewController::CreateAlignRoutine(panel->Controller, alignment, onDone);
   co_yield align;
 
+  bool timedOut = false;
   if (acceptance->accepted) {
     AppState::NavigationState.First = false;
     const auto sampling = std::make_shared<Sampling>();
@@ -108,6 +109,7 @@ engine::IEnumerator ApplyRoutine(engine::Ref<CaptureAreaPanel> panel) {
       }
     }
     if (samples.size() < kSampleFrames) {
+      timedOut = true;
       AppState::NavigationState.First = true;
       MessageQueue::Post(T::kVerifyTimeout, MessageKind::Error);
       engine::Debug::LogError(T::kVerifyTimeoutLog);
@@ -120,6 +122,9 @@ engine::IEnumerator ApplyRoutine(engine::Ref<CaptureAreaPanel> panel) {
       if (verified) {
         MessageQueue::Post(T::kVerified, MessageKind::Success);
       } else {
+        // The message asks the user to clear the area and apply again: the page stays in editing
+        // (its Apply button in view), as after a time-out.
+        AppState::NavigationState.First = true;
         MessageQueue::Post(T::kObjectsPresent, MessageKind::Warning);
       }
     }
@@ -130,7 +135,7 @@ engine::IEnumerator ApplyRoutine(engine::Ref<CaptureAreaPanel> panel) {
   if (!acceptance->accepted) {
     result = std::string(T::kResultRejected);
   } else if (!verified) {
-    result = std::string(AppState::NavigationState.First ? T::kResultTimeout : T::kResultObjects);
+    result = std::string(timedOut ? T::kResultTimeout : T::kResultObjects);
   }
   Telemetry::Send(T::kCategoryCaptureArea, T::kKindOutcome,
                   {{std::string(T::kKeyVerified), verified},

@@ -144,6 +144,9 @@ class CustomFieldElement : public engine::VisualElement {
   void OnTab0Clicked();
   void OnTab1Clicked();
   void OnTab3Clicked();
+  // The warning of an unavailable tab 1: it names the first set-up step not yet done
+  // (AppState::NavigationFlags A, B, C: connected, stream checked, area applied).
+  static std::string_view UnavailableStudioText();
   void BlinkStep();
   bool TabBlinking() const { return !tabBlink_.expired() && tabBlinkRunning_; }
 

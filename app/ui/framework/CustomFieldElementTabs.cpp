@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/core/AppState.h"
 #include "app/core/PageTracker.h"
 #include "app/core/seams/MessageQueueSeam.h"
 #include "app/ui/framework/CustomFieldElement.h"
@@ -112,6 +113,14 @@ bool CustomFieldElement::BuildTabEventPayload(FrameTab target, bool flag, Teleme
   return true;
 }
 
+std::string_view CustomFieldElement::UnavailableStudioText() {
+  // The set-up's steps as the step bar marks them: the warning asks for the first one not done.
+  const NavigationFlagSet& done = AppState::NavigationFlags;
+  if (!done.A) return UiTexts::kTabUnavailableWarning;
+  if (!done.B) return UiTexts::kTabUnavailableStreamWarning;
+  return UiTexts::kTabUnavailableAreaWarning;
+}
+
 void CustomFieldElement::OnTab3Clicked() {
   TelemetryProperties payload;
   if (!BuildTabEventPayload(FrameTab::Library, false, payload)) return;
@@ -135,7 +144,7 @@ void CustomFieldElement::OnTab1Clicked() {
     PageTracker::ShowMainPage();
     return;
   }
-  MessageQueue::Post(UiTexts::kTabUnavailableWarning, MessageKind::Warning);
+  MessageQueue::Post(UnavailableStudioText(), MessageKind::Warning);
   StopTabBlink();
   FrameTabParts& first = TabOf(tabs_, FrameTab::Connect);
   RequireTabPart(FrameTab::Connect, first.selectedPart, UiTexts::kTabSelectedSuffix).AddToClassList(UiTexts::kTabBlinkClass);

@@ -354,7 +354,10 @@ inline constexpr std::string_view kTabMarkerSecondClass = "page-frame__marker--s
 inline constexpr std::string_view kTabUnavailableClass = "locked";
 inline constexpr std::string_view kTabBlinkClass = "page-frame__tab--blink";
 inline constexpr std::string_view kTab3DisplayName = "Characters";
+// The unavailable studio tab names the first set-up step still to do (connect, stream, area).
 inline constexpr std::string_view kTabUnavailableWarning = "Connect to the tracking service to open the studio.";
+inline constexpr std::string_view kTabUnavailableStreamWarning = "Check the stream to open the studio.";
+inline constexpr std::string_view kTabUnavailableAreaWarning = "Apply the capture area to open the studio.";
 inline constexpr std::string_view kTabMissingPrefix = "Page frame: tab \"";
 inline constexpr std::string_view kTabMissingText = "\" needs two elements named after it (\"";
 inline constexpr std::string_view kTabMissingSuffix = "Selected\" and \"...Tab\")";

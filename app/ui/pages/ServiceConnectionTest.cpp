@@ -324,13 +324,24 @@ engine::IEnumerator ServiceSetupState::TryConnect(std::int32_t index) {
   return TryConnectRoutine(shared_from_this(), index);
 }
 
-void ServiceSetupState::ApplyService(const std::string& host, const PrimaryServiceEndpoint& reply) {
-  const bool changed = reply.AddressB != ConfiguredName;
-  LocalServiceConfig::SetHost(host);
+void ServiceSetupState::AdoptService(const PrimaryServiceEndpoint& reply) {
   AppState::ServiceEndpoint.AddressB = reply.AddressB;
   AppState::ServiceEndpoint.AddressA = reply.AddressA;
   AppState::ServiceEndpoint.Calibration = reply.Calibration;
-  if (!WasConfigured || changed) {
+  AppState::NavigationFlags = NavigationFlagSet{true, false, false};
+  AppState::NavigationState = NavigationStateRecord{std::string(T::kServiceStatusText), true, false};
+}
+
+void ServiceSetupState::ApplyService(const std::string& host, const PrimaryServiceEndpoint& reply) {
+  const bool changed = reply.AddressB != ConfiguredName;
+  LocalServiceConfig::SetHost(host);
+  // Remembered for the next run, which offers to keep this service.
+  LocalServiceConfig::SetServiceName(reply.AddressB);
+  AppState::ServiceEndpoint.AddressB = reply.AddressB;
+  AppState::ServiceEndpoint.AddressA = reply.AddressA;
+  AppState::ServiceEndpoint.Calibration = reply.Calibration;
+  // A service of an earlier run connected again in this one starts its set-up anew as well.
+  if (!WasConfigured || changed || FromEarlierRun) {
     AppState::NavigationFlags = NavigationFlagSet{true, false, false};
     AppState::NavigationState = NavigationStateRecord{std::string(T::kServiceStatusText), true, false};
   }

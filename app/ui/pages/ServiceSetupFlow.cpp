@@ -216,6 +216,8 @@ engine::IEnumerator RecheckRoutine(std::shared_ptr<ServiceSetupState> state, std
     if (s.Failed || !listOutcome.IsSuccess()) message = std::string(T::kRecheckListMessage);
   }
   if (message.empty()) {
+    // The service of an earlier run answered as it was set up: this run takes it as connected.
+    if (s.FromEarlierRun) s.AdoptService(primary);
     *result = true;
     co_return;
   }
@@ -232,9 +234,13 @@ engine::IEnumerator SetupFlowRoutine(GuidedFlowPanel* panel, engine::Ref<engine:
   ServiceSetupState& s = *state;
   panel->CurrentSetup = state;
   s.HostComponent = host.shared();
-  s.WasConfigured = AppState::NavigationFlags.A;
+  // A service set up in an earlier run counts as set up: the flow offers to keep it (the closing
+  // re-check confirms it still answers with its name) instead of a search from scratch.
+  const std::string earlierName = LocalServiceConfig::ServiceName();
+  s.FromEarlierRun = !AppState::NavigationFlags.A && !earlierName.empty();
+  s.WasConfigured = AppState::NavigationFlags.A || s.FromEarlierRun;
   s.StoredHost = LocalServiceConfig::Host();
-  s.ConfiguredName = AppState::ServiceEndpoint.AddressB;
+  s.ConfiguredName = s.FromEarlierRun ? earlierName : AppState::ServiceEndpoint.AddressB;
   s.FindElements();
   std::vector<Button*> entries = s.ServiceList->Query<Button>();
   auto* countLabel = &ElementQuery::Require<engine::TextElement>(*s.ServiceList, T::kCountLabel);
@@ -294,7 +300,7 @@ engine::IEnumerator SetupFlowRoutine(GuidedFlowPanel* panel, engine::Ref<engine:
   UiPanelBase::Hide(*s.KeepButton);
   bool result = s.Leave ? false : (s.Done || s.WasConfigured);
   if (!s.Leave && s.WasConfigured && LocalServiceConfig::Host() == s.StoredHost &&
-      AppState::ServiceEndpoint.AddressB == s.ConfiguredName) {
+      (s.FromEarlierRun || AppState::ServiceEndpoint.AddressB == s.ConfiguredName)) {
     auto recheck = std::make_shared<bool>(false);
     co_yield RecheckRoutine(state, recheck);
     result = *recheck;

@@ -65,6 +65,8 @@ class ServiceSetupState : public std::enable_shared_from_this<ServiceSetupState>
   bool Failed = false;
   bool AppUpdateChosen = false;
   bool WasConfigured = false;
+  // The service counted as set up is the one an earlier run stored (this run has not connected).
+  bool FromEarlierRun = false;
 
   // ---- texts and values ----
   std::vector<ServiceCandidate> Candidates;
@@ -111,6 +113,9 @@ class ServiceSetupState : public std::enable_shared_from_this<ServiceSetupState>
   engine::IEnumerator TryConnect(std::int32_t index);
   engine::IEnumerator RunStep(engine::IEnumerator routine);
   void ApplyService(const std::string& host, const PrimaryServiceEndpoint& reply);
+  // Takes the reply's service as this run's connected one: the endpoint values and the set-up
+  // flags of a fresh connection.
+  void AdoptService(const PrimaryServiceEndpoint& reply);
   void ShowServiceList();
   void ShowError(const std::string& message);
   void Finish();

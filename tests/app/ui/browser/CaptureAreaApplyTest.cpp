@@ -116,6 +116,33 @@ TEST_F(CaptureAreaApplyTest, TwoOneObjectFramesInTwentyAverageNotBelowATenth) {
   EXPECT_EQ(std::get<std::string>(Outcome()[1].second), "objects_present");
 }
 
+// Someone still standing in the area: the page asks to clear it and apply again, so it stays in
+// editing with its Apply button, and the second Apply (the area now empty) completes the step.
+TEST_F(CaptureAreaApplyTest, ARefusedApplyKeepsTheApplyButtonInViewAndTheNextApplyCompletes) {
+  page->OnStartClicked();
+  Frames(2);
+  const auto shown = [](engine::VisualElement& e) { return CaptureAreaPanel::IsShown(e); };
+  ASSERT_TRUE(shown(page->ApplyButton()));
+  StartApply();
+  Publish(std::vector<int>(20, 1));
+  Frames(2);
+  ASSERT_FALSE(messages->posted.empty());
+  EXPECT_EQ(messages->posted.back().first, SetupTexts::kObjectsPresent);
+  EXPECT_TRUE(AppState::NavigationState.First);
+  EXPECT_TRUE(shown(page->ApplyButton()));
+  EXPECT_TRUE(page->ApplyButton().enabledSelf());
+  EXPECT_FALSE(shown(page->StartButton()));
+  EXPECT_FALSE(shown(page->IntroPanel()));
+  EXPECT_EQ(std::get<std::string>(Outcome()[1].second), "objects_present");
+
+  const engine::Coroutine again = StartApply();
+  Publish(std::vector<int>(20, 0));
+  Frames(1);
+  EXPECT_TRUE(again.IsFinished());
+  EXPECT_TRUE(AppState::NavigationFlags.C);
+  EXPECT_EQ(LastKind(), MessageKind::Success);
+}
+
 TEST_F(CaptureAreaApplyTest, NineteenFramesTimeOutAndARepeatedFrameCountsOnce) {
   StartApply();
   Publish(std::vector<int>(18, 0));

@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kTolPx = 0.01f;
 constexpr float kTolAlpha = 1e-3f;
+// Shrunk boxes are laid on the layout's rounding grid: a third of a pixel either way.
+constexpr float kTolShrunkPx = 0.34f;
 
 class CaptureAreaLayoutTest : public CaptureAreaPageTest {
  protected:
@@ -41,11 +43,11 @@ class CaptureAreaLayoutTest : public CaptureAreaPageTest {
   }
 };
 
-void ExpectBox(const engine::Rect& got, const engine::Rect& want, const std::string& what) {
-  EXPECT_NEAR(got.x, want.x, kTolPx) << what;
-  EXPECT_NEAR(got.y, want.y, kTolPx) << what;
-  EXPECT_NEAR(got.width, want.width, kTolPx) << what;
-  EXPECT_NEAR(got.height, want.height, kTolPx) << what;
+void ExpectBox(const engine::Rect& got, const engine::Rect& want, const std::string& what, float tol = kTolPx) {
+  EXPECT_NEAR(got.x, want.x, tol) << what;
+  EXPECT_NEAR(got.y, want.y, tol) << what;
+  EXPECT_NEAR(got.width, want.width, tol) << what;
+  EXPECT_NEAR(got.height, want.height, tol) << what;
 }
 
 void ExpectInside(const engine::Rect& inner, const engine::Rect& outer, const std::string& what) {
@@ -125,6 +127,34 @@ TEST_F(CaptureAreaLayoutTest, TheMapFramesScrollBarShowsOnlyWhileInUse) {
   Frames(1);
   EXPECT_EQ(bar.resolvedStyle().visibility(), engine::Visibility::Visible);
   EXPECT_NEAR(bar.resolvedStyle().backgroundColor().a, 0.25f, kTolAlpha);
+}
+
+// On a 1280 x 720 screen the page lies in flow as on any other: the body keeps its place, and
+// the views' column (20 px right of the body, y 98 down to 720 - 10) is 612 px tall, short of the
+// three 200 px views with their 6 px gaps and the 22 px status line (640): each view gives up a
+// third of the 28 px, so the status line ends 10 px above the screen's bottom edge.
+TEST_F(CaptureAreaLayoutTest, OnA1280By720ScreenTheThreeViewsShrinkAlikeAndTheStatusLineStaysOnScreen) {
+  engine::Screen::SetResolution(1280, 720);
+  Map().panel()->visualTree().MarkLayoutDirty();
+  Frames(2);
+  ExpectBox(page->Body().worldBound(), {336.0f, 98.0f, 540.0f, 612.0f}, "body");
+  constexpr float kView = 200.0f - 28.0f / 3.0f;
+  engine::VisualElement* views[] = {&page->ViewportA(), &page->ViewportB(), &page->ViewportC()};
+  const char* names[] = {"front", "side", "overview"};
+  for (int i = 0; i < 3; ++i) {
+    ExpectBox(views[i]->worldBound(), {896.0f, 98.0f + (kView + 6.0f) * static_cast<float>(i), 300.0f, kView}, names[i],
+              kTolShrunkPx);
+  }
+  engine::VisualElement& status = *page->ViewportArea().Q("area-status");
+  ExpectBox(status.worldBound(), {896.0f, 688.0f, 310.0f, 22.0f}, "status");
+  ExpectBox(page->ApplyButton().worldBound(), {336.0f, 682.0f, 120.0f, 28.0f}, "apply");
+
+  // On 1080 lines every view has its 200 px and the status line follows the third.
+  engine::Screen::SetResolution(1920, 1080);
+  Map().panel()->visualTree().MarkLayoutDirty();
+  Frames(2);
+  ExpectBox(page->ViewportC().worldBound(), {896.0f, 510.0f, 300.0f, 200.0f}, "overview, 1920 x 1080");
+  ExpectBox(status.worldBound(), {896.0f, 716.0f, 310.0f, 22.0f}, "status, 1920 x 1080");
 }
 
 }  // namespace

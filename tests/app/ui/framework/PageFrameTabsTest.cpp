@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppState.h"
 #include "app/core/PageTracker.h"
 #include "app/ui/framework/CustomFieldElement.h"
 #include "app/ui/framework/UiTexts.h"
@@ -124,6 +125,31 @@ TEST_F(TabsTest, UnavailableStudioTabPostsAWarningAndBlinksTheFirstTabFiveTimes)
   EXPECT_FALSE(Blinking());
   EXPECT_FALSE(frame_->TabBlinking());
   EXPECT_EQ(PageTracker::SubPage, 3);
+}
+
+// The warning names the first set-up step still to do: with Connect and Stream done, it is the
+// capture area, never the connection.
+TEST_F(TabsTest, UnavailableStudioTabNamesTheFirstSetupStepNotDone) {
+  struct Case {
+    NavigationFlagSet done;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {{false, false, false}, UiTexts::kTabUnavailableWarning},
+      {{true, false, false}, UiTexts::kTabUnavailableStreamWarning},
+      {{true, true, false}, UiTexts::kTabUnavailableAreaWarning},
+  };
+  frame_->SelectTab(FrameTab::Connect, false, false);
+  PlayerLoop::RunFrame(kFrame);
+  for (const Case& c : cases) {
+    AppState::NavigationFlags = c.done;
+    recorders_.messages->posted.clear();
+    ClickTab(FrameTab::Studio);
+    ASSERT_EQ(recorders_.messages->posted.size(), 1u);
+    EXPECT_EQ(recorders_.messages->posted[0].first, c.text) << c.done.A << c.done.B;
+  }
+  EXPECT_EQ(UiTexts::kTabUnavailableAreaWarning, "Apply the capture area to open the studio.");
+  AppState::NavigationFlags = NavigationFlagSet{};
 }
 
 TEST_F(TabsTest, LibraryClickReportsItsOwnNameAndNothingIsSentWithoutASelectedTab) {

@@ -172,6 +172,7 @@ class ServiceSetupFlowTest : public test_support::GuidedFlowTest {
     PageTracker::RemovePageChanged(pageHandler_);
     LocalServiceClientSeam::Install(nullptr);
     LocalServiceConfig::SetHost("");
+    LocalServiceConfig::SetServiceName("");
     GuidedFlowTest::TearDown();
   }
 
@@ -275,6 +276,7 @@ TEST_F(ServiceSetupFlowTest, FindsTestsAndSwitchesToTheOneNamedService) {
   EXPECT_EQ(results, std::vector<bool>{true});
   EXPECT_EQ(LocalServiceConfig::Host(), kServiceHost);
   EXPECT_EQ(AppState::ServiceEndpoint.AddressB, kServiceName);
+  EXPECT_EQ(LocalServiceConfig::ServiceName(), kServiceName);  // for the next run's keep button
   EXPECT_TRUE(AppState::NavigationFlags.A);
   ASSERT_FALSE(messages->Messages.empty());
   EXPECT_EQ(messages->Messages.back().Text, T::kAppliedMessage);
@@ -385,6 +387,47 @@ TEST_F(ServiceSetupFlowTest, KeepingTheSameServiceRunsBothRechecks) {
   object_ = nullptr;
   EXPECT_TRUE(state.expired());
   EXPECT_TRUE(panel.expired());
+}
+
+// A new run (nothing connected yet) with the service of an earlier run stored: the flow offers to
+// keep it, and keeping it re-checks that the stored host still answers with the stored name (no
+// search); then this run counts as connected. A service answering with another name is not taken.
+class ServiceSetupRestartTest : public ServiceSetupFlowTest {
+ protected:
+  void KeepStored(const std::string& storedName) {
+    StartService();
+    AppState::NavigationFlags = NavigationFlagSet{};
+    AppState::ServiceEndpoint.Reset();
+    LocalServiceConfig::SetHost(kServiceHost);
+    LocalServiceConfig::SetServiceName(storedName);
+    StartFlow();
+    ASSERT_TRUE(Opened());
+    EXPECT_TRUE(State().WasConfigured);
+    EXPECT_EQ(State().ConfiguredName, storedName);
+    EXPECT_TRUE(UiPanelBase::IsShown(*State().KeepButton));
+    Press(*State().KeepButton);
+    ASSERT_TRUE(RunUntil([&] { return routine.IsFinished(); }));
+    EXPECT_EQ(fake->RequestCount("GET " + std::string(local_service_protocol::kProbeRoute)), 1);
+    EXPECT_TRUE(State().Candidates.empty());
+    EXPECT_FALSE(AppState::NavigationFlags.B);
+  }
+};
+
+TEST_F(ServiceSetupRestartTest, KeepingTheSameServiceConnectsThisRun) {
+  KeepStored(kServiceName);
+  EXPECT_EQ(results, std::vector<bool>{true});
+  EXPECT_TRUE(AppState::NavigationFlags.A);
+  EXPECT_EQ(AppState::ServiceEndpoint.AddressB, kServiceName);
+  EXPECT_EQ(fake->RequestCount("GET /names"), 1);
+}
+
+TEST_F(ServiceSetupRestartTest, AServiceAnsweringWithAnotherNameIsNotKept) {
+  KeepStored("Studio Nine");
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_FALSE(AppState::NavigationFlags.A);
+  EXPECT_EQ(AppState::ServiceEndpoint.AddressB, CoreTexts::kServiceAddressPlaceholder);
+  ASSERT_FALSE(messages->Messages.empty());
+  EXPECT_EQ(messages->Messages.back().Kind, MessageKind::Error);
 }
 
 }  // namespace
