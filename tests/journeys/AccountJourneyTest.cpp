@@ -36,6 +36,10 @@ constexpr const char* kPassword = "correct horse";
 // shown over the page draws the button's face where a click reaches it.
 constexpr std::uint32_t kButtonFace = 0x2A3039;
 constexpr std::uint32_t kStartGround = 0x15181D;
+// The start page's text colour (start__text), and the share of the notes line's box that the
+// fake's notes ("Faster solving" at 140 %) cover in it at least; an empty line covers none.
+constexpr std::uint32_t kSectionText = 0xC8D0D8;
+constexpr double kNotesTextShare = 0.02;
 // A refusal's text is written into the error line under the password: at least this share of the
 // line's box changes (the text's strokes), where an empty line changes none.
 constexpr double kErrorTextShare = 0.02;
@@ -75,7 +79,10 @@ TEST_F(AccountJourneyTest, AFirstStartReadsTheNewsSignsInAfterAWrongPasswordAndS
   // The offer of the newer release: "Not now".
   const Point skip = Locate("upgrade-skip");
   std::this_thread::sleep_for(500ms);
-  Shot("upgrade-offer");
+  const XwdImage offer = Shot("upgrade-offer");
+  // The release's notes stand above the two buttons, in the section's text colour.
+  const Box notes{skip.x - 80, skip.y - 80, 240, 24};
+  EXPECT_GT(ShareOfColour(offer, notes, kSectionText, 40), kNotesTextShare) << "the offer shows no notes";
   Click(skip);
 
   // The first announcement, over the page: its confirm button is drawn where the click goes.
