@@ -66,7 +66,7 @@ class ScanExit {
   explicit ScanExit(std::shared_ptr<ServiceSetupState> state, engine::Coroutine spinner)
       : state_(std::move(state)), panel_(state_->Panel->Self()), spinner_(std::move(spinner)),
         scanSpinner_(state_->SecondarySpinner), list_(state_->ServiceList), scan_(state_->ErrorExtraB),
-        keep_(state_->KeepButton) {}
+        link_(state_->ActionButton), keep_(state_->KeepButton) {}
   ~ScanExit() {
     ServiceSetupState& s = *state_;
     if (panel_) panel_->StopCoroutine(spinner_);
@@ -74,6 +74,8 @@ class ScanExit {
     if (auto* spinner = scanSpinner_.Get()) UiPanelBase::Hide(*spinner);
     if (auto* list = list_.Get()) list->SetEnabled(true);
     if (auto* scan = scan_.Get()) scan->SetText(std::string(T::kScanLabel));
+    // The link button read "Searching…" while the scan ran; it leads to the default link again.
+    if (auto* link = link_.Get()) link->SetText(std::string(T::kLinkText));
     if (auto* keep = keep_.Get()) {
       keep->SetEnabled(true);
       UiPanelBase::SetShown(s.WasConfigured && !s.Cancelled && !s.Done, *keep);
@@ -89,6 +91,7 @@ class ScanExit {
   WeakElement<> scanSpinner_;
   WeakElement<> list_;
   WeakElement<Button> scan_;
+  WeakElement<Button> link_;
   WeakElement<Button> keep_;
 };
 

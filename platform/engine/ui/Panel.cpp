@@ -1,6 +1,7 @@
 #include "platform/engine/ui/Panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/base/Screen.h"
@@ -69,6 +70,41 @@ bool IsPointerChange(const InputChange& change) {
   int button = 0;
   return change.kind == InputChange::Kind::MouseMove || change.kind == InputChange::Kind::Scroll ||
          (change.kind == InputChange::Kind::Key && IsMouseKey(change.key, button));
+}
+
+// Ctrl and Shift as the key events meet them, in the order the changes came: a frame may hold Ctrl
+// going down in one frame and A, A's release and Ctrl's release in the next (a quick Ctrl+A on a
+// slow frame), and the input's held state says only how the frame ended.
+struct HeldModifier {
+  KeyCode key;
+  bool held;
+};
+std::array<HeldModifier, 4> gModifiers{{{KeyCode::LeftControl, false},
+                                        {KeyCode::RightControl, false},
+                                        {KeyCode::LeftShift, false},
+                                        {KeyCode::RightShift, false}}};
+
+// Before a frame's changes: a modifier that went neither down nor up in the frame is as the input
+// holds it (so that nothing stale outlives a missed change); one that changed is followed below.
+void SettleModifiers() {
+  for (HeldModifier& m : gModifiers) {
+    if (!Input::GetKeyDown(m.key) && !Input::GetKeyUp(m.key)) m.held = Input::GetKey(m.key);
+  }
+}
+
+void FollowModifier(const InputChange& change) {
+  if (change.kind != InputChange::Kind::Key) return;
+  for (HeldModifier& m : gModifiers) {
+    if (m.key == change.key) m.held = change.down;
+  }
+}
+
+bool ModifierHeld(KeyCode left, KeyCode right) {
+  bool held = false;
+  for (const HeldModifier& m : gModifiers) {
+    if (m.key == left || m.key == right) held = held || m.held;
+  }
+  return held;
 }
 
 void UiUpdateStep() {
@@ -263,7 +299,11 @@ void Panel::AddScheduledItem(std::shared_ptr<ScheduledItem> item) { scheduled_.p
 // --- the update ---
 
 void Panel::Update(std::span<const InputChange> changes) {
-  for (const InputChange& change : changes) ProcessInput(change);
+  SettleModifiers();
+  for (const InputChange& change : changes) {
+    FollowModifier(change);
+    ProcessInput(change);
+  }
   UpdateAfterInput();
 }
 
@@ -327,7 +367,9 @@ void Panel::LeavePointer() {
 void Panel::RouteInput(std::span<const InputChange> changes) {
   // A handler may destroy panels (a page closing): the walk goes over a copy, checked as it goes.
   static std::vector<Panel*> others;
+  SettleModifiers();
   for (const InputChange& change : changes) {
+    FollowModifier(change);
     if (!IsPointerChange(change)) {
       if (Panel* target = KeyTarget()) target->ProcessInput(change);
       continue;
@@ -561,8 +603,8 @@ void Panel::SendKey(const InputChange& change) {
   if (change.down) {
     auto down = KeyDownEvent::GetPooled();
     down->keyCode = change.key;
-    down->shiftKey = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-    down->ctrlKey = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+    down->shiftKey = ModifierHeld(KeyCode::LeftShift, KeyCode::RightShift);
+    down->ctrlKey = ModifierHeld(KeyCode::LeftControl, KeyCode::RightControl);
     target->SendEvent(*down);
     if (down->isDefaultPrevented()) return;
     if (change.key == KeyCode::Return || change.key == KeyCode::KeypadEnter) {
@@ -572,7 +614,7 @@ void Panel::SendKey(const InputChange& change) {
       auto cancel = NavigationCancelEvent::GetPooled();
       target->SendEvent(*cancel);
     } else if (change.key == KeyCode::Tab) {
-      const bool back = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+      const bool back = down->shiftKey;
       auto move = NavigationMoveEvent::GetPooled();
       move->direction = back ? NavigationMoveEvent::Direction::Previous : NavigationMoveEvent::Direction::Next;
       target->SendEvent(*move);

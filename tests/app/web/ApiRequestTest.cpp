@@ -122,6 +122,29 @@ TEST_F(ApiRequestTest, RepliesDecodeAsOneJsonValueOrFailWithTheRoute) {
   EXPECT_NE(reset->Result(), nullptr);
 }
 
+// The transfer's own refusals fail the request with the transfer's word for them, never as a
+// reply that did not decode: a reply over the cap, and an upload whose file cannot be read.
+TEST_F(ApiRequestTest, AReplyOverTheCapAndAnUnreadableUploadFailAsTheTransfersOwnErrors) {
+  fake_->Script("GET /texts", fake_web::RouteScript::Oversize(protocol::kMaxReplyBytes + 65536));
+  const auto big = AnonymousGetRequest<std::vector<KeyTextRecord>>({std::string(protocol::kTextListRoute)}, *host_);
+  ASSERT_TRUE(Done(big));
+  const std::optional<ApiError> tooLarge = ApiError::FromException(big->Error());
+  ASSERT_TRUE(tooLarge);
+  EXPECT_EQ(tooLarge->Result, static_cast<std::int32_t>(engine::WebRequestResult::DataProcessingError));
+  EXPECT_EQ(tooLarge->Error, "Reply larger than the request's limit");
+  EXPECT_EQ(big->Result(), nullptr);
+
+  const std::string path = folder_.path() + "/missing.zip";
+  const auto unreadable = FileUploadRequest(path, "", *host_);
+  ASSERT_TRUE(Done(unreadable));
+  const std::optional<ApiError> unread = ApiError::FromException(unreadable->Error());
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(unread->Result, static_cast<std::int32_t>(engine::WebRequestResult::DataProcessingError));
+  EXPECT_EQ(unread->Error, "Cannot read the upload file " + path);
+  EXPECT_EQ(unreadable->Result(), nullptr);
+  EXPECT_TRUE(fake_->Uploads().empty());
+}
+
 TEST_F(ApiRequestTest, UploadsNameTheirFileAndTypeAndAnUnreadableFileIsResultFour) {
   const std::filesystem::path file = std::filesystem::path(folder_.path()) / "Session.LOG";
   std::ofstream(file) << "log lines";

@@ -68,7 +68,10 @@ TEST(CallbackQueryTest, PairsAreReadInOrderWithEscapesDecoded) {
   struct Case {
     const char* text;
     const char* decoded;
-  } escapes[] = {{"a%20b", "a b"}, {"100%", "100%"}, {"%zz", "%zz"}, {"%4", "%4"}, {"%41%42", "AB"}, {"+", "+"}};
+  } escapes[] = {{"a%20b", "a b"}, {"100%", "100%"}, {"%zz", "%zz"}, {"%4", "%4"}, {"%41%42", "AB"}, {"+", "+"},
+                 // Browsers write the hex digits in either case, and an escape may end the text.
+                 {"%7b%22a%22%3a1%7d", "{\"a\":1}"}, {"%7B%7d", "{}"}, {"%fA", "\xFA"}, {"%af", "\xAF"},
+                 {"x%2f", "x/"}, {"%g1", "%g1"}, {"%1G", "%1G"}};
   for (const Case& c : escapes) EXPECT_EQ(DecodePercentEscapes(c.text), c.decoded) << c.text;
   EXPECT_TRUE(ParseCallbackQuery("").empty());
   EXPECT_TRUE(ParseCallbackQuery("?&&").empty());

@@ -89,6 +89,28 @@ TEST_F(WheelTest, AFocusedFieldTakenOffThePanelIsNudgedNoMore) {
   EXPECT_EQ(adjuster->FocusedCount(), 0u);
 }
 
+// While a number field has focus the wheel is the field's: the turn stops on its way down to the
+// page's scroll view, which hears it again once the field has let the focus go.
+TEST_F(WheelTest, WhileAFieldHasFocusTheWheelNeverReachesThePagesScrollView) {
+  int heard = 0;
+  Find("page").RegisterCallback<engine::WheelEvent>([&heard](engine::WheelEvent&) { ++heard; });
+  const auto turn = [this] {
+    engine::WheelEvent wheel;
+    wheel.delta = engine::Vector3(0, 1, 0);
+    Find("page").SendEvent(wheel);
+  };
+  turn();
+  EXPECT_EQ(heard, 1);
+  Find("plain").Focus();
+  Frame();
+  turn();
+  EXPECT_EQ(heard, 1) << "the page scrolled under a focused field";
+  Find("plain").Blur();
+  Frame();
+  turn();
+  EXPECT_EQ(heard, 2);
+}
+
 TEST_F(WheelTest, TheCursorShowsWhileAFieldHasFocus) {
   const int before = engine::Cursor::setCount();
   Find("plain").Focus();

@@ -176,13 +176,13 @@ class ServiceSetupFlowTest : public test_support::GuidedFlowTest {
     GuidedFlowTest::TearDown();
   }
 
-  void StartService(std::string version = "0.1.0") {
+  void StartService(std::string version = "0.1.0", std::string identity = kServiceName) {
     fake_service::HttpServiceOptions options;
     options.Bind = kServiceHost;
     options.ServicePort = 0;
     options.ProbePort = 0;
     options.Version = std::move(version);
-    options.Identity = kServiceName;
+    options.Identity = std::move(identity);
     fake = std::make_unique<fake_service::FakeHttpService>(options);
     std::string error;
     ASSERT_TRUE(fake->Start(error)) << error;
@@ -326,6 +326,23 @@ TEST_F(ServiceSetupFlowTest, OneBuildAboveTheMaximumIsTooNew) {
   EXPECT_EQ(results, std::vector<bool>{false});
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(pages.back(), T::kUpdatePageName);
+}
+
+// A scan that finds only a service without a name ends on the error page: the link button beside
+// Search, which read "Searching…" while the scan ran, leads to the help link again.
+TEST_F(ServiceSetupFlowTest, AfterAScanThatFindsNoNamedServiceTheLinkButtonReadsHelpAgain) {
+  StartService("0.1.0", " ");
+  StartFlow();
+  ASSERT_TRUE(Opened());
+  Press(*State().ErrorExtraB);
+  ASSERT_TRUE(RunUntil([&] { return State().Busy; }));
+  EXPECT_EQ(State().ActionButton->text(), T::kLinkSearchingText);
+  ASSERT_TRUE(RunUntil([&] { return !State().Busy && UiPanelBase::IsShown(*State().ErrorExtraA); }));
+  EXPECT_EQ(State().ErrorLabel->text(), T::kNoServiceMessage);
+  EXPECT_TRUE(UiPanelBase::IsShown(*State().ActionButton));
+  EXPECT_EQ(State().ActionButton->text(), T::kLinkText);
+  EXPECT_EQ(State().ErrorExtraB->text(), T::kScanLabel);
+  EXPECT_EQ(State().Link, T::kDefaultLink);
 }
 
 TEST_F(ServiceSetupFlowTest, ClosingDuringTheScanProbesNoFurtherHost) {

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "app/tracking/LinkConstants.h"
+#include "app/ui/framework/PageMessageArea.h"
+#include "app/ui/framework/UiTexts.h"
 #include "app/ui/pages/InstallerLaunch.h"
 #include "app/ui/pages/ServerErrorReply.h"
 #include "app/web/WebProtocol.h"
@@ -146,6 +148,30 @@ TEST_F(StartPageFlowTest, AnUnreachableServiceStartsOfflineWithoutSignInOrUpdate
   EXPECT_EQ(fake->RequestCount("GET " + std::string(web_protocol::kReleaseListRoute) + "linux"), 0);
   EXPECT_EQ(fake->RequestCount("GET " + std::string(web_protocol::kAccountRoute)), 0);
   EXPECT_EQ(Text(texts::kStartVersionLabel).rfind(std::string(texts::kStartVersionPrefix), 0), 0u);
+}
+
+// The message area keeps the page's lower right corner (its history button, and the popup over
+// it while a message shows): the version label lies clear of both, in the lower left corner.
+TEST_F(StartPageFlowTest, TheVersionLabelLiesClearOfTheMessageArea) {
+  StartAtSignIn();
+  object_->AddComponent<PageMessageArea>();
+  Frames(2);
+  engine::VisualElement& popup = Find(UiTexts::kMessagePopup);
+  engine::VisualElement& history = Find(UiTexts::kMessageHistoryButton);
+  const engine::Rect screen = Root().worldBound();
+  const engine::Rect version = Find(texts::kStartVersionLabel).worldBound();
+  ASSERT_GT(version.width, 0.0f);
+  // 12 px in from the left edge, 8 px up from the bottom (the label's own insets).
+  EXPECT_NEAR(version.x - screen.x, 12.0f, kTolPixels);
+  EXPECT_NEAR(screen.y + screen.height - (version.y + version.height), 8.0f, kTolPixels);
+  for (engine::VisualElement* shown : {&history, &popup}) {
+    UiPanelBase::Hide({&history, &popup});
+    UiPanelBase::Show(*shown);
+    Frames(1);
+    const engine::Rect area = shown->worldBound();
+    ASSERT_GT(area.width, 0.0f) << shown->name();
+    EXPECT_FALSE(area.Overlaps(version)) << shown->name() << " covers the version label";
+  }
 }
 
 TEST_F(StartPageFlowTest, OnlyANewerMajorReleaseIsOfferedAndTheRunningReleaseSetsTheServiceRange) {

@@ -52,6 +52,34 @@ TEST(StreamStatusReportTest, AFullReportFillsEveryPartAndCarriageReturnsAndBlank
   EXPECT_EQ(bare.Words[1].Value, report.Words[1].Value);
 }
 
+// Only lines 3 and later are keyed: a header or a summary that happens to start with a key names
+// no row, no device and no further line, and the first keyed line of a key wins.
+TEST(StreamStatusReportTest, KeyedLinesStartAtTheThirdLine) {
+  StreamStatusReport report;
+  report.Parse(
+      "Format: header | detail\n"
+      "Target: 10.0.0.1:1 | summary\n"
+      "Rate: 30 Hz | 1 dropped\n"
+      "Rate: 99 Hz | later\n"
+      "Devices: gloveL left01234\n");
+  EXPECT_EQ(report.Header, "header");
+  EXPECT_EQ(report.SummaryName, "Target");
+  EXPECT_EQ(report.SummaryValue, "10.0.0.1:1 | summary");
+  EXPECT_FALSE(report.Rows[0].Present);
+  EXPECT_TRUE(report.Rows[1].Present);
+  EXPECT_EQ(report.Rows[1].Main, "30 Hz");
+  EXPECT_EQ(report.Rows[1].Second, "1 dropped");
+  EXPECT_FALSE(report.Rows[2].Present);
+  EXPECT_EQ(report.Rows[2].Main, "");
+  EXPECT_EQ(report.FurtherLines, "");
+  EXPECT_EQ(report.WordCount, 1u);
+
+  // A device list in the summary's place is no word list.
+  report.Parse("STREAM: Live\nDevices: gloveL left01234\n");
+  EXPECT_FALSE(report.HasWordList);
+  EXPECT_EQ(report.WordCount, 0u);
+}
+
 TEST(StreamStatusReportTest, MissingPartsBecomeEmptyAndAReusedReportForgetsThePreviousOne) {
   StreamStatusReport report;
   report.Parse(kFullReport);

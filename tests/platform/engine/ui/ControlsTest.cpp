@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/DropdownMenu.h"
@@ -111,6 +115,49 @@ TEST_F(ControlsTest, TextFieldsTypeEditMaskAndCommit) {
   UiScriptDriver::Key(KeyCode::Return);
   PlayerLoop::RunFrame(0.016);
   EXPECT_EQ(number.value(), committed);  // not a number: reverts
+}
+
+// Ctrl+A as the window delivers it on a fast and on a slow frame: Ctrl, A and both releases
+// within one frame; Ctrl held over frames; and Ctrl going down in one frame with A, its release
+// and Ctrl's release in the next (the input's held state then says Ctrl is up). Every way, the
+// field selects its whole text, and what is typed next replaces it.
+TEST_F(ControlsTest, CtrlASelectsTheWholeTextOfEveryFieldHoweverTheFramesSplitIt) {
+  auto& text = Add(std::make_shared<TextField>(), "text", "height: 20px");
+  auto& number = Add(std::make_shared<IntegerField>(), "number", "height: 20px");
+  text.SetValueWithoutNotify("secret");
+  text.SetPasswordField(true);
+  number.SetValueWithoutNotify(11235);
+  // The frame breaks after each change whose index is listed.
+  const auto ctrlA = [](std::vector<int> breaks) {
+    const std::pair<KeyCode, bool> changes[] = {
+        {KeyCode::LeftControl, true}, {KeyCode::A, true}, {KeyCode::A, false}, {KeyCode::LeftControl, false}};
+    for (int i = 0; i < 4; ++i) {
+      Input::Source().SetKey(changes[i].first, changes[i].second);
+      if (std::find(breaks.begin(), breaks.end(), i) != breaks.end()) PlayerLoop::RunFrame(0.016);
+    }
+    PlayerLoop::RunFrame(0.016);
+  };
+  const struct {
+    const char* name;
+    std::vector<int> breaks;
+  } splits[] = {{"one frame", {}}, {"a frame each", {0, 1, 2}}, {"Ctrl, then the rest", {0}}};
+  for (const auto& split : splits) {
+    SCOPED_TRACE(split.name);
+    UiScriptDriver::Click("text");
+    PlayerLoop::RunFrame(0.016);
+    text.SelectRange(6, 6);
+    ctrlA(split.breaks);
+    EXPECT_EQ(text.edit().selectedText(), "secret");
+    UiScriptDriver::Click("number");
+    PlayerLoop::RunFrame(0.016);
+    number.SelectRange(5, 5);
+    ctrlA(split.breaks);
+    EXPECT_EQ(number.edit().selectedText(), "11235");
+  }
+  UiScriptDriver::Type("4");
+  UiScriptDriver::Key(KeyCode::Return);
+  PlayerLoop::RunFrame(0.016);
+  EXPECT_EQ(number.value(), 4);
 }
 
 TEST_F(ControlsTest, ListViewRealisesOnlyItsWindow) {
