@@ -18,6 +18,7 @@
 #include "app/core/seams/StudioSeams.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/foundation/TextUtil.h"
+#include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceHost.h"
@@ -116,14 +117,19 @@ TEST_F(StudioTest, RecordStopFinishesATakeThatSurvivesTheNext) {
   ReachReady();
   controller->TakeName = "First";
   controller->RequestRecord = true;
+  EXPECT_FALSE(controller->StopLocked);
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 4; }, 0.5));
   for (int i = 0; i < 5; ++i) {
     Feed(Frame(nextFrameId++, 3));
     engine::PlayerLoop::RunFrame(0.1, 0.1);
   }
   EXPECT_EQ(controller->GetObjectFrameCount(), 5);
+  // The stores take the recording: a stop can be taken.
+  EXPECT_FALSE(controller->StopLocked);
   controller->RequestStopRecording = true;
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
+  // The take is through: nothing locks the next one's stop.
+  EXPECT_FALSE(controller->StopLocked);
   const auto& takes = AppState::CurrentWorkspace->Takes;
   ASSERT_EQ(takes.size(), 1u);
   EXPECT_EQ(takes[0]->Name, "First");
