@@ -150,6 +150,8 @@ TEST_F(StudioTest, RecordStopFinishesATakeThatSurvivesTheNext) {
 }
 
 TEST_F(StudioTest, ADiscardedTakeEndsTheRecordingAndKeepsNothing) {
+  // The camera images are recorded too: the discard removes that store as well.
+  AppState::RecordCameraImages = true;
   ReachReady();
   controller->TakeName = "Dropped";
   controller->RequestRecord = true;
@@ -159,11 +161,14 @@ TEST_F(StudioTest, ADiscardedTakeEndsTheRecordingAndKeepsNothing) {
     engine::PlayerLoop::RunFrame(0.1, 0.1);
   }
   const std::string store = controller->Host()->ObjectFrames()->Recorder().Path();
+  const std::string images = controller->Host()->CameraImages()->Recorder().Path();
   ASSERT_TRUE(std::filesystem::exists(store));
+  ASSERT_TRUE(std::filesystem::exists(images));
   controller->RequestDiscardRecording = true;
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
-  // The recording ended, its store is gone, and no take, salvage or take report came of it.
+  // The recording ended, its stores are gone, and no take, salvage or take report came of it.
   EXPECT_FALSE(std::filesystem::exists(store));
+  EXPECT_FALSE(std::filesystem::exists(images));
   EXPECT_TRUE(AppState::CurrentWorkspace->Takes.empty());
   EXPECT_FALSE(controller->TakeFolder.has_value());
   EXPECT_TRUE(telemetry->Of(18, 6).empty());
