@@ -87,6 +87,11 @@ class MainController : public PageTracker, public IFrameConverter {
   // Ends the take being recorded without keeping it: its stores are closed and removed and no
   // take is added to the workspace.
   bool RequestDiscardRecording = false;
+  // Set by the recording routine while a stop cannot be taken: before the take's stores are open
+  // and once its end has begun (the stores closing, the take being finished).
+  bool StopLocked = false;
+  // Set by the capture set-up while it holds the take being recorded; no stop is taken meanwhile.
+  bool CaptureHold = false;
   // Set by the views to let the next take start without the subject at the guide point.
   bool PositionOverride = false;
   // Where the views guide the subject before a take.

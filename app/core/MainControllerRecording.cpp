@@ -107,9 +107,20 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
+// The stop is locked from the routine's start until its stores take the recording, and again from
+// the end of the take on; it is released on every way out (also when the routine is dropped).
+struct StopLock {
+  MainController* Controller;
+  explicit StopLock(MainController* c) : Controller(c) { Controller->StopLocked = true; }
+  ~StopLock() { Controller->StopLocked = false; }
+  StopLock(const StopLock&) = delete;
+  StopLock& operator=(const StopLock&) = delete;
+};
+
 engine::IEnumerator RecordingRoutine(MainController* c) {
   auto scope = std::make_shared<RecordingScope>();
   scope->Controller = c;
+  const StopLock lock(c);
   c->Mode = 4;
   AppState::Settings->PlaybackActive = false;
   const bool includeImages = AppState::RecordCameraImages;
@@ -151,7 +162,9 @@ engine::IEnumerator RecordingRoutine(MainController* c) {
     }
     if (opened) {
       const engine::WaitUntil stop{[scope] { return scope->ShouldStop(); }};
+      c->StopLocked = false;
       co_yield stop;
+      c->StopLocked = true;
     }
     try {
       const std::exception_ptr closeError = closer.CloseAll();

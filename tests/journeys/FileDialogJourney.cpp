@@ -4,7 +4,11 @@
 // its screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,6 +125,107 @@ TEST_F(FileDialogJourney, ImportAvatarsWithZenityAnsweringAPath) {
   EXPECT_TRUE(WaitForAvatarOnDisk(model, 60s)) << WorkspaceText() << "\n" << StudioLog();
   std::this_thread::sleep_for(1s);
   Shot("imported");
+}
+
+// The centre of the pixels of the box within tolerance of colour (0xRRGGBB), and how many there
+// are (0: none, the centre is then the box's corner).
+std::pair<Point, long> CentreOfColour(const XwdImage& image, Box box, std::uint32_t colour, int tolerance) {
+  long n = 0, sx = 0, sy = 0;
+  const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  for (int y = std::max(0, box.y); y < std::min(image.height, box.y + box.height); ++y) {
+    for (int x = std::max(0, box.x); x < std::min(image.width, box.x + box.width); ++x) {
+      const std::uint32_t p = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+      if (std::abs(channel(p, 16) - channel(colour, 16)) <= tolerance &&
+          std::abs(channel(p, 8) - channel(colour, 8)) <= tolerance &&
+          std::abs(channel(p, 0) - channel(colour, 0)) <= tolerance) {
+        ++n;
+        sx += x;
+        sy += y;
+      }
+    }
+  }
+  if (n == 0) return {Point{box.x, box.y}, 0};
+  return {Point{static_cast<int>(sx / n), static_cast<int>(sy / n)}, n};
+}
+
+// Two files chosen in the dialog, one a model and one broken: the good one joins the workspace,
+// the broken one is named in the message area, and the page asks whether to try again. Try again
+// opens the dialog anew; the broken file alone is refused with its own question, whose Close ends
+// it without another dialog.
+TEST_F(FileDialogJourney, ARefusedImportOffersTryAgainAndTryAgainOpensTheDialogAnew) {
+  if (test_support::FindOnPath("zenity").empty()) GTEST_SKIP() << "zenity is not installed (scripts/install-deps installs it)";
+  StartDisplay();
+  const fs::path model = MakeHumanoid();
+  const fs::path pick = dir() / "pick";
+  fs::create_directories(pick);
+  fs::copy_file(model, pick / "good.fbx");
+  std::ofstream(pick / "broken.fbx") << "Kaydara FBX Binary  not a model at all";
+  StartTrackingService();
+  studioEnvironment()["GSETTINGS_BACKEND"] = "memory";
+  studioEnvironment()["NO_AT_BRIDGE"] = "1";
+  // The dialog's buttons are located once it first shows; the second question is found by the
+  // accent colour of its Try again button.
+  StartStudio({"--scene", "studio"}, {"library-tab-avatars", "import-avatar-button", "OK", "dialog-button-second"});
+  Click(Locate("library-tab-avatars"));
+  Click(Locate("import-avatar-button"));
+
+  // Both files of the folder: the dialog's location field opens the folder, Ctrl+A picks all.
+  const unsigned long first = test_support::FindWindow(display(), "Import avatars", 30s);
+  ASSERT_NE(first, 0u) << "no dialog window opened:\n" << StudioLog();
+  ASSERT_TRUE(Xdotool({"windowmove", std::to_string(first), "1000", "300"}));
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", std::to_string(first)}));
+  std::this_thread::sleep_for(300ms);
+  Key("ctrl+l");
+  Type(pick.string() + "/");
+  Key("Return");
+  std::this_thread::sleep_for(1s);
+  Shot("folder-open");
+  Key("ctrl+a");
+  std::this_thread::sleep_for(300ms);
+  Shot("both-picked");
+  Key("Return");
+
+  EXPECT_TRUE(WaitForAvatarOnDisk(pick / "good.fbx", 60s)) << WorkspaceText() << "\n" << StudioLog();
+  // The message area names the broken file; the batch's question follows once both are through.
+  ASSERT_TRUE(WaitForLogCount("Could not import", 1, 60s)) << StudioLog();
+  EXPECT_NE(StudioLog().find("broken.fbx"), std::string::npos) << StudioLog();
+  ASSERT_TRUE(WaitForLog("1 of 2 files could not be imported", 60s)) << StudioLog();
+  const Point retry = Locate("OK");
+  const Point close = Locate("dialog-button-second");
+  std::this_thread::sleep_for(1s);
+  const XwdImage asked = Shot("batch-refused-asks");
+  // The button's face above its caption (the caption itself is white).
+  const std::uint32_t accent = asked.pixels[static_cast<std::size_t>((retry.y - 9) * asked.width + retry.x)] & 0xFFFFFF;
+  // The dialog stands in the middle of the window, over a dimmed page.
+  const Box middle{asked.width / 4, asked.height / 4, asked.width / 2, asked.height / 2};
+  const auto [accentCentre, accentPixels] = CentreOfColour(asked, middle, accent, 6);
+  ASSERT_GT(accentPixels, 500) << "no Try again button in the middle of the window";
+  EXPECT_NEAR(accentCentre.x, retry.x, 6);
+  EXPECT_NEAR(accentCentre.y, retry.y, 6);
+  Click(retry);
+
+  // Try again: the dialog anew; this time the broken file alone.
+  const unsigned long second = test_support::FindWindow(display(), "Import avatars", 30s);
+  ASSERT_NE(second, 0u) << "Try again opened no dialog:\n" << StudioLog();
+  ASSERT_TRUE(Xdotool({"windowmove", std::to_string(second), "1000", "300"}));
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", std::to_string(second)}));
+  std::this_thread::sleep_for(300ms);
+  Key("ctrl+l");
+  Type((pick / "broken.fbx").string());
+  Key("Return");
+  ASSERT_TRUE(WaitForLogCount("Could not import", 2, 60s)) << StudioLog();
+  std::this_thread::sleep_for(1500ms);
+  const XwdImage again = Shot("one-refused-asks");
+  const auto [againCentre, againPixels] = CentreOfColour(again, middle, accent, 6);
+  ASSERT_GT(againPixels, 500) << "the refused file's question shows no Try again";
+  // Close stands right of Try again, level with it, as in the first question.
+  Click({againCentre.x + (close.x - retry.x), againCentre.y + (close.y - retry.y)});
+  std::this_thread::sleep_for(1s);
+  const XwdImage closed = Shot("closed");
+  EXPECT_LT(CentreOfColour(closed, middle, accent, 6).second, 50) << "the question stayed";
+  // Close opens no dialog; the workspace keeps the one good avatar.
+  EXPECT_EQ(test_support::FindWindow(display(), "Import avatars", 3s), 0u);
+  EXPECT_EQ(WorkspaceText().find("broken"), std::string::npos) << WorkspaceText();
 }
 
 TEST_F(FileDialogJourney, WithoutADialogProgramTheStudioSaysSoOnScreen) {

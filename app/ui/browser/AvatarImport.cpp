@@ -70,7 +70,7 @@ void BrowserPages::ImportChosen(const std::vector<std::string>& paths) {
   const bool singleFile = paths.size() == 1;
   BrowserPages* self = this;
   const std::function<void()> retry = [self] { self->ImportAvatars(); };
-  const std::shared_ptr<IStudioItemRequests> studio = CurrentItemRequests();
+  const std::shared_ptr<IStudioItemRequests> studio = CurrentItemRequests(*this);
   ItemBatchRequest batch;
   if (!singleFile) {
     batch = studio->MakeItemRequest(static_cast<int>(paths.size()), [self] { self->RetryImport(); }, RefreshRows(rows));

@@ -88,4 +88,21 @@ std::shared_ptr<IStudioItemRequests> CurrentItemRequests() {
   return pages;
 }
 
+std::shared_ptr<IStudioItemRequests> CurrentItemRequests(ui::UiPagePanel& page) {
+  if (std::shared_ptr<IStudioItemRequests> installed = StudioItemRequestsSeam::Current()) return installed;
+  const engine::Ref<ui::DialogPanel> dialog = page.GetComponent<ui::DialogPanel>();
+  if (!dialog) return CurrentItemRequests();
+  // The question is the page's dialog's; once the page's object is gone nothing is asked.
+  const std::weak_ptr<engine::Component> dialogAlive = dialog.shared();
+  const std::weak_ptr<engine::Component> pageAlive = page.GetComponent<ui::UiPagePanel>().shared();
+  return std::make_shared<PageItemRequests>(
+      [dialogAlive, pageAlive](std::string title, std::string text, std::shared_ptr<ui::DialogButton> retry,
+                               std::shared_ptr<ui::DialogButton> close) -> engine::IEnumerator {
+        const auto asking = std::dynamic_pointer_cast<ui::DialogPanel>(dialogAlive.lock());
+        const auto over = std::dynamic_pointer_cast<ui::UiPagePanel>(pageAlive.lock());
+        if (!asking || !over) return engine::IEnumerator();
+        return asking->MessageRoutine(*over, std::move(text), std::move(title), std::move(retry), std::move(close));
+      });
+}
+
 }  // namespace appweave::browser

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/ui/browser/StudioItemRequests.h"
+#include "app/ui/framework/UiPagePanel.h"
 #include "app/ui/framework/seams/DialogPanel.h"
 
 namespace appweave::browser {
@@ -43,9 +44,12 @@ class PageItemRequests final : public IStudioItemRequests {
   Asker ask_;
 };
 
-// The installed studio item requests, else the pages' own (one for the process). These ask
-// nothing yet: the page's dialog opens under the page message's backdrop, which takes the press
-// before the dialog's buttons; a page whose dialog answers hands an asker to PageItemRequests.
+// The installed studio item requests, else the pages' own (one for the process), which ask
+// nothing.
 std::shared_ptr<IStudioItemRequests> CurrentItemRequests();
+// The installed studio item requests, else the pages' own asking through the dialog on page's
+// object (the menu bar's, which the page flow shows the content for, so its buttons take the
+// click); without a dialog there nothing is asked.
+std::shared_ptr<IStudioItemRequests> CurrentItemRequests(ui::UiPagePanel& page);
 
 }  // namespace appweave::browser

@@ -181,10 +181,16 @@ struct BrowserPages::RecordingControls {
     ModeButton->style().Clear(engine::StyleProperty::Opacity);
   }
 
+  // A stop is taken only while none is pending and neither the recording routine nor the
+  // capture set-up holds the take.
+  static bool StopOffered(const MainController& c) {
+    return !c.RequestStopRecording && !c.StopLocked && !c.CaptureHold;
+  }
+
   void OnStopClicked() {
     MainController& c = Controller();
     const float duration = c.GetRecordedSeconds();
-    if (c.Mode != 4 || c.RequestStopRecording || !(duration > 0.5f)) return;
+    if (c.Mode != 4 || !StopOffered(c) || !(duration > 0.5f)) return;
     c.RequestStopRecording = true;
     StopButton->SetEnabled(false);
     Telemetry::Send(UsageEvents::kRecording, UsageEvents::kRecordingEnded,
@@ -219,7 +225,7 @@ struct BrowserPages::RecordingControls {
       } else if (mode == 4) {
         ui::UiPanelBase::Hide({self->RecordButton, self->CountdownArea});
         ui::UiPanelBase::Show(*self->StopButton);
-        self->StopButton->SetEnabled(!self->Owner->Controller->RequestStopRecording);
+        self->StopButton->SetEnabled(StopOffered(*self->Owner->Controller));
         self->TimerLabel->SetText(FormatRecordingTime(self->Owner->Controller->GetRecordedSeconds()));
       } else {
         ui::UiPanelBase::Show(*self->RecordButton);
@@ -281,7 +287,10 @@ void BrowserPages::BuildRecordingControls() {
       [self](const std::tuple<bool, std::int32_t, bool>& value) {
         self->Refresh();
         const std::int32_t mode = std::get<1>(value);
-        ui::UiPanelBase::SetShown(!std::get<0>(value) && (mode == 4 || mode == 3 || mode == 1), *self->Section);
+        // Waiting for a description (mode 5) the section stays: its record button's popup tells
+        // the user to select one, or to capture one when there is none.
+        ui::UiPanelBase::SetShown(!std::get<0>(value) && (mode == 4 || mode == 3 || mode == 1 || mode == 5),
+                                  *self->Section);
       }));
 }
 

@@ -64,7 +64,7 @@ void TakeDetailsSection::ImportChosen(const std::vector<std::string>& paths) {
     if (const auto live = weak.lock()) live->ImportAvatar();
   };
   const std::shared_ptr<AvatarAddDialog> callbacks =
-      AvatarLoadSteps::TrackLoaded(CurrentItemRequests()->MakeNamedItemFilter(retry), loadedNames);
+      AvatarLoadSteps::TrackLoaded(CurrentItemRequests(*Owner)->MakeNamedItemFilter(retry), loadedNames);
   MotionFileExporter::ReportImport(&paths, std::nullopt);
   std::vector<engine::YieldItem> steps;
   steps.emplace_back(Owner->LoadRoutineFactory

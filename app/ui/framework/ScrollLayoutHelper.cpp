@@ -15,6 +15,9 @@ namespace {
 
 using engine::VisualElement;
 
+// How many frames a row's rename waits for the list to count the row.
+constexpr int kNewRowWaitFrames = 10;
+
 // The accepted characters of text, in order, and how many bytes of them lie before each of two
 // byte offsets of text.
 struct Filtered {
@@ -192,7 +195,13 @@ std::string ScrollLayoutHelper::FlattenName(std::string_view text) {
 
 engine::IEnumerator ScrollLayoutHelper::RevealRow(engine::ListView* listView, int index,
                                                  std::shared_ptr<VisualElement>* row) {
-  if (index < 0 || index >= listView->itemCount()) co_return;
+  if (index < 0) co_return;
+  // A row just added (a copy, a duplicate) reaches the list's count on a later frame, when the
+  // list refreshes from its grown source: its rename waits those frames rather than being lost.
+  for (int waited = 0; index >= listView->itemCount(); ++waited) {
+    if (waited >= kNewRowWaitFrames) co_return;
+    co_yield nullptr;
+  }
   VisualElement* found = listView->GetRootElementForIndex(index);
   while (found == nullptr) {
     listView->ScrollToItem(index);

@@ -18,6 +18,7 @@
 #include "app/core/seams/StudioSeams.h"
 #include "app/foundation/PacketStoreReader.h"
 #include "app/foundation/TextUtil.h"
+#include "app/tracking/CameraImageSubscriber.h"
 #include "app/tracking/LocalServiceConfig.h"
 #include "app/tracking/ObjsFrameSubscriber.h"
 #include "app/tracking/ServiceHost.h"
@@ -116,14 +117,19 @@ TEST_F(StudioTest, RecordStopFinishesATakeThatSurvivesTheNext) {
   ReachReady();
   controller->TakeName = "First";
   controller->RequestRecord = true;
+  EXPECT_FALSE(controller->StopLocked);
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 4; }, 0.5));
   for (int i = 0; i < 5; ++i) {
     Feed(Frame(nextFrameId++, 3));
     engine::PlayerLoop::RunFrame(0.1, 0.1);
   }
   EXPECT_EQ(controller->GetObjectFrameCount(), 5);
+  // The stores take the recording: a stop can be taken.
+  EXPECT_FALSE(controller->StopLocked);
   controller->RequestStopRecording = true;
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
+  // The take is through: nothing locks the next one's stop.
+  EXPECT_FALSE(controller->StopLocked);
   const auto& takes = AppState::CurrentWorkspace->Takes;
   ASSERT_EQ(takes.size(), 1u);
   EXPECT_EQ(takes[0]->Name, "First");
@@ -144,6 +150,8 @@ TEST_F(StudioTest, RecordStopFinishesATakeThatSurvivesTheNext) {
 }
 
 TEST_F(StudioTest, ADiscardedTakeEndsTheRecordingAndKeepsNothing) {
+  // The camera images are recorded too: the discard removes that store as well.
+  AppState::RecordCameraImages = true;
   ReachReady();
   controller->TakeName = "Dropped";
   controller->RequestRecord = true;
@@ -153,11 +161,14 @@ TEST_F(StudioTest, ADiscardedTakeEndsTheRecordingAndKeepsNothing) {
     engine::PlayerLoop::RunFrame(0.1, 0.1);
   }
   const std::string store = controller->Host()->ObjectFrames()->Recorder().Path();
+  const std::string images = controller->Host()->CameraImages()->Recorder().Path();
   ASSERT_TRUE(std::filesystem::exists(store));
+  ASSERT_TRUE(std::filesystem::exists(images));
   controller->RequestDiscardRecording = true;
   ASSERT_TRUE(RunUntil([&] { return controller->Mode == 1; }, 0.5));
-  // The recording ended, its store is gone, and no take, salvage or take report came of it.
+  // The recording ended, its stores are gone, and no take, salvage or take report came of it.
   EXPECT_FALSE(std::filesystem::exists(store));
+  EXPECT_FALSE(std::filesystem::exists(images));
   EXPECT_TRUE(AppState::CurrentWorkspace->Takes.empty());
   EXPECT_FALSE(controller->TakeFolder.has_value());
   EXPECT_TRUE(telemetry->Of(18, 6).empty());

@@ -13,6 +13,7 @@
 #include "app/ui/browser/PageItemRequests.h"
 #include "app/ui/browser/StudioItemRequests.h"
 #include "app/ui/framework/UiPanelBase.h"
+#include "app/ui/framework/seams/PageServiceFakes.h"
 #include "app/ui/studio/MainStudioPanel.h"
 #include "platform/engine/ui/RichText.h"
 #include "platform/filebrowser/FileBrowser.h"
@@ -165,6 +166,45 @@ TEST_F(AvatarImportTest, ARefusedFileIsShownWithItsReasonWhenThePagesServeTheReq
   EXPECT_EQ(messages->posted.back(), std::make_pair(std::string("2 of 3 files could not be imported"), MessageKind::Warning));
   EXPECT_EQ(LoadedReports().back(), TelemetryValue(Strings{"human"}));
   EXPECT_EQ(PageItemRequests::FailureText("/m/x.fbx", std::nullopt), "Could not import " + TextUtil::Wrap("x.fbx") + ".");
+}
+
+// Without a studio panel's requests, a page whose object holds a dialog asks through it: a batch
+// with a refused file asks once its files are through, and Try again opens the import anew; a
+// refused single file asks with its refusal as the text, and Close opens nothing.
+TEST_F(AvatarImportTest, ThePagesDialogOffersTryAgainForARefusedBatchAndARefusedFile) {
+  StudioItemRequestsSeam::Install(nullptr);
+  const engine::Ref<ui::FakeDialogPanel> dialog = page_->gameObject()->AddComponent<ui::FakeDialogPanel>();
+  page_->LoadRoutineFactory = [this](const std::string& path, std::shared_ptr<AvatarAddDialog> callbacks) {
+    return path.ends_with(".glb") ? Refuse(path, std::move(callbacks)) : Load(log_, path, std::move(callbacks));
+  };
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/human.vrm", "/m/odd.glb"}));
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/odd.glb"}));
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({}));  // the third opening is cancelled
+  ClickImport();
+  Frames(4);
+  ASSERT_EQ(dialog->Dialogs.size(), 2u);
+  EXPECT_EQ(dialog->Dialogs[0].Title, "1 of 2 files could not be imported");
+  EXPECT_EQ(dialog->Dialogs[0].Body, std::optional<std::string>(std::string(BrowserTexts::kBatchRetryText)));
+  EXPECT_EQ(dialog->Dialogs[0].ConfirmLabel, "Try again");
+  EXPECT_EQ(dialog->Dialogs[0].CancelLabel, "Close");
+  // Try again opened the file dialog a second time; its answer, the refused file alone, asked
+  // again with the refusal naming the file, and that Try again opened it a third time.
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 3u);
+  EXPECT_EQ(dialog->Dialogs[1].Title, BrowserTexts::kRefusedOneTitle);
+  EXPECT_EQ(dialog->Dialogs[1].Body,
+            std::optional<std::string>("Could not import " + TextUtil::Wrap("odd.glb") + ": unsupported file type .glb."));
+  EXPECT_EQ(dialog->Dialogs[1].ConfirmLabel, "Try again");
+  EXPECT_EQ(workspace_->Avatars.size(), 3u);
+
+  dialog->PressConfirm = false;
+  dialog->Dialogs.clear();
+  ASSERT_TRUE(filebrowser::FileBrowser::QueueAnswer({"/m/odd.glb"}));
+  ClickImport();
+  Frames(4);
+  ASSERT_EQ(dialog->Dialogs.size(), 1u);
+  EXPECT_EQ(dialog->Dialogs[0].Title, BrowserTexts::kRefusedOneTitle);
+  // Close: no file dialog after the four the user asked for.
+  EXPECT_EQ(filebrowser::FileBrowser::Requests().size(), 4u);
 }
 
 // The pages' own requests with a page that can ask: the question records what it was asked and

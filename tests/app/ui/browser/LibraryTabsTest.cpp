@@ -76,6 +76,11 @@ TEST_F(LibraryTabsTest, AvatarRenamesFlattenSlashesAndStayUnique) {
   RenameRow(Texts::kAvatarPanel, 0, "knight");
   EXPECT_EQ(workspace_->Avatars[0]->Name, "knight (1)");
   EXPECT_EQ(telemetry->Of(UsageEvents::kAvatars, UsageEvents::kChanged).size(), 2u);
+  // The rename is saved: the workspace read back from its folder holds the new name.
+  const std::shared_ptr<Workspace> saved = Workspace::Load(folder_);
+  ASSERT_EQ(saved->Avatars.size(), 2u);
+  EXPECT_EQ(saved->Avatars[0]->Name, "knight (1)");
+  EXPECT_EQ(saved->Avatars[1]->Name, "knight");
 }
 
 TEST_F(LibraryTabsTest, DescriptionRenamesKeepTheTextAndTheSameNameSendsNothing) {
@@ -84,6 +89,7 @@ TEST_F(LibraryTabsTest, DescriptionRenamesKeepTheTextAndTheSameNameSendsNothing)
   Frames(10);
   RenameRow(Texts::kDescriptionPanel, 0, "Ben");
   EXPECT_EQ(workspace_->TakeDetailsList[0]->Name, "Ben");
+  EXPECT_EQ(Workspace::Load(folder_)->TakeDetailsList[0]->Name, "Ben");  // saved
   const auto events = telemetry->Of(UsageEvents::kDescriptions, UsageEvents::kChanged);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]->properties, (TelemetryProperties{{"setting", std::string("name")}}));

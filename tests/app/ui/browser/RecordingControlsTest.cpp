@@ -150,7 +150,7 @@ TEST_F(RecordingControlsTest, TheSectionFollowsTheModeAndHidesWithTheOverlays) {
     std::int32_t mode;
     bool hidden;
     bool shown;
-  } cases[] = {{1, false, true}, {3, false, true}, {4, false, true}, {2, false, false}, {5, false, false}, {1, true, false}};
+  } cases[] = {{1, false, true}, {3, false, true}, {4, false, true}, {2, false, false}, {5, false, true}, {5, true, false}, {1, true, false}};
   for (const Case& c : cases) {
     controller_->Mode = c.mode;
     AppState::OverlaysHidden = c.hidden;
@@ -206,6 +206,70 @@ TEST_F(RecordingControlsTest, StopEndsATakeOnlyOnceItHoldsMoreThanHalfASecond) {
   store.Close();
   controller_->Service = nullptr;
   engine::Object::DestroyImmediate(service->gameObject());
+}
+
+// A take long enough to stop is still not stopped while the recording routine locks the stop or
+// the capture set-up holds the take: the button is dimmed and a click on it changes nothing. Once
+// both are clear the same click ends the take.
+TEST_F(RecordingControlsTest, StopWaitsWhileTheTakeIsLockedOrHeld) {
+  const engine::Ref<ServiceHostComponent> service =
+      engine::GameObject::Create("service")->AddComponent<ServiceHostComponent>(
+          ServiceHostOptions{Folder() + "/stores", {}, -1});
+  Frames(1);
+  ASSERT_NE(service->Host().ObjectFrames(), nullptr);
+  PacketStoreWriter& store = service->Host().ObjectFrames()->Recorder();
+  store.Open();
+  const std::uint8_t record[1] = {7};
+  while (store.RecordCount() < 120) store.WriteRecord(record);  // 2 s
+  controller_->Service = service;
+  controller_->Mode = 4;
+  struct Case {
+    bool locked;
+    bool held;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const Case& c : cases) {
+    controller_->StopLocked = false;
+    controller_->CaptureHold = false;
+    Frames(2);
+    ASSERT_TRUE(Named(BrowserTexts::kStopButton).enabledSelf());
+    // The lock comes between two frames: the button still shows enabled, the click is refused.
+    controller_->StopLocked = c.locked;
+    controller_->CaptureHold = c.held;
+    ClickOn(Named(BrowserTexts::kStopButton));
+    EXPECT_FALSE(controller_->RequestStopRecording) << c.locked << " " << c.held;
+    Frames(2);
+    EXPECT_FALSE(Named(BrowserTexts::kStopButton).enabledSelf()) << c.locked << " " << c.held;
+    EXPECT_FALSE(controller_->RequestStopRecording) << c.locked << " " << c.held;
+  }
+  EXPECT_TRUE(telemetry->Of(18, 6).empty());
+  controller_->StopLocked = false;
+  controller_->CaptureHold = false;
+  Frames(2);
+  EXPECT_TRUE(Named(BrowserTexts::kStopButton).enabledSelf());
+  ClickOn(Named(BrowserTexts::kStopButton));
+  Frames(1);
+  EXPECT_TRUE(controller_->RequestStopRecording);
+  EXPECT_EQ(telemetry->Of(18, 6).size(), 1u);
+  store.Close();
+  controller_->Service = nullptr;
+  engine::Object::DestroyImmediate(service->gameObject());
+}
+
+// Waiting for a description (mode 5, as the controller is whenever none is selected) the record
+// button is there to press, and its press brings up the popup that says what to do.
+TEST_F(RecordingControlsTest, WaitingForADescriptionTheRecordButtonShowsThePopup) {
+  const auto popups = std::make_shared<ui::FakePopupService>();
+  page_->Popups = popups;
+  controller_->Mode = 5;
+  Frames(2);
+  ASSERT_TRUE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kRecordingSection)));
+  ASSERT_TRUE(ui::UiPanelBase::IsShown(Named(BrowserTexts::kRecordButton)));
+  TypeName("walk");
+  ClickOn(Named(BrowserTexts::kRecordButton));
+  Frames(2);
+  ASSERT_EQ(popups->Popups.size(), 1u);
+  EXPECT_EQ(popups->Popups[0].Title, BrowserTexts::kSelectDescriptionTitle);
+  EXPECT_FALSE(controller_->RequestRecord);
 }
 
 }  // namespace

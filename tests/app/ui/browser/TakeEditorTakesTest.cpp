@@ -21,6 +21,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/DropdownMenu.h"
 #include "platform/engine/ui/Foldout.h"
+#include "platform/engine/ui/TextField.h"
 #include "platform/engine/ui/ProgressBar.h"
 #include "platform/engine/ui/TextElement.h"
 #include "platform/engine/ui/Toggle.h"
@@ -277,14 +278,23 @@ TEST_F(TakeEditorTakesTest, ATakeRecordedToATargetTheSetUpLacksIsRefusedWithAMes
 // A duplicate the set-up can play becomes the only selected take; one recorded to a target the
 // set-up lacks is added unselected, the selection staying as it was.
 TEST_F(TakeEditorTakesTest, ADuplicateIsSelectedOnlyWhenTheSetUpCanPlayIt) {
+  // The fixture's takes were added unnamed (marked new): here they were named long ago.
+  for (const auto& take : Takes()) take->IsNew = false;
   Takes()[2]->SettingsSnapshot->PoseModeEnabled = true;
   Takes()[2]->SettingsSnapshot->PoseMode = static_cast<std::int32_t>(ReportedModeKind::LiveStudio);
   ClickRow(0);
   ASSERT_TRUE(Takes()[0]->Selected);
   page_->List()->Duplicate(Takes()[2]);
-  Frames(2);
+  Frames(10);
   ASSERT_EQ(Takes().size(), 4u);
   EXPECT_EQ(Takes()[3]->Name, "Run (copy)");
+  // The copy carries the new-take mark: its row comes into view with its name, not its
+  // source's, open for editing (the mark is then spent).
+  ASSERT_TRUE(page_->scrollLayout->IsEditing());
+  EXPECT_EQ(Root().Q(ui::UiTexts::kEditOverlay)->Q<engine::TextField>()->value(), "Run (copy)");
+  EXPECT_FALSE(Takes()[3]->IsNew);
+  page_->scrollLayout->CommitOpenEdit();
+  Frames(1);
   EXPECT_FALSE(Takes()[3]->Selected);
   EXPECT_TRUE(Takes()[0]->Selected);
   page_->List()->Duplicate(Takes()[1]);
@@ -298,8 +308,17 @@ TEST_F(TakeEditorTakesTest, ADuplicateIsSelectedOnlyWhenTheSetUpCanPlayIt) {
 // A Ctrl-click adds a row without its action: two takes become the action takes, the summary and
 // the export button count them, the export foldout opens and one export covers both.
 TEST_F(TakeEditorTakesTest, TwoSelectedRowsAreCountedOpenTheExportAndExportTogether) {
+  // One row at a time: its details, no count, and the export options stay as the user folded
+  // them (only a second row opens them).
+  auto& foldout = static_cast<engine::Foldout&>(Named(T::kExportFoldout));
+  ClickRow(1);
+  foldout.SetValue(false);
+  Frames(1);
   ClickRow(0);
   ASSERT_TRUE(Takes()[0]->Selected);
+  EXPECT_FALSE(ui::UiPanelBase::IsShown(Named(T::kSummaryLabel)));
+  EXPECT_TRUE(ui::UiPanelBase::IsShown(Named(T::kDetailGroupA)));
+  EXPECT_FALSE(foldout.value());
   engine::VisualElement& label = *List().GetRootElementForIndex(2)->Q<engine::Label>();
   const engine::Vector2 at = engine::UiScriptDriver::ScreenCentre(*label.panel(), label);
   engine::Input::Source().SetKey(engine::KeyCode::LeftControl, true);
