@@ -44,13 +44,6 @@ constexpr double kNotesTextShare = 0.02;
 // line's box changes (the text's strokes), where an empty line changes none.
 constexpr double kErrorTextShare = 0.02;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class AccountJourneyTest : public Journey {
  protected:
   std::string WebLog() { return webAccount() != nullptr ? webAccount()->Log() : std::string(); }

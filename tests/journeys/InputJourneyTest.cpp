@@ -16,10 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The calibration and a short take, laid out before the journey by the fixture's own run.
-constexpr const char* kCalibrate = R"({"wait_mode": 1, "timeout": 30},
-    {"request": "calibration"}, {"wait_mode": 2, "timeout": 10}, {"wait_mode": 1, "timeout": 30})";
-
 // The grey-white pixels in the box: the avatar's joint boxes and bone lines (the tracking picture
 // behind them is coloured).
 long PaleGreyPixels(const XwdImage& image, Box box) {
@@ -34,13 +30,6 @@ long PaleGreyPixels(const XwdImage& image, Box box) {
     }
   }
   return n;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class InputJourneyTest : public Journey {};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -58,6 +59,13 @@ std::string SafeName(std::string name) {
 }
 
 }  // namespace
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 double ChangedShare(const XwdImage& before, const XwdImage& after, Box box, int tolerance) {
   if (before.width != after.width || before.height != after.height) {

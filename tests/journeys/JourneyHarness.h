@@ -47,6 +47,13 @@ struct Box {
 double ChangedShare(const XwdImage& before, const XwdImage& after, Box box, int tolerance = 24);
 // The share of the box's pixels within tolerance of colour (0xRRGGBB).
 double ShareOfColour(const XwdImage& image, Box box, std::uint32_t colour, int tolerance = 8);
+// The whole text of a file (empty when it cannot be read): a workspace index, a preferences file.
+std::string ReadText(const std::filesystem::path& path);
+
+// Fixture script steps that calibrate the performer before a journey starts.
+inline constexpr const char* kCalibrate = R"({"wait_mode": 1, "timeout": 30},
+    {"request": "calibration"}, {"wait_mode": 2, "timeout": 10}, {"wait_mode": 1, "timeout": 30})";
+
 // Writes the picture as a PNG; throws std::runtime_error when it cannot.
 void WritePng(const XwdImage& image, const std::filesystem::path& path);
 

@@ -19,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The avatar names the saved workspace lists, in order (each avatar record opens with its id and
 // its name; the avatars are the index's last list).
 std::vector<std::string> SavedAvatarNames(const fs::path& workspace) {

@@ -25,21 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The calibration and a short take, laid out before the journey by the fixture's own run.
-constexpr const char* kCalibrate = R"({"wait_mode": 1, "timeout": 30},
-    {"request": "calibration"}, {"wait_mode": 2, "timeout": 10}, {"wait_mode": 1, "timeout": 30})";
-
 // A row's picture is the same as another's when under this share of its pixels differ, and it
 // has changed when over the other share (a slider's knob and fill are a few per cent of a row).
 constexpr double kSameRow = 0.01;
 constexpr double kChangedRow = 0.01;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The stored set-up of the workspace's avatar: the text of its "definition" (empty: none).
 std::string StoredSetUp(const fs::path& workspace) {

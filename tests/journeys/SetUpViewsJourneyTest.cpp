@@ -18,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The calibration and a short take, laid out before the journey by the fixture's own run.
-constexpr const char* kCalibrate = R"({"wait_mode": 1, "timeout": 30},
-    {"request": "calibration"}, {"wait_mode": 2, "timeout": 10}, {"wait_mode": 1, "timeout": 30})";
-
 // The pixels of the box whose colour is not within tolerance of the background colour (0xRRGGBB).
 long ForegroundPixels(const XwdImage& image, Box box, std::uint32_t background, int tolerance = 12) {
   long n = 0;

@@ -35,13 +35,6 @@ constexpr int kMostAnnounces = 6;
 // An empty stretch of the header, right of its controls (window pixels at 1920x1080).
 constexpr Point kBesideTheHeader{1600, 0};
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::int32_t LittleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);

@@ -21,13 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The take names the saved workspace lists, in order: the index is written with one space of
 // indent a level, so a take's record opens two spaces in and its fields stand three spaces in.
 std::vector<std::string> SavedTakeNames(const fs::path& workspace) {
