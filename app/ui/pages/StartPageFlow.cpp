@@ -121,6 +121,8 @@ engine::IEnumerator StartPageFlow::MajorUpdateRoutine(Ptr flow) {
       // The application is quitting with the installer started: nothing more to do.
       if (state->Started) co_return;
     }
+    // Declined: the offer goes, so that the news and the sign-in after it stand alone.
+    UiPanelBase::Hide(section);
   }
   flow->Start(AnnouncementStep(flow));
 }

@@ -190,6 +190,21 @@ TEST_F(StartPageFlowTest, OnlyANewerMajorReleaseIsOfferedAndTheRunningReleaseSet
   EXPECT_TRUE(RunUntilSection(texts::kSignInSection));
 }
 
+TEST_F(StartPageFlowTest, NotNowPutsTheOfferAwayBeforeTheNewsShows) {
+  // The news waits for its confirmation: what the user sees beside it must not be the offer
+  // just declined (the busy box that covered it while the news loaded goes).
+  ScriptReleases(R"([{"version":"3.1.0","enabled":true,"notes":"Three point one"}])");
+  fake->Script("GET " + std::string(web_protocol::kAnnouncementsRoute),
+               fake_web::RouteScript::Reply(200, R"([{"id": 41, "published": true, "requires_ack": false,)"
+                                                 R"( "title": "News", "text": "Read me.", "link": ""}])"));
+  MakeStartPage();
+  ASSERT_TRUE(RunUntilSection(texts::kUpgradeSection));
+  Press(texts::kUpgradeSkip);
+  ASSERT_TRUE(RunUntil([&] { return Shown(texts::kAnnouncementSection) && !Shown(texts::kStartBusy); }));
+  EXPECT_FALSE(Shown(texts::kUpgradeSection));
+  EXPECT_FALSE(Shown(texts::kSignInSection));
+}
+
 TEST_F(StartPageFlowTest, AFailedDownloadPostsTheFailureAndShowsTheOfferAgain) {
   // No release key is built in, so the installer is refused before any download.
   InstallerLaunch::ResetForTests();
