@@ -63,21 +63,38 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   if (!painted && !image.TexturesChanged()) return {};
   const PanelImage::Region whole{0, 0, image.width, image.height};
   // Only live views' pictures changed: each new picture is put between the UI drawn under and
-  // over it; the UI is drawn (within the view) only for the first picture after it changed.
-  if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
-    long long layersBefore = 0, layersAfter = 0;
-    for (const PanelImage::ViewLayers& view : image.views) layersBefore += view.layerDrawings;
-    const PanelImage::Region drawn = UiRasterizer::RedrawViews(panel, image);
-    for (const PanelImage::ViewLayers& view : image.views) layersAfter += view.layerDrawings;
-    ++counts_.viewDraws;
-    counts_.viewLayerDraws += layersAfter - layersBefore;
-    return drawn;
+  // over it; the UI is drawn (within the view) only where it changed since the view's layers were
+  // drawn.
+  if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) return RedrawViews(panel, image);
+  // Else the UI is drawn again where it changed (the elements marked for repaint, where they
+  // were and are, and the textures that changed, where they show), or whole when that is not
+  // known; walking the tree costs the same either way, drawing costs what the part covers.
+  PanelImage::Region part;
+  bool known = false;  // the part is where the image may differ (else it is drawn whole)
+  if (!layer.failed) {
+    VisualElement::PixelExtent marked;
+    if (!painted) {
+      part = image.ChangedTextureRegion();
+      known = !part.empty();
+    } else if (panel.ChangedSince(image.paintVersion, marked)) {
+      known = true;
+      part = PanelImage::Region{marked.x0, marked.y0, marked.x1, marked.y1};
+      for (const PanelImage::SampledTexture& sampled : image.textures) {
+        if (!PanelImage::Changed(sampled)) continue;
+        const auto texture = sampled.texture.lock();
+        const bool view = texture && std::any_of(image.views.begin(), image.views.end(), [&](const PanelImage::ViewLayers& v) {
+                            return v.layered && v.texture.lock() == texture;
+                          });
+        // A live view's new picture goes in after the part, between its layers.
+        if (!view) part.Add(sampled.reach);
+      }
+      part = PanelImage::Region{std::max(part.x0, 0), std::max(part.y0, 0), std::min(part.x1, image.width),
+                                std::min(part.y1, image.height)};
+    }
   }
-  // Only textures changed: draw again where they show (walking the tree costs the same either
-  // way; drawing costs what the part covers).
-  PanelImage::Region part = painted || layer.failed ? PanelImage::Region{} : image.ChangedTextureRegion();
+  PanelImage::Region drawn;
   try {
-    UiRasterizer::RenderPanelImage(panel, image, part.empty() ? nullptr : &part);
+    drawn = UiRasterizer::RenderPanelImage(panel, image, known ? &part : nullptr);
     layer.failed = false;
   } catch (const std::exception& error) {
     if (!layer.failed) Debug::LogWarning(std::string("display: a UI panel is left out of the frame: ") + error.what());
@@ -85,18 +102,32 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
     image.width = image.height = 0;
     image.textures.clear();
     image.paintVersion = panel.paintVersion();
-    part = PanelImage::Region{};
+    drawn = PanelImage::Region{};
   }
+  panel.StartGathering();
   ++counts_.panelDraws;
-  if (!part.empty()) {
+  const bool wholeDrawing = layer.failed || !known || (drawn.x0 == 0 && drawn.y0 == 0 && drawn.x1 == image.width && drawn.y1 == image.height);
+  if (!wholeDrawing) {
     ++counts_.partialDraws;
-    return part;
+    // The live views' new pictures, between their layers (brought up to date where the part drew).
+    if (UiRasterizer::CanRedrawViews(image)) drawn.Add(RedrawViews(panel, image));
+    return drawn;
   }
   // A whole drawing (the size may have changed): everything it covers, then and now.
   PanelImage::Region all = whole;
   all.Add(PanelImage::Region{0, 0, image.width, image.height});
   if (all.empty()) all = PanelImage::Region{0, 0, 1, 1};  // a panel that vanished still changes the frame
   return all;
+}
+
+PanelImage::Region FrameCompositor::RedrawViews(Panel& panel, PanelImage& image) {
+  long long layersBefore = 0, layersAfter = 0;
+  for (const PanelImage::ViewLayers& view : image.views) layersBefore += view.layerDrawings;
+  const PanelImage::Region drawn = UiRasterizer::RedrawViews(panel, image);
+  for (const PanelImage::ViewLayers& view : image.views) layersAfter += view.layerDrawings;
+  ++counts_.viewDraws;
+  counts_.viewLayerDraws += layersAfter - layersBefore;
+  return drawn;
 }
 
 FrameCompositor::Frame FrameCompositor::Compose() {

@@ -6,7 +6,8 @@
 //
 // Drawing a full-screen panel with cairo costs a couple of frames' worth of time, so each panel's
 // image is kept and drawn again only when the panel's paint version or a texture it shows has
-// changed. When only a live view's picture changed (a render texture shown as one element's
+// changed, and then only where it changed: the elements marked for repaint, where they were and
+// are (Panel::ChangedSince), and the textures that changed, where they show. When only a live view's picture changed (a render texture shown as one element's
 // background image), no UI is drawn: the new picture is put between the UI kept as drawn under
 // and over it (UiRasterizer::RedrawViews; drawn once after each change of the UI). Other textures that changed are
 // drawn again only where they are shown. The composed
@@ -68,6 +69,8 @@ class FrameCompositor {
   };
   // Draws the panel's image again where it is out of date; returns where (empty: nowhere).
   PanelImage::Region Refresh(Panel& panel, Layer& layer);
+  // The live views' new pictures put in (UiRasterizer::RedrawViews), counted.
+  PanelImage::Region RedrawViews(Panel& panel, PanelImage& image);
   void ComposeLayers(const PixelView& screen, const PanelImage::Region& region);
 
   std::vector<Layer> layers_;           // one per live panel, kept across frames
