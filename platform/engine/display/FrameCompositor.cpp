@@ -52,6 +52,25 @@ inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
   return Pack(std::min(r, 255u), std::min(g, 255u), std::min(b, 255u));
 }
 
+bool Overlaps(const PanelImage::Region& a, const PanelImage::Region& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The bounds of the image's pixels that are not clear (empty: none).
+PanelImage::Region InkOf(const PanelImage& image) {
+  PanelImage::Region ink;
+  const std::size_t w = static_cast<std::size_t>(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * w;
+    int x0 = 0, x1 = image.width;
+    while (x0 < x1 && row[x0] == 0) ++x0;
+    if (x0 == x1) continue;
+    while (row[x1 - 1] == 0) --x1;
+    ink.Add(PanelImage::Region{x0, y, x1, y + 1});
+  }
+  return ink;
+}
+
 }  // namespace
 
 PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
@@ -65,7 +84,11 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   // Only live views' pictures changed: each new picture is put between the UI drawn under and
   // over it; the UI is drawn (within the view) only where it changed since the view's layers were
   // drawn.
-  if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) return RedrawViews(panel, image);
+  if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
+    const PanelImage::Region drawn = RedrawViews(panel, image);
+    layer.ink.Add(drawn);
+    return drawn;
+  }
   // Else the UI is drawn again where it changed (the elements marked for repaint, where they
   // were and are, and the textures that changed, where they show), or whole when that is not
   // known; walking the tree costs the same either way, drawing costs what the part covers.
@@ -111,8 +134,10 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
     ++counts_.partialDraws;
     // The live views' new pictures, between their layers (brought up to date where the part drew).
     if (UiRasterizer::CanRedrawViews(image)) drawn.Add(RedrawViews(panel, image));
+    layer.ink.Add(drawn);
     return drawn;
   }
+  layer.ink = InkOf(image);
   // A whole drawing (the size may have changed): everything it covers, then and now.
   PanelImage::Region all = whole;
   all.Add(PanelImage::Region{0, 0, image.width, image.height});
@@ -195,22 +220,34 @@ void FrameCompositor::ComposeLayers(const PixelView& screen, const PanelImage::R
   const bool hasScreen = !screen.empty() && screen.width == width_ && screen.height == height_;
   // The layers' images, topmost first.
   images_.clear();
+  inks_.clear();
   for (const Panel* panel : composedOrder_) {
     const auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.panel == panel; });
-    if (layer->image.width > 0 && layer->image.height > 0) images_.push_back(&layer->image);
-  }
-  const std::size_t count = images_.size();
-  rows_.resize(count);
-  for (int y = region.y0; y < region.y1; ++y) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const PanelImage& image = *images_[k];
-      rows_[k] = y < image.height ? image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) : nullptr;
+    // A layer clear over the whole region takes no part in it.
+    if (layer->image.width > 0 && layer->image.height > 0 && Overlaps(layer->ink, region)) {
+      images_.push_back(&layer->image);
+      inks_.push_back(layer->ink);
     }
+  }
+  const std::size_t all = images_.size();
+  rows_.resize(all);
+  rowImages_.resize(all);
+  for (int y = region.y0; y < region.y1; ++y) {
+    // The layers with something drawn in this row, topmost first.
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < all; ++k) {
+      const PanelImage& image = *images_[k];
+      if (y >= image.height || y < inks_[k].y0 || y >= inks_[k].y1) continue;
+      rows_[count] = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+      rowImages_[count] = &image;
+      ++count;
+    }
+    counts_.layerRows += static_cast<long long>(count);
     // Framebuffer rows start at the bottom, frame rows at the top.
     const Color32* screenRow = hasScreen ? screen.pixels + static_cast<std::size_t>(height_ - 1 - y) * w : nullptr;
     Color32* out = frame_.data() + static_cast<std::size_t>(y) * w;
     const std::uint32_t* const* rows = rows_.data();
-    const PanelImage* const* images = images_.data();
+    const PanelImage* const* images = rowImages_.data();
     // The framebuffer over the background, where no layer shows anything: an opaque camera
     // picture (a live 3D view under a page) as it is.
     const auto below = [&](int x) {

@@ -58,6 +58,7 @@ class FrameCompositor {
     long long viewLayerDraws = 0;  // of those, the views whose UI was drawn (the first after a UI change)
     long long composes = 0;    // frames composed from their layers
     long long reuses = 0;      // Compose calls that returned the kept frame
+    long long layerRows = 0;   // rows composed, once for each layer not clear in the row
   };
   const Counts& counts() const { return counts_; }
 
@@ -66,6 +67,9 @@ class FrameCompositor {
     const Panel* panel = nullptr;  // compared, never followed: the panel may be gone
     PanelImage image;
     bool failed = false;           // logged once; retried when the paint version changes
+    // Holds every pixel of the image that is not clear (found after a whole drawing, grown by
+    // each part): elsewhere the layer takes no part in the compose.
+    PanelImage::Region ink;
   };
   // Draws the panel's image again where it is out of date; returns where (empty: nowhere).
   PanelImage::Region Refresh(Panel& panel, Layer& layer);
@@ -77,7 +81,9 @@ class FrameCompositor {
   std::vector<Panel*> order_;           // this frame's panels, highest sorting order first
   std::vector<const Panel*> composedOrder_;  // the panels the kept frame was composed from
   std::vector<const PanelImage*> images_;     // scratch of ComposeLayers: the layers topmost first
-  std::vector<const std::uint32_t*> rows_;    // and their rows at the row being composed
+  std::vector<PanelImage::Region> inks_;       // and where they are not clear
+  std::vector<const std::uint32_t*> rows_;    // of those, the ones not clear in the row being composed: their rows
+  std::vector<const PanelImage*> rowImages_;  // and their images
   std::vector<Color32> frame_;
   int width_ = 0;
   int height_ = 0;

@@ -390,6 +390,21 @@ TEST_F(FrameCompositorTest, AnElementMovingOverALiveViewIsDrawnWhereItMovedAndTh
   }
 }
 
+TEST_F(FrameCompositorTest, ALayerTakesPartOnlyInTheRowsWhereItIsNotClear) {
+  // A page, and above it a panel that shows only a half-transparent toast at rows 5..7.
+  Panel page, toasts;
+  toasts.sortingOrder = 1;
+  Box(page, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  Box(toasts, "position: absolute; left: 10px; top: 5px; width: 6px; height: 3px; background-color: rgba(255, 255, 255, 0.4)");
+  const FrameCompositor::Frame frame = compositor.Compose();
+  // 30 rows of the page, 3 of the toast.
+  EXPECT_EQ(compositor.counts().layerRows, 33);
+  EXPECT_EQ(frame.pixels[2 * kWidth + 12], Color32(0x20, 0x30, 0x40, 255));
+  // 0.4 of white (102 premultiplied) over the page: 102 + c * 153 / 255.
+  EXPECT_EQ(frame.pixels[6 * kWidth + 12], Color32(121, 131, 140, 255));
+  EXPECT_EQ(frame.pixels[6 * kWidth + 20], Color32(0x20, 0x30, 0x40, 255));
+}
+
 TEST_F(FrameCompositorTest, ATextureTheLayersCannotStandForIsDrawnAgainWhereItShows) {
   // Each shows its texture in a 12 x 10 box at (4, 3) over an opaque page, with a label across
   // the box's edge.
