@@ -71,6 +71,20 @@ PanelImage::Region InkOf(const PanelImage& image) {
   return ink;
 }
 
+// True when every pixel of the image within region (clamped to it) is opaque.
+bool OpaqueWithin(const PanelImage& image, const PanelImage::Region& region) {
+  const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, image.width);
+  const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, image.height);
+  const std::size_t w = static_cast<std::size_t>(image.width);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * w;
+    for (int x = x0; x < x1; ++x) {
+      if ((row[x] >> 24) != 255u) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
@@ -87,6 +101,7 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
     const PanelImage::Region drawn = RedrawViews(panel, image);
     layer.ink.Add(drawn);
+    layer.opaque = layer.opaque && OpaqueWithin(image, drawn);
     return drawn;
   }
   // Else the UI is drawn again where it changed (the elements marked for repaint, where they
@@ -135,9 +150,11 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
     // The live views' new pictures, between their layers (brought up to date where the part drew).
     if (UiRasterizer::CanRedrawViews(image)) drawn.Add(RedrawViews(panel, image));
     layer.ink.Add(drawn);
+    layer.opaque = layer.opaque && OpaqueWithin(image, drawn);
     return drawn;
   }
   layer.ink = InkOf(image);
+  layer.opaque = image.width > 0 && image.height > 0 && OpaqueWithin(image, PanelImage::Region{0, 0, image.width, image.height});
   // A whole drawing (the size may have changed): everything it covers, then and now.
   PanelImage::Region all = whole;
   all.Add(PanelImage::Region{0, 0, image.width, image.height});
@@ -190,8 +207,12 @@ FrameCompositor::Frame FrameCompositor::Compose() {
     changed.Add(Refresh(*panel, *it));
   }
   const PanelImage::Region whole{0, 0, width, height};
-  if (width != width_ || height != height_ || background != composedBackground_ ||
-      static_cast<const void*>(screen.get()) != composedScreen_ || screen->contentVersion() != composedScreenVersion_ ||
+  // Under an opaque panel the size of the frame, the framebuffer and the background never show.
+  const bool hidden = std::any_of(layers_.begin(), layers_.end(), [&](const Layer& layer) {
+    return layer.opaque && !layer.failed && layer.image.width >= width && layer.image.height >= height;
+  });
+  if (width != width_ || height != height_ || (!hidden && background != composedBackground_) ||
+      (!hidden && (static_cast<const void*>(screen.get()) != composedScreen_ || screen->contentVersion() != composedScreenVersion_)) ||
       !std::equal(order_.begin(), order_.end(), composedOrder_.begin(), composedOrder_.end())) {
     changed = whole;
   }

@@ -70,6 +70,9 @@ class FrameCompositor {
     // Holds every pixel of the image that is not clear (found after a whole drawing, grown by
     // each part): elsewhere the layer takes no part in the compose.
     PanelImage::Region ink;
+    // Every pixel of the image is opaque (found after a whole drawing, kept while each part
+    // draws opaque pixels): a frame-sized one hides the framebuffer.
+    bool opaque = false;
   };
   // Draws the panel's image again where it is out of date; returns where (empty: nowhere).
   PanelImage::Region Refresh(Panel& panel, Layer& layer);

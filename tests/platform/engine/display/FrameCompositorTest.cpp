@@ -405,6 +405,27 @@ TEST_F(FrameCompositorTest, ALayerTakesPartOnlyInTheRowsWhereItIsNotClear) {
   EXPECT_EQ(frame.pixels[6 * kWidth + 20], Color32(0x20, 0x30, 0x40, 255));
 }
 
+TEST_F(FrameCompositorTest, AFramebufferHiddenUnderAnOpaquePageIsNotComposedAgainWhenItChanges) {
+  Panel page;
+  const auto cover = Box(page, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  compositor.Compose();
+  EXPECT_EQ(compositor.counts().composes, 1);
+  // A camera drew into the framebuffer the page hides: the kept frame stands.
+  ScreenPixel(3, 3) = Color32(9, 8, 7, 255);
+  EXPECT_TRUE(compositor.Compose().changed.empty());
+  EXPECT_EQ(compositor.counts().composes, 1);
+  // A hole in the page shows the framebuffer as it is now.
+  SetInline(*cover, "right: 20px");
+  ScreenPixel(30, kHeight - 1) = Color32(1, 2, 3, 255);
+  const FrameCompositor::Frame frame = compositor.Compose();
+  EXPECT_EQ(frame.pixels[30], Color32(1, 2, 3, 255));
+  EXPECT_EQ(frame.pixels[25], Color32(0, 0, 255, 255));
+  EXPECT_EQ(frame.pixels[5], Color32(0x20, 0x30, 0x40, 255));
+  // No longer hidden: each change of the framebuffer is composed again.
+  ScreenPixel(31, kHeight - 1) = Color32(4, 5, 6, 255);
+  EXPECT_EQ(compositor.Compose().pixels[31], Color32(4, 5, 6, 255));
+}
+
 TEST_F(FrameCompositorTest, ATextureTheLayersCannotStandForIsDrawnAgainWhereItShows) {
   // Each shows its texture in a 12 x 10 box at (4, 3) over an opaque page, with a label across
   // the box's edge.
