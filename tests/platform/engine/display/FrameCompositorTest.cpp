@@ -424,6 +424,12 @@ TEST_F(FrameCompositorTest, AFramebufferHiddenUnderAnOpaquePageIsNotComposedAgai
   // No longer hidden: each change of the framebuffer is composed again.
   ScreenPixel(31, kHeight - 1) = Color32(4, 5, 6, 255);
   EXPECT_EQ(compositor.Compose().pixels[31], Color32(4, 5, 6, 255));
+  // A page over the whole window that is not opaque everywhere does not hide it either: the
+  // framebuffer's new pixel shows through a fifth of white (51 premultiplied).
+  SetInline(*cover, "right: 0; background-color: rgba(255, 255, 255, 0.2)");
+  compositor.Compose();
+  ScreenPixel(3, kHeight - 1) = Color32(100, 0, 0, 255);
+  EXPECT_EQ(compositor.Compose().pixels[3], Color32(131, 51, 51, 255));
 }
 
 TEST_F(FrameCompositorTest, ATextureTheLayersCannotStandForIsDrawnAgainWhereItShows) {
