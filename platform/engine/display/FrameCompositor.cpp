@@ -52,6 +52,39 @@ inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
   return Pack(std::min(r, 255u), std::min(g, 255u), std::min(b, 255u));
 }
 
+bool Overlaps(const PanelImage::Region& a, const PanelImage::Region& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The bounds of the image's pixels that are not clear (empty: none).
+PanelImage::Region InkOf(const PanelImage& image) {
+  PanelImage::Region ink;
+  const std::size_t w = static_cast<std::size_t>(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * w;
+    int x0 = 0, x1 = image.width;
+    while (x0 < x1 && row[x0] == 0) ++x0;
+    if (x0 == x1) continue;
+    while (row[x1 - 1] == 0) --x1;
+    ink.Add(PanelImage::Region{x0, y, x1, y + 1});
+  }
+  return ink;
+}
+
+// True when every pixel of the image within region (clamped to it) is opaque.
+bool OpaqueWithin(const PanelImage& image, const PanelImage::Region& region) {
+  const int x0 = std::max(region.x0, 0), x1 = std::min(region.x1, image.width);
+  const int y0 = std::max(region.y0, 0), y1 = std::min(region.y1, image.height);
+  const std::size_t w = static_cast<std::size_t>(image.width);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* row = image.pixels.data() + static_cast<std::size_t>(y) * w;
+    for (int x = x0; x < x1; ++x) {
+      if ((row[x] >> 24) != 255u) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
@@ -63,21 +96,43 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
   if (!painted && !image.TexturesChanged()) return {};
   const PanelImage::Region whole{0, 0, image.width, image.height};
   // Only live views' pictures changed: each new picture is put between the UI drawn under and
-  // over it; the UI is drawn (within the view) only for the first picture after it changed.
+  // over it; the UI is drawn (within the view) only where it changed since the view's layers were
+  // drawn.
   if (!painted && !layer.failed && UiRasterizer::CanRedrawViews(image)) {
-    long long layersBefore = 0, layersAfter = 0;
-    for (const PanelImage::ViewLayers& view : image.views) layersBefore += view.layerDrawings;
-    const PanelImage::Region drawn = UiRasterizer::RedrawViews(panel, image);
-    for (const PanelImage::ViewLayers& view : image.views) layersAfter += view.layerDrawings;
-    ++counts_.viewDraws;
-    counts_.viewLayerDraws += layersAfter - layersBefore;
+    const PanelImage::Region drawn = RedrawViews(panel, image);
+    layer.ink.Add(drawn);
+    layer.opaque = layer.opaque && OpaqueWithin(image, drawn);
     return drawn;
   }
-  // Only textures changed: draw again where they show (walking the tree costs the same either
-  // way; drawing costs what the part covers).
-  PanelImage::Region part = painted || layer.failed ? PanelImage::Region{} : image.ChangedTextureRegion();
+  // Else the UI is drawn again where it changed (the elements marked for repaint, where they
+  // were and are, and the textures that changed, where they show), or whole when that is not
+  // known; walking the tree costs the same either way, drawing costs what the part covers.
+  PanelImage::Region part;
+  bool known = false;  // the part is where the image may differ (else it is drawn whole)
+  if (!layer.failed) {
+    VisualElement::PixelExtent marked;
+    if (!painted) {
+      part = image.ChangedTextureRegion();
+      known = !part.empty();
+    } else if (panel.ChangedSince(image.paintVersion, marked)) {
+      known = true;
+      part = PanelImage::Region{marked.x0, marked.y0, marked.x1, marked.y1};
+      for (const PanelImage::SampledTexture& sampled : image.textures) {
+        if (!PanelImage::Changed(sampled)) continue;
+        const auto texture = sampled.texture.lock();
+        const bool view = texture && std::any_of(image.views.begin(), image.views.end(), [&](const PanelImage::ViewLayers& v) {
+                            return v.layered && v.texture.lock() == texture;
+                          });
+        // A live view's new picture goes in after the part, between its layers.
+        if (!view) part.Add(sampled.reach);
+      }
+      part = PanelImage::Region{std::max(part.x0, 0), std::max(part.y0, 0), std::min(part.x1, image.width),
+                                std::min(part.y1, image.height)};
+    }
+  }
+  PanelImage::Region drawn;
   try {
-    UiRasterizer::RenderPanelImage(panel, image, part.empty() ? nullptr : &part);
+    drawn = UiRasterizer::RenderPanelImage(panel, image, known ? &part : nullptr);
     layer.failed = false;
   } catch (const std::exception& error) {
     if (!layer.failed) Debug::LogWarning(std::string("display: a UI panel is left out of the frame: ") + error.what());
@@ -85,18 +140,36 @@ PanelImage::Region FrameCompositor::Refresh(Panel& panel, Layer& layer) {
     image.width = image.height = 0;
     image.textures.clear();
     image.paintVersion = panel.paintVersion();
-    part = PanelImage::Region{};
+    drawn = PanelImage::Region{};
   }
+  panel.StartGathering();
   ++counts_.panelDraws;
-  if (!part.empty()) {
+  const bool wholeDrawing = layer.failed || !known || (drawn.x0 == 0 && drawn.y0 == 0 && drawn.x1 == image.width && drawn.y1 == image.height);
+  if (!wholeDrawing) {
     ++counts_.partialDraws;
-    return part;
+    // The live views' new pictures, between their layers (brought up to date where the part drew).
+    if (UiRasterizer::CanRedrawViews(image)) drawn.Add(RedrawViews(panel, image));
+    layer.ink.Add(drawn);
+    layer.opaque = layer.opaque && OpaqueWithin(image, drawn);
+    return drawn;
   }
+  layer.ink = InkOf(image);
+  layer.opaque = image.width > 0 && image.height > 0 && OpaqueWithin(image, PanelImage::Region{0, 0, image.width, image.height});
   // A whole drawing (the size may have changed): everything it covers, then and now.
   PanelImage::Region all = whole;
   all.Add(PanelImage::Region{0, 0, image.width, image.height});
   if (all.empty()) all = PanelImage::Region{0, 0, 1, 1};  // a panel that vanished still changes the frame
   return all;
+}
+
+PanelImage::Region FrameCompositor::RedrawViews(Panel& panel, PanelImage& image) {
+  long long layersBefore = 0, layersAfter = 0;
+  for (const PanelImage::ViewLayers& view : image.views) layersBefore += view.layerDrawings;
+  const PanelImage::Region drawn = UiRasterizer::RedrawViews(panel, image);
+  for (const PanelImage::ViewLayers& view : image.views) layersAfter += view.layerDrawings;
+  ++counts_.viewDraws;
+  counts_.viewLayerDraws += layersAfter - layersBefore;
+  return drawn;
 }
 
 FrameCompositor::Frame FrameCompositor::Compose() {
@@ -134,8 +207,12 @@ FrameCompositor::Frame FrameCompositor::Compose() {
     changed.Add(Refresh(*panel, *it));
   }
   const PanelImage::Region whole{0, 0, width, height};
-  if (width != width_ || height != height_ || background != composedBackground_ ||
-      static_cast<const void*>(screen.get()) != composedScreen_ || screen->contentVersion() != composedScreenVersion_ ||
+  // Under an opaque panel the size of the frame, the framebuffer and the background never show.
+  const bool hidden = std::any_of(layers_.begin(), layers_.end(), [&](const Layer& layer) {
+    return layer.opaque && !layer.failed && layer.image.width >= width && layer.image.height >= height;
+  });
+  if (width != width_ || height != height_ || (!hidden && background != composedBackground_) ||
+      (!hidden && (static_cast<const void*>(screen.get()) != composedScreen_ || screen->contentVersion() != composedScreenVersion_)) ||
       !std::equal(order_.begin(), order_.end(), composedOrder_.begin(), composedOrder_.end())) {
     changed = whole;
   }
@@ -164,22 +241,34 @@ void FrameCompositor::ComposeLayers(const PixelView& screen, const PanelImage::R
   const bool hasScreen = !screen.empty() && screen.width == width_ && screen.height == height_;
   // The layers' images, topmost first.
   images_.clear();
+  inks_.clear();
   for (const Panel* panel : composedOrder_) {
     const auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.panel == panel; });
-    if (layer->image.width > 0 && layer->image.height > 0) images_.push_back(&layer->image);
-  }
-  const std::size_t count = images_.size();
-  rows_.resize(count);
-  for (int y = region.y0; y < region.y1; ++y) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const PanelImage& image = *images_[k];
-      rows_[k] = y < image.height ? image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) : nullptr;
+    // A layer clear over the whole region takes no part in it.
+    if (layer->image.width > 0 && layer->image.height > 0 && Overlaps(layer->ink, region)) {
+      images_.push_back(&layer->image);
+      inks_.push_back(layer->ink);
     }
+  }
+  const std::size_t all = images_.size();
+  rows_.resize(all);
+  rowImages_.resize(all);
+  for (int y = region.y0; y < region.y1; ++y) {
+    // The layers with something drawn in this row, topmost first.
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < all; ++k) {
+      const PanelImage& image = *images_[k];
+      if (y >= image.height || y < inks_[k].y0 || y >= inks_[k].y1) continue;
+      rows_[count] = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+      rowImages_[count] = &image;
+      ++count;
+    }
+    counts_.layerRows += static_cast<long long>(count);
     // Framebuffer rows start at the bottom, frame rows at the top.
     const Color32* screenRow = hasScreen ? screen.pixels + static_cast<std::size_t>(height_ - 1 - y) * w : nullptr;
     Color32* out = frame_.data() + static_cast<std::size_t>(y) * w;
     const std::uint32_t* const* rows = rows_.data();
-    const PanelImage* const* images = images_.data();
+    const PanelImage* const* images = rowImages_.data();
     // The framebuffer over the background, where no layer shows anything: an opaque camera
     // picture (a live 3D view under a page) as it is.
     const auto below = [&](int x) {

@@ -6,7 +6,8 @@
 //
 // Drawing a full-screen panel with cairo costs a couple of frames' worth of time, so each panel's
 // image is kept and drawn again only when the panel's paint version or a texture it shows has
-// changed. When only a live view's picture changed (a render texture shown as one element's
+// changed, and then only where it changed: the elements marked for repaint, where they were and
+// are (Panel::ChangedSince), and the textures that changed, where they show. When only a live view's picture changed (a render texture shown as one element's
 // background image), no UI is drawn: the new picture is put between the UI kept as drawn under
 // and over it (UiRasterizer::RedrawViews; drawn once after each change of the UI). Other textures that changed are
 // drawn again only where they are shown. The composed
@@ -57,6 +58,7 @@ class FrameCompositor {
     long long viewLayerDraws = 0;  // of those, the views whose UI was drawn (the first after a UI change)
     long long composes = 0;    // frames composed from their layers
     long long reuses = 0;      // Compose calls that returned the kept frame
+    long long layerRows = 0;   // rows composed, once for each layer not clear in the row
   };
   const Counts& counts() const { return counts_; }
 
@@ -65,16 +67,26 @@ class FrameCompositor {
     const Panel* panel = nullptr;  // compared, never followed: the panel may be gone
     PanelImage image;
     bool failed = false;           // logged once; retried when the paint version changes
+    // Holds every pixel of the image that is not clear (found after a whole drawing, grown by
+    // each part): elsewhere the layer takes no part in the compose.
+    PanelImage::Region ink;
+    // Every pixel of the image is opaque (found after a whole drawing, kept while each part
+    // draws opaque pixels): a frame-sized one hides the framebuffer.
+    bool opaque = false;
   };
   // Draws the panel's image again where it is out of date; returns where (empty: nowhere).
   PanelImage::Region Refresh(Panel& panel, Layer& layer);
+  // The live views' new pictures put in (UiRasterizer::RedrawViews), counted.
+  PanelImage::Region RedrawViews(Panel& panel, PanelImage& image);
   void ComposeLayers(const PixelView& screen, const PanelImage::Region& region);
 
   std::vector<Layer> layers_;           // one per live panel, kept across frames
   std::vector<Panel*> order_;           // this frame's panels, highest sorting order first
   std::vector<const Panel*> composedOrder_;  // the panels the kept frame was composed from
   std::vector<const PanelImage*> images_;     // scratch of ComposeLayers: the layers topmost first
-  std::vector<const std::uint32_t*> rows_;    // and their rows at the row being composed
+  std::vector<PanelImage::Region> inks_;       // and where they are not clear
+  std::vector<const std::uint32_t*> rows_;    // of those, the ones not clear in the row being composed: their rows
+  std::vector<const PanelImage*> rowImages_;  // and their images
   std::vector<Color32> frame_;
   int width_ = 0;
   int height_ = 0;

@@ -15,11 +15,17 @@ namespace {
 struct PoolEntry {
   Ref<RenderTexture> texture;
   bool inUse = false;
+  int64_t lastTaken = 0;  // the pool's take count when it was last handed out
 };
+
+// A free pooled texture not taken in this many takes from the pool is destroyed: a view resized
+// through many sizes (a window being laid out) would otherwise keep a full-sized buffer for each.
+constexpr int64_t kIdleTakes = 256;
 
 struct RenderTextureState {
   int64_t created = 0;
   int64_t released = 0;
+  int64_t takes = 0;
   std::vector<PoolEntry> pool;
   Ref<RenderTexture> active;
 };
@@ -87,17 +93,28 @@ int64_t RenderTexture::releasedCount() { return State().released; }
 
 Ref<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBits, RenderTextureFormat format) {
   internal::CheckTextureSize(width, height, "RenderTexture.GetTemporary");
-  auto& pool = State().pool;
+  RenderTextureState& state = State();
+  auto& pool = state.pool;
+  const int64_t take = ++state.takes;
   for (PoolEntry& e : pool) {
     if (!e.inUse && e.texture && e.texture->width_ == width && e.texture->height_ == height &&
         e.texture->depth_ == depthBits && e.texture->format_ == format) {
       e.inUse = true;
+      e.lastTaken = take;
       return e.texture;
     }
   }
+  // A new one is made: the free textures idle for long go first.
+  pool.erase(std::remove_if(pool.begin(), pool.end(),
+                            [take](PoolEntry& e) {
+                              if (e.inUse || take - e.lastTaken <= kIdleTakes) return false;
+                              if (e.texture) e.texture->Release();
+                              return true;
+                            }),
+             pool.end());
   Ref<RenderTexture> texture = Create(width, height, depthBits, format);
   texture->SetName("TempBuffer " + std::to_string(pool.size()));
-  pool.push_back({texture, true});
+  pool.push_back({texture, true, take});
   return texture;
 }
 

@@ -56,7 +56,8 @@ class RenderTexture final : public Texture {
   static int64_t releasedCount();
 
   // A texture of the size and depth from the pool (a new one when none is free), and its return.
-  // Returning a texture that did not come from the pool, or twice, is ignored.
+  // Returning a texture that did not come from the pool, or twice, is ignored. When a new one is
+  // made, the free ones not handed out in the last 256 takes from the pool are destroyed.
   static Ref<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,
                                          RenderTextureFormat format = RenderTextureFormat::Default);
   static void ReleaseTemporary(const Ref<RenderTexture>& texture);

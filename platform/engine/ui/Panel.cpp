@@ -124,10 +124,27 @@ void UiRepaintStep() {
 
 void Panel::InstallUiSteps() { PlayerLoop::SetUiSteps(&UiUpdateStep, &UiRepaintStep); }
 
-void Panel::MarkPaintChanged() {
+void Panel::NextPaintVersion() {
   // One counter for every panel (main thread only), so versions are never reused.
   static std::uint64_t next = 0;
   paintVersion_ = ++next;
+}
+
+void Panel::MarkPaintChanged() {
+  NextPaintVersion();
+  gatheredWhole_ = true;
+}
+
+bool Panel::ChangedSince(std::uint64_t since, VisualElement::PixelExtent& area) const {
+  if (gatheredWhole_ || since == 0 || since != gatheredFrom_) return false;
+  area = gathered_;
+  return true;
+}
+
+void Panel::StartGathering() {
+  gathered_ = VisualElement::PixelExtent{};
+  gatheredWhole_ = false;
+  gatheredFrom_ = paintVersion_;
 }
 
 Panel::Panel() : root_(std::make_shared<VisualElement>()) {
@@ -444,16 +461,74 @@ void Panel::UpdateStylesAndLayout() {
   }
 }
 
+namespace {
+
+bool Empty(const VisualElement::PixelExtent& e) { return e.x1 <= e.x0 || e.y1 <= e.y0; }
+
+void Grow(VisualElement::PixelExtent& into, const VisualElement::PixelExtent& other) {
+  if (Empty(other)) return;
+  if (Empty(into)) {
+    into = other;
+    return;
+  }
+  into.x0 = std::min(into.x0, other.x0);
+  into.y0 = std::min(into.y0, other.y0);
+  into.x1 = std::max(into.x1, other.x1);
+  into.y1 = std::max(into.y1, other.y1);
+}
+
+// Antialiased edges, borders and glyphs reach a little past an element's box.
+constexpr int kExtentMargin = 2;
+
+}  // namespace
+
 void Panel::Repaint() {
   if (!repaintDirty_) return;
   repaintDirty_ = false;
-  root_->Visit([](VisualElement& e) {
-    if (!e.repaintDirty()) return true;
+  RepaintBelow(*root_);
+}
+
+void Panel::RepaintBelow(VisualElement& e) {
+  if (!e.repaintDirty()) {
+    const auto children = e.Children();
+    for (std::size_t i = 0; i < children.size(); ++i) RepaintBelow(*children[i]);
+    return;
+  }
+  // The subtree as drawn before and as it is now; its ancestors' extents take the new one in, so
+  // each holds where its subtree may have been drawn.
+  bool hidden = false;
+  for (const VisualElement* a = e.parent(); a != nullptr && !hidden; a = a->parent()) {
+    hidden = a->computedStyle().display() == DisplayStyle::None;
+  }
+  const VisualElement::PixelExtent before = e.paintedExtent;
+  const VisualElement::PixelExtent now = RepaintSubtree(e, hidden);
+  Grow(gathered_, before);
+  Grow(gathered_, now);
+  for (VisualElement* a = e.parent(); a != nullptr; a = a->parent()) Grow(a->paintedExtent, now);
+}
+
+VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden) {
+  if (e.repaintDirty()) {
     e.ClearRepaintDirty();
     e.CountRepaint();
     MeshGenerationContext::Regenerate(e);
-    return true;
-  });
+  }
+  hidden = hidden || e.computedStyle().display() == DisplayStyle::None;
+  VisualElement::PixelExtent extent;
+  if (!hidden) {
+    const Rect b = e.worldBound();
+    const float x0 = b.x * scale_, y0 = b.y * scale_, x1 = (b.x + b.width) * scale_, y1 = (b.y + b.height) * scale_;
+    constexpr float kLimit = 1e8f;  // far beyond any image; keeps the conversion defined
+    const auto to = [&](float v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
+    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 > x0 && y1 > y0) {
+      extent = VisualElement::PixelExtent{to(std::floor(x0)) - kExtentMargin, to(std::floor(y0)) - kExtentMargin,
+                                          to(std::ceil(x1)) + kExtentMargin, to(std::ceil(y1)) + kExtentMargin};
+    }
+  }
+  const auto children = e.Children();
+  for (std::size_t i = 0; i < children.size(); ++i) Grow(extent, RepaintSubtree(*children[i], hidden));
+  e.paintedExtent = extent;
+  return extent;
 }
 
 // --- input ---

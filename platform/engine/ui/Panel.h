@@ -92,6 +92,14 @@ class Panel {
   // style, layout, text or content change marks it), attached or detached, a new size or scale.
   // Process-wide unique, so a cached raster of one panel never matches a later panel's.
   std::uint64_t paintVersion() const { return paintVersion_; }
+  // Where the panel's drawing may differ from its drawing at paint version `since`, in pixels
+  // (x0, y0, x1, y1, from the top left; x1 <= x0: nowhere), gathered by Repaint from the
+  // elements marked for repaint (each where it was drawn and where it is now, with its shown
+  // descendants). False when that is not known (an element attached or detached, a new size or
+  // scale, or changes gathered since another version): the whole panel may differ. One drawer
+  // (the frame compositor) gathers: it calls StartGathering after each drawing.
+  bool ChangedSince(std::uint64_t since, VisualElement::PixelExtent& area) const;
+  void StartGathering();
 
   // A right-button release asks the elements under it (ContextualMenuPopulateEvent, bubbling)
   // to fill this menu, then calls onContextMenu with it and the panel position, when set.
@@ -115,7 +123,7 @@ class Panel {
   void MarkStyleDirty() { styleDirty_ = true; }
   void MarkRepaintDirty() {
     repaintDirty_ = true;
-    MarkPaintChanged();
+    NextPaintVersion();
   }
   std::vector<const StyleSheet*>& sheetScratch() { return sheetScratch_; }
 
@@ -132,7 +140,13 @@ class Panel {
   void SendKey(const InputChange& change);
   void FocusNext(bool backwards);
   static void InstallUiSteps();
+  // A change anywhere (the whole panel is out of date) or, for NextPaintVersion alone, one the
+  // next Repaint finds at the elements marked for it.
   void MarkPaintChanged();
+  void NextPaintVersion();
+  // Repaint below element: the marked subtrees regenerated, their extents gathered.
+  void RepaintBelow(VisualElement& element);
+  VisualElement::PixelExtent RepaintSubtree(VisualElement& element, bool hidden);
 
   std::shared_ptr<VisualElement> root_;
   int screenWidth_ = 0;
@@ -155,6 +169,10 @@ class Panel {
   bool repaintDirty_ = true;
   Vector2 laidOutSize_{-1.0f, -1.0f};  // the panel size of the last layout
   std::uint64_t paintVersion_ = 0;
+  // What changed since the paint version gatheredFrom_ (see ChangedSince).
+  VisualElement::PixelExtent gathered_;
+  bool gatheredWhole_ = true;
+  std::uint64_t gatheredFrom_ = 0;
   std::vector<VisualElement*> changedGeometry_;
   std::vector<Rect> changedGeometryOld_;
   DropdownMenu contextMenu_;

@@ -87,9 +87,13 @@ struct PanelImage {
     std::vector<std::uint32_t> over;
     // The picture as cairo takes it, kept for the next one (texture-sized).
     std::vector<std::uint32_t> picture;
-    // The image's paint version the layers were drawn at (0: none, or out of date).
+    // The image's paint version the layers stand for (0: none, or out of date), but within
+    // `stale`: where a part of the image was drawn again since (the layers are drawn again
+    // there alone, before the next picture goes in).
     std::uint64_t paintVersion = 0;
+    Region stale;
     long long layerDrawings = 0;  // times the layers were drawn (the UI drawn in the reach)
+    long long partLayerDrawings = 0;  // times they were drawn again within `stale` alone
     bool layered = false;    // false: shown in a way the layers cannot stand for
     bool noted = false;      // the drawing in progress has met it (the rasteriser's own)
   };

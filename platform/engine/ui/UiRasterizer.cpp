@@ -43,6 +43,12 @@ int gPaintIndex = 0;      // the next element's number in this drawing's paint o
 int gGroupDepth = 0;      // opacity groups open around the element being drawn
 double gOriginX = 0.0, gOriginY = 0.0;  // the image pixel at the surface's (0, 0)
 std::vector<PanelImage::ViewLayers>* gViews = nullptr;  // where a whole drawing notes its live views
+// Where a part's drawing notes each background image's element number (kept, so that it
+// allocates nothing once grown).
+std::vector<std::pair<const Texture*, int>> gPartViews;
+bool gNotePartViews = false;
+// The changed live views' pictures and the versions drawn before a part (kept likewise).
+std::vector<std::pair<const Texture*, std::uint64_t>> gChangedViews;
 
 // Notes that texture is drawn within the user-space rectangle (x0, y0)-(x1, y1) of cr: the
 // rectangle's device-space bounds are where a change of the texture can show.
@@ -52,6 +58,9 @@ void NoteSampled(const Ref<Texture>& texture, cairo_t* cr, double x0, double y0,
   for (const auto& [ux, uy] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
     double dx = ux, dy = uy;
     cairo_user_to_device(cr, &dx, &dy);
+    // A part's surface starts at the image pixel (gOriginX, gOriginY).
+    dx += gOriginX;
+    dy += gOriginY;
     minX = std::min(minX, dx);
     minY = std::min(minY, dy);
     maxX = std::max(maxX, dx);
@@ -95,6 +104,7 @@ void NoteNotView(const Ref<Texture>& texture) {
 void NoteView(const Ref<Texture>& texture, cairo_t* cr, int element, const Rect& box, const double (&radii)[4],
               const Color& tint) {
   const double width = box.width, height = box.height;
+  if (gNotePartViews && texture) gPartViews.emplace_back(texture.get(), element);
   if (gViews == nullptr || !texture) return;
   PanelImage::ViewLayers& view = ViewOf(texture);
   if (view.noted) {
@@ -742,12 +752,24 @@ void DrawTree(Panel& panel, cairo_surface_t* surface, Vector2 origin = Vector2(0
 }
 
 // One of a live view's layers within its reach, on transparent, into `into`.
-void DrawViewLayer(Panel& panel, const PanelImage::ViewLayers& view, PaintPart part, std::vector<std::uint32_t>& into) {
+// With `within` (inside the reach, the layer drawn before), only there.
+void DrawViewLayer(Panel& panel, const PanelImage::ViewLayers& view, PaintPart part, std::vector<std::uint32_t>& into,
+                   const PanelImage::Region* within = nullptr) {
   const PanelImage::Region& reach = view.reach;
   const int width = reach.x1 - reach.x0, height = reach.y1 - reach.y0;
-  into.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(into.data()),
-                                                                 CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  PanelImage::Region target = reach;
+  if (within != nullptr && into.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    target = *within;
+    for (int y = target.y0; y < target.y1; ++y) {
+      const auto row = into.begin() + static_cast<std::ptrdiff_t>(y - reach.y0) * width;
+      std::fill(row + (target.x0 - reach.x0), row + (target.x1 - reach.x0), 0u);
+    }
+  } else {
+    into.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(into.data() + static_cast<std::ptrdiff_t>(target.y0 - reach.y0) * width + (target.x0 - reach.x0)),
+      CAIRO_FORMAT_ARGB32, target.x1 - target.x0, target.y1 - target.y0, width * 4);
   struct Part {
     Part(PaintPart drawn, int at) {
       gPart = drawn;
@@ -758,7 +780,7 @@ void DrawViewLayer(Panel& panel, const PanelImage::ViewLayers& view, PaintPart p
       gSplitAt = -1;
     }
   } scoped(part, view.element);
-  DrawTree(panel, surface, Vector2(static_cast<float>(reach.x0), static_cast<float>(reach.y0)));
+  DrawTree(panel, surface, Vector2(static_cast<float>(target.x0), static_cast<float>(target.y0)));
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
 }
@@ -767,12 +789,17 @@ bool Overlap(const PanelImage::Region& a, const PanelImage::Region& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
+PanelImage::Region Intersection(const PanelImage::Region& a, const PanelImage::Region& b) {
+  return PanelImage::Region{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
 // After a whole drawing (part null): each live view's reach, the views no longer shown dropped,
-// and every view's layers out of date. After a part: the layers of the views whose reach it
-// touches out of date (they may hold what the part drew again: another texture within their
-// reach). Layers are drawn only when a new picture needs them (UiRasterizer::RedrawViews), so a
-// panel whose UI changes every frame pays nothing for them.
-void MarkViewLayers(PanelImage& image, const PanelImage::Region* part) {
+// and every view's layers out of date. After a part: the layers that stood for the image drawn
+// at paint version `before` stand for it still, but where the part touches their reach (they may
+// hold what the part drew again), which they note as stale. Layers are drawn only when a new
+// picture needs them (UiRasterizer::RedrawViews), so a panel whose UI changes every frame pays
+// nothing for them.
+void MarkViewLayers(PanelImage& image, const PanelImage::Region* part, std::uint64_t before) {
   if (part == nullptr) {
     std::erase_if(image.views, [](const PanelImage::ViewLayers& view) { return !view.noted; });
   }
@@ -786,6 +813,9 @@ void MarkViewLayers(PanelImage& image, const PanelImage::Region* part) {
         if (sampled.texture.lock() == texture) view.reach = sampled.reach;
       }
       if (view.reach.empty()) view.layered = false;
+    } else if (view.paintVersion != 0 && view.paintVersion == before) {
+      view.paintVersion = image.paintVersion;
+      if (Overlap(*part, view.reach)) view.stale.Add(Intersection(*part, view.reach));
     } else if (Overlap(*part, view.reach)) {
       view.paintVersion = 0;
     }
@@ -818,10 +848,11 @@ Ref<Texture2D> UiRasterizer::RenderElement(Panel& panel, VisualElement& element)
   return ToTexture(surface.surface, x0, y0, std::clamp(x1 - x0, 1, kMaxSide), std::clamp(y1 - y0, 1, kMaxSide));
 }
 
-void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region) {
+PanelImage::Region UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region) {
   int width = 0, height = 0;
   PreparePanel(panel, width, height);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::uint64_t before = image.paintVersion;
   PanelImage::Region part;
   if (region != nullptr && width == image.width && height == image.height &&
       image.pixels.size() == count) {
@@ -829,15 +860,30 @@ void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const Panel
                               std::clamp(region->x1, 0, width), std::clamp(region->y1, 0, height)};
     if (part.empty()) {
       image.paintVersion = panel.paintVersion();
-      return;
+      MarkViewLayers(image, &part, before);
+      return part;
     }
-    // Cleared to transparent, the rest kept.
+  } else {
+    region = nullptr;
+  }
+  // The live views whose pictures changed stay noted as changed after a part: the part drew
+  // their new pictures only within it.
+  gChangedViews.clear();
+  if (region != nullptr) {
+    for (const PanelImage::SampledTexture& sampled : image.textures) {
+      const auto texture = sampled.texture.lock();
+      if (!PanelImage::Changed(sampled) || !texture) continue;
+      for (const PanelImage::ViewLayers& view : image.views) {
+        const bool within = part.x0 <= view.reach.x0 && part.y0 <= view.reach.y0 && view.reach.x1 <= part.x1 &&
+                            view.reach.y1 <= part.y1;
+        if (view.layered && !within && view.texture.lock() == texture) gChangedViews.emplace_back(texture.get(), sampled.contentVersion);
+      }
+    }
     for (int y = part.y0; y < part.y1; ++y) {
       std::fill(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + part.x0,
                 image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + part.x1, 0u);
     }
   } else {
-    region = nullptr;
     // Cleared to transparent, in place: the vector keeps its memory across frames of one size.
     image.pixels.assign(count, 0u);
     image.width = width;
@@ -847,6 +893,8 @@ void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const Panel
   image.textures.clear();
   gImageWidth = width;
   gImageHeight = height;
+  gPartViews.clear();
+  gNotePartViews = region != nullptr;
   // Rows of 4-byte pixels need no padding, so cairo draws straight into the vector; a region as
   // an image of its own over the same memory (its rows a whole image row apart), shifted by whole
   // pixels so that every shape lands on the same pixel grid as in a whole drawing.
@@ -855,7 +903,6 @@ void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const Panel
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(image.pixels.data() + static_cast<std::ptrdiff_t>(target.y0) * width + target.x0),
         CAIRO_FORMAT_ARGB32, target.x1 - target.x0, target.y1 - target.y0, width * 4);
-    // A part keeps the views' layers: the panel's paint did not change, so neither did they.
     for (PanelImage::ViewLayers& view : image.views) view.noted = false;
     struct Drawing {
       cairo_surface_t* surface;
@@ -866,15 +913,38 @@ void UiRasterizer::RenderPanelImage(Panel& panel, PanelImage& image, const Panel
       ~Drawing() {
         gSampled = nullptr;
         gViews = nullptr;
+        gNotePartViews = false;
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
       }
     } drawing(surface, image, region == nullptr);
     DrawTree(panel, surface, Vector2(static_cast<float>(target.x0), static_cast<float>(target.y0)));
   }
+  if (region != nullptr) {
+    // A view whose element moved in the paint order, or whose picture reaches other pixels: its
+    // layers and the part cannot be trusted together, so the panel is drawn whole.
+    for (const PanelImage::ViewLayers& view : image.views) {
+      if (!view.layered) continue;
+      const auto texture = view.texture.lock();
+      const auto shown = std::find_if(gPartViews.begin(), gPartViews.end(), [&](const auto& p) { return p.first == texture.get(); });
+      const auto sampled = std::find_if(image.textures.begin(), image.textures.end(),
+                                        [&](const PanelImage::SampledTexture& t) { return t.texture.lock() == texture; });
+      const bool same = shown != gPartViews.end() && shown->second == view.element && sampled != image.textures.end() &&
+                        sampled->reach.x0 == view.reach.x0 && sampled->reach.y0 == view.reach.y0 &&
+                        sampled->reach.x1 == view.reach.x1 && sampled->reach.y1 == view.reach.y1;
+      if (!same) return RenderPanelImage(panel, image, nullptr);
+    }
+    for (PanelImage::SampledTexture& sampled : image.textures) {
+      const Texture* texture = sampled.texture.lock().get();
+      for (const auto& [changed, version] : gChangedViews) {
+        if (changed == texture) sampled.contentVersion = version;
+      }
+    }
+  }
   // Read after drawing: what the drawing's own update marked is part of this image.
   image.paintVersion = panel.paintVersion();
-  MarkViewLayers(image, region != nullptr ? &part : nullptr);
+  MarkViewLayers(image, region != nullptr ? &part : nullptr, before);
+  return target;
 }
 
 bool UiRasterizer::CanRedrawViews(const PanelImage& image) {
@@ -908,7 +978,16 @@ PanelImage::Region UiRasterizer::RedrawViews(Panel& panel, PanelImage& image) {
       DrawViewLayer(panel, view, PaintPart::Under, view.under);
       DrawViewLayer(panel, view, PaintPart::Over, view.over);
       view.paintVersion = image.paintVersion;
+      view.stale = PanelImage::Region{};
       ++view.layerDrawings;
+    } else if (!view.stale.empty()) {
+      const PanelImage::Region within = Intersection(view.stale, view.reach);
+      if (!within.empty()) {
+        DrawViewLayer(panel, view, PaintPart::Under, view.under, &within);
+        DrawViewLayer(panel, view, PaintPart::Over, view.over, &within);
+        ++view.partLayerDrawings;
+      }
+      view.stale = PanelImage::Region{};
     }
     const PanelImage::Region& reach = view.reach;
     const int width = reach.x1 - reach.x0, height = reach.y1 - reach.y0;

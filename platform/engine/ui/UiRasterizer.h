@@ -31,8 +31,11 @@ class UiRasterizer {
   // drawn again and the rest kept, for a change known to stay within it: the pixels a whole
   // drawing gives there, but where the region's edge cuts a glyph, which cairo then fills with
   // its own rounding (a level of 255 at most). Throws ArgumentException for an empty or oversized panel.
-  // A whole drawing also notes the panel's live views (see PanelImage::ViewLayers).
-  static void RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region = nullptr);
+  // A whole drawing also notes the panel's live views (see PanelImage::ViewLayers). A region
+  // within which a live view's element now falls at another place in the paint order, or whose
+  // picture now reaches other pixels, is drawn whole instead. A live view whose picture changed
+  // keeps it noted as changed (RedrawViews puts it in). Returns where the image was drawn.
+  static PanelImage::Region RenderPanelImage(Panel& panel, PanelImage& image, const PanelImage::Region* region = nullptr);
   // True when every texture of image that changed since its drawing is a live view (and one did
   // change), no two of them within each other's reach.
   static bool CanRedrawViews(const PanelImage& image);

@@ -222,6 +222,13 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   void ClearRepaintDirty() { repaintDirty_ = false; }
   int repaintCount() const { return repaintCount_; }
   void CountRepaint() { ++repaintCount_; }
+  // Where the element and its shown descendants were drawn at the panel's last repaint of it or
+  // of an ancestor, in panel pixels (x0, y0, x1, y1; x1 <= x0: nowhere). The panel keeps it so
+  // that a change redraws only where the element was and is.
+  struct PixelExtent {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  PixelExtent paintedExtent;
   // What generateVisualContent drew at the last repaint.
   DisplayList& displayList() { return displayList_; }
 

@@ -288,17 +288,148 @@ TEST_F(FrameCompositorTest, ALiveViewsNewPictureIsPutBetweenTheUiUnderAndOverItW
     EXPECT_LE(d.inside, kCutGlyphTolerance) << "picture " << n;
   }
 
-  // A change of the UI draws it whole again, and the next picture goes under the UI as it is now.
+  // A change of the UI draws it again where it changed (the mark's box and 2 pixels around), and
+  // the next picture goes under the UI as it is now: the view's layers are drawn again there alone.
   SetInline(*mark, "background-color: #00ffff");
-  compositor.Compose();
+  const FrameCompositor::Frame marked = compositor.Compose();
   EXPECT_EQ(compositor.counts().panelDraws, 2);
+  EXPECT_EQ(compositor.counts().partialDraws, 1);
+  EXPECT_EQ(marked.changed.x0, 4);
+  EXPECT_EQ(marked.changed.y0, 7);
+  EXPECT_EQ(marked.changed.x1, 11);
+  EXPECT_EQ(marked.changed.y1, 13);
   fill(Color32(90, 90, 0, 255));
   const FrameCompositor::Frame frame = compositor.Compose();
   EXPECT_EQ(compositor.counts().panelDraws, 2);
   EXPECT_EQ(compositor.counts().viewDraws, 3);
-  EXPECT_EQ(compositor.counts().viewLayerDraws, 2);
+  EXPECT_EQ(compositor.counts().viewLayerDraws, 1);
   EXPECT_EQ(frame.pixels[7 * kWidth + 7], Color32(90, 90, 0, 255));
   EXPECT_EQ(frame.pixels[10 * kWidth + 7], Color32(0, 255, 255, 255));
+  const Difference d = FromWholeDrawing(frame, label->layout());
+  EXPECT_EQ(d.outside, 0) << "at " << d.x << ", " << d.y;
+  EXPECT_LE(d.inside, kCutGlyphTolerance);
+}
+
+TEST_F(FrameCompositorTest, AChangedElementIsDrawnAgainOnlyWhereItWasAndIsAndAHiddenOneNowhere) {
+  Panel panel;
+  Box(panel, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  const auto box = Box(panel, "position: absolute; left: 10px; top: 4px; width: 6px; height: 5px; background-color: #ff0000");
+  const auto hidden = Box(panel, "display: none; position: absolute; left: 0; top: 0; width: 8px; height: 8px; "
+                                 "background-color: #00ff00");
+  compositor.Compose();
+  EXPECT_EQ(compositor.counts().panelDraws, 1);
+  EXPECT_EQ(compositor.counts().composes, 1);
+
+  // A spinner turning while it is not shown: nothing to draw, nothing to compose.
+  hidden->style().SetNumber(StyleProperty::Rotate, 30.0f);
+  const FrameCompositor::Frame still = compositor.Compose();
+  EXPECT_TRUE(still.changed.empty());
+  EXPECT_EQ(compositor.counts().composes, 1);
+
+  // A hover's new colour: the box and 2 pixels around it.
+  SetInline(*box, "background-color: #0000ff");
+  const FrameCompositor::Frame hovered = compositor.Compose();
+  EXPECT_EQ(compositor.counts().partialDraws, 2);
+  EXPECT_EQ(hovered.changed.x0, 8);
+  EXPECT_EQ(hovered.changed.y0, 2);
+  EXPECT_EQ(hovered.changed.x1, 18);
+  EXPECT_EQ(hovered.changed.y1, 11);
+  EXPECT_EQ(hovered.pixels[6 * kWidth + 12], Color32(0, 0, 255, 255));
+
+  // Moved 10 pixels right: where it was and where it is.
+  box->style().SetLength(StyleProperty::Left, Length::Pixels(20.0f));
+  const FrameCompositor::Frame moved = compositor.Compose();
+  EXPECT_EQ(compositor.counts().partialDraws, 3);
+  EXPECT_EQ(moved.changed.x0, 8);
+  EXPECT_EQ(moved.changed.y0, 2);
+  EXPECT_EQ(moved.changed.x1, 28);
+  EXPECT_EQ(moved.changed.y1, 11);
+  EXPECT_EQ(moved.pixels[6 * kWidth + 12], Color32(0x20, 0x30, 0x40, 255));
+  EXPECT_EQ(moved.pixels[6 * kWidth + 22], Color32(0, 0, 255, 255));
+  const Difference d = FromWholeDrawing(moved, Rect());
+  EXPECT_EQ(d.outside, 0) << "at " << d.x << ", " << d.y;
+  EXPECT_EQ(compositor.counts().panelDraws, 4) << "none of them whole but the first";
+}
+
+TEST_F(FrameCompositorTest, AnElementMovingOverALiveViewIsDrawnWhereItMovedAndThePictureGoesBetweenTheLayers) {
+  // The name label over a live 3D view: each frame it follows the character and the view has a
+  // new picture; neither draws the panel, or the UI within the view's box, whole.
+  Panel panel;
+  auto target = RenderTexture::Create(2, 2, 0);
+  const auto fill = [&](Color32 c) {
+    for (int i = 0; i < 4; ++i) target->colorBuffer()[i] = c;
+  };
+  fill(Color32(255, 0, 0, 255));
+  Box(panel, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  const auto view = Box(panel, "position: absolute; left: 4px; top: 3px; width: 30px; height: 20px");
+  view->style().SetBackgroundImage(target);
+  const auto tag = Box(panel, "position: absolute; left: 6px; top: 5px; width: 3px; height: 2px; background-color: #ff00ff");
+  compositor.Compose();
+  EXPECT_EQ(compositor.counts().panelDraws, 1);
+
+  const Color32 pictures[] = {Color32(0, 0, 255, 255), Color32(0, 200, 100, 255), Color32(90, 90, 0, 255)};
+  for (int n = 0; n < 3; ++n) {
+    const int left = 6 + 5 * (n + 1);
+    tag->style().SetLength(StyleProperty::Left, Length::Pixels(static_cast<float>(left)));
+    fill(pictures[n]);
+    const FrameCompositor::Frame frame = compositor.Compose();
+    EXPECT_EQ(compositor.counts().panelDraws, 2 + n);
+    EXPECT_EQ(compositor.counts().partialDraws, 1 + n) << "frame " << n;
+    // The layers were drawn whole once, for the first picture; then only where the tag moved.
+    EXPECT_EQ(compositor.counts().viewLayerDraws, 1) << "frame " << n;
+    EXPECT_EQ(frame.pixels[6 * kWidth + left + 1], Color32(255, 0, 255, 255)) << "the tag over picture " << n;
+    EXPECT_NE(frame.pixels[6 * kWidth + left - 4], Color32(255, 0, 255, 255)) << "where the tag was, picture " << n;
+    EXPECT_EQ(frame.pixels[15 * kWidth + 20], pictures[n]) << "picture " << n;
+    // The view's box and a pixel around it.
+    EXPECT_EQ(frame.changed.x0, 3);
+    EXPECT_EQ(frame.changed.y0, 2);
+    EXPECT_EQ(frame.changed.x1, 35);
+    EXPECT_EQ(frame.changed.y1, 24);
+    const Difference d = FromWholeDrawing(frame, Rect());
+    EXPECT_EQ(d.outside, 0) << "frame " << n << " at " << d.x << ", " << d.y;
+  }
+}
+
+TEST_F(FrameCompositorTest, ALayerTakesPartOnlyInTheRowsWhereItIsNotClear) {
+  // A page, and above it a panel that shows only a half-transparent toast at rows 5..7.
+  Panel page, toasts;
+  toasts.sortingOrder = 1;
+  Box(page, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  Box(toasts, "position: absolute; left: 10px; top: 5px; width: 6px; height: 3px; background-color: rgba(255, 255, 255, 0.4)");
+  const FrameCompositor::Frame frame = compositor.Compose();
+  // 30 rows of the page, 3 of the toast.
+  EXPECT_EQ(compositor.counts().layerRows, 33);
+  EXPECT_EQ(frame.pixels[2 * kWidth + 12], Color32(0x20, 0x30, 0x40, 255));
+  // 0.4 of white (102 premultiplied) over the page: 102 + c * 153 / 255.
+  EXPECT_EQ(frame.pixels[6 * kWidth + 12], Color32(121, 131, 140, 255));
+  EXPECT_EQ(frame.pixels[6 * kWidth + 20], Color32(0x20, 0x30, 0x40, 255));
+}
+
+TEST_F(FrameCompositorTest, AFramebufferHiddenUnderAnOpaquePageIsNotComposedAgainWhenItChanges) {
+  Panel page;
+  const auto cover = Box(page, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  compositor.Compose();
+  EXPECT_EQ(compositor.counts().composes, 1);
+  // A camera drew into the framebuffer the page hides: the kept frame stands.
+  ScreenPixel(3, 3) = Color32(9, 8, 7, 255);
+  EXPECT_TRUE(compositor.Compose().changed.empty());
+  EXPECT_EQ(compositor.counts().composes, 1);
+  // A hole in the page shows the framebuffer as it is now.
+  SetInline(*cover, "right: 20px");
+  ScreenPixel(30, kHeight - 1) = Color32(1, 2, 3, 255);
+  const FrameCompositor::Frame frame = compositor.Compose();
+  EXPECT_EQ(frame.pixels[30], Color32(1, 2, 3, 255));
+  EXPECT_EQ(frame.pixels[25], Color32(0, 0, 255, 255));
+  EXPECT_EQ(frame.pixels[5], Color32(0x20, 0x30, 0x40, 255));
+  // No longer hidden: each change of the framebuffer is composed again.
+  ScreenPixel(31, kHeight - 1) = Color32(4, 5, 6, 255);
+  EXPECT_EQ(compositor.Compose().pixels[31], Color32(4, 5, 6, 255));
+  // A page over the whole window that is not opaque everywhere does not hide it either: the
+  // framebuffer's new pixel shows through a fifth of white (51 premultiplied).
+  SetInline(*cover, "right: 0; background-color: rgba(255, 255, 255, 0.2)");
+  compositor.Compose();
+  ScreenPixel(3, kHeight - 1) = Color32(100, 0, 0, 255);
+  EXPECT_EQ(compositor.Compose().pixels[3], Color32(131, 51, 51, 255));
 }
 
 TEST_F(FrameCompositorTest, ATextureTheLayersCannotStandForIsDrawnAgainWhereItShows) {

@@ -169,5 +169,28 @@ TEST(TextureTest, TemporaryPoolReusesReleasedTexturesAndCountsBuffers) {
   EXPECT_EQ(RenderTexture::releasedCount(), released + 2);
 }
 
+TEST(TextureTest, TemporaryPoolDestroysAFreeTextureIdleForMoreThan256Takes) {
+  RenderTexture::ReleaseUnusedTemporaries();
+  // A view laid out at one size (take 1), then at another (takes 2..256).
+  const Ref<RenderTexture> old = RenderTexture::GetTemporary(64, 32, 0);
+  old->Create();
+  RenderTexture::ReleaseTemporary(old);
+  for (int i = 0; i < 255; ++i) RenderTexture::ReleaseTemporary(RenderTexture::GetTemporary(48, 32, 0));
+  const int64_t released = RenderTexture::releasedCount();
+  // A new texture at take 257: the old one, 256 takes idle, stays.
+  const Ref<RenderTexture> first = RenderTexture::GetTemporary(16, 16, 0);
+  first->Create();
+  RenderTexture::ReleaseTemporary(first);
+  EXPECT_EQ(RenderTexture::releasedCount(), released);
+  EXPECT_TRUE(old->IsCreated());
+  // Another at take 258: 257 takes idle, it goes; the one made at 257 stays.
+  const Ref<RenderTexture> second = RenderTexture::GetTemporary(24, 24, 0);
+  EXPECT_EQ(RenderTexture::releasedCount(), released + 1);
+  EXPECT_FALSE(old->IsCreated());
+  EXPECT_TRUE(first->IsCreated());
+  RenderTexture::ReleaseTemporary(second);
+  RenderTexture::ReleaseUnusedTemporaries();
+}
+
 }  // namespace
 }  // namespace engine
