@@ -106,6 +106,9 @@ TEST_F(StreamingJourneyTest, TheStudioPageStreamsTheImportedAvatarInTheChosenFor
     std::this_thread::sleep_for(200ms);
   }
   ASSERT_NE(WorkspaceText().find(model.stem().string()), std::string::npos) << WorkspaceText() << StudioLog();
+  // With no window manager the keyboard focus does not come back to the studio when the dialog
+  // closes: a person's click would give it back, xdotool's does not.
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", std::to_string(window())}));
   // A new description of the performer, from the descriptions tab left of the avatars tab.
   std::this_thread::sleep_for(1s);
   Click({avatarsTab.x - 150, avatarsTab.y});
