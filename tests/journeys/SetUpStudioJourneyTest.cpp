@@ -264,6 +264,68 @@ TEST_F(SetUpStudioJourneyTest, TheTakeEditorsStudioKeepsAWeightAndDrawsItsRangeG
   while (run < 12 && IsModeColour(shape.pixels[static_cast<std::size_t>(edgeY * shape.width + edgeX - run)])) ++run;
   EXPECT_GE(run, 5) << "no disc at the right end of the mode's line (" << edgeX << ", " << edgeY << ")";
 
+  // The front view's mode handle under the pointer, then dragged: it lights up and follows the
+  // pointer 20 px to the left while the button is held.
+  const auto rightmostModeColumn = [](const XwdImage& image, Box box, int* rowOut = nullptr) {
+    for (int x = box.x + box.width - 1; x >= box.x; --x) {
+      for (int y = box.y; y < box.y + box.height; ++y) {
+        if (!IsModeColour(image.pixels[static_cast<std::size_t>(y * image.width + x)])) continue;
+        if (rowOut != nullptr) *rowOut = y + 2;
+        return x;
+      }
+    }
+    return -1;
+  };
+  constexpr int kDragPx = 20;
+  constexpr int kTolPx = 2;
+  const auto dragHeld = [&](Point from, const std::string& shot) {
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    std::this_thread::sleep_for(100ms);
+    for (int step = 1; step <= 5; ++step) {
+      Xdotool({"mousemove", "--window", std::to_string(window()), std::to_string(from.x - kDragPx * step / 5),
+               std::to_string(from.y)});
+      std::this_thread::sleep_for(60ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    Shot(shot);
+  };
+  const Point handle{edgeX - 4, edgeY};
+  MoveTo(handle);
+  std::this_thread::sleep_for(500ms);
+  const XwdImage hovered = Shot("shape-front-handle-hovered");
+  EXPECT_GT(ChangedShare(shape, hovered, Box{handle.x - 20, handle.y - 20, 40, 40}), 0.0)
+      << "the handle under the pointer did not light up";
+  dragHeld(handle, "shape-front-handle-dragged");
+  if (HasFatalFailure()) return;
+  const XwdImage frontHeld = Grab();
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  // The disc's right edge moves with the pointer (its centre kept where the grab took it).
+  EXPECT_NEAR(rightmostModeColumn(frontHeld, front), edgeX - kDragPx, kTolPx) << "the handle did not follow the drag";
+  MoveTo({shapeTab.x, shapeTab.y + 700});
+  std::this_thread::sleep_for(1s);
+  const XwdImage released = Shot("shape-front-handle-released");
+
+  // The joint view (the upper view, right of the bone list) shows the body from the front; a grab
+  // in the graph's side view turns it to the side.
+  const Box side{graph.x + graph.width / 2, graph.y, graph.width / 2, graph.height};
+  int sideY = -1;
+  const int sideX = rightmostModeColumn(released, side, &sideY);
+  ASSERT_GE(sideX, 0) << "the side view has no handle in the mode's colour";
+  const Point sideHandle{sideX - 4, sideY};
+  MoveTo(sideHandle);
+  std::this_thread::sleep_for(300ms);
+  dragHeld(sideHandle, "shape-side-handle-dragged");
+  if (HasFatalFailure()) return;
+  const XwdImage sideHeld = Grab();
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  EXPECT_NEAR(rightmostModeColumn(sideHeld, side), sideX - kDragPx, kTolPx) << "the side handle did not follow the drag";
+  // The body in the joint view: from the front its arms stretch out across the box, from the
+  // side they are gone behind it.
+  const Box jointView{780, 60, 360, 380};
+  EXPECT_GT(ChangedShare(released, sideHeld, jointView), kChangedRow) << "the grab did not turn the joint view";
+  MoveTo({shapeTab.x, shapeTab.y + 700});
+  std::this_thread::sleep_for(500ms);
+
   // Apply: the take editor is back, the workspace holds the weight.
   Click(Locate("studio-apply"));
   const double applied = StoredIndexRowOnceChangedFrom(workspaceDir(), std::numeric_limits<double>::quiet_NaN());

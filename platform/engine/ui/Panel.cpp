@@ -573,6 +573,13 @@ void Panel::UpdateHover(VisualElement* target, Vector2 position) {
   hover_.swap(hoverNext_);
 }
 
+// A pointer event's position in the space of the element it is sent to (a press as much as a
+// move: an element that hit-tests its own drawing reads it).
+static Vector3 LocalPosition(const VisualElement& target, Vector2 panelPoint) {
+  const Vector2 local = target.WorldToLocal(panelPoint);
+  return Vector3(local.x, local.y, 0);
+}
+
 template <class T>
 static void FillPointer(T& e, Vector2 p, Vector2 last, int button, int pressed, int clicks) {
   e.pointerId = 0;
@@ -604,7 +611,7 @@ void Panel::SendPointer(const InputChange& change) {
     if (target != nullptr) {
       auto move = PointerMoveEvent::GetPooled();
       FillPointer(*move, p, lastPointer_, -1, pressedButtons_, 0);
-      move->localPosition = Vector3(target->WorldToLocal(p).x, target->WorldToLocal(p).y, 0);
+      move->localPosition = LocalPosition(*target, p);
       target->SendEvent(*move);
     }
     lastPointer_ = p;
@@ -633,6 +640,7 @@ void Panel::SendPointer(const InputChange& change) {
     if (target != nullptr) {
       auto down = PointerDownEvent::GetPooled();
       FillPointer(*down, p, lastPointer_, button, pressedButtons_, clickCount_);
+      down->localPosition = LocalPosition(*target, p);
       target->SendEvent(*down);
     }
   } else {
@@ -640,6 +648,7 @@ void Panel::SendPointer(const InputChange& change) {
     if (target != nullptr) {
       auto up = PointerUpEvent::GetPooled();
       FillPointer(*up, p, lastPointer_, button, pressedButtons_, clickCount_);
+      up->localPosition = LocalPosition(*target, p);
       target->SendEvent(*up);
     }
     VisualElement* pressed = button < static_cast<int>(pressTarget_.size()) ? pressTarget_[static_cast<std::size_t>(button)] : nullptr;
@@ -649,6 +658,7 @@ void Panel::SendPointer(const InputChange& change) {
     if (button == 0 && pressed != nullptr && hit != nullptr && pressed->Contains(*hit) && pressed->panel() == this) {
       auto click = ClickEvent::GetPooled();
       FillPointer(*click, p, lastPointer_, button, pressedButtons_, clickCount_);
+      click->localPosition = LocalPosition(*pressed, p);
       pressed->SendEvent(*click);
     }
     if (button == 1 && hit != nullptr) {

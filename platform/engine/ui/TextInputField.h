@@ -49,6 +49,9 @@ class TextInputField : public BaseField<T> {
     input->style().SetLength(StyleProperty::MinHeight, Length::Pixels(16));
     input_ = input.get();
     this->HierarchyAdd(std::move(input));
+    // The text becomes the value as the focus leaves, before anyone told of the leaving looks
+    // at the value: on the way down, ahead of the callbacks at the field and its parents.
+    this->template RegisterCallback<FocusOutEvent>([this](FocusOutEvent&) { OnCommit(); }, TrickleDown::TrickleDown);
   }
 
   TextEditState& edit() { return edit_; }
@@ -71,7 +74,7 @@ class TextInputField : public BaseField<T> {
         Refresh();
         OnEdited();
       }
-    } else if (type == NavigationSubmitEvent::TypeId() || type == FocusOutEvent::TypeId()) {
+    } else if (type == NavigationSubmitEvent::TypeId()) {
       OnCommit();
     }
   }

@@ -6,6 +6,7 @@
 #include "app/ui/framework/ProgressPulseElement.h"
 #include "app/ui/framework/seams/SupportSectionFakes.h"
 #include "app/ui/pages/PageTexts.h"
+#include "app/ui/pages/StreamOutputSection.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/UiRasterizer.h"
 #include "tests/app/ui/browser/BrowserTestSupport.h"
@@ -102,6 +103,53 @@ TEST_F(PageSetupTest, TheHeaderShowsTheStreamOutputSettingsAndStoresTheFirstOpti
   features.Q<engine::Toggle>(P::kStreamOptionA)->SetValue(true);
   Frames(1);
   EXPECT_TRUE(AppState::Settings->SecondPortEnabled);
+}
+
+// Every format's settings fit the header of a 1920x1080 window: no field runs past the window's
+// right edge, and no input is squeezed by its field's label below the room for a five-digit port
+// (five digits of the 11 px font and the input's padding: 40 px), as a long label ("Marked bone
+// scale") once squeezed its input to 13 px.
+TEST_F(PageSetupTest, EveryFormatsStreamSettingsFitTheHeader) {
+  constexpr float kScreenWidth = 1920.0f;
+  constexpr float kFiveDigitsPx = 40.0f;
+  constexpr float kTolPx = 0.5f;
+  engine::Panel& panel = *Root().panel();
+  panel.SetScreenSize(1920, 1080);
+  engine::VisualElement& features = *Root().Q(Texts::kHeaderFeatures);
+  const auto shown = [&features](engine::VisualElement& e) {
+    for (engine::VisualElement* at = &e; at != nullptr && at != features.parent(); at = at->parent()) {
+      const engine::ComputedStyle& style = at->computedStyle();
+      if (style.display() == engine::DisplayStyle::None || style.visibility() == engine::Visibility::Hidden) return false;
+    }
+    return true;
+  };
+  for (const std::int32_t format : ui::StreamOutputSection::FormatList()) {
+    SCOPED_TRACE(format);
+    AppState::Settings->OscOutputFormat = format;
+    Frames(2);
+    for (int i = 0; i < 3; ++i) panel.UpdateStylesAndLayout();
+    int fields = 0;
+    int inputs = 0;
+    features.Visit([&](engine::VisualElement& e) {
+      if (!shown(e)) return true;
+      if (e.ClassListContains("stream-field") || e.ClassListContains("stream-format-button")) {
+        ++fields;
+        const engine::Rect box = e.worldBound();
+        EXPECT_LE(box.x + box.width, kScreenWidth + kTolPx) << e.name() << " is cut at the window's edge";
+      }
+      if (e.ClassListContains("text-input") && e.parent() != nullptr) {
+        ++inputs;
+        const engine::Rect box = e.worldBound();
+        const engine::Rect field = e.parent()->worldBound();
+        EXPECT_GE(box.width, kFiveDigitsPx) << e.parent()->name() << "'s input is squeezed";
+        EXPECT_LE(box.x + box.width, field.x + field.width + kTolPx) << e.parent()->name() << "'s input leaves its field";
+      }
+      return true;
+    });
+    EXPECT_GE(fields, 3) << "the format button, host and port show for every format";
+    EXPECT_GE(inputs, 2) << "the host and the port";
+  }
+  panel.SetScreenSize(0, 0);
 }
 
 // The stream's control block beside the live output follows the stream.

@@ -10,6 +10,9 @@
 #include "app/core/AppState.h"
 #include "app/ui/framework/ContextMenuPanel.h"
 #include "app/ui/pages/StreamOutputSection.h"
+#include "platform/engine/input/KeyCode.h"
+#include "platform/engine/ui/NumberFields.h"
+#include "platform/engine/ui/UiScriptDriver.h"
 #include "tests/app/ui/framework/FrameworkTestSupport.h"
 
 namespace appweave::ui {
@@ -119,6 +122,33 @@ TEST_F(StreamOutputSectionTest, ChoosingAFormatSetsItsDefaultPortEvenWhenItIsThe
   EXPECT_EQ(engine::DropdownMenu::StatusOf(menu.MenuItems()[0]), engine::DropdownMenu::Status::Normal);
   menu.MenuItems()[4].action();
   EXPECT_EQ(AppState::Settings->OscOutputFormat, 4);
+}
+
+// A port typed into the field is stored however the field is left: by Tab to the next control,
+// by a click on the host field, or by Return and then a click.
+TEST_F(StreamOutputSectionTest, ATypedPortIsStoredWhenTheFieldIsLeftByTabByAClickOrByReturn) {
+  AppState::Settings->OscOutputFormat = 0;
+  Build(true);
+  auto& port = Find<engine::IntegerField>("stream-port-field");
+  const struct {
+    const char* typed;
+    bool byTab;
+    bool returnFirst;
+    int stored;
+  } cases[] = {{"9000", true, false, 9000}, {"9100", false, false, 9100}, {"9200", false, true, 9200},
+               {"70000", true, false, 11235}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Click(port);
+    port.SelectAll();
+    engine::UiScriptDriver::Type(c.typed);
+    if (c.returnFirst) engine::UiScriptDriver::Key(engine::KeyCode::Return);
+    if (c.byTab) engine::UiScriptDriver::Key(engine::KeyCode::Tab);
+    else Click(Find("stream-host-field"));
+    Frame();
+    EXPECT_EQ(AppState::Settings->OscPort, c.stored);
+    EXPECT_EQ(port.value(), c.stored);
+  }
 }
 
 TEST_F(StreamOutputSectionTest, TheFormatDecidesWhatIsShownAndAStreamLocksTheDestination) {

@@ -16,6 +16,7 @@
 #include "app/ui/framework/RangeGraphControl.h"
 #include "app/ui/framework/UiPanelBase.h"
 #include "app/ui/studio/data/StudioEditorNames.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/render/Texture2D.h"
 #include "platform/engine/ui/MeshGenerationContext.h"
@@ -35,7 +36,7 @@ class ShapeTabGraphTest : public ui::test_support::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
-    MakePanelFromFile<EditorPage>(N::kDocument);
+    page = MakePanelFromFile<EditorPage>(N::kDocument);
     Frames(2);
     // The opening shows one tab page at a time: here the Shape tab's.
     for (int tab = 0; tab < 5; ++tab) {
@@ -57,6 +58,7 @@ class ShapeTabGraphTest : public ui::test_support::FrameworkTest {
     FrameworkTest::TearDown();
   }
 
+  engine::Ref<EditorPage> page;
   ScaledValueRef source;
   std::unique_ptr<ui::RangeGraphControl> graph;
 };
@@ -118,6 +120,46 @@ TEST_F(ShapeTabGraphTest, ThePictureShowsTheModesLevelLine) {
   // Well below the profile's base, the canvas is the page's own background.
   const engine::Color32 below = at(x, static_cast<int>(canvas.y + canvas.height) - 2);
   EXPECT_FALSE(lineColoured(below));
+}
+
+// The window's pointer, not calls on the control: a move onto the mode's right handle in the
+// front view lights it, a press grabs it (turning the joint view to the front), and a drag of
+// 30 screen pixels to the right widens Level2 by 30 / (UI scale x 69) units, at UI scale 1 and 1.25.
+TEST_F(ShapeTabGraphTest, ThePointerHoversGrabsAndDragsAHandle) {
+  page->StartCoroutine(graph->CreateRoutine());
+  std::vector<ui::RangeGraphView> turned;
+  graph->PointChanged.Add([&](ui::RangeGraphView view) { turned.push_back(view); });
+  for (const float uiScale : {1.0f, 1.25f}) {
+    SCOPED_TRACE(uiScale);
+    source.curves = ui::test_support::ExactProfile();
+    turned.clear();
+    PanelOf().SetScale(uiScale);
+    for (int i = 0; i < 3; ++i) PanelOf().UpdateStylesAndLayout();
+    graph->Redraw();
+    Frames(2);
+    ASSERT_NEAR(graph->Scale(), 69.0f, 1e-3f);
+    const ui::RangeGraphArea& front = graph->Area(ui::RangeGraphView::Front);
+    // Level2's right end: half-width 0.5 at height 0.5.
+    const engine::Vector2 handle = graph->ToPixel(front, {0.5f, 0.5f});
+    const engine::Vector2 screen = PanelOf().PanelToScreen(front.canvas->LocalToWorld(handle));
+    MoveMouse(screen);
+    Frame();
+    ASSERT_TRUE(graph->HoverHandle().has_value()) << "no hover at " << screen.x << ", " << screen.y;
+    EXPECT_EQ(graph->HoverHandle()->handle.action, ui::RangeGraphAction::Level2);
+    EXPECT_EQ(graph->HoverHandle()->handle.kind, ui::RangeGraphHandleKind::Positive);
+    engine::Input::Source().SetMouseButton(0, true);
+    Frame();
+    ASSERT_TRUE(graph->Dragging()) << "the press did not grab the handle";
+    EXPECT_EQ(turned, std::vector<ui::RangeGraphView>{ui::RangeGraphView::Front});
+    MoveMouse({screen.x + 30.0f, screen.y});
+    Frames(2);
+    constexpr float kTolUnits = 1e-4f;
+    EXPECT_NEAR(source.curves.Row2.HalfWidth, 0.5f + 30.0f / (uiScale * 69.0f), kTolUnits);
+    engine::Input::Source().SetMouseButton(0, false);
+    Frame();
+    EXPECT_FALSE(graph->Dragging());
+  }
+  PanelOf().SetScale(1.0f);
 }
 
 }  // namespace

@@ -117,6 +117,43 @@ TEST_F(ControlsTest, TextFieldsTypeEditMaskAndCommit) {
   EXPECT_EQ(number.value(), committed);  // not a number: reverts
 }
 
+// Whoever listens for a number field's focus going away reads the number just typed, however
+// the focus left: by Tab to the next field, or by a press on another field.
+TEST_F(ControlsTest, ANumberFieldCommitsBeforeItsFocusOutListenersHearTheFocusGo) {
+  auto& port = Add(std::make_shared<IntegerField>(), "port", "height: 20px");
+  auto& scale = Add(std::make_shared<FloatField>(), "scale", "height: 20px");
+  Add(std::make_shared<IntegerField>(), "next", "height: 20px");
+  port.SetValueWithoutNotify(11235);
+  scale.SetValueWithoutNotify(1.0f);
+  int portSeen = 0;
+  float scaleSeen = 0.0f;
+  port.RegisterCallback<FocusOutEvent>([&](FocusOutEvent&) { portSeen = port.value(); });
+  scale.RegisterCallback<FocusOutEvent>([&](FocusOutEvent&) { scaleSeen = scale.value(); });
+  const struct {
+    const char* name;
+    bool byTab;
+  } ways[] = {{"Tab", true}, {"a press on the next field", false}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    UiScriptDriver::Click("port");
+    port.SelectAll();
+    UiScriptDriver::Type(way.byTab ? "9000" : "9100");
+    if (way.byTab) UiScriptDriver::Key(KeyCode::Tab);
+    else UiScriptDriver::Click("next");
+    PlayerLoop::RunFrame(0.016);
+    EXPECT_EQ(portSeen, way.byTab ? 9000 : 9100);
+    EXPECT_EQ(port.value(), portSeen);
+
+    UiScriptDriver::Click("scale");
+    scale.SelectAll();
+    UiScriptDriver::Type(way.byTab ? "2.5" : "0.75");
+    if (way.byTab) UiScriptDriver::Key(KeyCode::Tab);
+    else UiScriptDriver::Click("next");
+    PlayerLoop::RunFrame(0.016);
+    EXPECT_EQ(scaleSeen, way.byTab ? 2.5f : 0.75f);
+  }
+}
+
 // Ctrl+A as the window delivers it on a fast and on a slow frame: Ctrl, A and both releases
 // within one frame; Ctrl held over frames; and Ctrl going down in one frame with A, its release
 // and Ctrl's release in the next (the input's held state then says Ctrl is up). Every way, the
