@@ -34,6 +34,9 @@ class Button;
 class Label;
 }  // namespace engine
 
+namespace appweave {
+class TakeRecord;
+}
 namespace appweave::ui {
 class UiPointerTracker;
 }
@@ -74,6 +77,9 @@ class TakeTimeline : public std::enable_shared_from_this<TakeTimeline> {
   bool Started = false;
   bool Paused = false;
   std::int32_t DragMode = kZoneNone;
+  std::shared_ptr<TakeRecord> DragTake;  // the take the drag began on
+  TimelineRange DragAtPress;             // the range when the drag began
+  int DragPointer = 0;                   // the pointer the track captured for it
   bool Loop = false;
   float Speed = 1.0f;
   float Pad = kPad;
@@ -159,7 +165,10 @@ class TakeTimeline : public std::enable_shared_from_this<TakeTimeline> {
   std::int32_t GetPointerZone() const;
   void LayoutHandles();
   void DrawTrack(engine::MeshGenerationContext& context);
-  bool IsPressedOnTrack() const;
+  // The track's drag, from the pointer's events (x in the track's own coordinates).
+  void BeginTrackDrag(float x, int pointerId);
+  void FollowTrackDrag(float x);
+  void EndTrackDrag(std::optional<float> releaseX);
 
   void PaintRuler(engine::MeshGenerationContext& context);
   void RebuildRulerLabels();
@@ -168,7 +177,6 @@ class TakeTimeline : public std::enable_shared_from_this<TakeTimeline> {
 
   static engine::IEnumerator PlaybackTickRoutine(std::shared_ptr<TakeTimeline> timeline);
   static engine::IEnumerator PlaybackSupervisorRoutine(std::shared_ptr<TakeTimeline> timeline);
-  static engine::IEnumerator TrackDragRoutine(std::shared_ptr<TakeTimeline> timeline);
 
  private:
   void BuildTrack();

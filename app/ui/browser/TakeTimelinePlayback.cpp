@@ -299,7 +299,6 @@ std::shared_ptr<TakeTimeline> TakeTimeline::Build(TakeEditorPanel& page) {
                                           [timeline](const std::shared_ptr<RecordedClip>& clip) {
                                             timeline->RebuildGapMarkers(clip);
                                           }));
-  page.StartCoroutine(TrackDragRoutine(timeline));
   page.StartCoroutine(PlaybackSupervisorRoutine(timeline));
   return timeline;
 }

@@ -1,5 +1,5 @@
 // The timeline's track: the trim range and the playhead drawn with the vector painter, the two
-// handle elements just outside the range ends, and the drag routine that moves the range start
+// handle elements just outside the range ends, and the drag that moves the range start
 // (press left of it), the range end (press at or right of it) or the playhead (press inside).
 #include <algorithm>
 #include <cmath>
@@ -69,10 +69,6 @@ std::int32_t TakeTimeline::GetPointerZone() const {
   return ZoneOf(*t, GetRange());
 }
 
-bool TakeTimeline::IsPressedOnTrack() const {
-  return TakeEditorPanel::GetSelectedTake() != nullptr && Pointer && Track != nullptr && Pointer->IsPressedOver(*Track);
-}
-
 void TakeTimeline::LayoutHandles() {
   const float w = Track->layout().width;
   if (!(w > 0.0f)) return;
@@ -136,8 +132,27 @@ void TakeTimeline::BuildTrack() {
           t->Track->MarkDirtyRepaint();
         }
       }));
+  // The drag follows the pointer's events in the order they came, so a slow frame that holds the
+  // press, the moves and the release still moves the handle to where the button went up.
+  Track->RegisterCallback<engine::PointerDownEvent>(
+      std::function<void(engine::PointerDownEvent&)>([weak](engine::PointerDownEvent& e) {
+        if (e.button != 0) return;
+        if (const auto t = weak.lock()) t->BeginTrackDrag(e.localPosition.x, e.pointerId);
+      }));
   Track->RegisterCallback<engine::PointerMoveEvent>(
-      std::function<void(engine::PointerMoveEvent&)>([track](engine::PointerMoveEvent&) { track->MarkDirtyRepaint(); }));
+      std::function<void(engine::PointerMoveEvent&)>([weak, track](engine::PointerMoveEvent& e) {
+        if (const auto t = weak.lock()) t->FollowTrackDrag(e.localPosition.x);
+        track->MarkDirtyRepaint();
+      }));
+  Track->RegisterCallback<engine::PointerUpEvent>(
+      std::function<void(engine::PointerUpEvent&)>([weak](engine::PointerUpEvent& e) {
+        if (e.button != 0) return;
+        if (const auto t = weak.lock()) t->EndTrackDrag(e.localPosition.x);
+      }));
+  Track->RegisterCallback<engine::PointerCaptureOutEvent>(
+      std::function<void(engine::PointerCaptureOutEvent&)>([weak](engine::PointerCaptureOutEvent&) {
+        if (const auto t = weak.lock()) t->EndTrackDrag(std::nullopt);
+      }));
   Track->RegisterCallback<engine::PointerLeaveEvent>(
       std::function<void(engine::PointerLeaveEvent&)>([track](engine::PointerLeaveEvent&) { track->MarkDirtyRepaint(); }));
   Owner->StartCoroutine(ValueWatch::Observe(
@@ -151,44 +166,60 @@ void TakeTimeline::BuildTrack() {
       }));
 }
 
-engine::IEnumerator TakeTimeline::TrackDragRoutine(std::shared_ptr<TakeTimeline> timeline) {
-  const engine::WaitUntil pressed{[timeline] { return timeline->IsPressedOnTrack(); }};
-  for (;;) {
-    co_yield pressed;
-    timeline->DragMode = timeline->GetPointerZone();
-    const std::shared_ptr<TakeRecord> take = TakeEditorPanel::GetSelectedTake();
-    const TimelineRange atPress = timeline->GetRange();
-    while (engine::Input::GetMouseButton(0) && TakeEditorPanel::GetSelectedTake() == take) {
-      engine::VisualElement& track = *timeline->Track;
-      const std::optional<float> t =
-          XToFraction(ui::UiPanelBase::MouseToPanel(track).x, track.layout().width, timeline->Pad);
-      if (t && timeline->DragMode != kZoneNone) {
-        TimelineRange range = timeline->GetRange();
-        const std::optional<float> preview = ApplyDrag(timeline->DragMode, std::clamp(*t, 0.0f, 1.0f), range);
-        timeline->SetRange(range);
-        if (preview) timeline->Owner->mainController->ComparisonTime = preview;
-      }
-      track.MarkDirtyRepaint();
-      co_yield nullptr;
-    }
-    const std::int32_t mode = timeline->DragMode;
-    if ((mode == kZoneStart || mode == kZoneEnd) && TakeEditorPanel::GetSelectedTake() == take) {
-      const float f = static_cast<float>(timeline->CurrentClip()->FrameCount());
-      const TimelineRange now = timeline->GetRange();
-      const auto oldFrame = static_cast<std::int32_t>(std::floor(f * (mode == kZoneStart ? atPress.Start : atPress.End)));
-      const auto newFrame = static_cast<std::int32_t>(std::floor(f * (mode == kZoneStart ? now.Start : now.End)));
-      if (oldFrame != newFrame) {
-        Telemetry::Send(TakeEditorEvents::kCategory, TakeEditorEvents::kChanged,
-                        {{std::string(T::kKeySetting),
-                          std::string(mode == kZoneStart ? T::kSettingStartHandle : T::kSettingEndHandle)},
-                         {std::string(T::kKeyPrevious), oldFrame},
-                         {std::string(T::kKeyValue), newFrame}});
-      }
-    }
-    timeline->DragMode = kZoneNone;
-    if (timeline->Owner->mainController) timeline->Owner->mainController->ComparisonTime.reset();
-    timeline->Track->MarkDirtyRepaint();
+void TakeTimeline::BeginTrackDrag(float x, int pointerId) {
+  const std::shared_ptr<TakeRecord> take = TakeEditorPanel::GetSelectedTake();
+  if (!take) return;
+  const std::optional<float> t = XToFraction(x, Track->layout().width, Pad);
+  if (!t) return;
+  // The zone is the one under the press itself, not wherever the pointer is by the next frame.
+  DragMode = ZoneOf(*t, GetRange());
+  DragTake = take;
+  DragAtPress = GetRange();
+  DragPointer = pointerId;
+  Track->CapturePointer(pointerId);
+  FollowTrackDrag(x);
+}
+
+void TakeTimeline::FollowTrackDrag(float x) {
+  if (DragMode == kZoneNone) return;
+  if (TakeEditorPanel::GetSelectedTake() != DragTake) {
+    EndTrackDrag(std::nullopt);
+    return;
   }
+  const std::optional<float> t = XToFraction(x, Track->layout().width, Pad);
+  if (!t) return;
+  TimelineRange range = GetRange();
+  const std::optional<float> preview = ApplyDrag(DragMode, std::clamp(*t, 0.0f, 1.0f), range);
+  SetRange(range);
+  if (preview && Owner->mainController) Owner->mainController->ComparisonTime = preview;
+  Track->MarkDirtyRepaint();
+}
+
+void TakeTimeline::EndTrackDrag(std::optional<float> releaseX) {
+  if (DragMode == kZoneNone) return;
+  // The release lands where the button went up, even when the moves before it and the release
+  // all fell between two frames.
+  if (releaseX) FollowTrackDrag(*releaseX);
+  const std::int32_t mode = DragMode;
+  const std::shared_ptr<TakeRecord> take = std::move(DragTake);
+  DragTake.reset();
+  DragMode = kZoneNone;
+  if ((mode == kZoneStart || mode == kZoneEnd) && take && TakeEditorPanel::GetSelectedTake() == take) {
+    const float f = static_cast<float>(CurrentClip()->FrameCount());
+    const TimelineRange now = GetRange();
+    const auto oldFrame = static_cast<std::int32_t>(std::floor(f * (mode == kZoneStart ? DragAtPress.Start : DragAtPress.End)));
+    const auto newFrame = static_cast<std::int32_t>(std::floor(f * (mode == kZoneStart ? now.Start : now.End)));
+    if (oldFrame != newFrame) {
+      Telemetry::Send(TakeEditorEvents::kCategory, TakeEditorEvents::kChanged,
+                      {{std::string(T::kKeySetting),
+                        std::string(mode == kZoneStart ? T::kSettingStartHandle : T::kSettingEndHandle)},
+                       {std::string(T::kKeyPrevious), oldFrame},
+                       {std::string(T::kKeyValue), newFrame}});
+    }
+  }
+  if (Owner->mainController) Owner->mainController->ComparisonTime.reset();
+  if (Track->HasPointerCapture(DragPointer)) Track->ReleasePointer(DragPointer);
+  Track->MarkDirtyRepaint();
 }
 
 }  // namespace appweave::browser

@@ -345,6 +345,30 @@ TEST_F(TakeTimelineTest, AHandleDragWithinOneFrameReportsNothing) {
             52);
 }
 
+// On a slow machine one frame can hold the press, every move and the release: the drag still
+// starts in the zone under the press and ends where the button went up.
+TEST_F(TakeTimelineTest, ADragWhollyBetweenTwoFramesMovesTheHandleItPressed) {
+  LoadWithRange(600, 0.2f, 0.9f, 0.4f);
+  engine::VisualElement& track = *Timeline().Track;
+  const float w = track.layout().width;
+  const float y = track.layout().height / 2.0f;
+  MoveTo(track, {TakeTimeline::FractionToX(0.19f, w, TakeTimeline::kPad), y});
+  Frames(1);
+  Button(true);
+  for (const float f : {0.25f, 0.3f, 0.3525f}) MoveTo(track, {TakeTimeline::FractionToX(f, w, TakeTimeline::kPad), y});
+  Button(false);
+  Frames(2);
+  EXPECT_NEAR(controller_->ReviewTimeMin, 0.3525f, kPixelTol);  // the start handle, not the playhead
+  EXPECT_NEAR(controller_->ReviewTime, 0.4f, kTol);
+  EXPECT_NEAR(controller_->ReviewTimeMax, 0.9f, kTol);
+  EXPECT_EQ(Timeline().DragMode, kZoneNone);
+  EXPECT_FALSE(controller_->ComparisonTime.has_value());
+  const auto events = telemetry->Of(21, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(*Telemetry::Find(events[0]->properties, TakeEditorTexts::kKeyPrevious)), 120);
+  EXPECT_EQ(std::get<std::int32_t>(*Telemetry::Find(events[0]->properties, TakeEditorTexts::kKeyValue)), 211);
+}
+
 TEST_F(TakeTimelineTest, ATrackOfTwentyPixelsHasNoZonesAndStaysFinite) {
   SelectAndLoad(0, MakeClip(100));
   Timeline().Track->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(20.0f));
