@@ -387,6 +387,7 @@ class MainController : public PageTracker, public IFrameConverter {
   std::unique_ptr<BeginScope> beginScope_;
   std::unique_ptr<PlaybackMonitor> playbackMonitor_;
   std::shared_ptr<ServiceConnectScope> connectScope_;
+  std::vector<engine::Ref<engine::Transform>> contactBones_;  // UpdateCharacter's, kept between frames
 };
 
 }  // namespace appweave

@@ -172,10 +172,13 @@ void MainController::UpdateCharacter() {
 
   // Contact marker placement.
   std::pair<std::int32_t, std::int32_t> toes{SkeletonDefinition::ToePair.first, SkeletonDefinition::ToePair.second};
-  std::vector<engine::Ref<engine::Transform>> bones;
+  // The frame's bones, in a vector the controller keeps so that a steady frame allocates nothing.
+  std::vector<engine::Ref<engine::Transform>>& bones = contactBones_;
+  bones.clear();
   if (solver != nullptr && LiveAvatar->rig) {
     toes = solver->GetLegEndBoneIds();
-    bones = LiveAvatar->rig->Bones();
+    const auto& rigBones = LiveAvatar->rig->Bones();
+    bones.assign(rigBones.begin(), rigBones.end());
   } else {
     for (const BoneHandle& bone : character.Pose->Bones()) bones.push_back(bone.Transform());
   }

@@ -184,16 +184,20 @@ void PrepareFont(cairo_t* cr, float size, bool italic) {
   cairo_matrix_init_scale(&m, size, size);
   if (italic) m.xy = -0.2 * size;  // synthetic slant
   cairo_set_font_matrix(cr, &m);
-  cairo_font_options_t* options = cairo_font_options_create();
-  // Metrics unhinted: glyphs land where the layout measured them.
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  // Metrics unhinted: glyphs land where the layout measured them. Made once: every run of text
+  // sets them, and a frame draws many.
+  static cairo_font_options_t* const options = [] {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    return o;
+  }();
   cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
 }
 
 void DrawGlyphs(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs) {
-  std::vector<cairo_glyph_t> run;
+  // Kept between calls so that drawing text allocates nothing once warm.
+  thread_local std::vector<cairo_glyph_t> run;
   std::size_t i = 0;
   while (i < glyphs.size()) {
     const PlacedGlyph& first = glyphs[i];

@@ -503,5 +503,26 @@ TEST_F(FrameCompositorTest, AScreenResizeLaysEveryPanelOutAgain) {
   EXPECT_EQ(frame.pixels[51], Color32(30, 33, 38, 255));  // the new framebuffer is transparent: the background
 }
 
+// A label over the live view that changes every frame (a name tag following the performer): its
+// part of the UI is drawn again each frame, and once warm that drawing allocates nothing.
+TEST_F(FrameCompositorTest, ALabelRedrawnEveryFrameAllocatesNothingOnceWarm) {
+  Panel panel;
+  panel.SetScreenSize(kWidth, kHeight);
+  Box(panel, "position: absolute; left: 0; top: 0; right: 0; bottom: 0; background-color: #203040");
+  auto label = std::make_shared<Label>("Actor 1");
+  SetInline(*label, "position: absolute; left: 2px; top: 2px; font-size: 9px; color: #ffff00");
+  panel.visualTree().Add(label);
+  compositor.Compose();
+  const Color32 colours[] = {Color32(0, 255, 255, 255), Color32(255, 255, 0, 255)};
+  for (int n = 0; n < 6; ++n) {
+    label->style().SetColor(StyleProperty::Color, Color(colours[n % 2]));
+    test_support::AllocationScope allocations;
+    compositor.Compose();
+    const long long allocated = allocations.Count();
+    if (n >= 2) EXPECT_EQ(allocated, 0) << "frame " << n;
+  }
+  EXPECT_EQ(compositor.counts().partialDraws, 6);
+}
+
 }  // namespace
 }  // namespace engine
