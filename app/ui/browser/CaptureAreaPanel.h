@@ -116,6 +116,10 @@ class CaptureAreaPanel : public ui::UiPagePanel {
   AreaRect Area;
   float AreaHeight = 0.0f;
   std::int32_t ActiveHandle = 0;   // being dragged
+  engine::Vector2 DragStart;       // where the drag's press landed, in the map's coordinates
+  engine::Vector2 DragLast;        // where it last moved the handle
+  AreaRect DragStartArea;          // the area when the press landed
+  int DragPointer = 0;
   std::int32_t HoveredHandle = 0;  // under the pointer
   // The map's drawing context while DrawMap runs, else null.
   engine::MeshGenerationContext* DrawContext = nullptr;
@@ -195,8 +199,13 @@ class CaptureAreaPanel : public ui::UiPagePanel {
   void DrawMap(engine::MeshGenerationContext& context);
 
   // ---- pointer (CaptureAreaPointer.cpp) ----
-  // The endless drag routine over the map element (unstarted).
-  engine::IEnumerator CreateDragRoutine();
+  // The map's drag, from the pointer's events in the order they came (local: the map element's
+  // own coordinates), so that a slow frame holding the press, the moves and the release still
+  // drags the handle under the press to where the button went up.
+  void OnMapPointerDown(engine::Vector2 local, int pointerId);
+  void OnMapPointerUp(engine::Vector2 local);
+  void OnMapPointerDrag(engine::Vector2 local);
+  void EndMapDrag();
   void SetCursorFor(std::int32_t handle);
   void OnMapPointerMove(engine::Vector2 local);
   void OnMapPointerLeave();

@@ -1,5 +1,5 @@
-// The capture area map under the pointer: the drag routine that turns a press on the map into
-// handle movement and reports the change on release, the hover and leave callbacks that keep the
+// The capture area map under the pointer: the drag that turns a press on the map into handle
+// movement and reports the change on release, the hover and leave callbacks that keep the
 // hovered handle, the guide labels and the cursor up to date.
 #include <cstdint>
 #include <cstdio>
@@ -23,36 +23,6 @@ namespace T = SetupTexts;
 constexpr float kMovedSquared = 9.9999994e-11f;
 constexpr std::int32_t kReportDecimals = 1;
 
-engine::IEnumerator DragRoutine(engine::Ref<CaptureAreaPanel> panel) {
-  for (;;) {
-    const engine::WaitUntil pressed{[panel] { return panel && panel->Pointer->IsPressedOver(panel->MapElement()); }};
-    co_yield pressed;
-    engine::VisualElement& map = panel->MapElement();
-    const engine::Vector2 dragStart = CaptureAreaPanel::MouseToPanel(map);
-    engine::Vector2 lastPointer = dragStart;
-    panel->ActiveHandle = panel->HitTest(dragStart);
-    const AreaRect start = panel->Area;
-    panel->UpdateGuideLabels();
-    while (panel->ActiveHandle != 0 && engine::Input::GetMouseButton(0)) {
-      const engine::Vector2 p = CaptureAreaPanel::MouseToPanel(panel->MapElement());
-      if ((p - lastPointer).sqrMagnitude() >= kMovedSquared) {
-        panel->ApplyDrag((p - dragStart) / panel->MapScale(), panel->ActiveHandle, start);
-        panel->UpdateGuideLabels();
-        panel->MapElement().MarkDirtyRepaint();
-        if (panel->ActiveHandle == CaptureAreaPanel::kOriginHandle) {
-          panel->Controller->Ground->SetGroundPosition(0.0f, panel->Area.OriginY);
-        }
-        panel->UpdateScene();
-        lastPointer = p;
-      }
-      co_yield nullptr;
-    }
-    panel->ReportDrag(panel->ActiveHandle, start);
-    panel->ActiveHandle = 0;
-    panel->UpdateGuideLabels();
-  }
-}
-
 // The event values are flat: a size travels as the texts "width=W" and "depth=D" (1 decimal).
 std::vector<std::string> SizeOf(float width, float depth) {
   char w[48];
@@ -64,7 +34,41 @@ std::vector<std::string> SizeOf(float width, float depth) {
 
 }  // namespace
 
-engine::IEnumerator CaptureAreaPanel::CreateDragRoutine() { return DragRoutine(SelfAs<CaptureAreaPanel>()); }
+void CaptureAreaPanel::OnMapPointerDown(engine::Vector2 local, int pointerId) {
+  if (ActiveHandle != 0) return;
+  ActiveHandle = HitTest(local);
+  DragStart = DragLast = local;
+  DragStartArea = Area;
+  UpdateGuideLabels();
+  if (ActiveHandle == 0) return;
+  DragPointer = pointerId;
+  MapElement().CapturePointer(pointerId);
+}
+
+void CaptureAreaPanel::OnMapPointerDrag(engine::Vector2 local) {
+  if (ActiveHandle == 0 || (local - DragLast).sqrMagnitude() < kMovedSquared) return;
+  ApplyDrag((local - DragStart) / MapScale(), ActiveHandle, DragStartArea);
+  UpdateGuideLabels();
+  MapElement().MarkDirtyRepaint();
+  if (ActiveHandle == kOriginHandle) Controller->Ground->SetGroundPosition(0.0f, Area.OriginY);
+  UpdateScene();
+  DragLast = local;
+}
+
+void CaptureAreaPanel::OnMapPointerUp(engine::Vector2 local) {
+  if (ActiveHandle == 0) return;
+  OnMapPointerDrag(local);
+  EndMapDrag();
+}
+
+void CaptureAreaPanel::EndMapDrag() {
+  if (ActiveHandle == 0) return;
+  const std::int32_t handle = ActiveHandle;
+  ActiveHandle = 0;
+  ReportDrag(handle, DragStartArea);
+  UpdateGuideLabels();
+  if (MapElement().HasPointerCapture(DragPointer)) MapElement().ReleasePointer(DragPointer);
+}
 
 void CaptureAreaPanel::ReportDrag(std::int32_t handle, const AreaRect& start) {
   const auto round = [](float v) { return Telemetry::Round(v, kReportDecimals); };
@@ -109,6 +113,7 @@ void CaptureAreaPanel::SetCursorFor(std::int32_t handle) {
 
 void CaptureAreaPanel::OnMapPointerMove(engine::Vector2 local) {
   if (ActiveHandle != 0) {
+    OnMapPointerDrag(local);
     SetCursorFor(ActiveHandle);
     return;
   }

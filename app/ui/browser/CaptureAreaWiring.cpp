@@ -59,7 +59,15 @@ void CaptureAreaPanel::Build() {
   map.RegisterCallback<engine::PointerLeaveEvent>([self](engine::PointerLeaveEvent&) {
     if (self) self->OnMapPointerLeave();
   });
-  StartCoroutine(CreateDragRoutine());
+  map.RegisterCallback<engine::PointerDownEvent>([self](engine::PointerDownEvent& event) {
+    if (self && event.button == 0) self->OnMapPointerDown(engine::Vector2(event.localPosition.x, event.localPosition.y), event.pointerId);
+  });
+  map.RegisterCallback<engine::PointerUpEvent>([self](engine::PointerUpEvent& event) {
+    if (self && event.button == 0) self->OnMapPointerUp(engine::Vector2(event.localPosition.x, event.localPosition.y));
+  });
+  map.RegisterCallback<engine::PointerCaptureOutEvent>([self](engine::PointerCaptureOutEvent&) {
+    if (self) self->EndMapDrag();
+  });
 
   const AreaEndpoint& record = Controller->Service->Host().Area();
   Area = AreaRect::FromPoints(record);

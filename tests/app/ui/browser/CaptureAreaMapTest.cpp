@@ -265,6 +265,29 @@ TEST_F(CaptureAreaMapTest, MouseDragsMoveTheAreaAndReportChangedSizesOnce) {
   EXPECT_EQ(telemetry->Of(12, 1).size(), 1u);
 }
 
+// A slow frame can hold the press, the moves and the release: the handle under the press still
+// goes to where the button went up, and the change is reported once.
+TEST_F(CaptureAreaMapTest, ADragWhollyBetweenTwoFramesMovesTheHandleUnderThePress) {
+  page->Area = AreaRect{-1.5f, -1.5f, 1.5f, 1.5f, 0.0f};
+  MoveTo(Vector2(400.0f, 250.0f));  // the right edge's handle
+  Frames(1);
+  engine::Input::Source().SetMouseButton(0, true);
+  MoveTo(Vector2(410.0f, 250.0f));
+  MoveTo(Vector2(420.0f, 250.0f));
+  engine::Input::Source().SetMouseButton(0, false);
+  Frames(2);
+  // 20 px at 100 px a metre.
+  EXPECT_NEAR(page->Area.XMax, 1.7f, kTolM);
+  EXPECT_NEAR(page->Area.XMin, -1.5f, kTolM);
+  EXPECT_EQ(page->ActiveHandle, 0);
+  const auto changed = telemetry->Of(12, 1);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0]->properties,
+            (TelemetryProperties{{"setting", std::string("area")},
+                                 {"previous", std::vector<std::string>{"width=3.0", "depth=3.0"}},
+                                 {"value", std::vector<std::string>{"width=3.2", "depth=3.0"}}}));
+}
+
 TEST_F(CaptureAreaMapTest, DraggingTheOriginMovesTheGroundMarkerAndReportsItsPlace) {
   DragOnMap(Vector2(250.0f, 250.0f), {Vector2(250.0f, 275.0f), Vector2(250.0f, 300.0f)});
   EXPECT_NEAR(page->Area.OriginY, 0.5f, kTolM);
