@@ -154,7 +154,21 @@ void ObservationOverlays::StrokePolygon(const OverlayView& view, std::span<const
   GL::Begin(GL::QUADS);
   GL::Color(colour);
   const size_t n = mapped_.size();
-  for (size_t i = 0; i < n; ++i) EmitSegmentQuad(view, mapped_[i], mapped_[(i + 1) % n], thickness);
+  if (n > kExactOutlinePoints) {
+    // Thousands of quads a few pixels apart would draw each pixel many times over. Each segment
+    // reaches the tolerance past its ends: where two meet at a turn, their quads' square ends
+    // would leave open the wedge the turn makes on its outer side (thickness / 2 x tan(turn / 2)
+    // deep: 0.37 pixel at the 13 degree turns of a 100-pixel circle's segments).
+    for (const OutlineThinning::Segment& s : thinning_.Thin(mapped_, kOutlineTolerancePixels)) {
+      const Vector2 d = s.To - s.From;
+      const float length = d.magnitude();
+      if (!(length > 0.0f)) continue;
+      const Vector2 reach = d * (kOutlineTolerancePixels / length);
+      EmitSegmentQuad(view, s.From - reach, s.To + reach, thickness);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) EmitSegmentQuad(view, mapped_[i], mapped_[(i + 1) % n], thickness);
+  }
   GL::End();
 }
 

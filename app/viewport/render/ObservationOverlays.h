@@ -20,6 +20,7 @@
 
 #include "app/tracking/proto/objs_frame.pb.h"
 #include "app/viewport/render/ObservationReading.h"
+#include "app/viewport/render/OutlineThinning.h"
 #include "app/viewport/render/PolygonTriangulator.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Color.h"
@@ -50,6 +51,10 @@ class ObservationOverlays {
   // outline only (and a notice logged once per run), so a frame the link accepts, however large
   // its contours, is drawn in bounded time.
   static constexpr std::size_t kFilledPointsPerFrame = 16384;
+  // An outline of more points than this is stroked along its thinned segments (OutlineThinning),
+  // each within kOutlineTolerancePixels target pixels of the outline; smaller ones edge by edge.
+  static constexpr std::size_t kExactOutlinePoints = 4096;
+  static constexpr float kOutlineTolerancePixels = 0.5f;
 
   // The overlays of one frame: contours, hand boxes, then (when drawKeypoints) the skeletons.
   void DrawObservations(const OverlayView& view, const link::ObjsFrame& frame, bool drawKeypoints);
@@ -69,7 +74,7 @@ class ObservationOverlays {
   // The triangulated polygon (picture pixels) in one batch; nothing for fewer than 3 points.
   void FillPolygon(const OverlayView& view, std::span<const engine::Vector2> points, engine::Color colour);
   // A quad of the thickness (target pixels) along every edge, the closing edge included; nothing
-  // for fewer than 2 points.
+  // for fewer than 2 points. Past kExactOutlinePoints points, a quad along every thinned segment.
   void StrokePolygon(const OverlayView& view, std::span<const engine::Vector2> points, engine::Color colour,
                      float thickness);
   // The edges between present points (target pixels; present[i] != 0), then a square on every
@@ -89,6 +94,7 @@ class ObservationOverlays {
 
   ContourGroups contours_;
   PolygonTriangulator triangulator_;
+  OutlineThinning thinning_;
   std::vector<std::int32_t> triangles_;
   std::vector<engine::Vector2> mapped_;
   std::vector<std::uint8_t> present_;

@@ -383,14 +383,19 @@ std::vector<float> Ring(std::uint32_t n) {
 TEST_F(ObservationOverlaysTest, ContoursPastTheFrameBudgetAreOutlinedOnlyAndNotedOnce) {
   // 16,384 points are filled in one frame: a first group of exactly that many uses the budget up,
   // so the triangle after it is outlined only; one point more and the first group is outlined only
-  // while the triangle still fits. Fill batches hold (n - 2) x 3 vertices, outlines 4 per edge.
+  // while the triangle still fits. Fill batches hold (n - 2) x 3 vertices, outlines 4 per edge,
+  // or, past 4,096 points, 4 per thinned segment: the ring of radius 400 target pixels within 0.5
+  // pixel of one line through its start spans at most (1 + sqrt 2) sqrt(2 x 0.5 x 400) = 48.3
+  // pixels of its 2,513, so at least 52 segments, and each run stops on the last point that fits
+  // (a few more at most).
+  constexpr size_t kRingOutline = 0;  // stands for the thinned ring's outline batch in the table
   struct Case {
     std::uint32_t first;
     std::vector<size_t> batches;
   };
   const Case cases[] = {
-      {16384, {16382 * 3, 16384 * 4, 3 * 4}},
-      {16385, {16385 * 4, 3, 3 * 4}},
+      {16384, {16382 * 3, kRingOutline, 3 * 4}},
+      {16385, {kRingOutline, 3, 3 * 4}},
   };
   const engine::LogCapture log;
   for (const Case& c : cases) {
@@ -404,7 +409,17 @@ TEST_F(ObservationOverlaysTest, ContoursPastTheFrameBudgetAreOutlinedOnlyAndNote
     engine::GL::SetCallLog(true, false);
     engine::GL::ClearCallLog();
     Render(&frame);
-    EXPECT_EQ(BatchSizes(), c.batches);
+    const std::vector<size_t> got = BatchSizes();
+    ASSERT_EQ(got.size(), c.batches.size());
+    for (size_t b = 0; b < got.size(); ++b) {
+      if (c.batches[b] != kRingOutline) {
+        EXPECT_EQ(got[b], c.batches[b]) << "batch " << b;
+        continue;
+      }
+      EXPECT_EQ(got[b] % 4, 0u) << "batch " << b;
+      EXPECT_GE(got[b], 52u * 4u) << "batch " << b;
+      EXPECT_LE(got[b], 56u * 4u) << "batch " << b;
+    }
     engine::GL::SetCallLog(false);
   }
   size_t notes = 0;
