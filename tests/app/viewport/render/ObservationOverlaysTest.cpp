@@ -427,6 +427,32 @@ TEST_F(ObservationOverlaysTest, ContoursPastTheFrameBudgetAreOutlinedOnlyAndNote
   EXPECT_EQ(notes, 1u) << "the notice is logged once per run, not once per frame";
 }
 
+TEST_F(ObservationOverlaysTest, OutlinesPastTheFrameBudgetOfExactEdgesAreThinned) {
+  // 4,096 points are outlined edge by edge in one frame: a first ring of exactly that many is (4
+  // vertices an edge), the same ring after it is thinned (52 to 56 segments, as above), and so is
+  // a square after both, whose four sides stay four segments. Each ring's fill comes first.
+  std::vector<float> floats = Ring(4096);
+  const std::vector<float> again = floats;
+  floats.insert(floats.end(), again.begin(), again.end());
+  floats.insert(floats.end(), {10, 10, 20, 10, 20, 20, 10, 20});
+  link::ObjsFrame frame;
+  link::ObjEntry& entry = AddContour(frame, 1, 4096 * 2 + 4, floats);
+  for (const std::uint32_t size : {4096u, 4096u, 4u}) entry.mutable_contour()->add_part_sizes(size);
+  engine::GL::SetCallLog(true, false);
+  Render(&frame);
+  const std::vector<size_t> got = BatchSizes();
+  engine::GL::SetCallLog(false);
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[0], 4094u * 3u);
+  EXPECT_EQ(got[1], 4096u * 4u) << "the first ring edge by edge";
+  EXPECT_EQ(got[2], 4094u * 3u);
+  EXPECT_EQ(got[3] % 4, 0u);
+  EXPECT_GE(got[3], 52u * 4u) << "the second ring thinned";
+  EXPECT_LE(got[3], 56u * 4u) << "the second ring thinned";
+  EXPECT_EQ(got[4], 2u * 3u);
+  EXPECT_EQ(got[5], 4u * 4u);
+}
+
 TEST(ObservationOverlayFunctionsTest, OutlineColoursAndEdgeTables) {
   EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(0), engine::Color(1, 1, 1, 1));
   EXPECT_EQ(ObservationOverlays::OutlineColorForStatus(2), engine::Color(1, 0, 1, 1));

@@ -3,6 +3,7 @@
 // outlines that could trip the thinning drawn safely.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,25 +73,34 @@ std::vector<float> Noisy(int n) {
 class ThinnedOutlinePixelsTest : public test_support::ViewRenderFixture {
  protected:
   // Which target pixels (rows from the bottom) the outline of these points covers: as one group,
-  // or with every edge a group of its own (each drawn edge by edge).
+  // or with every edge a group of its own, drawn edge by edge: as many as the frame's budget of
+  // exact outlines holds a frame, the frames' pixels put together.
   std::vector<std::uint8_t> Covered(const std::vector<float>& floats, bool edgeByEdge) {
-    link::ObjsFrame frame;
-    link::ObjEntry& entry = *frame.add_objs();
     const std::uint32_t n = static_cast<std::uint32_t>(floats.size() / 2);
-    if (edgeByEdge) {
+    if (!edgeByEdge) {
+      link::ObjsFrame frame;
+      link::ObjEntry& entry = *frame.add_objs();
+      entry.mutable_contour()->set_point_count(n);
+      entry.mutable_contour()->set_contour_points(Floats(floats));
+      return Draw(frame);
+    }
+    constexpr std::uint32_t kEdgesAFrame = ObservationOverlays::kExactOutlinePointsPerFrame / 2;
+    std::vector<std::uint8_t> covered(static_cast<size_t>(kWidth) * kHeight, 0);
+    for (std::uint32_t first = 0; first < n; first += kEdgesAFrame) {
+      link::ObjsFrame frame;
+      link::ObjEntry& entry = *frame.add_objs();
       std::vector<float> pairs;
-      for (std::uint32_t i = 0; i < n; ++i) {
+      for (std::uint32_t i = first; i < std::min(n, first + kEdgesAFrame); ++i) {
         const std::uint32_t j = (i + 1) % n;
         pairs.insert(pairs.end(), {floats[2 * i], floats[2 * i + 1], floats[2 * j], floats[2 * j + 1]});
         entry.mutable_contour()->add_part_sizes(2);
       }
-      entry.mutable_contour()->set_point_count(2 * n);
+      entry.mutable_contour()->set_point_count(static_cast<std::uint32_t>(pairs.size() / 2));
       entry.mutable_contour()->set_contour_points(Floats(pairs));
-    } else {
-      entry.mutable_contour()->set_point_count(n);
-      entry.mutable_contour()->set_contour_points(Floats(floats));
+      const std::vector<std::uint8_t> part = Draw(frame);
+      for (size_t k = 0; k < covered.size(); ++k) covered[k] |= part[k];
     }
-    return Draw(frame);
+    return covered;
   }
   std::vector<std::uint8_t> Draw(const link::ObjsFrame& frame) {
     picture_ = MakePicture(kWidth, kHeight, kBackground);
