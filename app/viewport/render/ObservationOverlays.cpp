@@ -147,14 +147,28 @@ void ObservationOverlays::FillPolygon(const OverlayView& view, std::span<const V
 }
 
 void ObservationOverlays::StrokePolygon(const OverlayView& view, std::span<const Vector2> points, Color colour,
-                                        float thickness) {
+                                        float thickness, bool thinned) {
   if (points.size() < 2) return;
   mapped_.clear();
   for (const Vector2 p : points) mapped_.push_back(ImageToTargetPixels(view, p));
   GL::Begin(GL::QUADS);
   GL::Color(colour);
   const size_t n = mapped_.size();
-  for (size_t i = 0; i < n; ++i) EmitSegmentQuad(view, mapped_[i], mapped_[(i + 1) % n], thickness);
+  if (thinned) {
+    // Thousands of quads a few pixels apart would draw each pixel many times over. Each segment
+    // reaches the tolerance past its ends: where two meet at a turn, their quads' square ends
+    // would leave open the wedge the turn makes on its outer side (thickness / 2 x tan(turn / 2)
+    // deep: 0.37 pixel at the 13 degree turns of a 100-pixel circle's segments).
+    for (const OutlineThinning::Segment& s : thinning_.Thin(mapped_, kOutlineTolerancePixels)) {
+      const Vector2 d = s.To - s.From;
+      const float length = d.magnitude();
+      if (!(length > 0.0f)) continue;
+      const Vector2 reach = d * (kOutlineTolerancePixels / length);
+      EmitSegmentQuad(view, s.From - reach, s.To + reach, thickness);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) EmitSegmentQuad(view, mapped_[i], mapped_[(i + 1) % n], thickness);
+  }
   GL::End();
 }
 
@@ -169,6 +183,7 @@ void ObservationOverlays::DrawContours(const OverlayView& view, const ContourGro
   }
   const float thickness = std::max(2.0f, 0.006f * MinTargetSide(view));
   std::size_t fillLeft = kFilledPointsPerFrame;
+  std::size_t exactLeft = kExactOutlinePointsPerFrame;
   std::size_t outlinedOnly = 0;
   for (const ContourGroups::Group& group : groups.Groups()) {
     const std::span<const Vector2> points = groups.PointsOf(group);
@@ -178,7 +193,9 @@ void ObservationOverlays::DrawContours(const OverlayView& view, const ContourGro
     } else {
       outlinedOnly += group.Count;
     }
-    StrokePolygon(view, points, outline, thickness);
+    const bool exact = group.Count <= exactLeft;
+    if (exact) exactLeft -= group.Count;
+    StrokePolygon(view, points, outline, thickness, !exact);
   }
   if (outlinedOnly > 0 && !outlineOnlyNoted) {
     // Once per run: a service that keeps sending such frames would otherwise fill the log.

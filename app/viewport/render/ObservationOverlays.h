@@ -20,6 +20,7 @@
 
 #include "app/tracking/proto/objs_frame.pb.h"
 #include "app/viewport/render/ObservationReading.h"
+#include "app/viewport/render/OutlineThinning.h"
 #include "app/viewport/render/PolygonTriangulator.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Color.h"
@@ -50,12 +51,18 @@ class ObservationOverlays {
   // outline only (and a notice logged once per run), so a frame the link accepts, however large
   // its contours, is drawn in bounded time.
   static constexpr std::size_t kFilledPointsPerFrame = 16384;
+  // Contour points outlined edge by edge in one frame: a group that does not fit in what is left
+  // is stroked along its thinned segments (OutlineThinning), each within kOutlineTolerancePixels
+  // target pixels of it, so that the outlines' cost follows their length on screen rather than
+  // their point count (tens of thousands of points a few pixels apart drew each pixel many times).
+  static constexpr std::size_t kExactOutlinePointsPerFrame = 4096;
+  static constexpr float kOutlineTolerancePixels = 0.5f;
 
   // The overlays of one frame: contours, hand boxes, then (when drawKeypoints) the skeletons.
   void DrawObservations(const OverlayView& view, const link::ObjsFrame& frame, bool drawKeypoints);
 
-  // Fills (within the frame's fill budget) and outlines every group (AppState::HighlightContours
-  // picks the colours).
+  // Fills (within the frame's fill budget) and outlines every group, edge by edge within the
+  // frame's budget of exact outlines, else thinned (AppState::HighlightContours picks the colours).
   void DrawContours(const OverlayView& view, const ContourGroups& groups);
   // Every entry's body skeleton (field 12) and hand skeletons (fields 13 and 14).
   void DrawKeypointSkeletons(const OverlayView& view, const link::ObjsFrame& frame);
@@ -68,10 +75,11 @@ class ObservationOverlays {
   static void DrawImageRect(float cx, float cy, float w, float h, engine::Color colour);
   // The triangulated polygon (picture pixels) in one batch; nothing for fewer than 3 points.
   void FillPolygon(const OverlayView& view, std::span<const engine::Vector2> points, engine::Color colour);
-  // A quad of the thickness (target pixels) along every edge, the closing edge included; nothing
+  // A quad of the thickness (target pixels) along every edge, the closing edge included, or when
+  // thinned along every thinned segment (reaching kOutlineTolerancePixels past its ends); nothing
   // for fewer than 2 points.
   void StrokePolygon(const OverlayView& view, std::span<const engine::Vector2> points, engine::Color colour,
-                     float thickness);
+                     float thickness, bool thinned);
   // The edges between present points (target pixels; present[i] != 0), then a square on every
   // present point, in one batch.
   static void DrawSkeleton2D(const OverlayView& view, std::span<const engine::Vector2> points,
@@ -89,6 +97,7 @@ class ObservationOverlays {
 
   ContourGroups contours_;
   PolygonTriangulator triangulator_;
+  OutlineThinning thinning_;
   std::vector<std::int32_t> triangles_;
   std::vector<engine::Vector2> mapped_;
   std::vector<std::uint8_t> present_;

@@ -383,14 +383,19 @@ std::vector<float> Ring(std::uint32_t n) {
 TEST_F(ObservationOverlaysTest, ContoursPastTheFrameBudgetAreOutlinedOnlyAndNotedOnce) {
   // 16,384 points are filled in one frame: a first group of exactly that many uses the budget up,
   // so the triangle after it is outlined only; one point more and the first group is outlined only
-  // while the triangle still fits. Fill batches hold (n - 2) x 3 vertices, outlines 4 per edge.
+  // while the triangle still fits. Fill batches hold (n - 2) x 3 vertices, outlines 4 per edge,
+  // or, past 4,096 points, 4 per thinned segment: the ring of radius 400 target pixels within 0.5
+  // pixel of one line through its start spans at most (1 + sqrt 2) sqrt(2 x 0.5 x 400) = 48.3
+  // pixels of its 2,513, so at least 52 segments, and each run stops on the last point that fits
+  // (a few more at most).
+  constexpr size_t kRingOutline = 0;  // stands for the thinned ring's outline batch in the table
   struct Case {
     std::uint32_t first;
     std::vector<size_t> batches;
   };
   const Case cases[] = {
-      {16384, {16382 * 3, 16384 * 4, 3 * 4}},
-      {16385, {16385 * 4, 3, 3 * 4}},
+      {16384, {16382 * 3, kRingOutline, 3 * 4}},
+      {16385, {kRingOutline, 3, 3 * 4}},
   };
   const engine::LogCapture log;
   for (const Case& c : cases) {
@@ -404,12 +409,48 @@ TEST_F(ObservationOverlaysTest, ContoursPastTheFrameBudgetAreOutlinedOnlyAndNote
     engine::GL::SetCallLog(true, false);
     engine::GL::ClearCallLog();
     Render(&frame);
-    EXPECT_EQ(BatchSizes(), c.batches);
+    const std::vector<size_t> got = BatchSizes();
+    ASSERT_EQ(got.size(), c.batches.size());
+    for (size_t b = 0; b < got.size(); ++b) {
+      if (c.batches[b] != kRingOutline) {
+        EXPECT_EQ(got[b], c.batches[b]) << "batch " << b;
+        continue;
+      }
+      EXPECT_EQ(got[b] % 4, 0u) << "batch " << b;
+      EXPECT_GE(got[b], 52u * 4u) << "batch " << b;
+      EXPECT_LE(got[b], 56u * 4u) << "batch " << b;
+    }
     engine::GL::SetCallLog(false);
   }
   size_t notes = 0;
   for (const auto& e : log.Entries()) notes += e.message.find("drawn as outlines only") != std::string::npos ? 1 : 0;
   EXPECT_EQ(notes, 1u) << "the notice is logged once per run, not once per frame";
+}
+
+TEST_F(ObservationOverlaysTest, OutlinesPastTheFrameBudgetOfExactEdgesAreThinned) {
+  // 4,096 points are outlined edge by edge in one frame: a first ring of exactly that many is (4
+  // vertices an edge), the same ring after it is thinned (52 to 56 segments, as above), and so is
+  // a square after both, whose four sides stay four segments. Each ring's fill comes first.
+  std::vector<float> floats = Ring(4096);
+  const std::vector<float> again = floats;
+  floats.insert(floats.end(), again.begin(), again.end());
+  floats.insert(floats.end(), {10, 10, 20, 10, 20, 20, 10, 20});
+  link::ObjsFrame frame;
+  link::ObjEntry& entry = AddContour(frame, 1, 4096 * 2 + 4, floats);
+  for (const std::uint32_t size : {4096u, 4096u, 4u}) entry.mutable_contour()->add_part_sizes(size);
+  engine::GL::SetCallLog(true, false);
+  Render(&frame);
+  const std::vector<size_t> got = BatchSizes();
+  engine::GL::SetCallLog(false);
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[0], 4094u * 3u);
+  EXPECT_EQ(got[1], 4096u * 4u) << "the first ring edge by edge";
+  EXPECT_EQ(got[2], 4094u * 3u);
+  EXPECT_EQ(got[3] % 4, 0u);
+  EXPECT_GE(got[3], 52u * 4u) << "the second ring thinned";
+  EXPECT_LE(got[3], 56u * 4u) << "the second ring thinned";
+  EXPECT_EQ(got[4], 2u * 3u);
+  EXPECT_EQ(got[5], 4u * 4u);
 }
 
 TEST(ObservationOverlayFunctionsTest, OutlineColoursAndEdgeTables) {
