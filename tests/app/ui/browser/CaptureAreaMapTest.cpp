@@ -24,6 +24,13 @@ constexpr float kTolPx = 1e-3f;  // pixels
 
 using engine::Vector2;
 
+// The usage event of an area drag that changed only the width (the depth stays 3.0 m).
+TelemetryProperties WidthChange(const std::string& before, const std::string& after) {
+  return TelemetryProperties{{"setting", std::string("area")},
+                             {"previous", std::vector<std::string>{"width=" + before, "depth=3.0"}},
+                             {"value", std::vector<std::string>{"width=" + after, "depth=3.0"}}};
+}
+
 void ExpectArea(const AreaRect& got, const AreaRect& want) {
   EXPECT_NEAR(got.XMin, want.XMin, kTolM);
   EXPECT_NEAR(got.YMin, want.YMin, kTolM);
@@ -252,10 +259,7 @@ TEST_F(CaptureAreaMapTest, MouseDragsMoveTheAreaAndReportChangedSizesOnce) {
   EXPECT_EQ(page->ActiveHandle, 0);
   const auto changed = telemetry->Of(12, 1);
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed[0]->properties,
-            (TelemetryProperties{{"setting", std::string("area")},
-                                 {"previous", std::vector<std::string>{"width=3.0", "depth=3.0"}},
-                                 {"value", std::vector<std::string>{"width=3.1", "depth=3.0"}}}));
+  EXPECT_EQ(changed[0]->properties, WidthChange("3.0", "3.1"));
   // The scene follows: the outline's first corner is (-XMin, 0, YMax).
   EXPECT_NEAR(outline->GetPoints()[2].x, -1.54f, kTolM);
   // A press away from every handle changes nothing and reports nothing.
@@ -282,10 +286,7 @@ TEST_F(CaptureAreaMapTest, ADragWhollyBetweenTwoFramesMovesTheHandleUnderThePres
   EXPECT_EQ(page->ActiveHandle, 0);
   const auto changed = telemetry->Of(12, 1);
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed[0]->properties,
-            (TelemetryProperties{{"setting", std::string("area")},
-                                 {"previous", std::vector<std::string>{"width=3.0", "depth=3.0"}},
-                                 {"value", std::vector<std::string>{"width=3.2", "depth=3.0"}}}));
+  EXPECT_EQ(changed[0]->properties, WidthChange("3.0", "3.2"));
 }
 
 TEST_F(CaptureAreaMapTest, DraggingTheOriginMovesTheGroundMarkerAndReportsItsPlace) {
