@@ -111,7 +111,9 @@ engine::VisualElement* ContextMenuPanel::OpenMenuBelow(engine::DropdownMenu menu
   const engine::Vector2 a = host.WorldToLocal(anchor.LocalToWorld(engine::Vector2(0, anchor.layout().height)));
   engine::VisualElement* shown = OpenMenu(std::move(menu), 0, a);
   engine::VisualElement& list = ui::UiPanelBase::Require(shown->Q({}, menukit::kMenuListClass), menukit::kMenuListClass);
-  list.style().Set(engine::StyleProperty::Width, Pixels(anchor.layout().width));
+  // As wide as the element, and wider where an entry needs it: a fixed width would cut a long
+  // entry's text off under a narrow button.
+  list.style().Set(engine::StyleProperty::MinWidth, Pixels(anchor.layout().width));
   const engine::Rect c = host.contentRect();
   list.style().Set(engine::StyleProperty::MaxHeight, Pixels(std::max(0.0f, c.y + c.height - a.y)));
   return shown;

@@ -67,7 +67,9 @@ TEST_F(ContextMenuPanelTest, BelowAnElementTheListIsAsWideAsItAndFitsTheRoomBelo
   engine::VisualElement* anchor = page_->Q("choice");
   engine::VisualElement* shown = panel_->OpenMenuBelow(menu, *anchor);
   engine::VisualElement* list = shown->Q({}, menukit::kMenuListClass);
-  EXPECT_FLOAT_EQ(list->style().Get(engine::StyleProperty::Width).length.value, anchor->layout().width);
+  PlayerLoop::RunFrame(0.05);
+  constexpr float kLayoutTol = 0.01f;
+  EXPECT_NEAR(list->layout().width, anchor->layout().width, kLayoutTol);
   const float below = anchor->worldBound().yMax();
   EXPECT_FLOAT_EQ(list->style().Get(engine::StyleProperty::MaxHeight).length.value, 1080 - below);
   EXPECT_EQ(MenuView::Current()->entries().size(), 1u);
@@ -75,6 +77,20 @@ TEST_F(ContextMenuPanelTest, BelowAnElementTheListIsAsWideAsItAndFitsTheRoomBelo
   engine::VisualElement* low = page_->Q("bottom");
   shown = panel_->OpenMenuBelow(menu, *low);
   EXPECT_EQ(shown->Q({}, menukit::kMenuListClass)->style().Get(engine::StyleProperty::MaxHeight).length.value, 0.0f);
+  // An entry wider than the element widens the list to the entry's whole row: its text is not cut.
+  engine::DropdownMenu wide;
+  wide.AppendAction("Skeleton packet, every bone with its parent and rest pose", [] {});
+  shown = panel_->OpenMenuBelow(wide, *anchor);
+  PlayerLoop::RunFrame(0.05);
+  list = shown->Q({}, menukit::kMenuListClass);
+  engine::VisualElement& row = *MenuView::Current()->entries()[0].row;
+  EXPECT_GT(row.layout().width, anchor->layout().width + 50.0f);
+  EXPECT_NEAR(list->contentRect().width, row.layout().width, kLayoutTol);
+  auto* label = row.Q<engine::Label>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->contentRect().width + kLayoutTol,
+            label->MeasureTextSize(label->text(), 0.0f, engine::MeasureMode::Undefined, 0.0f,
+                                                                engine::MeasureMode::Undefined).x);
 }
 
 TEST_F(ContextMenuPanelTest, ChoiceListShowsTheChoiceAndTheThirdEntryCallsTheSetterWithTwo) {
