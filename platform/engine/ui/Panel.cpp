@@ -422,7 +422,8 @@ void Panel::RunScheduler() {
 }
 
 void Panel::ResolveStyles(VisualElement& e) {
-  e.EnsureStyleResolved();
+  // The walk goes from the root down, so the parent is resolved already.
+  e.ResolveStyleIfDirty();
   if (e.customStylePending()) {
     e.ClearCustomStylePending();
     auto event = CustomStyleResolvedEvent::GetPooled();
@@ -501,22 +502,28 @@ void Panel::RepaintBelow(VisualElement& e) {
     hidden = a->computedStyle().display() == DisplayStyle::None;
   }
   const VisualElement::PixelExtent before = e.paintedExtent;
-  const VisualElement::PixelExtent now = RepaintSubtree(e, hidden);
+  const VisualElement* parent = e.parent();
+  const VisualElement::Affine parentWorld = parent != nullptr ? parent->worldTransform() : VisualElement::Affine{};
+  const VisualElement::PixelExtent now = RepaintSubtree(e, hidden, parent != nullptr ? &parentWorld : nullptr);
   Grow(gathered_, before);
   Grow(gathered_, now);
   for (VisualElement* a = e.parent(); a != nullptr; a = a->parent()) Grow(a->paintedExtent, now);
 }
 
-VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden) {
+VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden, const VisualElement::Affine* parentWorld) {
   if (e.repaintDirty()) {
     e.ClearRepaintDirty();
     e.CountRepaint();
     MeshGenerationContext::Regenerate(e);
   }
   hidden = hidden || e.computedStyle().display() == DisplayStyle::None;
+  // The world transform is built on the way down (the same product worldTransform forms from the
+  // root for each element, without the climb).
+  const VisualElement::Affine local = e.localTransform();
+  const VisualElement::Affine world = parentWorld != nullptr ? parentWorld->Then(local) : local;
   VisualElement::PixelExtent extent;
   if (!hidden) {
-    const Rect b = e.worldBound();
+    const Rect b = VisualElement::BoundOf(world, e.layout());
     const float x0 = b.x * scale_, y0 = b.y * scale_, x1 = (b.x + b.width) * scale_, y1 = (b.y + b.height) * scale_;
     constexpr float kLimit = 1e8f;  // far beyond any image; keeps the conversion defined
     const auto to = [&](float v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
@@ -526,7 +533,7 @@ VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden) 
     }
   }
   const auto children = e.Children();
-  for (std::size_t i = 0; i < children.size(); ++i) Grow(extent, RepaintSubtree(*children[i], hidden));
+  for (std::size_t i = 0; i < children.size(); ++i) Grow(extent, RepaintSubtree(*children[i], hidden, &world));
   e.paintedExtent = extent;
   return extent;
 }

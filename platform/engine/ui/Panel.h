@@ -146,7 +146,8 @@ class Panel {
   void NextPaintVersion();
   // Repaint below element: the marked subtrees regenerated, their extents gathered.
   void RepaintBelow(VisualElement& element);
-  VisualElement::PixelExtent RepaintSubtree(VisualElement& element, bool hidden);
+  // parentWorld: the parent's world transform (nullptr at the root).
+  VisualElement::PixelExtent RepaintSubtree(VisualElement& element, bool hidden, const VisualElement::Affine* parentWorld);
 
   std::shared_ptr<VisualElement> root_;
   int screenWidth_ = 0;

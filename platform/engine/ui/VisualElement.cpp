@@ -411,10 +411,11 @@ VisualElement::Affine VisualElement::worldTransform() const {
 Vector2 VisualElement::LocalToWorld(Vector2 local) const { return worldTransform().Apply(local); }
 Vector2 VisualElement::WorldToLocal(Vector2 world) const { return worldTransform().Inverse().Apply(world); }
 
-Rect VisualElement::worldBound() const {
-  const Affine m = worldTransform();
-  const Vector2 corners[4] = {m.Apply(Vector2(0, 0)), m.Apply(Vector2(layout_.width, 0)),
-                              m.Apply(Vector2(0, layout_.height)), m.Apply(Vector2(layout_.width, layout_.height))};
+Rect VisualElement::worldBound() const { return BoundOf(worldTransform(), layout_); }
+
+Rect VisualElement::BoundOf(const Affine& m, const Rect& layout) {
+  const Vector2 corners[4] = {m.Apply(Vector2(0, 0)), m.Apply(Vector2(layout.width, 0)),
+                              m.Apply(Vector2(0, layout.height)), m.Apply(Vector2(layout.width, layout.height))};
   float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
   for (const Vector2& c : corners) {
     x0 = std::min(x0, c.x);

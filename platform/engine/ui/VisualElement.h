@@ -271,6 +271,12 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   const ComputedStyle& computedStyle() const { return computed_; }
   // Resolves this element's style if it is dirty (its parent first); true when it was resolved.
   bool EnsureStyleResolved();
+  // The same for a walk from the root down, which has resolved the parent already: no climb.
+  bool ResolveStyleIfDirty() {
+    if (!styleDirty_) return false;
+    ResolveStyle();
+    return true;
+  }
   bool customStylePending() const { return customStylePending_; }
   void ClearCustomStylePending() { customStylePending_ = false; }
   // The element's transform from its local space to the panel: world = m * local.
@@ -281,6 +287,9 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
     Affine Inverse() const;
   };
   Affine worldTransform() const;
+  // The axis-aligned bounds of a layout rectangle's size under transform m (worldBound with the
+  // world transform given).
+  static Rect BoundOf(const Affine& m, const Rect& layout);
   // From this element's space to its parent's (layout position, then transform styles).
   Affine localTransform() const;
   // Called by the panel when the element joins or leaves it.
