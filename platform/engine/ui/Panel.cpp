@@ -490,6 +490,9 @@ void Panel::Repaint() {
 }
 
 void Panel::RepaintBelow(VisualElement& e) {
+  // Nothing below a hidden element is drawn: its marks wait until it shows, when the change that
+  // shows it marks the element that changed, and the walk below that one repaints them all.
+  if (e.computedStyle().display() == DisplayStyle::None && !e.repaintDirty()) return;
   if (!e.repaintDirty()) {
     const auto children = e.Children();
     for (std::size_t i = 0; i < children.size(); ++i) RepaintBelow(*children[i]);
@@ -522,7 +525,13 @@ VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden, 
   const VisualElement::Affine local = e.localTransform();
   const VisualElement::Affine world = parentWorld != nullptr ? parentWorld->Then(local) : local;
   VisualElement::PixelExtent extent;
-  if (!hidden) {
+  if (hidden) {
+    // Not drawn, nor anything below it (see RepaintBelow): their marks stay for the walk that
+    // shows them again.
+    e.paintedExtent = extent;
+    return extent;
+  }
+  {
     const Rect b = VisualElement::BoundOf(world, e.layout());
     const float x0 = b.x * scale_, y0 = b.y * scale_, x1 = (b.x + b.width) * scale_, y1 = (b.y + b.height) * scale_;
     constexpr float kLimit = 1e8f;  // far beyond any image; keeps the conversion defined
