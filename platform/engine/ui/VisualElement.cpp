@@ -36,7 +36,7 @@ void InlineStyle::Set(StyleProperty p, const StyleData& value) {
   slot = value;
   // Only inherited properties reach the descendants' resolved styles.
   if (GetStylePropertyInfo(p).inherited) owner_.MarkStyleDirty();
-  else owner_.MarkOwnStyleDirty();
+  else owner_.MarkInlineValueDirty(p);
 }
 
 void InlineStyle::SetBackgroundImage(Ref<Texture> texture) {
@@ -221,6 +221,7 @@ void VisualElement::SetPanel(Panel* panel) {
   if (panel_ != nullptr) {
     panel_->OnAttach(*this);
     styleDirty_ = true;
+    inlineOnly_ = false;
     MarkDirtyUp();
     auto event = AttachToPanelEvent::GetPooled();
     event->target = this;
@@ -247,6 +248,7 @@ void VisualElement::MarkDirtyUp() {
 void VisualElement::MarkStyleDirty() {
   Visit([](VisualElement& e) {
     e.styleDirty_ = true;
+    e.inlineOnly_ = false;
     e.dirtyStyleBelow_ = true;
     return true;
   });
@@ -255,6 +257,22 @@ void VisualElement::MarkStyleDirty() {
 
 void VisualElement::MarkOwnStyleDirty() {
   styleDirty_ = true;
+  inlineOnly_ = false;
+  MarkDirtyUp();
+}
+
+void VisualElement::MarkInlineValueDirty(StyleProperty p) {
+  if (!styleDirty_) {
+    styleDirty_ = true;
+    inlineOnly_ = true;
+    inlineChangedCount_ = 0;
+  }
+  if (inlineOnly_) {
+    bool listed = false;
+    for (int i = 0; i < inlineChangedCount_; ++i) listed = listed || inlineChanged_[static_cast<std::size_t>(i)] == p;
+    if (!listed && inlineChangedCount_ < kInlineOnlyCapacity) inlineChanged_[static_cast<std::size_t>(inlineChangedCount_++)] = p;
+    else if (!listed) inlineOnly_ = false;
+  }
   MarkDirtyUp();
 }
 
@@ -265,7 +283,48 @@ bool VisualElement::EnsureStyleResolved() {
   return true;
 }
 
+namespace {
+
+// Properties whose change needs a repaint alone; any other needs a new layout.
+bool PaintOnly(StyleProperty p) {
+  return p == StyleProperty::BackgroundColor || p == StyleProperty::BorderColor || p == StyleProperty::Color ||
+         p == StyleProperty::Opacity || p == StyleProperty::BackgroundImageTintColor || p == StyleProperty::Visibility;
+}
+
+// Whether an inline value decides the resolved one by itself: a value, not a hand-back to the
+// sheets nor the initial value.
+bool InlineDecides(const StyleData& value) { return value.HasValue() && value.keyword != StyleKeyword::Initial; }
+
+}  // namespace
+
+bool VisualElement::ResolveInlineValues() {
+  for (int i = 0; i < inlineChangedCount_; ++i) {
+    if (!InlineDecides(inlineStyle_.Get(inlineChanged_[static_cast<std::size_t>(i)]))) return false;
+  }
+  // Only inline values of properties the descendants do not inherit changed, and each gives
+  // the resolved value outright (as the full resolution's last step would): the sheets' part
+  // stands.
+  bool layoutChanged = false;
+  bool paintChanged = false;
+  for (int i = 0; i < inlineChangedCount_; ++i) {
+    const StyleProperty p = inlineChanged_[static_cast<std::size_t>(i)];
+    StyleData& slot = computed_.values[static_cast<std::size_t>(p)];
+    const StyleData& value = inlineStyle_.Get(p);
+    if (slot == value) continue;
+    slot = value;
+    (PaintOnly(p) ? paintChanged : layoutChanged) = true;
+  }
+  styleDirty_ = false;
+  inlineOnly_ = false;
+  if (!computed_.customs.empty()) customStylePending_ = true;
+  if (layoutChanged) MarkLayoutDirty();
+  if (paintChanged || layoutChanged) MarkDirtyRepaint();
+  return true;
+}
+
 void VisualElement::ResolveStyle() {
+  if (inlineOnly_ && ResolveInlineValues()) return;
+  inlineOnly_ = false;
   // What changed decides between relayout and repaint (the values only: copying the custom
   // properties would allocate on every hover).
   const std::array<StyleData, kStylePropertyCount> before = computed_.values;
@@ -277,11 +336,7 @@ void VisualElement::ResolveStyle() {
   bool paintChanged = false;
   for (std::size_t i = 0; i < kStylePropertyCount; ++i) {
     if (before[i] == computed_.values[i]) continue;
-    const auto p = static_cast<StyleProperty>(i);
-    const bool paintOnly = p == StyleProperty::BackgroundColor || p == StyleProperty::BorderColor ||
-                           p == StyleProperty::Color || p == StyleProperty::Opacity ||
-                           p == StyleProperty::BackgroundImageTintColor || p == StyleProperty::Visibility;
-    (paintOnly ? paintChanged : layoutChanged) = true;
+    (PaintOnly(static_cast<StyleProperty>(i)) ? paintChanged : layoutChanged) = true;
   }
   if (!(beforeImage == computed_.backgroundImage)) paintChanged = true;
   if (layoutChanged) MarkLayoutDirty();
