@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -137,6 +138,9 @@ class RowListController {
   std::vector<char> climbed_;
   std::vector<std::pair<int, int>> showStack_;
   std::vector<int> hideStack_;
+  std::vector<std::shared_ptr<RowItemElement>> reusedElements_;
+  // Counts SetItems calls: a reveal asked for before one scrolls nothing.
+  std::uint64_t itemsGeneration_ = 0;
 };
 
 }  // namespace appweave
