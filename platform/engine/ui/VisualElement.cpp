@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 #include "platform/engine/base/Debug.h"
@@ -21,6 +22,26 @@ int NextCallbackId() {
   static int next = 0;
   return ++next;
 }
+
+// Every name a selector of a sheet given to any element mentions (#name); it only grows. A name
+// no selector mentions cannot change which rules match, so renaming between two such names needs
+// no new style (a row list names each row after its label). Main thread only, like the tree.
+std::set<std::string, std::less<>>& SelectorNames() {
+  static std::set<std::string, std::less<>> names;
+  return names;
+}
+
+void NoteSelectorNames(const StyleSheet& sheet) {
+  for (const StyleRule& rule : sheet.rules) {
+    for (const StyleSelector& selector : rule.selectors) {
+      for (const StyleSelectorPart& part : selector.parts) {
+        if (!part.name.empty()) SelectorNames().insert(part.name);
+      }
+    }
+  }
+}
+
+bool SomeSelectorNames(std::string_view name) { return SelectorNames().contains(name); }
 }  // namespace
 
 namespace internal {
@@ -82,8 +103,9 @@ void VisualElement::ClearProperty(std::string_view key) {
 
 void VisualElement::SetName(std::string name) {
   if (name_ == name) return;
+  const bool matters = SomeSelectorNames(name_) || SomeSelectorNames(name);
   name_ = std::move(name);
-  MarkStyleDirty();
+  if (matters) MarkStyleDirty();
 }
 
 void VisualElement::AddToClassList(std::string_view className) {
@@ -371,6 +393,7 @@ bool VisualElement::TryGetCustomValue(std::string_view name, std::string& value)
 
 void VisualElement::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
   if (!sheet) return;
+  NoteSelectorNames(*sheet);
   sheets_.push_back(std::move(sheet));
   MarkStyleDirty();
 }

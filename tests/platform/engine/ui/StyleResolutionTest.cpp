@@ -188,5 +188,26 @@ TEST(StyleResolutionTest, InlineOnlyChangesKeepTheSheetsPartAndAClassChangeStill
   EXPECT_EQ(e->computedStyle().color(), Color(1, 0, 0, 1));
 }
 
+// A new name restyles only when a selector of some sheet mentions the old or the new one.
+TEST(StyleResolutionTest, ARenameRestylesOnlyWhenASelectorMentionsEitherName) {
+  Panel panel;
+  panel.visualTree().AddStyleSheet(StyleSheetParser::Parse("#rename-hero { width: 70px; } .renamed { width: 10px; }", "n.sheet"));
+  auto e = Make("rename-plain-1");
+  e->AddToClassList("renamed");
+  panel.visualTree().Add(e);
+  panel.UpdateStylesAndLayout();
+  ASSERT_EQ(e->layout().width, 10.0f);
+
+  e->SetName("rename-plain-2");
+  EXPECT_FALSE(e->styleDirty());
+  e->SetName("rename-hero");
+  EXPECT_TRUE(e->styleDirty());
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->layout().width, 70.0f);
+  e->SetName("rename-plain-3");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->layout().width, 10.0f);
+}
+
 }  // namespace
 }  // namespace engine
