@@ -199,7 +199,9 @@ void RowListController::RequestRefresh() {
 void RowListController::ApplyVisibility() {
   for (RowRecord& r : rows_) r.shown = false;
   ShowRows(ComputeMatches());
-  pendingRefresh_.Start(*content_, 1, [this] { RefreshGeometry(true); });
+  // The expanders repaint themselves when their flags or boxes change: the geometry pass need
+  // not repaint them all.
+  pendingRefresh_.Start(*content_, 1, [this] { RefreshGeometry(false); });
 }
 
 bool RowListController::FilterMatches(std::string_view label) const {

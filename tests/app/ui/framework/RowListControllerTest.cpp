@@ -331,6 +331,13 @@ TEST_F(RowListControllerTest, SetItemsAgainServesTheOldRowsWithTheNewLabels) {
   EXPECT_NEAR(Row(2).anchor.x, 48 + 8, kTolPx);
   EXPECT_NEAR(Row(2).anchor.y, 2 * kRowHeight + 10, kTolPx);
 
+  // b lost its child: its expander, served again, draws no triangle any more; a's still does.
+  ASSERT_EQ(Row(1).element->expander().displayList().meshCount, 1u);
+  controller_->SetItems({"a", "b", "c", "d"}, std::vector<int>{-1, 0, 0, -1});
+  PlayerLoop::RunFrames(4, kFrame);
+  EXPECT_EQ(Row(1).element->expander().displayList().meshCount, 0u);
+  EXPECT_EQ(Row(0).element->expander().displayList().meshCount, 1u);
+
   controller_->SetItems({"x"}, std::vector<int>{-1});
   ASSERT_EQ(content->childCount(), 2);
   EXPECT_EQ(content->ElementAt(0)->name(), "Row0:x");
