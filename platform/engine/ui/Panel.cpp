@@ -489,28 +489,27 @@ void Panel::Repaint() {
   RepaintBelow(*root_);
 }
 
-void Panel::RepaintBelow(VisualElement& e) {
+VisualElement::PixelExtent Panel::RepaintBelow(VisualElement& e) {
   // Nothing below a hidden element is drawn: its marks wait until it shows, when the change that
   // shows it marks the element that changed, and the walk below that one repaints them all.
-  if (e.computedStyle().display() == DisplayStyle::None && !e.repaintDirty()) return;
+  if (e.computedStyle().display() == DisplayStyle::None && !e.repaintDirty()) return VisualElement::PixelExtent{};
   if (!e.repaintDirty()) {
+    // Each ancestor's extent holds where its subtree may have been drawn: it takes in where the
+    // repainted subtrees below it are drawn now.
+    VisualElement::PixelExtent below;
     const auto children = e.Children();
-    for (std::size_t i = 0; i < children.size(); ++i) RepaintBelow(*children[i]);
-    return;
+    for (std::size_t i = 0; i < children.size(); ++i) Grow(below, RepaintBelow(*children[i]));
+    Grow(e.paintedExtent, below);
+    return below;
   }
-  // The subtree as drawn before and as it is now; its ancestors' extents take the new one in, so
-  // each holds where its subtree may have been drawn.
-  bool hidden = false;
-  for (const VisualElement* a = e.parent(); a != nullptr && !hidden; a = a->parent()) {
-    hidden = a->computedStyle().display() == DisplayStyle::None;
-  }
+  // The subtree as drawn before and as it is now; no ancestor is hidden (the walk came down here).
   const VisualElement::PixelExtent before = e.paintedExtent;
   const VisualElement* parent = e.parent();
   const VisualElement::Affine parentWorld = parent != nullptr ? parent->worldTransform() : VisualElement::Affine{};
-  const VisualElement::PixelExtent now = RepaintSubtree(e, hidden, parent != nullptr ? &parentWorld : nullptr);
+  const VisualElement::PixelExtent now = RepaintSubtree(e, false, parent != nullptr ? &parentWorld : nullptr);
   Grow(gathered_, before);
   Grow(gathered_, now);
-  for (VisualElement* a = e.parent(); a != nullptr; a = a->parent()) Grow(a->paintedExtent, now);
+  return now;
 }
 
 VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden, const VisualElement::Affine* parentWorld) {
