@@ -63,5 +63,45 @@ TEST(PanelRepaintTest, AMarkBelowAHiddenElementIsDrawnWhenItShows) {
   PlayerLoop::Reset();
 }
 
+// Each ancestor's extent takes in where a repainted element below it is drawn now, so that a later
+// change of the ancestor redraws that place too.
+TEST(PanelRepaintTest, AncestorsTakeInWhereAMovedElementIsDrawnNow) {
+  PlayerLoop::Reset();
+  Panel panel;
+  panel.SetScreenSize(400, 300);
+  auto spacer = test_support::Make("spacer", "height: 10px");
+  auto box = test_support::Make("box", "height: 50px; padding-left: 30px");
+  auto canvas = test_support::Make("canvas", "width: 40px; height: 20px");
+  box->Add(canvas);
+  panel.visualTree().Add(spacer);
+  panel.visualTree().Add(box);
+  panel.UpdateStylesAndLayout();
+  panel.Repaint();
+  ASSERT_EQ(box->paintedExtent.y1, 62);
+
+  panel.StartGathering();
+  const std::uint64_t since = panel.paintVersion();
+  canvas->style().SetTranslate(Length::Pixels(100), Length::Pixels(100));  // drawn at (130, 110) now
+  panel.UpdateStylesAndLayout();
+  panel.Repaint();
+  EXPECT_EQ(canvas->paintedExtent.x0, 128);
+  EXPECT_EQ(canvas->paintedExtent.y0, 108);
+  EXPECT_EQ(canvas->paintedExtent.x1, 172);
+  EXPECT_EQ(canvas->paintedExtent.y1, 132);
+  // The box's own extent (-2, 8) to (402, 62) grown over it.
+  EXPECT_EQ(box->paintedExtent.x0, -2);
+  EXPECT_EQ(box->paintedExtent.y0, 8);
+  EXPECT_EQ(box->paintedExtent.x1, 402);
+  EXPECT_EQ(box->paintedExtent.y1, 132);
+  // Changed: where the canvas was and where it is.
+  VisualElement::PixelExtent area;
+  ASSERT_TRUE(panel.ChangedSince(since, area));
+  EXPECT_EQ(area.x0, 28);
+  EXPECT_EQ(area.y0, 8);
+  EXPECT_EQ(area.x1, 172);
+  EXPECT_EQ(area.y1, 132);
+  PlayerLoop::Reset();
+}
+
 }  // namespace
 }  // namespace engine
