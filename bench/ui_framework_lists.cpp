@@ -1,6 +1,7 @@
 // The UI framework's lists and indicators. A 2,000-row tree (a root, 40 groups of 49 rows) in a
 // row list on a 1920 x 1080 panel with the framework's row sheet: the SetItems call alone and
-// with the frames until its geometry pass has run, a filter that matches the 40 groups switched
+// with the frames until its geometry pass has run (the same labels again, every label another,
+// and the first fill of an empty list, which makes all 10,000 elements), a filter that matches the 40 groups switched
 // on and off (with the frames until it shows: the engine restyles and lays out the 1,959 rows
 // that change), and one geometry pass alone. Then repaints of an animating gradient strip and of a busy progress
 // pulse, counted with the replaced operator new of tests/support/AllocationCounter: both must
@@ -45,6 +46,7 @@ struct TreePage {
   engine::ScrollView* host = nullptr;
   RowListController controller{RowListStyle{24, 2, 12, engine::Color(0.75f, 0.75f, 0.75f, 1)}};
   std::vector<std::string> labels;
+  std::vector<std::string> renamed;  // every label another
   std::vector<int> parents;
 
   TreePage() {
@@ -59,6 +61,7 @@ struct TreePage {
     for (int i = 0; i < kRows; ++i) {
       const bool group = i > 0 && (i - 1) % 50 == 0;
       labels.push_back(i == 0 ? "Root" : group ? "Group " + std::to_string(i) : "Bone " + std::to_string(i));
+      renamed.push_back(i == 0 ? "Base" : group ? "Set " + std::to_string(i) : "Joint " + std::to_string(i));
       parents.push_back(i == 0 ? -1 : group ? 0 : i - (i - 1) % 50);
     }
   }
@@ -66,7 +69,7 @@ struct TreePage {
   static void Settle() { engine::PlayerLoop::RunFrames(4, kFrame); }
 };
 
-// The call alone: the previous 2,000 rows (10,000 elements) go, the new ones are made.
+// The call alone, with the labels the list shows already (the rows' elements serve again).
 void BM_RowListSetItems2000(benchmark::State& state) {
   TreePage page;
   for (auto _ : state) {
@@ -88,6 +91,34 @@ void BM_RowListSetItemsShown2000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RowListSetItemsShown2000)->Unit(benchmark::kMillisecond);
+
+// The same with every label changed each time: every row's text and name are new.
+void BM_RowListSetItemsRenamedShown2000(benchmark::State& state) {
+  TreePage page;
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    page.controller.SetItems(other ? page.renamed : page.labels, page.parents);
+    TreePage::Settle();
+  }
+}
+BENCHMARK(BM_RowListSetItemsRenamedShown2000)->Unit(benchmark::kMillisecond);
+
+// The first fill of an empty list: 2,000 rows (10,000 elements) made, styled and laid out; the
+// list is emptied again outside the timing.
+void BM_RowListSetItemsFirstShown2000(benchmark::State& state) {
+  TreePage page;
+  const std::vector<int> none;
+  for (auto _ : state) {
+    page.controller.SetItems(page.labels, page.parents);
+    TreePage::Settle();
+    state.PauseTiming();
+    page.controller.SetItems({}, none);
+    TreePage::Settle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RowListSetItemsFirstShown2000)->Unit(benchmark::kMillisecond);
 
 void BM_RowListFilter2000(benchmark::State& state) {
   TreePage page;

@@ -20,6 +20,12 @@ RowExpanderElement::RowExpanderElement() {
   };
 }
 
+void RowExpanderElement::SetHasChildren(bool hasChildren) {
+  if (hasChildren_ == hasChildren) return;
+  hasChildren_ = hasChildren;
+  MarkDirtyRepaint();
+}
+
 void RowExpanderElement::SetExpanded(bool expanded) {
   if (expanded_ == expanded) return;
   expanded_ = expanded;

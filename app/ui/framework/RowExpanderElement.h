@@ -14,8 +14,8 @@ class RowExpanderElement : public engine::VisualElement {
   bool hasChildren() const { return hasChildren_; }
   bool expanded() const { return expanded_; }
   // Without repaint (the visibility pass repaints every expander afterwards).
-  void SetHasChildren(bool hasChildren) { hasChildren_ = hasChildren; }
-  // Repaints only when the flag changes.
+  // Each repaints only when its flag changes.
+  void SetHasChildren(bool hasChildren);
   void SetExpanded(bool expanded);
 
  private:

@@ -51,6 +51,12 @@ RowItemElement::RowItemElement(engine::VisualElement& content, int index, std::s
   RegisterCallback<engine::PointerCaptureOutEvent>([this](engine::PointerCaptureOutEvent&) { CancelPress(); });
 }
 
+void RowItemElement::Rebind(std::string label) {
+  CancelPress();
+  dropTarget_.reset();
+  label_->SetText(std::move(label));
+}
+
 void RowItemElement::SetIndent(float width) {
   indentSpacer_->style().SetLength(engine::StyleProperty::Width, engine::Length::Pixels(width));
 }

@@ -36,6 +36,9 @@ class RowItemElement : public engine::VisualElement {
   RowExpanderElement& expander() { return *expander_; }
   engine::Label& label() { return *label_; }
 
+  // The element shows another label at the same index (a list set again): the label changes and
+  // a press under way ends without an event.
+  void Rebind(std::string label);
   void SetIndent(float width);
   void SetSelectedClass(bool on);
   void SetHoverClass(bool on);

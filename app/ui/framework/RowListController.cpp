@@ -96,8 +96,20 @@ void RowListController::SetItems(std::vector<std::string> items, std::span<const
                                     " parent indices for " + std::to_string(n) + " labels");
   }
   itemsSource_ = std::move(items);
-  content_->Clear();
-  content_->Add(linesView_);
+  ++itemsGeneration_;
+  // The row elements of the old list are used again for the new one, index by index: a list set
+  // again with the same labels (the studio's bone list after every avatar load) restyles and lays
+  // out nothing, and a changed label costs its row alone, not a new element tree. What the old
+  // rows showed of their own (marks, selection, hover, a press) goes with them.
+  std::vector<std::shared_ptr<RowItemElement>>& reused = reusedElements_;
+  reused.clear();
+  for (RowRecord& r : rows_) {
+    std::shared_ptr<RowItemElement> element = std::move(r.element);
+    if (!element || element->parent() != content_) continue;
+    // An element keeps its index: only the old rows 0, 1, ... up to the new count serve again.
+    if (element->index() == static_cast<int>(reused.size()) && element->index() < n) reused.push_back(std::move(element));
+    else element->RemoveFromHierarchy();
+  }
   rows_.clear();
   roots_.clear();
   selectedRow_ = -1;
@@ -131,11 +143,22 @@ void RowListController::SetItems(std::vector<std::string> items, std::span<const
 
   for (int o = 0; o < n; ++o) {
     const std::string& label = itemsSource_[static_cast<std::size_t>(o)];
-    auto element = std::make_shared<RowItemElement>(*content_, o, label);
     std::string name(UiTexts::kRowNamePrefix);
     name += std::to_string(o);
     name += UiTexts::kRowNameSeparator;
     name += label;
+    if (o < static_cast<int>(reused.size())) {
+      std::shared_ptr<RowItemElement>& element = reused[static_cast<std::size_t>(o)];
+      element->Rebind(label);
+      element->SetName(std::move(name));
+      element->EnableInClassList(UiTexts::kRowMarkAClass, false);
+      element->EnableInClassList(UiTexts::kRowMarkBClass, false);
+      element->SetSelectedClass(false);
+      element->SetHoverClass(false);
+      rows_[static_cast<std::size_t>(o)].element = std::move(element);
+      continue;
+    }
+    auto element = std::make_shared<RowItemElement>(*content_, o, label);
     element->SetName(std::move(name));
     content_->Add(element);
     element->ExpanderClicked.Add([this](int row) { OnToggleRow(row); });
@@ -148,6 +171,7 @@ void RowListController::SetItems(std::vector<std::string> items, std::span<const
     element->RowDoubleClicked.Add([this](int row) { ItemActivated.Raise(row); });
     rows_[static_cast<std::size_t>(o)].element = std::move(element);
   }
+  reused.clear();
   for (auto& slot : sideColumns_) {
     if (slot) RebuildSideColumn(*slot);
   }
@@ -175,7 +199,9 @@ void RowListController::RequestRefresh() {
 void RowListController::ApplyVisibility() {
   for (RowRecord& r : rows_) r.shown = false;
   ShowRows(ComputeMatches());
-  pendingRefresh_.Start(*content_, 1, [this] { RefreshGeometry(true); });
+  // The expanders repaint themselves when their flags or boxes change: the geometry pass need
+  // not repaint them all.
+  pendingRefresh_.Start(*content_, 1, [this] { RefreshGeometry(false); });
 }
 
 bool RowListController::FilterMatches(std::string_view label) const {
@@ -304,10 +330,10 @@ void RowListController::RevealRow(int row) {
     changed = true;
   }
   if (changed) RequestRefresh();
-  // The element, not the index: a SetItems in between must not scroll to another row.
-  std::weak_ptr<RowItemElement> target = rows_[static_cast<std::size_t>(row)].element;
-  pendingReveal_.Start(*content_, changed ? 6 : 1, [this, target] {
-    if (const auto element = target.lock()) ScrollToRow(*element);
+  // A SetItems in between must not scroll to another row (its elements are the old ones).
+  const std::uint64_t generation = itemsGeneration_;
+  pendingReveal_.Start(*content_, changed ? 6 : 1, [this, row, generation] {
+    if (generation == itemsGeneration_ && InRange(row)) ScrollToRow(*rows_[static_cast<std::size_t>(row)].element);
   });
 }
 

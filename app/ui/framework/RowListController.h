@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -49,7 +50,9 @@ class RowListController {
 
   void Attach(engine::ScrollView& host);
   void Detach();
-  // Rebuilds every row, one per label. parents[i] is row i's parent (a value outside
+  // Sets every row, one per label. The old rows' elements serve again index by index (row i keeps
+  // its element, with the new label and name, without the old marks, selection, hover or press);
+  // rows beyond the old count get new ones and the surplus goes. parents[i] is row i's parent (a value outside
   // [0, count) makes a root; at least as many values as labels); initialExpanded, when given, is
   // each row's open state (else every row is open). The parents must form a forest.
   void SetItems(std::vector<std::string> items, std::span<const int> parents,
@@ -137,6 +140,9 @@ class RowListController {
   std::vector<char> climbed_;
   std::vector<std::pair<int, int>> showStack_;
   std::vector<int> hideStack_;
+  std::vector<std::shared_ptr<RowItemElement>> reusedElements_;
+  // Counts SetItems calls: a reveal asked for before one scrolls nothing.
+  std::uint64_t itemsGeneration_ = 0;
 };
 
 }  // namespace appweave

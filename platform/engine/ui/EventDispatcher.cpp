@@ -50,7 +50,14 @@ void EventDispatcher::Dispatch(EventBase& event, VisualElement& target) {
   } pop{stack, path};
 
   path.clear();
-  for (VisualElement* e = &target; e != nullptr; e = e->parent()) path.push_back(Hold(*e));
+  // An event that neither trickles nor bubbles (attach, detach, geometry, each sent to every
+  // element a pass touched) is seen by its target alone: holding the whole chain of ancestors
+  // would only cost a reference count per level.
+  const bool targetOnly = !event.tricklesDown && !event.bubbles;
+  if (targetOnly) path.push_back(Hold(target));
+  else {
+    for (VisualElement* e = &target; e != nullptr; e = e->parent()) path.push_back(Hold(*e));
+  }
   event.ResetPropagation();
   event.target = &target;
 

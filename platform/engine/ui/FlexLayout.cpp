@@ -303,6 +303,13 @@ void Place(VisualElement& e, const Rect& rect, bool heightDefinite, float contai
     ctx.oldRects.push_back(old);
     e.SetLayoutRect(rect);
   }
+  if (e.computedStyle().display() == DisplayStyle::None) {
+    // A hidden subtree has no boxes: its descendants keep the layout they had and are laid out
+    // when it shows again (the display change marks it dirty, and its new rectangle differs from
+    // the empty one). Its own mark goes, so that a later change below it reaches the root again.
+    e.ClearLayoutDirty();
+    return;
+  }
   auto& cache = e.layoutCache();
   if (e.layoutDirty() || cache.givenWidth != rect.width || cache.givenHeight != rect.height ||
       cache.givenHeightDefinite != heightDefinite || !Same(cache.givenContainingWidth, containingWidth)) {

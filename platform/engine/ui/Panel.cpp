@@ -422,7 +422,8 @@ void Panel::RunScheduler() {
 }
 
 void Panel::ResolveStyles(VisualElement& e) {
-  e.EnsureStyleResolved();
+  // The walk goes from the root down, so the parent is resolved already.
+  e.ResolveStyleIfDirty();
   if (e.customStylePending()) {
     e.ClearCustomStylePending();
     auto event = CustomStyleResolvedEvent::GetPooled();
@@ -488,35 +489,49 @@ void Panel::Repaint() {
   RepaintBelow(*root_);
 }
 
-void Panel::RepaintBelow(VisualElement& e) {
+VisualElement::PixelExtent Panel::RepaintBelow(VisualElement& e) {
+  // Nothing below a hidden element is drawn: its marks wait until it shows, when the change that
+  // shows it marks the element that changed, and the walk below that one repaints them all.
+  if (e.computedStyle().display() == DisplayStyle::None && !e.repaintDirty()) return VisualElement::PixelExtent{};
   if (!e.repaintDirty()) {
+    // Each ancestor's extent holds where its subtree may have been drawn: it takes in where the
+    // repainted subtrees below it are drawn now.
+    VisualElement::PixelExtent below;
     const auto children = e.Children();
-    for (std::size_t i = 0; i < children.size(); ++i) RepaintBelow(*children[i]);
-    return;
+    for (std::size_t i = 0; i < children.size(); ++i) Grow(below, RepaintBelow(*children[i]));
+    Grow(e.paintedExtent, below);
+    return below;
   }
-  // The subtree as drawn before and as it is now; its ancestors' extents take the new one in, so
-  // each holds where its subtree may have been drawn.
-  bool hidden = false;
-  for (const VisualElement* a = e.parent(); a != nullptr && !hidden; a = a->parent()) {
-    hidden = a->computedStyle().display() == DisplayStyle::None;
-  }
+  // The subtree as drawn before and as it is now; no ancestor is hidden (the walk came down here).
   const VisualElement::PixelExtent before = e.paintedExtent;
-  const VisualElement::PixelExtent now = RepaintSubtree(e, hidden);
+  const VisualElement* parent = e.parent();
+  const VisualElement::Affine parentWorld = parent != nullptr ? parent->worldTransform() : VisualElement::Affine{};
+  const VisualElement::PixelExtent now = RepaintSubtree(e, false, parent != nullptr ? &parentWorld : nullptr);
   Grow(gathered_, before);
   Grow(gathered_, now);
-  for (VisualElement* a = e.parent(); a != nullptr; a = a->parent()) Grow(a->paintedExtent, now);
+  return now;
 }
 
-VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden) {
+VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden, const VisualElement::Affine* parentWorld) {
   if (e.repaintDirty()) {
     e.ClearRepaintDirty();
     e.CountRepaint();
     MeshGenerationContext::Regenerate(e);
   }
   hidden = hidden || e.computedStyle().display() == DisplayStyle::None;
+  // The world transform is built on the way down (the same product worldTransform forms from the
+  // root for each element, without the climb).
+  const VisualElement::Affine local = e.localTransform();
+  const VisualElement::Affine world = parentWorld != nullptr ? parentWorld->Then(local) : local;
   VisualElement::PixelExtent extent;
-  if (!hidden) {
-    const Rect b = e.worldBound();
+  if (hidden) {
+    // Not drawn, nor anything below it (see RepaintBelow): their marks stay for the walk that
+    // shows them again.
+    e.paintedExtent = extent;
+    return extent;
+  }
+  {
+    const Rect b = VisualElement::BoundOf(world, e.layout());
     const float x0 = b.x * scale_, y0 = b.y * scale_, x1 = (b.x + b.width) * scale_, y1 = (b.y + b.height) * scale_;
     constexpr float kLimit = 1e8f;  // far beyond any image; keeps the conversion defined
     const auto to = [&](float v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
@@ -526,7 +541,7 @@ VisualElement::PixelExtent Panel::RepaintSubtree(VisualElement& e, bool hidden) 
     }
   }
   const auto children = e.Children();
-  for (std::size_t i = 0; i < children.size(); ++i) Grow(extent, RepaintSubtree(*children[i], hidden));
+  for (std::size_t i = 0; i < children.size(); ++i) Grow(extent, RepaintSubtree(*children[i], hidden, &world));
   e.paintedExtent = extent;
   return extent;
 }

@@ -144,9 +144,12 @@ class Panel {
   // next Repaint finds at the elements marked for it.
   void MarkPaintChanged();
   void NextPaintVersion();
-  // Repaint below element: the marked subtrees regenerated, their extents gathered.
-  void RepaintBelow(VisualElement& element);
-  VisualElement::PixelExtent RepaintSubtree(VisualElement& element, bool hidden);
+  // Repaint below element: the marked subtrees regenerated, their extents gathered. Returns
+  // where the repainted subtrees are now drawn, which every ancestor's extent takes in on the way
+  // back up. The walk never enters below a hidden element.
+  VisualElement::PixelExtent RepaintBelow(VisualElement& element);
+  // parentWorld: the parent's world transform (nullptr at the root).
+  VisualElement::PixelExtent RepaintSubtree(VisualElement& element, bool hidden, const VisualElement::Affine* parentWorld);
 
   std::shared_ptr<VisualElement> root_;
   int screenWidth_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 #include "platform/engine/base/Debug.h"
@@ -21,6 +22,26 @@ int NextCallbackId() {
   static int next = 0;
   return ++next;
 }
+
+// Every name a selector of a sheet given to any element mentions (#name); it only grows. A name
+// no selector mentions cannot change which rules match, so renaming between two such names needs
+// no new style (a row list names each row after its label). Main thread only, like the tree.
+std::set<std::string, std::less<>>& SelectorNames() {
+  static std::set<std::string, std::less<>> names;
+  return names;
+}
+
+void NoteSelectorNames(const StyleSheet& sheet) {
+  for (const StyleRule& rule : sheet.rules) {
+    for (const StyleSelector& selector : rule.selectors) {
+      for (const StyleSelectorPart& part : selector.parts) {
+        if (!part.name.empty()) SelectorNames().insert(part.name);
+      }
+    }
+  }
+}
+
+bool SomeSelectorNames(std::string_view name) { return SelectorNames().contains(name); }
 }  // namespace
 
 namespace internal {
@@ -36,7 +57,7 @@ void InlineStyle::Set(StyleProperty p, const StyleData& value) {
   slot = value;
   // Only inherited properties reach the descendants' resolved styles.
   if (GetStylePropertyInfo(p).inherited) owner_.MarkStyleDirty();
-  else owner_.MarkOwnStyleDirty();
+  else owner_.MarkInlineValueDirty(p);
 }
 
 void InlineStyle::SetBackgroundImage(Ref<Texture> texture) {
@@ -82,8 +103,9 @@ void VisualElement::ClearProperty(std::string_view key) {
 
 void VisualElement::SetName(std::string name) {
   if (name_ == name) return;
+  const bool matters = SomeSelectorNames(name_) || SomeSelectorNames(name);
   name_ = std::move(name);
-  MarkStyleDirty();
+  if (matters) MarkStyleDirty();
 }
 
 void VisualElement::AddToClassList(std::string_view className) {
@@ -221,6 +243,7 @@ void VisualElement::SetPanel(Panel* panel) {
   if (panel_ != nullptr) {
     panel_->OnAttach(*this);
     styleDirty_ = true;
+    inlineOnly_ = false;
     MarkDirtyUp();
     auto event = AttachToPanelEvent::GetPooled();
     event->target = this;
@@ -247,6 +270,7 @@ void VisualElement::MarkDirtyUp() {
 void VisualElement::MarkStyleDirty() {
   Visit([](VisualElement& e) {
     e.styleDirty_ = true;
+    e.inlineOnly_ = false;
     e.dirtyStyleBelow_ = true;
     return true;
   });
@@ -255,6 +279,22 @@ void VisualElement::MarkStyleDirty() {
 
 void VisualElement::MarkOwnStyleDirty() {
   styleDirty_ = true;
+  inlineOnly_ = false;
+  MarkDirtyUp();
+}
+
+void VisualElement::MarkInlineValueDirty(StyleProperty p) {
+  if (!styleDirty_) {
+    styleDirty_ = true;
+    inlineOnly_ = true;
+    inlineChangedCount_ = 0;
+  }
+  if (inlineOnly_) {
+    bool listed = false;
+    for (int i = 0; i < inlineChangedCount_; ++i) listed = listed || inlineChanged_[static_cast<std::size_t>(i)] == p;
+    if (!listed && inlineChangedCount_ < kInlineOnlyCapacity) inlineChanged_[static_cast<std::size_t>(inlineChangedCount_++)] = p;
+    else if (!listed) inlineOnly_ = false;
+  }
   MarkDirtyUp();
 }
 
@@ -265,7 +305,48 @@ bool VisualElement::EnsureStyleResolved() {
   return true;
 }
 
+namespace {
+
+// Properties whose change needs a repaint alone; any other needs a new layout.
+bool PaintOnly(StyleProperty p) {
+  return p == StyleProperty::BackgroundColor || p == StyleProperty::BorderColor || p == StyleProperty::Color ||
+         p == StyleProperty::Opacity || p == StyleProperty::BackgroundImageTintColor || p == StyleProperty::Visibility;
+}
+
+// Whether an inline value decides the resolved one by itself: a value, not a hand-back to the
+// sheets nor the initial value.
+bool InlineDecides(const StyleData& value) { return value.HasValue() && value.keyword != StyleKeyword::Initial; }
+
+}  // namespace
+
+bool VisualElement::ResolveInlineValues() {
+  for (int i = 0; i < inlineChangedCount_; ++i) {
+    if (!InlineDecides(inlineStyle_.Get(inlineChanged_[static_cast<std::size_t>(i)]))) return false;
+  }
+  // Only inline values of properties the descendants do not inherit changed, and each gives
+  // the resolved value outright (as the full resolution's last step would): the sheets' part
+  // stands.
+  bool layoutChanged = false;
+  bool paintChanged = false;
+  for (int i = 0; i < inlineChangedCount_; ++i) {
+    const StyleProperty p = inlineChanged_[static_cast<std::size_t>(i)];
+    StyleData& slot = computed_.values[static_cast<std::size_t>(p)];
+    const StyleData& value = inlineStyle_.Get(p);
+    if (slot == value) continue;
+    slot = value;
+    (PaintOnly(p) ? paintChanged : layoutChanged) = true;
+  }
+  styleDirty_ = false;
+  inlineOnly_ = false;
+  if (!computed_.customs.empty()) customStylePending_ = true;
+  if (layoutChanged) MarkLayoutDirty();
+  if (paintChanged || layoutChanged) MarkDirtyRepaint();
+  return true;
+}
+
 void VisualElement::ResolveStyle() {
+  if (inlineOnly_ && ResolveInlineValues()) return;
+  inlineOnly_ = false;
   // What changed decides between relayout and repaint (the values only: copying the custom
   // properties would allocate on every hover).
   const std::array<StyleData, kStylePropertyCount> before = computed_.values;
@@ -277,11 +358,7 @@ void VisualElement::ResolveStyle() {
   bool paintChanged = false;
   for (std::size_t i = 0; i < kStylePropertyCount; ++i) {
     if (before[i] == computed_.values[i]) continue;
-    const auto p = static_cast<StyleProperty>(i);
-    const bool paintOnly = p == StyleProperty::BackgroundColor || p == StyleProperty::BorderColor ||
-                           p == StyleProperty::Color || p == StyleProperty::Opacity ||
-                           p == StyleProperty::BackgroundImageTintColor || p == StyleProperty::Visibility;
-    (paintOnly ? paintChanged : layoutChanged) = true;
+    (PaintOnly(static_cast<StyleProperty>(i)) ? paintChanged : layoutChanged) = true;
   }
   if (!(beforeImage == computed_.backgroundImage)) paintChanged = true;
   if (layoutChanged) MarkLayoutDirty();
@@ -316,6 +393,7 @@ bool VisualElement::TryGetCustomValue(std::string_view name, std::string& value)
 
 void VisualElement::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
   if (!sheet) return;
+  NoteSelectorNames(*sheet);
   sheets_.push_back(std::move(sheet));
   MarkStyleDirty();
 }
@@ -411,10 +489,11 @@ VisualElement::Affine VisualElement::worldTransform() const {
 Vector2 VisualElement::LocalToWorld(Vector2 local) const { return worldTransform().Apply(local); }
 Vector2 VisualElement::WorldToLocal(Vector2 world) const { return worldTransform().Inverse().Apply(world); }
 
-Rect VisualElement::worldBound() const {
-  const Affine m = worldTransform();
-  const Vector2 corners[4] = {m.Apply(Vector2(0, 0)), m.Apply(Vector2(layout_.width, 0)),
-                              m.Apply(Vector2(0, layout_.height)), m.Apply(Vector2(layout_.width, layout_.height))};
+Rect VisualElement::worldBound() const { return BoundOf(worldTransform(), layout_); }
+
+Rect VisualElement::BoundOf(const Affine& m, const Rect& layout) {
+  const Vector2 corners[4] = {m.Apply(Vector2(0, 0)), m.Apply(Vector2(layout.width, 0)),
+                              m.Apply(Vector2(0, layout.height)), m.Apply(Vector2(layout.width, layout.height))};
   float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
   for (const Vector2& c : corners) {
     x0 = std::min(x0, c.x);

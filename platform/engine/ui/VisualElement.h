@@ -5,6 +5,7 @@
 // the parent pointer is plain. Main thread only.
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +149,9 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   // Marks this element's style alone: for a change its descendants cannot see (an inline value
   // of a property that is not inherited; selectors never look at inline values).
   void MarkOwnStyleDirty();
+  // Marks the inline value of property p changed (p not inherited): while nothing else marked the
+  // style, the next resolution takes the new inline values without matching the sheets again.
+  void MarkInlineValueDirty(StyleProperty p);
 
   // --- layout (panel coordinates, y down) ---
   // Position relative to the parent's border box and size.
@@ -271,6 +275,14 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   const ComputedStyle& computedStyle() const { return computed_; }
   // Resolves this element's style if it is dirty (its parent first); true when it was resolved.
   bool EnsureStyleResolved();
+  // The same for a walk from the root down, which has resolved the parent already: no climb.
+  bool ResolveStyleIfDirty() {
+    if (!styleDirty_) return false;
+    ResolveStyle();
+    return true;
+  }
+  // The element's style would be resolved without matching the sheets (tests).
+  bool styleDirtyByInlineValuesOnly() const { return styleDirty_ && inlineOnly_; }
   bool customStylePending() const { return customStylePending_; }
   void ClearCustomStylePending() { customStylePending_ = false; }
   // The element's transform from its local space to the panel: world = m * local.
@@ -281,6 +293,9 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
     Affine Inverse() const;
   };
   Affine worldTransform() const;
+  // The axis-aligned bounds of a layout rectangle's size under transform m (worldBound with the
+  // world transform given).
+  static Rect BoundOf(const Affine& m, const Rect& layout);
   // From this element's space to its parent's (layout position, then transform styles).
   Affine localTransform() const;
   // Called by the panel when the element joins or leaves it.
@@ -300,6 +315,9 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   };
   CallbackId AddCallback(std::uint32_t typeId, bool trickleDown, bool once, std::function<void(EventBase&)> fn);
   void ResolveStyle();
+  // The resolution of an inline-only change (see MarkInlineValueDirty); false when it needs the
+  // full one.
+  bool ResolveInlineValues();
   void MarkDirtyUp();
 
   std::string name_;
@@ -315,6 +333,12 @@ class VisualElement : public std::enable_shared_from_this<VisualElement> {
   std::vector<std::shared_ptr<const StyleSheet>> sheets_;
   std::uint32_t pseudoStates_ = 0;
   bool styleDirty_ = true;
+  // The style is dirty only through the inline values of these properties (see
+  // MarkInlineValueDirty); kInlineOnlyCapacity or more changed ones resolve in full.
+  static constexpr int kInlineOnlyCapacity = 4;
+  bool inlineOnly_ = false;
+  int inlineChangedCount_ = 0;
+  std::array<StyleProperty, kInlineOnlyCapacity> inlineChanged_{};
   bool dirtyStyleBelow_ = true;
   bool customStylePending_ = false;
 

@@ -296,5 +296,98 @@ TEST_F(RowListControllerTest, SideColumnsStayLevelWithTheirRowsAndDetachRestores
   EXPECT_TRUE(controller_->rows().empty());
 }
 
+// A list set again keeps its row elements index by index: the labels and names are the new ones,
+// what the old rows showed of their own goes, rows beyond the old count are made, the surplus goes,
+// and the rows are laid out as in a list built from nothing.
+TEST_F(RowListControllerTest, SetItemsAgainServesTheOldRowsWithTheNewLabels) {
+  controller_->SetItems({"a", "b", "c"}, std::vector<int>{-1, 0, 0});
+  PlayerLoop::RunFrames(4, kFrame);
+  controller_->MarkRowsA(std::vector<int>{1});
+  controller_->SetSelected(2);
+  controller_->SetHovered(0);
+  const RowItemElement* second = Row(1).element.get();
+
+  controller_->SetItems({"a", "bee", "c", "d"}, std::vector<int>{-1, 0, 1, -1});
+  EXPECT_EQ(Row(1).element.get(), second);
+  EXPECT_EQ(Row(1).element->label().text(), "bee");
+  EXPECT_EQ(Row(1).element->name(), "Row1:bee");
+  EXPECT_EQ(Row(3).element->name(), "Row3:d");
+  EXPECT_FALSE(Row(1).element->ClassListContains(UiTexts::kRowMarkAClass));
+  EXPECT_FALSE(Row(2).element->backdrop().ClassListContains(UiTexts::kRowSelectedClass));
+  EXPECT_FALSE(Row(0).element->backdrop().ClassListContains(UiTexts::kRowHoverClass));
+  engine::VisualElement* content = host_->contentContainer();
+  ASSERT_EQ(content->childCount(), 5);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(content->ElementAt(i), Row(i).element.get());
+  EXPECT_EQ(content->ElementAt(4), controller_->linesView());
+
+  PlayerLoop::RunFrames(4, kFrame);
+  EXPECT_EQ(ShownRows(), (std::vector<int>{0, 1, 2, 3}));
+  // c is now below b (depth 2): indent 48, its expander after it; d a root on the fourth line.
+  EXPECT_EQ(Row(2).element->indentSpacer().layout().width, 48.0f);
+  EXPECT_EQ(Row(2).element->expander().layout(), engine::Rect(48, 2, 16, 16));
+  EXPECT_EQ(Row(2).element->layout().y, 2 * kRowHeight);
+  EXPECT_EQ(Row(3).element->layout().y, 3 * kRowHeight);
+  EXPECT_EQ(Row(3).element->indentSpacer().layout().width, 0.0f);
+  EXPECT_NEAR(Row(2).anchor.x, 48 + 8, kTolPx);
+  EXPECT_NEAR(Row(2).anchor.y, 2 * kRowHeight + 10, kTolPx);
+
+  // b lost its child: its expander, served again, draws no triangle any more; a's still does.
+  ASSERT_EQ(Row(1).element->expander().displayList().meshCount, 1u);
+  controller_->SetItems({"a", "b", "c", "d"}, std::vector<int>{-1, 0, 0, -1});
+  PlayerLoop::RunFrames(4, kFrame);
+  EXPECT_EQ(Row(1).element->expander().displayList().meshCount, 0u);
+  EXPECT_EQ(Row(0).element->expander().displayList().meshCount, 1u);
+
+  controller_->SetItems({"x"}, std::vector<int>{-1});
+  ASSERT_EQ(content->childCount(), 2);
+  EXPECT_EQ(content->ElementAt(0)->name(), "Row0:x");
+  EXPECT_EQ(content->ElementAt(1), controller_->linesView());
+}
+
+// A reveal asked for before the list is set again scrolls nowhere, though the row elements serve
+// again.
+TEST_F(RowListControllerTest, ARevealBeforeSetItemsScrollsNowhere) {
+  std::vector<std::string> labels;
+  std::vector<int> parents;
+  for (int i = 0; i < 40; ++i) {
+    labels.push_back("Bone " + std::to_string(i));
+    parents.push_back(-1);
+  }
+  controller_->SetItems(labels, parents);
+  PlayerLoop::RunFrames(4, kFrame);
+  controller_->RevealRow(30);
+  controller_->SetItems(labels, parents);
+  PlayerLoop::RunFrames(6, kFrame);
+  EXPECT_EQ(host_->scrollOffset().y, 0.0f);
+  controller_->RevealRow(30);  // and once the list is set, it does: line 31's bottom at 200
+  PlayerLoop::RunFrame(kFrame);
+  EXPECT_NEAR(host_->scrollOffset().y, 31 * kRowHeight - 200, kTolPx);
+}
+
+// A row that a filter hid and that shows again is laid out exactly as before, though nothing below
+// it was laid out while it was hidden.
+TEST_F(RowListControllerTest, ARowFilteredOutAndBackIsLaidOutAsBefore) {
+  controller_->SetItems({"Hips", "Spine", "Chest", "Neck", "Head"}, std::vector<int>{-1, 0, 1, 2, 3});
+  PlayerLoop::RunFrames(4, kFrame);
+  const engine::Rect row = Row(3).element->layout();
+  const engine::Rect label = Row(3).element->label().layout();
+  EXPECT_EQ(row.y, 3 * kRowHeight);
+  EXPECT_EQ(row.height, kRowHeight);
+  EXPECT_EQ(Row(3).element->expander().layout(), engine::Rect(72, 2, 16, 16));
+  EXPECT_EQ(label.x, 88.0f);
+
+  controller_->SetFilter("hips");
+  PlayerLoop::RunFrames(4, kFrame);
+  EXPECT_EQ(ShownRows(), (std::vector<int>{0}));
+  EXPECT_EQ(Row(3).element->layout(), engine::Rect(0, 0, 0, 0));
+  controller_->SetFilter("");
+  PlayerLoop::RunFrames(4, kFrame);
+  EXPECT_EQ(Row(3).element->layout(), row);
+  EXPECT_EQ(Row(3).element->label().layout(), label);
+  EXPECT_EQ(Row(3).element->expander().layout(), engine::Rect(72, 2, 16, 16));
+  EXPECT_NEAR(Row(3).anchor.x, 72 + 8, kTolPx);
+  EXPECT_NEAR(Row(3).anchor.y, 3 * kRowHeight + 10, kTolPx);
+}
+
 }  // namespace
 }  // namespace appweave

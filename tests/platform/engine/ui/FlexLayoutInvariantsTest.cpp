@@ -45,10 +45,12 @@ TEST(FlexLayoutInvariantsTest, NoBoxIsSmallerThanItsPaddingAndBorder) {
   }
 }
 
+// The boxes below e in tree order. A hidden element's own box is empty, but what lies below it has
+// no box to compare: the layout leaves it as it was until the element shows again.
 void CollectBoxes(const VisualElement& e, std::vector<Rect>& out) {
   for (const auto& c : e.Children()) {
     out.push_back(c->layout());
-    CollectBoxes(*c, out);
+    if (c->computedStyle().display() != DisplayStyle::None) CollectBoxes(*c, out);
   }
 }
 
@@ -76,11 +78,11 @@ TEST(FlexLayoutInvariantsTest, RelayoutAfterAChangeMatchesAFreshLayout) {
         test_support::SetInline(changed, change);
       }
       panel.UpdateStylesAndLayout();
-      CollectBoxes(*root, boxes[fresh]);
+      CollectBoxes(panel.visualTree(), boxes[fresh]);
     }
     ASSERT_EQ(boxes[0].size(), boxes[1].size());
     for (std::size_t i = 0; i < boxes[0].size(); ++i) {
-      EXPECT_EQ(boxes[0][i], boxes[1][i]) << "seed " << seed << " element " << i + 1;
+      EXPECT_EQ(boxes[0][i], boxes[1][i]) << "seed " << seed << " element " << i;
     }
   }
 }

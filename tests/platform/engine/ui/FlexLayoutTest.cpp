@@ -383,5 +383,48 @@ TEST(FlexLayoutTest, GeometryChangedOnlyWhenARectChanges) {
   EXPECT_EQ(panel.Pick(Vector2(450, 30)), b.get());
 }
 
+// A hidden element's subtree is not laid out while it is hidden; it gets the layout a tree that
+// was never hidden has once it shows again, a change made below it meanwhile included.
+TEST(FlexLayoutTest, AHiddenSubtreeIsLaidOutWhenItShowsAgain) {
+  Panel panel;
+  panel.SetScreenSize(400, 300);
+  auto a = Make("a", "height: 10px");
+  auto line = Make("line", "flex-direction: row; height: 20px; padding-left: 5px");
+  auto x = Make("x", "width: 30px");
+  auto y = Make("y", "flex-grow: 1");
+  auto b = Make("b", "height: 10px");
+  line->Add(x);
+  line->Add(y);
+  panel.visualTree().Add(a);
+  panel.visualTree().Add(line);
+  panel.visualTree().Add(b);
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(x->layout(), Rect(5, 0, 30, 20));
+  EXPECT_EQ(y->layout(), Rect(35, 0, 365, 20));
+
+  test_support::SetInline(*line, "display: none");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(line->layout(), Rect(0, 0, 0, 0));
+  EXPECT_EQ(b->layout(), Rect(0, 10, 400, 10));
+  // Below the hidden line, after the pass that hid it: the change must still be laid out.
+  test_support::SetInline(*x, "width: 50px");
+  panel.UpdateStylesAndLayout();
+
+  test_support::SetInline(*line, "display: flex");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(line->layout(), Rect(0, 10, 400, 20));
+  EXPECT_EQ(x->layout(), Rect(5, 0, 50, 20));
+  EXPECT_EQ(y->layout(), Rect(55, 0, 345, 20));
+  EXPECT_EQ(b->layout(), Rect(0, 30, 400, 10));
+
+  // Hidden and shown again with nothing changed below: the same boxes.
+  test_support::SetInline(*line, "display: none");
+  panel.UpdateStylesAndLayout();
+  test_support::SetInline(*line, "display: flex");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(x->layout(), Rect(5, 0, 50, 20));
+  EXPECT_EQ(y->layout(), Rect(55, 0, 345, 20));
+}
+
 }  // namespace
 }  // namespace engine

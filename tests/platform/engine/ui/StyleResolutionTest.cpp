@@ -131,5 +131,83 @@ TEST(StyleResolutionTest, ScaleTurnsAboutTheTransformOrigin) {
   EXPECT_EQ(e->worldBound(), Rect(60, 30, 80, 40));
 }
 
+// An inline value of a property that is not inherited resolves without the sheets; anything else
+// marked with it (a class, a value handed back to the sheets, more properties than are tracked)
+// resolves in full, so the sheets' values follow.
+TEST(StyleResolutionTest, InlineOnlyChangesKeepTheSheetsPartAndAClassChangeStillRestyles) {
+  Panel panel;
+  panel.visualTree().AddStyleSheet(
+      StyleSheetParser::Parse(".row { width: 40px; height: 20px; } .row.wide { width: 60px; } .row.red { color: red; }", "r.sheet"));
+  auto e = Make("e");
+  e->AddToClassList("row");
+  panel.visualTree().Add(e);
+  panel.UpdateStylesAndLayout();
+  ASSERT_EQ(e->resolvedStyle().Get(StyleProperty::Width).length.value, 40.0f);
+
+  e->style().SetDisplay(DisplayStyle::None);
+  e->style().SetLength(StyleProperty::Height, Length::Pixels(33));
+  EXPECT_TRUE(e->styleDirtyByInlineValuesOnly());
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->computedStyle().display(), DisplayStyle::None);
+  EXPECT_EQ(e->computedStyle().Get(StyleProperty::Height).length.value, 33.0f);
+  EXPECT_EQ(e->computedStyle().Get(StyleProperty::Width).length.value, 40.0f);
+
+  // A class after an inline value, before the resolution: the sheets are matched again.
+  e->style().SetDisplay(DisplayStyle::Flex);
+  e->AddToClassList("wide");
+  EXPECT_FALSE(e->styleDirtyByInlineValuesOnly());
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->computedStyle().display(), DisplayStyle::Flex);
+  EXPECT_EQ(e->computedStyle().Get(StyleProperty::Width).length.value, 60.0f);
+  EXPECT_EQ(e->layout().width, 60.0f);
+  EXPECT_EQ(e->layout().height, 33.0f);
+
+  // The inline height handed back: the sheet's 20 px again, laid out.
+  e->style().Clear(StyleProperty::Height);
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->computedStyle().Get(StyleProperty::Height).length.value, 20.0f);
+  EXPECT_EQ(e->layout().height, 20.0f);
+
+  // Five properties at once: more than the inline-only path follows, all of them resolved.
+  e->style().SetLength(StyleProperty::Width, Length::Pixels(11));
+  e->style().SetLength(StyleProperty::Height, Length::Pixels(12));
+  e->style().SetLength(StyleProperty::MarginLeft, Length::Pixels(3));
+  e->style().SetLength(StyleProperty::PaddingLeft, Length::Pixels(4));
+  e->style().SetLength(StyleProperty::MinHeight, Length::Pixels(5));
+  EXPECT_FALSE(e->styleDirtyByInlineValuesOnly());
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->layout(), Rect(3, 0, 11, 12));
+  EXPECT_EQ(e->contentRect().x, 4.0f);
+
+  // A paint-only inline value repaints without a new layout; a class on top of it still resolves
+  // the sheets (red text).
+  e->style().SetColor(StyleProperty::BackgroundColor, Color(0, 1, 0, 1));
+  e->AddToClassList("red");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->computedStyle().Get(StyleProperty::BackgroundColor).color, Color(0, 1, 0, 1));
+  EXPECT_EQ(e->computedStyle().color(), Color(1, 0, 0, 1));
+}
+
+// A new name restyles only when a selector of some sheet mentions the old or the new one.
+TEST(StyleResolutionTest, ARenameRestylesOnlyWhenASelectorMentionsEitherName) {
+  Panel panel;
+  panel.visualTree().AddStyleSheet(StyleSheetParser::Parse("#rename-hero { width: 70px; } .renamed { width: 10px; }", "n.sheet"));
+  auto e = Make("rename-plain-1");
+  e->AddToClassList("renamed");
+  panel.visualTree().Add(e);
+  panel.UpdateStylesAndLayout();
+  ASSERT_EQ(e->layout().width, 10.0f);
+
+  e->SetName("rename-plain-2");
+  EXPECT_FALSE(e->styleDirty());
+  e->SetName("rename-hero");
+  EXPECT_TRUE(e->styleDirty());
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->layout().width, 70.0f);
+  e->SetName("rename-plain-3");
+  panel.UpdateStylesAndLayout();
+  EXPECT_EQ(e->layout().width, 10.0f);
+}
+
 }  // namespace
 }  // namespace engine
