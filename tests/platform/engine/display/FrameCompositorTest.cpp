@@ -519,7 +519,9 @@ TEST_F(FrameCompositorTest, ALabelRedrawnEveryFrameAllocatesNothingOnceWarm) {
     test_support::AllocationScope allocations;
     compositor.Compose();
     const long long allocated = allocations.Count();
-    if (n >= 2) EXPECT_EQ(allocated, 0) << "frame " << n;
+    if (n >= 2) {
+      EXPECT_EQ(allocated, 0) << "frame " << n;
+    }
   }
   EXPECT_EQ(compositor.counts().partialDraws, 6);
 }
