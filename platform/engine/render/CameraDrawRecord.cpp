@@ -62,6 +62,8 @@ bool CameraDrawRecord::Unchanged(const CameraDrawSettings& now) const {
   return true;
 }
 
+CameraDrawRecord::~CameraDrawRecord() { Forget(); }
+
 void CameraDrawRecord::BeginDraw() {
   valid_ = false;
   for (std::size_t i = 0; i < sampledCount_; ++i) sampled_[i].texture.reset();
@@ -89,7 +91,17 @@ void CameraDrawRecord::EndDraw(const CameraDrawSettings& settings, const Ref<Ren
 }
 
 void CameraDrawRecord::Forget() {
-  if (gWatching == this) gWatching = outer_;
+  // Unlinked wherever it sits in the chain of records watching, innermost first.
+  if (gWatching == this) {
+    gWatching = outer_;
+  } else {
+    for (CameraDrawRecord* r = gWatching; r != nullptr; r = r->outer_) {
+      if (r->outer_ == this) {
+        r->outer_ = outer_;
+        break;
+      }
+    }
+  }
   outer_ = nullptr;
   valid_ = false;
 }

@@ -76,6 +76,12 @@ class CameraDrawRecord {
  public:
   static constexpr std::size_t kMaxSampled = 8;
 
+  CameraDrawRecord() = default;
+  CameraDrawRecord(const CameraDrawRecord&) = delete;
+  CameraDrawRecord& operator=(const CameraDrawRecord&) = delete;
+  // A record that goes while it watches (its camera gone mid-drawing) stops watching first.
+  ~CameraDrawRecord();
+
   // True when the render step may leave the camera: it drew before with these settings, can say
   // what it depends on, and none of that changed since.
   bool Unchanged(const CameraDrawSettings& now) const;

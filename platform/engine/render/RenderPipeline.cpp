@@ -45,6 +45,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   try {
     Current().RenderCamera(camera);
   } catch (...) {
+    // A drawing cut short is no picture to keep, and its record stops watching.
+    camera.drawRecord().Forget();
     Camera::SetCurrent(nullptr);
     throw;
   }

@@ -348,5 +348,30 @@ TEST_F(CameraDrawRecordTest, AScriptablePassDrawsEveryFrameWithoutAStampAndOnlyO
   EXPECT_TRUE(Frame());  // another pipeline draws it
 }
 
+TEST_F(CameraDrawRecordTest, ARecordGoneInTheMiddleOfItsDrawingLeavesNoOneWatchingForIt) {
+  // (Under the address sanitizer the old record, still watching, is written to after it is gone.)
+  const Ref<Texture2D> upload = Texture2D::Create(1, 1);
+  upload->SetPixels32(std::vector<Color32>{kGreen});
+  upload->Apply();
+  const Ref<Material> shown = Material::Create(Shader::Find("Headless/UnlitTexture"));
+  shown->SetMainTexture(upload);
+  cube_->GetComponent<MeshRenderer>()->SetSharedMaterials({shown});
+  ASSERT_TRUE(Frame());
+  {
+    auto cutShort = std::make_unique<internal::CameraDrawRecord>();
+    cutShort->BeginDraw();
+  }
+  // Sampling outside any drawing is nobody's input; the camera still follows its own.
+  const Ref<RenderTexture> elsewhere = RenderTexture::Create(2, 2, 0);
+  Graphics::Blit(upload, elsewhere);
+  EXPECT_FALSE(Frame());
+  upload->SetPixels32(std::vector<Color32>{kRed});
+  upload->Apply();
+  Graphics::Blit(upload, elsewhere);
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(Centre(), kRed);
+  EXPECT_FALSE(Frame());
+}
+
 }  // namespace
 }  // namespace engine
