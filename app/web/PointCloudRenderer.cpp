@@ -11,6 +11,7 @@
 #include "app/web/PointMessageDecoder.h"
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/EngineException.h"
+#include "platform/engine/core/InputStamp.h"
 #include "platform/engine/render/Graphics.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshTopology.h"
@@ -38,6 +39,15 @@ void PointCloudRenderer::OnRenderObject() {
   Material->SetMatrix(kObjectToWorldProperty, TransformUtil::WorldTrsMatrix(transform(), false));
   if (!Material->SetPass(0)) return;
   engine::Graphics::DrawProceduralIndirectNow(engine::MeshTopology::Triangles, *arguments_, 0);
+}
+
+bool PointCloudRenderer::RenderObjectStamp(std::uint64_t& stamp) const {
+  stamp = engine::InputStamp()
+              .Add(static_cast<const void*>(Material.get()))
+              .Add(static_cast<const void*>(points_.get()))
+              .Add(static_cast<const void*>(arguments_.get()))
+              .value();
+  return true;
 }
 
 void PointCloudRenderer::OnDestroy() {

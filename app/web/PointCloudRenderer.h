@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -26,6 +27,9 @@ class PointCloudRenderer final : public IPointCloudRenderer {
 
   void Start() override;
   void OnRenderObject() override;
+  // The cloud draws from its buffers (their uploads move the scene revision), its transform and
+  // its material: it needs no camera to draw every frame.
+  bool RenderObjectStamp(std::uint64_t& stamp) const override;
   void OnDestroy() override;
 
   // Decodes the message (DecodePointMessage) and uploads its points; a short message is logged

@@ -1,11 +1,13 @@
 #include "app/viewport/render/OverlayRendererFeature.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "app/viewport/render/OverlayOutlineShaders.h"
 #include "app/viewport/render/ViewportRenderValues.h"
+#include "platform/engine/core/InputStamp.h"
 #include "platform/engine/render/GraphicsDevice.h"
 #include "platform/engine/render/Shader.h"
 #include "platform/engine/render/pipeline/Blitter.h"
@@ -100,6 +102,24 @@ void OverlayRenderPass::UpdateCompositeMaterialA() {
   const float composite[6] = {s.CompositeValue1, s.CompositeValue2, s.CompositeValue3,
                               s.CompositeValue4, s.CompositeValue5, s.CompositeValue6};
   for (size_t i = 0; i < 6; ++i) m.SetFloat(values::kOverlayCompositeValues[i], composite[i]);
+}
+
+bool OverlayRenderPass::InputStamp(std::uint64_t& stamp) const {
+  // Every value the drawing reads of the settings.
+  const OverlaySettings& s = *settings_;
+  engine::InputStamp h;
+  h.Add(s.OverlayColor).Add(s.MaskClearColor);
+  for (const float f : {s.CompositeValue1, s.AlternateValue, s.CompositeValue2, s.CompositeValue3, s.CompositeValue4,
+                        s.CompositeValue5, s.CompositeValue6}) {
+    h.Add(f);
+  }
+  h.Add(static_cast<int>(s.MaskFormat)).Add(static_cast<int>(s.MaskFilter)).Add(s.MaskPassIndex);
+  h.Add(s.UseAlternateComposite).Add(s.EnableDynamicBatching).Add(s.EnableInstancing).Add(DirectComposite);
+  for (const engine::Ref<engine::Material>* m : {&CompositeMaterialA, &CompositeMaterialB, &MaskMaterialB, &MaskMaterialA}) {
+    h.Add(static_cast<const void*>(m->get()));
+  }
+  stamp = h.value();
+  return true;
 }
 
 void OverlayRenderPass::RecordRenderGraph(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData) {

@@ -65,6 +65,9 @@ class OverlayRenderPass final : public engine::ScriptableRenderPass {
 
   void UpdateCompositeMaterialA();
   void RecordRenderGraph(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData) override;
+  // The pass draws the camera's own renderers into textures of the frame and composites them:
+  // it depends on the scene, the camera and its settings (stamped here) only.
+  bool InputStamp(std::uint64_t& stamp) const override;
   // Destroys the four materials.
   void Dispose();
 

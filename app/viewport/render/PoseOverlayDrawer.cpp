@@ -7,6 +7,7 @@
 #include "app/core/AppState.h"
 #include "app/foundation/CommonExtensionsMirror.h"
 #include "app/viewport/render/SkeletonOverlayDrawing.h"
+#include "platform/engine/core/InputStamp.h"
 #include "platform/engine/render/Texture2D.h"
 
 namespace appweave {
@@ -68,6 +69,23 @@ void PoseOverlayDrawer::LoadFrame(std::span<const float> data, const SkeletonBin
   }
   Root = !binding.Bones.empty() && binding.Bones.front() ? binding.Bones.front()->parent() : engine::Ref<engine::Transform>();
   for (size_t i = 0; i < n; ++i) Parents[i] = OverlayParentOf(SkeletonDefinition::Body25[i], binding.Parents);
+}
+
+bool PoseOverlayDrawer::RenderObjectStamp(std::uint64_t& stamp) const {
+  engine::InputStamp s;
+  s.Add(AppState::ShowRawPose).Add(static_cast<const void*>(Root.get()));
+  s.Add(static_cast<const void*>(Material.get())).Add(static_cast<const void*>(Mesh.get()));
+  s.Add(BoneColor).Add(JointColor).Add(JointSize).Add(BoneWidth);
+  // The frame only matters while it is drawn.
+  if (AppState::ShowRawPose && Root) {
+    for (size_t i = 0; i < static_cast<size_t>(kBoneCount); ++i) {
+      const engine::Vector3& p = LocalPositions[i];
+      const engine::Quaternion& q = LocalRotations[i];
+      s.Add(p.x).Add(p.y).Add(p.z).Add(q.x).Add(q.y).Add(q.z).Add(q.w).Add(Parents[i]);
+    }
+  }
+  stamp = s.value();
+  return true;
 }
 
 void PoseOverlayDrawer::Draw() {

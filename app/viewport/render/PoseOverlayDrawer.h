@@ -68,6 +68,9 @@ class PoseOverlayDrawer : public IPoseOverlayDrawer {
  protected:
   void Start() override;
   void OnRenderObject() override { Draw(); }
+  // What Draw reads beyond the scene (Root's transform): the switch, the loaded frame, the sizes,
+  // colours, mesh and material.
+  bool RenderObjectStamp(std::uint64_t& stamp) const override;
 };
 
 }  // namespace appweave

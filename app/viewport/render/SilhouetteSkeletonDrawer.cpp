@@ -4,6 +4,7 @@
 
 #include "app/viewport/render/SkeletonOverlayDrawing.h"
 #include "app/viewport/render/ViewportRenderValues.h"
+#include "platform/engine/core/InputStamp.h"
 #include "platform/engine/render/GL.h"
 #include "platform/engine/render/Graphics.h"
 #include "platform/engine/render/GraphicsDevice.h"
@@ -34,6 +35,22 @@ void SilhouetteSkeletonDrawer::Start() {
 
 bool SilhouetteSkeletonDrawer::IsReady() const {
   return Camera && Renderers && BoneTransforms && ParentIndices && Transforms && SmallIndices;
+}
+
+bool SilhouetteSkeletonDrawer::RenderObjectStamp(std::uint64_t& stamp) const {
+  engine::InputStamp s;
+  for (const void* p : {static_cast<const void*>(OverlayMaterial.get()), static_cast<const void*>(SilhouetteMaterial.get()),
+                        static_cast<const void*>(ColorTarget.get()), static_cast<const void*>(DepthTarget.get()),
+                        static_cast<const void*>(Mesh.get()), static_cast<const void*>(Camera.get()),
+                        static_cast<const void*>(Renderers.get()), static_cast<const void*>(BoneTransforms.get()),
+                        static_cast<const void*>(ParentIndices.get()), static_cast<const void*>(Transforms.get()),
+                        static_cast<const void*>(SmallIndices.get())}) {
+    s.Add(p);
+  }
+  s.Add(BaseSize).Add(JointSizeOverride).Add(BoneWidthOverride).Add(BoneColor).Add(JointColor);
+  if (Camera) s.Add(Camera->worldToCameraMatrix()).Add(Camera->projectionMatrix());
+  stamp = s.value();
+  return true;
 }
 
 void SilhouetteSkeletonDrawer::RenderSilhouette() {

@@ -73,6 +73,9 @@ class SilhouetteSkeletonDrawer : public engine::MonoBehaviour {
   void Start() override;
   void OnDestroy() override { Commands.Clear(); }
   void OnRenderObject() override { Draw(); }
+  // What Draw reads beyond the scene: the inputs set, the sizes and colours, and the matrices of
+  // the silhouette's camera (whose settings are not the scene's).
+  bool RenderObjectStamp(std::uint64_t& stamp) const override;
 
  private:
   void RenderSilhouette();

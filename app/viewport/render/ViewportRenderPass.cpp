@@ -1,6 +1,7 @@
 #include "app/viewport/render/ViewportRenderPass.h"
 
 #include "app/core/AppState.h"
+#include "platform/engine/core/InputStamp.h"
 #include "platform/engine/render/RenderTexture.h"
 #include "platform/engine/render/pipeline/Blitter.h"
 #include "platform/engine/render/pipeline/FrameData.h"
@@ -45,6 +46,12 @@ void ViewportRenderPass::ReleaseSource() {
 }
 
 bool ViewportRenderPass::HasSource() const { return static_cast<bool>(source_) && sourceHandle_ != nullptr; }
+
+bool ViewportRenderPass::InputStamp(std::uint64_t& stamp) const {
+  const bool mirrored = AppState::Settings && AppState::Settings->MirrorViewport;
+  stamp = engine::InputStamp().Add(static_cast<const void*>(source_.get())).Add(bilinear_).Add(mirrored).value();
+  return true;
+}
 
 void ViewportRenderPass::RecordRenderGraph(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData) {
   auto& resources = frameData.Get<engine::UniversalResourceData>();

@@ -46,6 +46,9 @@ class ViewportRenderPass final : public engine::ScriptableRenderPass {
   // Skips the frame without a message when there is no source, the camera or the source has no
   // pixels, or the colour target is not valid.
   void RecordRenderGraph(engine::RenderGraph& renderGraph, engine::ContextContainer& frameData) override;
+  // The copy depends on the source's pixels (which the renderer sees it sample), the source, the
+  // filter and the mirror setting (stamped here).
+  bool InputStamp(std::uint64_t& stamp) const override;
 
  private:
   engine::Ref<engine::Texture> source_;

@@ -11,6 +11,7 @@
 #include "app/viewport/gldraw/GlDrawLines.h"
 #include "app/viewport/gldraw/GlDrawPalette.h"
 #include "platform/engine/base/Application.h"
+#include "platform/engine/core/InputStamp.h"
 
 namespace appweave {
 
@@ -90,6 +91,16 @@ float AimConstraint::GetVerticalAngle() const {
   const Vector3 p = target->position();
   const float dh = Vector3::Distance(VectorMath::FlattenY(e), VectorMath::FlattenY(p));
   return Vector3::SignedAngle(Vector3::forward, Vector3(0.0f, p.y - e.y, dh), Vector3::right);
+}
+
+bool AimConstraint::RenderObjectStamp(std::uint64_t& stamp) const {
+  stamp = engine::InputStamp()
+              .Add(engine::Application::isPlaying())
+              .Add(showReachDisc)
+              .Add(maxDistance)
+              .Add(static_cast<const void*>(reference.get()))
+              .value();
+  return true;
 }
 
 void AimConstraint::OnRenderObject() {

@@ -54,6 +54,8 @@ class AimConstraint : public engine::MonoBehaviour {
  protected:
   void LateUpdate() override;
   void OnRenderObject() override;
+  // The disc follows the reference's transform (the scene's) and the settings stamped here.
+  bool RenderObjectStamp(std::uint64_t& stamp) const override;
 };
 
 }  // namespace appweave

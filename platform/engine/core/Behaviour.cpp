@@ -1,12 +1,14 @@
 #include "platform/engine/core/Behaviour.h"
 
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/SceneRevision.h"
 
 namespace engine {
 
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  SceneRevision::Bump();
   OnEnabledChanged();
 }
 

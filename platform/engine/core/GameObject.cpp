@@ -4,6 +4,7 @@
 
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/ObjectAccess.h"
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/core/World.h"
 #include "platform/engine/base/Debug.h"
@@ -126,6 +127,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
+  SceneRevision::Bump();
   internal::ObjectAccess::RefreshActivity(*this);
 }
 
@@ -135,7 +137,9 @@ void GameObject::SetLayer(int layer) {
                     "[0...31]");
     return;
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  SceneRevision::Bump();
 }
 
 std::vector<Ref<Component>> GameObject::GetAllComponents() const {
@@ -149,6 +153,7 @@ std::vector<Ref<Component>> GameObject::GetAllComponents() const {
 void GameObject::AttachComponent(const std::shared_ptr<Component>& component) {
   component->owner_ = this;
   components_.push_back(component);
+  SceneRevision::Bump();
   if (auto behaviour = std::dynamic_pointer_cast<MonoBehaviour>(component)) {
     internal::World::Get().behaviours.push_back(behaviour);
     internal::ObjectAccess::Wake(*behaviour);

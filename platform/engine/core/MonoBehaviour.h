@@ -21,6 +21,8 @@
 // Coroutines run on a behaviour (their host): they stop when it is disabled, its object is
 // deactivated or either is destroyed.
 
+#include <cstdint>
+
 #include "platform/engine/core/Behaviour.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Scene.h"
@@ -50,8 +52,28 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   void StopAllCoroutines();
 
   // The renderer's and the GUI pass's way to deliver the render messages above (the messages themselves stay
-  // protected, as the other messages are).
-  void SendRenderObject() { OnRenderObject(); }
+  // protected, as the other messages are). SendRenderObject tells whether the behaviour has a
+  // render message of its own (false when only the empty default ran).
+  bool SendRenderObject() {
+    renderObjectDefaultRan_ = false;
+    renderObjectKind_ = RenderObjectKind::Own;  // kept should the message throw
+    OnRenderObject();
+    renderObjectKind_ = renderObjectDefaultRan_ ? RenderObjectKind::None : RenderObjectKind::Own;
+    return !renderObjectDefaultRan_;
+  }
+
+  // What the last SendRenderObject found (Unknown before the first).
+  enum class RenderObjectKind { Unknown, None, Own };
+  RenderObjectKind renderObjectKind() const { return renderObjectKind_; }
+
+  // True when what OnRenderObject draws follows only from what the scene revision follows
+  // (SceneRevision.h), the textures it samples through the graphics device and the behaviour's
+  // own settings, given as stamp: a number that changes whenever they do (InputStamp.h). False,
+  // the default, makes every camera that delivers the message draw every frame.
+  virtual bool RenderObjectStamp(std::uint64_t& stamp) const {
+    stamp = 0;
+    return false;
+  }
   void SendDrawGizmos() { OnDrawGizmos(); }
   void SendGUI() { OnGUI(); }
 
@@ -66,7 +88,7 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  virtual void OnRenderObject() {}
+  virtual void OnRenderObject() { renderObjectDefaultRan_ = true; }
   virtual void OnDrawGizmos() {}
   virtual void OnGUI() {}
 
@@ -77,6 +99,8 @@ class MonoBehaviour : public Behaviour, public ICoroutineHost {
   bool awake_ = false;    // Awake has been called
   bool started_ = false;  // Start has been called
   bool enabledNow_ = false;  // OnEnable called without a matching OnDisable
+  bool renderObjectDefaultRan_ = false;  // the last SendRenderObject reached the empty default
+  RenderObjectKind renderObjectKind_ = RenderObjectKind::Unknown;
 };
 
 }  // namespace engine

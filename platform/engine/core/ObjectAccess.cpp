@@ -7,6 +7,7 @@
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/ObjectRemap.h"
 #include "platform/engine/core/Scene.h"
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/core/World.h"
 #include "platform/engine/base/CoroutineScheduler.h"
@@ -114,6 +115,8 @@ void ObjectAccess::RefreshActivity(GameObject& gameObject) {
 }
 
 void ObjectAccess::DestroyNow(Object& object) {
+  // Whatever it was (an object, a component, a mesh, a material), a camera may have shown it.
+  SceneRevision::Bump();
   if (auto* go = dynamic_cast<GameObject*>(&object)) {
     DestroyGameObject(*go);
   } else if (auto* component = dynamic_cast<Component*>(&object)) {
@@ -272,6 +275,7 @@ Ref<GameObject> ObjectAccess::CopyTree(const GameObject& original) {
 }
 
 void ObjectAccess::SetParentLink(Transform& child, Transform* parent, int siblingIndex) {
+  SceneRevision::Bump();
   DetachLink(child);
   World& world = World::Get();
   if (parent != nullptr) {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/ObjectAccess.h"
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/World.h"
 #include "platform/engine/base/Debug.h"
 
@@ -31,16 +32,23 @@ Vector3 ScaleAfterRotation(Quaternion r, const Matrix4x4& rs) {
 }  // namespace
 
 void Transform::SetLocalRotation(Quaternion value) {
-  localRotation_ = Quaternion::Normalize(value);
+  const Quaternion normalised = Quaternion::Normalize(value);
+  const Quaternion& held = localRotation_;
+  if (held.x == normalised.x && held.y == normalised.y && held.z == normalised.z && held.w == normalised.w) return;
+  localRotation_ = normalised;
   MarkWorldStale();
 }
 
 void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
-  localPosition_ = position;
+  if (!Same(localPosition_, position)) {
+    localPosition_ = position;
+    MarkWorldStale();
+  }
   SetLocalRotation(rotation);
 }
 
 void Transform::MarkWorldStale() {
+  SceneRevision::Bump();
   if (worldStale_) return;
   worldStale_ = true;
   for (Transform* child : children_) child->MarkWorldStale();
@@ -75,8 +83,9 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vector3 value) {
-  localPosition_ =
-      parent_ != nullptr ? parent_->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+  const Vector3 local = parent_ != nullptr ? parent_->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+  if (Same(localPosition_, local)) return;
+  localPosition_ = local;
   MarkWorldStale();
 }
 

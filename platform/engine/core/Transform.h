@@ -33,6 +33,7 @@ class Transform : public Component {
   // ---- local pose (relative to the parent) ----
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 value) {
+    if (Same(localPosition_, value)) return;
     localPosition_ = value;
     MarkWorldStale();
   }
@@ -41,6 +42,7 @@ class Transform : public Component {
   void SetLocalRotation(Quaternion value);
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 value) {
+    if (Same(localScale_, value)) return;
     localScale_ = value;
     MarkWorldStale();
   }
@@ -124,9 +126,12 @@ class Transform : public Component {
 
  private:
   friend class internal::ObjectAccess;
+  // Exactly the same values (a pose set again unchanged is no change: cameras need not draw).
+  static bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
   // Rotation and scale part of the world matrix (translation zero).
   Matrix4x4 WorldRotationScale() const;
-  // Marks this transform's cached world pose and its whole subtree stale. Invariant: a stale
+  // Marks this transform's cached world pose and its whole subtree stale, and moves the scene
+  // revision (SceneRevision.h). Invariant: a stale
   // transform has only stale descendants (a world pose is refreshed only after its parent's), so
   // the walk stops at a transform that is stale already.
   void MarkWorldStale();

@@ -176,6 +176,17 @@ std::vector<Ref<Camera>> Camera::allCameras() {
   return out;
 }
 
-void Camera::Render() { RenderPipeline::RenderCamera(*this); }
+void Camera::Render() {
+  // Asked for by name: drawn, whatever changed.
+  const bool skipping = internal::CameraSkippingAllowed();
+  internal::SetCameraSkippingAllowed(false);
+  try {
+    RenderPipeline::RenderCamera(*this);
+  } catch (...) {
+    internal::SetCameraSkippingAllowed(skipping);
+    throw;
+  }
+  internal::SetCameraSkippingAllowed(skipping);
+}
 
 }  // namespace engine

@@ -15,7 +15,9 @@
 // of the camera); viewport points are the same in 0..1 of the camera's pixel rectangle.
 //
 // Rendering: every enabled camera on an active object renders once per frame in `depth` order
-// (lower first; equal depths in creation order) through the render pipeline (RenderPipeline.h).
+// (lower first; equal depths in creation order) through the render pipeline (RenderPipeline.h);
+// a camera none of whose inputs changed since it last drew is left as it is (its target keeps
+// its picture: CameraDrawRecord.h).
 
 #include <array>
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include "platform/engine/math/Ray.h"
 #include "platform/engine/math/Rect.h"
 #include "platform/engine/math/Vector3.h"
+#include "platform/engine/render/CameraDrawRecord.h"
 #include "platform/engine/render/RenderTexture.h"
 
 namespace engine {
@@ -121,8 +124,12 @@ class Camera : public Behaviour {
   // Enabled cameras on active objects, in creation order.
   static std::vector<Ref<Camera>> allCameras();
 
-  // Renders this camera now (as the render step does), whether or not it is enabled.
+  // Renders this camera now (as the render step does), whether or not it is enabled; it draws
+  // even when nothing it shows changed.
   void Render();
+
+  // What its last drawing depended on (the render pipelines keep it; see CameraDrawRecord.h).
+  internal::CameraDrawRecord& drawRecord() { return drawRecord_; }
 
  private:
   Ref<RenderTexture> targetTexture_;
@@ -141,6 +148,7 @@ class Camera : public Behaviour {
   std::optional<Matrix4x4> projection_;
   std::optional<Matrix4x4> worldToCamera_;
   bool drawGizmos_ = false;
+  internal::CameraDrawRecord drawRecord_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/core/ActiveBehaviours.h"
+#include "platform/engine/core/InputStamp.h"
 #include "platform/engine/core/MonoBehaviour.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/render/BuiltinShaders.h"
@@ -35,8 +36,35 @@ void ClearForCamera(const Camera& camera) {
   }
 }
 
-void SendRenderObject() {
-  ForEachActiveBehaviour([](MonoBehaviour& b) { b.SendRenderObject(); });
+bool SendRenderObject() {
+  bool unfollowed = false;
+  ForEachActiveBehaviour([&unfollowed](MonoBehaviour& b) {
+    const bool before = unfollowed;
+    unfollowed = true;  // a message that throws may have drawn part of its own
+    std::uint64_t stamp = 0;
+    unfollowed = before || (b.SendRenderObject() && !b.RenderObjectStamp(stamp));
+  });
+  return unfollowed;
+}
+
+bool RenderObjectStamp(std::uint64_t& stamp) {
+  InputStamp all;
+  bool told = true;
+  ForEachActiveBehaviour([&](MonoBehaviour& b) {
+    if (!told) return;
+    switch (b.renderObjectKind()) {
+      case MonoBehaviour::RenderObjectKind::None: return;
+      case MonoBehaviour::RenderObjectKind::Unknown: told = false; return;
+      case MonoBehaviour::RenderObjectKind::Own: {
+        std::uint64_t own = 0;
+        told = b.RenderObjectStamp(own);
+        all.Add(static_cast<const void*>(&b)).Add(own);
+        return;
+      }
+    }
+  });
+  stamp = all.value();
+  return told;
 }
 
 void CameraGizmoDrawer::Draw(const std::function<void()>& restoreCameraState) {

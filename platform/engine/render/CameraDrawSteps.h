@@ -3,6 +3,7 @@
 // lighting, the clear its clear flags ask for, the OnRenderObject messages and the gizmos. Each
 // draws into the graphics device's current target. Main thread only.
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/engine/core/Ref.h"
@@ -21,7 +22,12 @@ void SetCameraLighting(const Camera& camera);
 // for Nothing, inside the device's viewport.
 void ClearForCamera(const Camera& camera);
 // OnRenderObject of every active behaviour; an exception is logged and the others still run.
-void SendRenderObject();
+// True when a behaviour with a render message of its own gives no RenderObjectStamp (the camera
+// then draws every frame).
+bool SendRenderObject();
+// What the active behaviours' render messages draw from, as one stamp: false when it cannot be
+// told (a behaviour not yet sent the message, or one whose message gives no stamp).
+bool RenderObjectStamp(std::uint64_t& stamp);
 
 // The gizmos of a camera that draws them: OnDrawGizmos of every active behaviour (each from white
 // and the identity matrix, as the engine's gizmo state), then every recorded shape; what

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/base/EngineException.h"
 #include "platform/engine/render/TextureLimits.h"
 
@@ -19,11 +20,13 @@ ComputeBuffer::ComputeBuffer(int count, int stride, ComputeBufferType type)
 }
 
 void ComputeBuffer::Release() {
+  SceneRevision::Bump();
   std::vector<uint8_t>().swap(data_);
   valid_ = false;
 }
 
 void ComputeBuffer::SetBytes(const uint8_t* bytes, size_t size) {
+  SceneRevision::Bump();
   if (!valid_) throw ArgumentException("ComputeBuffer.SetData: the buffer was released");
   if (size > data_.size()) {
     throw ArgumentException("ComputeBuffer.SetData: " + std::to_string(size) + " bytes exceed the buffer's " +

@@ -46,6 +46,15 @@ void DefaultRenderPipeline::RenderCamera(Camera& camera) {
   CameraRenderData data;
   data.camera = &camera;
   Ref<RenderTexture> finalTarget = target ? target : ScreenFramebuffer::Get();
+  // Added passes give no account of what they draw from: with any, the camera draws every frame.
+  internal::CameraDrawSettings settings = internal::CameraDrawSettings::Of(camera, *finalTarget);
+  settings.renderer = this;
+  for (const auto& pass : passes_) {
+    if (pass) settings.AddPass(pass.get(), static_cast<int>(pass->renderPassEvent()), false, 0);
+  }
+  internal::CameraDrawRecord& record = camera.drawRecord();
+  if (internal::CameraSkippingAllowed() && record.Unchanged(settings)) return;
+  record.BeginDraw();
   if (intermediate) {
     data.colorTarget = RenderTexture::GetTemporary(finalTarget->width(), finalTarget->height(), 24);
     data.usesIntermediateTexture = true;
@@ -78,7 +87,7 @@ void DefaultRenderPipeline::RenderCamera(Camera& camera) {
   for (; i < list_.size(); ++i) list_.Draw(i, camera);
   RunPasses(RenderPassEvent::AfterRenderingTransparents, data);
   restore();
-  internal::SendRenderObject();
+  const bool ownMessages = internal::SendRenderObject();
   if (camera.drawGizmos()) gizmos_.Draw(restore);
   RunPasses(RenderPassEvent::AfterRendering, data);
   if (intermediate) {
@@ -86,6 +95,7 @@ void DefaultRenderPipeline::RenderCamera(Camera& camera) {
     RenderTexture::ReleaseTemporary(data.colorTarget);
   }
   device.SetRenderTarget({});
+  record.EndDraw(settings, finalTarget, ownMessages);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "platform/engine/base/Debug.h"
 #include "platform/engine/base/SystemInfo.h"
 #include "platform/engine/render/BuiltinShaders.h"
+#include "platform/engine/render/CameraDrawRecord.h"
 #include "platform/engine/render/ScreenFramebuffer.h"
 #include "platform/engine/render/Shader.h"
 #include "platform/engine/render/TextureLimits.h"
@@ -79,6 +80,7 @@ void ResolveDeclaredProperties(const Shader& shader, const Material& m, const Ma
     if (textures == c.textures.size()) continue;
     Ref<Texture> t = m.GetTexture(p.name);
     if (!t) t = Shader::GetGlobalTexture(p.name);
+    internal::CameraDrawRecord::NoteSampled(t);
     c.textures[textures++] = t ? BoundTexture{t->SampleView(), t->filterMode(), t->wrapMode()} : BoundTexture{};
   }
 }
@@ -235,6 +237,7 @@ bool GraphicsDevice::DrawPass(const Material& material, int pass, const Material
   }
   Ref<Texture> tex = material.GetTexture("_MainTex");
   if (!tex) tex = Shader::GetGlobalTexture("_MainTex");
+  internal::CameraDrawRecord::NoteSampled(tex);
   c.mainTexture = tex ? tex->SampleView() : PixelView{};
   if (tex) {
     c.mainTextureFilter = tex->filterMode();
@@ -402,6 +405,7 @@ void GraphicsDevice::Resample(const raster::RasterTarget& target, const raster::
 void GraphicsDevice::CopyToViewport(const Ref<Texture>& source, Vector2 scale, Vector2 offset, FilterMode filter) {
   raster::RasterTarget target;
   if (!source || !ResolveTarget(target)) return;
+  internal::CameraDrawRecord::NoteSampled(source);
   Resample(target, target.viewport, source->SampleView(), filter, TextureWrapMode::Clamp, scale, offset);
 }
 
@@ -411,6 +415,7 @@ void GraphicsDevice::Blit(const Ref<Texture>& source, const Ref<RenderTexture>& 
     SetRenderTarget(dest, {});
     raster::RasterTarget target;
     if (!ResolveTarget(target) || !source) return;
+    internal::CameraDrawRecord::NoteSampled(source);
     Resample(target, {0, 0, target.width, target.height}, source->SampleView(), source->filterMode(), source->wrapMode(),
              scale, offset);
     return;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Behaviour.h"
 #include "platform/engine/math/Color.h"
 
@@ -23,13 +24,17 @@ class Light : public Behaviour {
   static const std::vector<Light*>& AllLights();
 
   LightType type() const { return type_; }
-  void SetType(LightType value) { type_ = value; }
+  void SetType(LightType value) {
+    if (type_ == value) return;
+    type_ = value;
+    SceneRevision::Bump();
+  }
   Color color() const { return color_; }
-  void SetColor(Color value) { color_ = value; }
+  void SetColor(Color value) { color_ = value; SceneRevision::Bump(); }
   float intensity() const { return intensity_; }
-  void SetIntensity(float value) { intensity_ = value; }
+  void SetIntensity(float value) { intensity_ = value; SceneRevision::Bump(); }
   float range() const { return range_; }  // metres
-  void SetRange(float metres) { range_ = metres; }
+  void SetRange(float metres) { range_ = metres; SceneRevision::Bump(); }
 
  private:
   LightType type_ = LightType::Point;

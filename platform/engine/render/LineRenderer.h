@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Vector3.h"
 #include "platform/engine/render/Renderer.h"
@@ -27,16 +28,20 @@ class LineRenderer : public Renderer {
   Vector3 GetPosition(int index) const;
   void SetPosition(int index, Vector3 position);
   std::span<const Vector3> positions() const { return positions_; }
-  void SetPositions(std::span<const Vector3> positions) { positions_.assign(positions.begin(), positions.end()); }
+  void SetPositions(std::span<const Vector3> positions) { positions_.assign(positions.begin(), positions.end()); SceneRevision::Bump(); }
 
   float widthMultiplier() const { return widthMultiplier_; }
-  void SetWidthMultiplier(float value) { widthMultiplier_ = value; }
+  void SetWidthMultiplier(float value) { widthMultiplier_ = value; SceneRevision::Bump(); }
   bool useWorldSpace() const { return useWorldSpace_; }
-  void SetUseWorldSpace(bool value) { useWorldSpace_ = value; }
+  void SetUseWorldSpace(bool value) {
+    if (useWorldSpace_ == value) return;
+    useWorldSpace_ = value;
+    SceneRevision::Bump();
+  }
   float startWidth() const { return startWidth_; }
-  void SetStartWidth(float value) { startWidth_ = value; }
+  void SetStartWidth(float value) { startWidth_ = value; SceneRevision::Bump(); }
   float endWidth() const { return endWidth_; }
-  void SetEndWidth(float value) { endWidth_ = value; }
+  void SetEndWidth(float value) { endWidth_ = value; SceneRevision::Bump(); }
   int numCapVertices() const { return numCapVertices_; }
   // Clamped to [0, 90] as the engine does.
   void SetNumCapVertices(int value);
@@ -44,9 +49,9 @@ class LineRenderer : public Renderer {
   // Clamped to [0, 90] as the engine does.
   void SetNumCornerVertices(int value);
   Color startColor() const { return startColor_; }
-  void SetStartColor(Color value) { startColor_ = value; }
+  void SetStartColor(Color value) { startColor_ = value; SceneRevision::Bump(); }
   Color endColor() const { return endColor_; }
-  void SetEndColor(Color value) { endColor_ = value; }
+  void SetEndColor(Color value) { endColor_ = value; SceneRevision::Bump(); }
 
  private:
   std::vector<Vector3> positions_;

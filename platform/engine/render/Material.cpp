@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/render/GL.h"
 #include "platform/engine/render/GraphicsDevice.h"
 #include "platform/engine/render/Shader.h"
@@ -10,6 +11,35 @@
 namespace engine {
 
 namespace {
+
+// Sets key to value, moving the scene revision only when the value is new: a material set to
+// what it holds every frame (a blit's source, a colour) is no change a camera need draw for.
+// Kept keys are assigned in place, without making the key's text again.
+template <class Map, class Value, class Same>
+void Assign(Map& map, std::string_view key, Value&& value, Same same) {
+  const auto it = map.find(key);
+  if (it == map.end()) {
+    map.emplace(std::string(key), std::forward<Value>(value));
+  } else if (same(it->second, value)) {
+    return;
+  } else {
+    it->second = std::forward<Value>(value);
+  }
+  SceneRevision::Bump();
+}
+
+bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameVector(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
+  for (int i = 0; i < 16; ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+template <class T>
+bool SameValue(const T& a, const T& b) {
+  return a == b;
+}
 
 template <class Map>
 auto ValueOr(const Map& map, std::string_view key, typename Map::mapped_type fallback) {
@@ -77,26 +107,26 @@ Vector4 Material::GetVector(std::string_view property) const { return ValueOr(ve
 Vector4 Material::GetVector(int id) const { return GetVector(Shader::PropertyName(id)); }
 void Material::SetVector(int id, Vector4 value) { SetVector(Shader::PropertyName(id), value); }
 void Material::SetVector(std::string_view property, Vector4 value) {
-  vectors_.insert_or_assign(std::string(property), value);
+  Assign(vectors_, property, value, SameVector);
 }
 Matrix4x4 Material::GetMatrix(std::string_view property) const {
   return ValueOr(matrices_, property, Matrix4x4::identity);
 }
 void Material::SetMatrix(std::string_view property, const Matrix4x4& value) {
-  matrices_.insert_or_assign(std::string(property), value);
+  Assign(matrices_, property, value, SameMatrix);
 }
 void Material::SetMatrix(int id, const Matrix4x4& value) { SetMatrix(Shader::PropertyName(id), value); }
 Ref<Texture> Material::GetTexture(std::string_view property) const { return ValueOr(textures_, property, Ref<Texture>()); }
 Ref<Texture> Material::GetTexture(int id) const { return GetTexture(Shader::PropertyName(id)); }
 void Material::SetTexture(std::string_view property, Ref<Texture> texture) {
-  textures_.insert_or_assign(std::string(property), std::move(texture));
+  Assign(textures_, property, std::move(texture), [](const Ref<Texture>& a, const Ref<Texture>& b) { return a.get() == b.get(); });
 }
 void Material::SetTexture(int id, Ref<Texture> texture) { SetTexture(Shader::PropertyName(id), std::move(texture)); }
 std::shared_ptr<ComputeBuffer> Material::GetBuffer(std::string_view property) const {
   return ValueOr(buffers_, property, std::shared_ptr<ComputeBuffer>());
 }
 void Material::SetBuffer(std::string_view property, std::shared_ptr<ComputeBuffer> buffer) {
-  buffers_.insert_or_assign(std::string(property), std::move(buffer));
+  Assign(buffers_, property, std::move(buffer), SameValue<std::shared_ptr<ComputeBuffer>>);
 }
 void Material::SetBuffer(int id, std::shared_ptr<ComputeBuffer> buffer) {
   SetBuffer(Shader::PropertyName(id), std::move(buffer));
@@ -131,23 +161,25 @@ std::optional<Vector4> Material::FindVector(std::string_view property) const {
 
 float Material::GetFloat(std::string_view property) const { return ValueOr(floats_, property, 0.0f); }
 
-void Material::SetFloat(std::string_view property, float value) { floats_.insert_or_assign(std::string(property), value); }
+void Material::SetFloat(std::string_view property, float value) { Assign(floats_, property, value, SameValue<float>); }
 
 int Material::GetInt(std::string_view property) const { return ValueOr(ints_, property, 0); }
 
-void Material::SetInt(std::string_view property, int value) { ints_.insert_or_assign(std::string(property), value); }
+void Material::SetInt(std::string_view property, int value) { Assign(ints_, property, value, SameValue<int>); }
 
 Color Material::GetColor(std::string_view property) const {
   return ValueOr(colors_, property, Color(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
 void Material::SetColor(std::string_view property, Color value) {
-  colors_.insert_or_assign(std::string(property), value);
+  Assign(colors_, property, value, SameColor);
 }
 
 void Material::DisableKeyword(std::string_view keyword) {
   const auto it = keywords_.find(keyword);
-  if (it != keywords_.end()) keywords_.erase(it);
+  if (it == keywords_.end()) return;
+  keywords_.erase(it);
+  SceneRevision::Bump();
 }
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const { return keywords_.count(keyword) != 0; }
@@ -155,15 +187,18 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const { return keyword
 void Material::SetShaderPassEnabled(std::string_view pass, bool enabled) {
   if (enabled) {
     const auto it = disabledPasses_.find(pass);
-    if (it != disabledPasses_.end()) disabledPasses_.erase(it);
-  } else {
-    disabledPasses_.emplace(pass);
+    if (it == disabledPasses_.end()) return;
+    disabledPasses_.erase(it);
+  } else if (!disabledPasses_.emplace(pass).second) {
+    return;
   }
+  SceneRevision::Bump();
 }
 
 bool Material::GetShaderPassEnabled(std::string_view pass) const { return disabledPasses_.count(pass) == 0; }
 
 void Material::SetOverrideTag(std::string_view tag, std::string_view value) {
+  SceneRevision::Bump();
   tags_.insert_or_assign(std::string(tag), std::string(value));
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/math/Color.h"
@@ -104,7 +105,9 @@ class Material final : public Object {
   std::optional<float> FindFloat(std::string_view property) const;
   std::optional<Vector4> FindVector(std::string_view property) const;
 
-  void EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
+  void EnableKeyword(std::string_view keyword) {
+    if (keywords_.emplace(keyword).second) SceneRevision::Bump();
+  }
   void DisableKeyword(std::string_view keyword);
   bool IsKeywordEnabled(std::string_view keyword) const;
   const std::set<std::string, std::less<>>& shaderKeywords() const { return keywords_; }
@@ -118,7 +121,11 @@ class Material final : public Object {
   std::string GetTag(std::string_view tag) const;
 
   int renderQueue() const { return renderQueue_; }
-  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  void SetRenderQueue(int queue) {
+    if (renderQueue_ == queue) return;
+    renderQueue_ = queue;
+    SceneRevision::Bump();
+  }
 
  private:
   std::string shaderName_;

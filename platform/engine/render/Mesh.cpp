@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/base/EngineException.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ Ref<Mesh> Mesh::Create(std::string name) {
 }
 
 void Mesh::SetIndexFormat(IndexFormat format) {
+  SceneRevision::Bump();
   if (format == IndexFormat::UInt16) {
     if (static_cast<int64_t>(vertices_.size()) > kMaxUInt16Index) {
       throw ArgumentException("Mesh '" + name() + "': " + std::to_string(vertices_.size()) +
@@ -49,6 +51,7 @@ int IndicesPerPrimitive(MeshTopology topology) {
 }
 
 void Mesh::SetSubMeshCount(int count) {
+  SceneRevision::Bump();
   if (count < 0) throw ArgumentException("Mesh '" + name() + "': negative sub-mesh count");
   subMeshes_.resize(static_cast<size_t>(count));
   topologies_.resize(static_cast<size_t>(count), MeshTopology::Triangles);
@@ -68,6 +71,7 @@ void Mesh::SetTriangles(std::span<const int32_t> triangles, int subMesh, bool ca
 
 void Mesh::SetIndices(std::span<const int32_t> triangles, MeshTopology topology, int subMesh, bool calculateBounds,
                       int baseVertex) {
+  SceneRevision::Bump();
   if (subMesh < 0 || subMesh >= subMeshCount()) {
     throw ArgumentException("Mesh '" + name() + "': sub-mesh " + std::to_string(subMesh) + " out of range");
   }
@@ -107,6 +111,7 @@ std::vector<int32_t> Mesh::triangles() const {
 }
 
 void Mesh::RecalculateBounds() {
+  SceneRevision::Bump();
   if (vertices_.empty()) {
     bounds_ = Bounds();
     return;
@@ -121,6 +126,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+  SceneRevision::Bump();
   std::vector<Vector3> sums(vertices_.size(), Vector3::zero);
   // Every stored index is below vertexCount (SetTriangles checks), so the reads stay in range.
   const auto addFace = [&](int32_t ia, int32_t ib, int32_t ic) {
@@ -149,6 +155,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Clear() {
+  SceneRevision::Bump();
   vertices_.clear();
   normals_.clear();
   tangents_.clear();

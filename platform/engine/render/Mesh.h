@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Object.h"
 #include "platform/engine/math/Bounds.h"
 #include "platform/engine/math/Color32.h"
@@ -56,22 +57,22 @@ class Mesh final : public Object {
   const std::vector<Vector3>& vertices() const { return vertices_; }
   // A 16-bit mesh may hold more than 65,535 vertices here, but the renderer refuses to draw it
   // (a logged error) until it is switched to 32-bit indices.
-  void SetVertices(std::vector<Vector3> value) { vertices_ = std::move(value); }
+  void SetVertices(std::vector<Vector3> value) { vertices_ = std::move(value); SceneRevision::Bump(); }
   // Replaces the vertices with a copy of value in the storage the mesh already holds: only more
   // vertices than it ever held allocate.
   void CopyVertices(std::span<const Vector3> value) { vertices_.assign(value.begin(), value.end()); }
   const std::vector<Vector3>& normals() const { return normals_; }
-  void SetNormals(std::vector<Vector3> value) { normals_ = std::move(value); }
+  void SetNormals(std::vector<Vector3> value) { normals_ = std::move(value); SceneRevision::Bump(); }
   const std::vector<Vector4>& tangents() const { return tangents_; }
-  void SetTangents(std::vector<Vector4> value) { tangents_ = std::move(value); }
+  void SetTangents(std::vector<Vector4> value) { tangents_ = std::move(value); SceneRevision::Bump(); }
   const std::vector<Vector2>& uv() const { return uv_; }
-  void SetUVs(std::vector<Vector2> value) { uv_ = std::move(value); }
+  void SetUVs(std::vector<Vector2> value) { uv_ = std::move(value); SceneRevision::Bump(); }
   const std::vector<Color32>& colors32() const { return colors32_; }
-  void SetColors32(std::vector<Color32> value) { colors32_ = std::move(value); }
+  void SetColors32(std::vector<Color32> value) { colors32_ = std::move(value); SceneRevision::Bump(); }
   const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
-  void SetBoneWeights(std::vector<BoneWeight> value) { boneWeights_ = std::move(value); }
+  void SetBoneWeights(std::vector<BoneWeight> value) { boneWeights_ = std::move(value); SceneRevision::Bump(); }
   const std::vector<Matrix4x4>& bindposes() const { return bindposes_; }
-  void SetBindposes(std::vector<Matrix4x4> value) { bindposes_ = std::move(value); }
+  void SetBindposes(std::vector<Matrix4x4> value) { bindposes_ = std::move(value); SceneRevision::Bump(); }
 
   IndexFormat indexFormat() const { return indexFormat_; }
   // Switching to 16 bits while an index exceeds 65,535, or while the mesh holds more than
@@ -101,7 +102,7 @@ class Mesh final : public Object {
   std::vector<int32_t> triangles() const;
 
   const Bounds& bounds() const { return bounds_; }
-  void SetBounds(const Bounds& value) { bounds_ = value; }
+  void SetBounds(const Bounds& value) { bounds_ = value; SceneRevision::Bump(); }
   // The box around every vertex (an empty mesh gets a zero box at the origin).
   void RecalculateBounds();
   // Area-weighted face normals summed per vertex over every triangle and quad sub-mesh, then

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/render/Mesh.h"
@@ -17,12 +18,13 @@ class MeshFilter : public Component {
   ~MeshFilter() override = default;
 
   const Ref<Mesh>& sharedMesh() const { return mesh_; }
-  void SetSharedMesh(Ref<Mesh> mesh) { mesh_ = std::move(mesh); }
+  void SetSharedMesh(Ref<Mesh> mesh) { mesh_ = std::move(mesh); SceneRevision::Bump(); }
   // The mesh, first made this filter's own copy when it is still the shared one.
   const Ref<Mesh>& mesh();
   void SetMesh(Ref<Mesh> mesh) {
     mesh_ = std::move(mesh);
     owned_ = true;
+    SceneRevision::Bump();
   }
 
  private:

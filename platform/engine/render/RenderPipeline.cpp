@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/base/Debug.h"
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/DefaultRenderPipeline.h"
 #include "platform/engine/render/Gizmos.h"
@@ -38,10 +39,14 @@ IRenderPipeline& Current() {
 }  // namespace
 
 void RenderPipeline::RenderCamera(Camera& camera) {
+  // What the drawing sets (pass materials, blit sources) is its working state, not the scene's.
+  const SceneRevision::DrawingScope drawing;
   Camera::SetCurrent(&camera);
   try {
     Current().RenderCamera(camera);
   } catch (...) {
+    // A drawing cut short is no picture to keep, and its record stops watching.
+    camera.drawRecord().Forget();
     Camera::SetCurrent(nullptr);
     throw;
   }
@@ -63,6 +68,8 @@ void RenderPipeline::RenderFrame() {
       for (; j > 0 && s.cameras[j - 1]->depth() > c->depth(); --j) s.cameras[j] = s.cameras[j - 1];
       s.cameras[j] = c;
     }
+    // Only the frame's own pass may leave a camera whose inputs did not change.
+    internal::SetCameraSkippingAllowed(true);
     for (size_t i = 0; i < s.cameras.size(); ++i) {
       Camera* c = s.cameras[i];
       if (c->IsDestroyed()) continue;  // destroyed by an earlier camera's render message
@@ -70,9 +77,11 @@ void RenderPipeline::RenderFrame() {
       try {
         RenderCamera(*c);
       } catch (...) {
+        c->drawRecord().Forget();
         Debug::LogException(std::current_exception());
       }
     }
+    internal::SetCameraSkippingAllowed(false);
   }
   if (gizmosDrawn) Gizmos::Clear();
   for (size_t i = 0; i < s.hooks.size(); ++i) {

@@ -2,8 +2,10 @@
 // The render step and the pipeline behind it. Every frame, after the render callbacks, the
 // player loop calls RenderFrame: each enabled camera on an active object, in `depth` order
 // (equal depths in creation order), is rendered by the current pipeline, then the after-camera
-// hooks run (the GUI pass draws there). Camera rendering can be switched off (the hooks still
-// run).
+// hooks run (the GUI pass draws there). The engine's pipelines leave a camera none of whose inputs
+// changed since it last drew (CameraDrawRecord.h); a camera rendered by RenderCamera or
+// Camera::Render outside the frame's step always draws. Camera rendering can be switched off (the
+// hooks still run).
 //
 // The default pipeline renders one camera as: target and viewport (the camera's pixel rect),
 // matrices, lighting (the first directional light, else a key light from over the camera's

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/render/InstanceRegistry.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ Renderer::~Renderer() { internal::InstanceRegistry<Renderer>::Remove(this); }
 const std::vector<Renderer*>& Renderer::AllRenderers() { return internal::InstanceRegistry<Renderer>::All(); }
 
 void Renderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {
+  SceneRevision::Bump();
   owned_.assign(materials.size(), false);
   materials_ = std::move(materials);
 }
@@ -34,6 +36,7 @@ void Renderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {
 Ref<Material> Renderer::sharedMaterial() const { return materials_.empty() ? Ref<Material>() : materials_.front(); }
 
 const std::vector<Ref<Material>>& Renderer::materials() {
+  SceneRevision::Bump();
   for (size_t i = 0; i < materials_.size(); ++i) {
     if (owned_[i] || !materials_[i]) continue;
     Ref<Material> copy = Material::CreateCopy(*materials_[i]);
@@ -45,6 +48,7 @@ const std::vector<Ref<Material>>& Renderer::materials() {
 }
 
 void Renderer::SetMaterials(std::vector<Ref<Material>> materials) {
+  SceneRevision::Bump();
   owned_.assign(materials.size(), true);
   materials_ = std::move(materials);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/render/Material.h"
@@ -24,16 +25,24 @@ class Renderer : public Component {
   ~Renderer() override;
 
   bool enabled() const { return enabled_; }
-  void SetEnabled(bool value) { enabled_ = value; }
+  void SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    SceneRevision::Bump();
+  }
   // Rendering layers (bit per layer; the first by default) that render-pipeline filters test.
   uint32_t renderingLayerMask() const { return renderingLayerMask_; }
-  void SetRenderingLayerMask(uint32_t mask) { renderingLayerMask_ = mask; }
+  void SetRenderingLayerMask(uint32_t mask) {
+    if (renderingLayerMask_ == mask) return;
+    renderingLayerMask_ = mask;
+    SceneRevision::Bump();
+  }
 
   // Shadow settings (On and true by default), stored only: nothing here draws shadows.
   ShadowCastingMode shadowCastingMode() const { return shadowCastingMode_; }
-  void SetShadowCastingMode(ShadowCastingMode mode) { shadowCastingMode_ = mode; }
+  void SetShadowCastingMode(ShadowCastingMode mode) { shadowCastingMode_ = mode; SceneRevision::Bump(); }
   bool receiveShadows() const { return receiveShadows_; }
-  void SetReceiveShadows(bool value) { receiveShadows_ = value; }
+  void SetReceiveShadows(bool value) { receiveShadows_ = value; SceneRevision::Bump(); }
 
   const std::vector<Ref<Material>>& sharedMaterials() const { return materials_; }
   // Slots may be missing (drawn with the error material).
@@ -50,6 +59,7 @@ class Renderer : public Component {
   void SetPropertyBlock(const MaterialPropertyBlock& block) {
     propertyBlock_ = block;
     hasPropertyBlock_ = true;
+    SceneRevision::Bump();
   }
   // Copies the renderer's block into block (an empty block when it has none).
   void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
@@ -60,7 +70,11 @@ class Renderer : public Component {
   // Order among the renderers of one render queue (0 by default): a lower order draws first, and
   // the distance orders renderers of equal order.
   int sortingOrder() const { return sortingOrder_; }
-  void SetSortingOrder(int value) { sortingOrder_ = value; }
+  void SetSortingOrder(int value) {
+    if (sortingOrder_ == value) return;
+    sortingOrder_ = value;
+    SceneRevision::Bump();
+  }
 
   // Every renderer alive, in creation order (the render step walks it each frame).
   static const std::vector<Renderer*>& AllRenderers();

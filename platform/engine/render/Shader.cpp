@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/render/BuiltinShaders.h"
 
 namespace engine {
@@ -60,7 +61,10 @@ Ref<Shader> Shader::Find(std::string_view name) {
   return it == shaders.end() ? Ref<Shader>() : it->second;
 }
 
-void Shader::Register(const Ref<Shader>& shader) { Registry().shaders.insert_or_assign(shader->name(), shader); }
+void Shader::Register(const Ref<Shader>& shader) {
+  SceneRevision::Bump();
+  Registry().shaders.insert_or_assign(shader->name(), shader);
+}
 
 const Ref<Shader>& Shader::Fallback() {
   static const Ref<Shader> fallback = Find(internal::kFallbackShaderName);
@@ -85,14 +89,22 @@ const std::string& Shader::PropertyName(int id) {
 }
 
 void Shader::SetGlobalTexture(std::string_view name, Ref<Texture> texture) {
+  SceneRevision::Bump();
   Assign(Registry().textures, name, std::move(texture));
 }
 Ref<Texture> Shader::GetGlobalTexture(std::string_view name) { return ValueOr(Registry().textures, name, Ref<Texture>()); }
-void Shader::SetGlobalFloat(std::string_view name, float value) { Assign(Registry().floats, name, value); }
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+  SceneRevision::Bump();
+  Assign(Registry().floats, name, value);
+}
 float Shader::GetGlobalFloat(std::string_view name) { return ValueOr(Registry().floats, name, 0.0f); }
-void Shader::SetGlobalColor(std::string_view name, Color value) { Assign(Registry().colors, name, value); }
+void Shader::SetGlobalColor(std::string_view name, Color value) {
+  SceneRevision::Bump();
+  Assign(Registry().colors, name, value);
+}
 Color Shader::GetGlobalColor(std::string_view name) { return ValueOr(Registry().colors, name, Color(0, 0, 0, 0)); }
 void Shader::SetGlobalMatrix(std::string_view name, const Matrix4x4& value) {
+  SceneRevision::Bump();
   Assign(Registry().matrices, name, value);
 }
 Matrix4x4 Shader::GetGlobalMatrix(std::string_view name) { return ValueOr(Registry().matrices, name, Matrix4x4::identity); }

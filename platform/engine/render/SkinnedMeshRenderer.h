@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/core/SceneRevision.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/math/Bounds.h"
@@ -28,17 +29,17 @@ class SkinnedMeshRenderer : public Renderer {
   ~SkinnedMeshRenderer() override = default;
 
   const std::vector<Ref<Transform>>& bones() const { return bones_; }
-  void SetBones(std::vector<Ref<Transform>> bones) { bones_ = std::move(bones); }
+  void SetBones(std::vector<Ref<Transform>> bones) { bones_ = std::move(bones); SceneRevision::Bump(); }
   const Ref<Transform>& rootBone() const { return rootBone_; }
-  void SetRootBone(Ref<Transform> rootBone) { rootBone_ = std::move(rootBone); }
+  void SetRootBone(Ref<Transform> rootBone) { rootBone_ = std::move(rootBone); SceneRevision::Bump(); }
 
   const Ref<Mesh>& sharedMesh() const { return sharedMesh_; }
-  void SetSharedMesh(Ref<Mesh> mesh) { sharedMesh_ = std::move(mesh); }
+  void SetSharedMesh(Ref<Mesh> mesh) { sharedMesh_ = std::move(mesh); SceneRevision::Bump(); }
   // Bounds in the root bone's space (the renderer's own when it has no root bone).
   const Bounds& localBounds() const { return localBounds_; }
-  void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
+  void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; SceneRevision::Bump(); }
   bool updateWhenOffscreen() const { return updateWhenOffscreen_; }
-  void SetUpdateWhenOffscreen(bool value) { updateWhenOffscreen_ = value; }
+  void SetUpdateWhenOffscreen(bool value) { updateWhenOffscreen_ = value; SceneRevision::Bump(); }
 
   void RemapReferences(const ObjectRemap& remap) override;
 

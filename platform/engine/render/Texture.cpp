@@ -55,11 +55,16 @@ int BytesPerPixel(TextureFormat format) {
   return 0;
 }
 
-std::uint64_t Texture::NextContentVersion() {
-  // Atomic: textures may be made off the main thread (decoded images).
-  static std::atomic<std::uint64_t> next{0};
-  return next.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+namespace {
+
+// Atomic: textures may be made off the main thread (decoded images).
+std::atomic<std::uint64_t> gLatestContentVersion{0};
+
+}  // namespace
+
+std::uint64_t Texture::NextContentVersion() { return gLatestContentVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::uint64_t Texture::latestContentVersion() { return gLatestContentVersion.load(std::memory_order_relaxed); }
 
 Color Texture::Sample(Vector2 uv) const { return SamplePixels(SampleView(), uv, filterMode_, wrapMode_); }
 

@@ -46,6 +46,9 @@ class Texture : public Object {
   // into. Lets a copy of what was drawn from the texture (a cached UI raster) know when to draw
   // again. Process-wide unique: a new texture never repeats a number an old one had.
   std::uint64_t contentVersion() const { return contentVersion_; }
+  // The newest number any texture was given: a texture whose contentVersion is above the number
+  // read at some moment has changed (or was made) since.
+  static std::uint64_t latestContentVersion();
 
  protected:
   Texture() : contentVersion_(NextContentVersion()) {}

@@ -47,6 +47,15 @@ class ScriptableRenderPass {
   // Records the pass's render-graph passes for the camera of frameData.
   virtual void RecordRenderGraph(RenderGraph& renderGraph, ContextContainer& frameData) = 0;
 
+  // True when what the pass draws follows only from what the renderer already watches for the
+  // camera (the scene, the camera's settings, the textures sampled through the graphics device)
+  // and from the pass's own settings, given as stamp: a number that changes whenever they do.
+  // False, the default, makes every camera that queues the pass draw every frame.
+  virtual bool InputStamp(std::uint64_t& stamp) const {
+    stamp = 0;
+    return false;
+  }
+
  private:
   RenderPassEvent renderPassEvent_ = RenderPassEvent::AfterRenderingOpaques;
   ScriptableRenderPassInput input_ = ScriptableRenderPassInput::None;

@@ -90,17 +90,49 @@ void UniversalRenderer::RenderCamera(Camera& camera, RenderGraph& graph, Context
   cameraData.requiresDepthTexture = HasFlag(inputs, ScriptableRenderPassInput::Depth);
   cameraData.requiresOpaqueTexture = HasFlag(inputs, ScriptableRenderPassInput::Color);
   cameraData.requiresIntermediateTexture = intermediate_;
+
+  internal::CameraDrawSettings settings = internal::CameraDrawSettings::Of(camera, *backBuffer_);
+  settings.renderer = this;
+  if (data()) {
+    settings.opaqueMask = data()->opaqueLayerMask();
+    settings.transparentMask = data()->transparentLayerMask();
+  }
+  for (const auto& pass : activeRenderPassQueue()) {
+    std::uint64_t stamp = 0;
+    const bool stable = pass->InputStamp(stamp);
+    settings.AddPass(pass.get(), static_cast<int>(pass->renderPassEvent()), stable, stamp);
+  }
+  internal::CameraDrawRecord& record = camera.drawRecord();
+  if (internal::CameraSkippingAllowed() && record.Unchanged(settings)) {
+    camera_ = nullptr;
+    backBuffer_.reset();
+    return;
+  }
+  record.BeginDraw();
+  ownMessages_ = false;
   RTHandles::SetReferenceSize(width, height);
 
+  bool recorded = true;
   graph.BeginRecording();
   try {
     Record(graph, frameData, resources);
   } catch (...) {
     // What was recorded still runs, so the graph ends its frame.
     Debug::LogException(std::current_exception());
+    recorded = false;
   }
-  graph.EndRecordingAndExecute();
+  try {
+    graph.EndRecordingAndExecute();
+  } catch (...) {
+    record.Forget();
+    throw;
+  }
   GraphicsDevice::Get().SetRenderTarget({});
+  if (recorded) {
+    record.EndDraw(settings, backBuffer_, ownMessages_);
+  } else {
+    record.Forget();
+  }
   camera_ = nullptr;
   active_.reset();
 }
@@ -221,7 +253,7 @@ void UniversalRenderer::RunStep(Step step) {
       return;
     case Step::RenderObjects:
       RestoreCameraState();
-      internal::SendRenderObject();
+      ownMessages_ = internal::SendRenderObject() || ownMessages_;
       if (camera.drawGizmos()) gizmos_.Draw([this] { RestoreCameraState(); });
       return;
     case Step::CopyDepth:

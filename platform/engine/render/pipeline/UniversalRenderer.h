@@ -17,7 +17,9 @@
 //      textures are the back buffer's from here
 //  11. the remaining passes
 // A camera of zero pixel size, or whose target texture was destroyed (logged), draws nothing.
-// Main thread only.
+// After its features queued their passes, a camera whose inputs did not change since it last drew
+// (the scene, its settings, the passes and their InputStamps, the textures it sampled, its target:
+// CameraDrawRecord.h) records nothing and keeps its picture. Main thread only.
 
 #include <memory>
 #include <string>
@@ -68,6 +70,7 @@ class UniversalRenderer final : public ScriptableRenderer {
   Rect pixelRect_;
   Rect cameraViewport_;
   bool intermediate_ = false;
+  bool ownMessages_ = false;  // a behaviour's render message ran in this drawing
 
   std::shared_ptr<RTHandle> backBufferHandle_;
   std::shared_ptr<RTHandle> cameraColor_;

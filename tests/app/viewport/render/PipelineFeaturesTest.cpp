@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,6 +71,19 @@ engine::Color32 At(const engine::Ref<engine::Camera>& camera, int x, int y) {
   return t->colorBuffer()[static_cast<size_t>(y * t->width() + x)];
 }
 
+// The pixel as drawn, read without taking the buffer (which would count as drawing into it).
+engine::Color32 Seen(const engine::Ref<engine::Camera>& camera, int x, int y) {
+  const engine::Ref<engine::RenderTexture>& t = camera->targetTexture();
+  return engine::test_support::Pixels(t)[static_cast<size_t>(y * t->width() + x)];
+}
+
+// Runs the frame's render step; true when the camera drew.
+bool Drew(const engine::Ref<engine::Camera>& camera) {
+  const std::uint64_t before = camera->targetTexture()->contentVersion();
+  engine::RenderPipeline::RenderFrame();
+  return camera->targetTexture()->contentVersion() != before;
+}
+
 TEST(ViewportCopyFeatureTest, FitAspectCentresTheTextureInTheArea) {
   struct Case {
     int w, h;
@@ -128,6 +142,32 @@ TEST_F(ViewportCopyRenderTest, CopiesIntoTheCameraAndMirrorsTheLeftMarkToTheRigh
   EXPECT_EQ(At(camera, 1, 1), kBlue);
   EXPECT_EQ(At(camera, 2, 0), kRed);
   EXPECT_EQ(At(camera, 3, 1), kRed);
+}
+
+TEST_F(ViewportCopyRenderTest, TheCopyingCameraDrawsAgainOnlyWhenThePictureOrTheCopysSettingsChange) {
+  UsePipeline(feature_);
+  feature_->SetBlitEnabled(true);
+  const engine::Ref<engine::Camera> camera = MakeCamera(4, 2);
+  ASSERT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 0, 0), kRed);
+  EXPECT_FALSE(Drew(camera));
+  // A new picture: the camera copies it.
+  source_->SetPixels32(std::vector<engine::Color32>{kBlue, kRed});
+  source_->Apply();
+  EXPECT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 0, 0), kBlue);
+  EXPECT_EQ(Seen(camera, 3, 1), kRed);
+  EXPECT_FALSE(Drew(camera));
+  // The mirror setting is the copy's own: its stamp changes.
+  AppState::Settings->MirrorViewport = true;
+  EXPECT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 0, 0), kRed);
+  EXPECT_FALSE(Drew(camera));
+  // The copy switched off: the queue changes.
+  feature_->SetBlitEnabled(false);
+  EXPECT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 0, 0), kBlack);
+  EXPECT_FALSE(Drew(camera));
 }
 
 TEST_F(ViewportCopyRenderTest, CopyIsLetterboxedAndOffWhileBlitIsDisabled) {
@@ -344,6 +384,25 @@ TEST_F(OverlayFeatureTest, AnOpaqueCubeGetsARingOfOverlayColourOutsideItsSilhoue
     // The corner diagonal lies farther than two texels from the square.
     EXPECT_EQ(At(camera, 6, 6), kBlack);
   }
+}
+
+TEST_F(OverlayFeatureTest, TheRingIsDrawnAgainWhenItsSettingsChangeAndOnlyThen) {
+  AddCube(2000);
+  UsePipeline(feature_);
+  const engine::Ref<engine::Camera> camera = MakeCamera(kSide, kSide);
+  ASSERT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 6, 16), kGreen);
+  EXPECT_FALSE(Drew(camera));
+  feature_->Settings->OverlayColor = engine::Color(1, 0, 0, 1);
+  EXPECT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 6, 16), kRed);
+  EXPECT_FALSE(Drew(camera));
+  // One texel wide: the second texel out is background again.
+  feature_->Settings->AlternateValue = 1.0f;
+  EXPECT_TRUE(Drew(camera));
+  EXPECT_EQ(Seen(camera, 6, 16), kBlack);
+  EXPECT_EQ(Seen(camera, 7, 16), kRed);
+  EXPECT_FALSE(Drew(camera));
 }
 
 TEST_F(OverlayFeatureTest, ATransparentCubeGetsNoRing) {
