@@ -3,19 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/engine/ui/MeshGenerationContext.h"
 #include "tests/platform/engine/ui/UiTestSupport.h"
 
 namespace engine {
 namespace {
 
-TEST(PanelRepaintTest, AMarkBelowAHiddenElementIsDrawnWhenItShows) {
-  PlayerLoop::Reset();
+// A 400 x 300 panel: a 10 px spacer, then a 50 px box padded 30 px on the left holding a 40 x 20
+// canvas.
+class PanelRepaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlayerLoop::Reset();
+    panel.SetScreenSize(400, 300);
+    box->Add(canvas);
+    panel.visualTree().Add(spacer);
+    panel.visualTree().Add(box);
+  }
+  void TearDown() override { PlayerLoop::Reset(); }
   Panel panel;
-  panel.SetScreenSize(400, 300);
-  auto spacer = test_support::Make("spacer", "height: 10px");
-  auto box = test_support::Make("box", "height: 50px; padding-left: 30px");
-  auto canvas = test_support::Make("canvas", "width: 40px; height: 20px");
+  std::shared_ptr<VisualElement> spacer = test_support::Make("spacer", "height: 10px");
+  std::shared_ptr<VisualElement> box = test_support::Make("box", "height: 50px; padding-left: 30px");
+  std::shared_ptr<VisualElement> canvas = test_support::Make("canvas", "width: 40px; height: 20px");
+};
+
+TEST_F(PanelRepaintTest, AMarkBelowAHiddenElementIsDrawnWhenItShows) {
   float lineWidth = 2;
   canvas->generateVisualContent = [&](MeshGenerationContext& ctx) {
     Painter2D& p = ctx.painter2D();
@@ -25,9 +39,6 @@ TEST(PanelRepaintTest, AMarkBelowAHiddenElementIsDrawnWhenItShows) {
     p.LineTo(Vector2(10, 0));
     p.Stroke();
   };
-  box->Add(canvas);
-  panel.visualTree().Add(spacer);
-  panel.visualTree().Add(box);
   panel.UpdateStylesAndLayout();
   panel.Repaint();
   const int drawn = canvas->repaintCount();
@@ -60,21 +71,11 @@ TEST(PanelRepaintTest, AMarkBelowAHiddenElementIsDrawnWhenItShows) {
   EXPECT_EQ(canvas->paintedExtent.y0, 8);
   EXPECT_EQ(canvas->paintedExtent.x1, 72);
   EXPECT_EQ(canvas->paintedExtent.y1, 32);
-  PlayerLoop::Reset();
 }
 
 // Each ancestor's extent takes in where a repainted element below it is drawn now, so that a later
 // change of the ancestor redraws that place too.
-TEST(PanelRepaintTest, AncestorsTakeInWhereAMovedElementIsDrawnNow) {
-  PlayerLoop::Reset();
-  Panel panel;
-  panel.SetScreenSize(400, 300);
-  auto spacer = test_support::Make("spacer", "height: 10px");
-  auto box = test_support::Make("box", "height: 50px; padding-left: 30px");
-  auto canvas = test_support::Make("canvas", "width: 40px; height: 20px");
-  box->Add(canvas);
-  panel.visualTree().Add(spacer);
-  panel.visualTree().Add(box);
+TEST_F(PanelRepaintTest, AncestorsTakeInWhereAMovedElementIsDrawnNow) {
   panel.UpdateStylesAndLayout();
   panel.Repaint();
   ASSERT_EQ(box->paintedExtent.y1, 62);
@@ -100,7 +101,6 @@ TEST(PanelRepaintTest, AncestorsTakeInWhereAMovedElementIsDrawnNow) {
   EXPECT_EQ(area.y0, 8);
   EXPECT_EQ(area.x1, 172);
   EXPECT_EQ(area.y1, 132);
-  PlayerLoop::Reset();
 }
 
 }  // namespace
